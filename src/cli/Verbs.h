@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Verb.h"
+
+#include <memory>
+#include <vector>
+
+// Every verb of kmctl, in the order of the help text.
+std::vector<std::unique_ptr<Verb>> AllVerbs();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Every pause and timer of the program goes through one clock, so tests can run with a manual
+// clock and demos with a time scale instead of waiting 90 s for a reboot.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    // Milliseconds of program time since an arbitrary start.
+    virtual qint64 NowMs() const = 0;
+    // Blocks the caller for the given program time; front ends keep their window painting meanwhile.
+    virtual void SleepMs(int ms) = 0;
+};
+
+// A clock that only moves when told to: sleeping advances it at once.
+class ManualClock : public Clock
+{
+public:
+    qint64 NowMs() const override { return now_; }
+    void SleepMs(int ms) override { now_ += ms; slept_ += ms; }
+    void Advance(qint64 ms) { now_ += ms; }
+    qint64 TotalSlept() const { return slept_; }
+
+private:
+    qint64 now_ = 0;
+    qint64 slept_ = 0;
+};

@@ -1,0 +1,114 @@
+#include "diag/Diag.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTime>
+
+DiagState& Diag()
+{
+    static DiagState state;
+    return state;
+}
+
+void ParseCommandLine(const QStringList& arguments, DiagState& state)
+{
+    for (const QString& arg : arguments) {
+        const QString lower = arg.toLower();
+        if (lower == QLatin1String("-logl1"))
+            state.LogEnabled = true;
+        else if (lower == QLatin1String("-logkma"))
+            state.DumpPages = true;
+    }
+}
+
+QString DiagPath(const QString& fileName)
+{
+    const QString& folder = Diag().folder;
+    return folder.isEmpty() ? fileName : QDir(folder).filePath(fileName);
+}
+
+namespace {
+
+QByteArray Utf16Le(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        bytes.append(char(unit & 0xff));
+        bytes.append(char(unit >> 8));
+    }
+    return bytes;
+}
+
+bool AppendBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    file.write(bytes);
+    return true;
+}
+
+} // namespace
+
+void WriteLog(const QString& text)
+{
+    if (!Diag().LogEnabled)
+        return;
+    const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(": ") + text
+                         + QStringLiteral("\r\n");
+    AppendBytes(DiagPath(QStringLiteral("Log.txt")), Utf16Le(line));
+}
+
+void AppendDump(const QStringList& texts, const QString& fileName)
+{
+    AppendBytes(DiagPath(fileName), Utf16Le(texts.join(QString())));
+}
+
+QStringList ScratchRoundTrip(const QString& page, const QString& fileName)
+{
+    const QString path = DiagPath(fileName);
+    QStringList lines;
+    {
+        // UTF-8 keeps every character of the page; the lines read back are the page's lines.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write(page.toUtf8());
+            file.write("\r\n");
+            file.close();
+        }
+        if (file.open(QIODevice::ReadOnly)) {
+            QString text = QString::fromUtf8(file.readAll());
+            file.close();
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            lines = text.split(QLatin1Char('\n'));
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+        } else {
+            // The folder is not writable: split in memory so the caller still sees the page.
+            QString text = page;
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            lines = text.split(QLatin1Char('\n'));
+        }
+    }
+    if (!Diag().LogEnabled)
+        QFile::remove(path);
+    return lines;
+}
+
+QString EstablishWorkDir(const QString& dataFolder)
+{
+    const QString base =
+        dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) : dataFolder;
+    if (base.isEmpty())
+        return QString();
+    const QString workDir = QDir(base).filePath(QStringLiteral("AutoUpdateKmaKmb"));
+    QDir dir;
+    dir.rmdir(workDir);  // only an empty folder goes; files of an earlier run stay
+    dir.mkpath(workDir);
+    return workDir;
+}

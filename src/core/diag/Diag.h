@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Program-wide diagnosis switches and the files they write. The log and the dumps go to the
+// current folder of the process; `folder` can point them elsewhere (tests, kmctl --log DIR).
+struct DiagState
+{
+    bool LogEnabled = false;
+    bool DumpPages = false;
+    QString folder;  // empty: the current folder
+};
+
+DiagState& Diag();
+
+// Sets LogEnabled for "-logl1" and DumpPages for "-logkma", exact apart from case; argument 0
+// (the program path) is looked at too, every other argument is ignored.
+void ParseCommandLine(const QStringList& arguments, DiagState& state = Diag());
+
+// Path of a file in the diagnosis folder.
+QString DiagPath(const QString& fileName);
+
+// Appends "time: text\r\n" to Log.txt as UTF-16LE without byte-order mark, opening the file for
+// this one line. Nothing happens when logging is off or the file cannot be opened.
+void WriteLog(const QString& text);
+
+// Appends the texts, one after the other with nothing between them, as UTF-16LE to the file.
+void AppendDump(const QStringList& texts, const QString& fileName);
+
+// The scratch-file round trip: saves the page to `fileName`, loads it back split at every
+// CR LF, LF or CR, and deletes the file again unless logging is on (then it stays as a dump).
+QStringList ScratchRoundTrip(const QString& page, const QString& fileName);
+
+// Working folder "AutoUpdateKmaKmb" under the user's data folder: an empty one left from an earlier
+// run is removed and made again, a non-empty one is reused. Returns the folder, or empty when the
+// data folder cannot be found.
+QString EstablishWorkDir(const QString& dataFolder = QString());

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+struct Session;
+
+// What the close sequence asks of its front end.
+class CloseHost
+{
+public:
+    virtual ~CloseHost() = default;
+    virtual void DisconnectWebClient() = 0;  // errors are the host's to swallow
+    // Shows the restore on screen (the window: all pages hidden, page 4 shown) and puts the
+    // adapter's saved settings back, waiting for the commands to end.
+    virtual void RestoreAdapter() = 0;
+};
+
+// Runs the close steps: disconnect, restore the adapter when the wizard changed it and no
+// configuration was written, release the adapter list and the terminal record. A second run
+// (the window's destroy after its close, a signal after a close) finds nothing left to do.
+void RunCloseSequence(Session& session, CloseHost& host);
+
+// The question text the start-up shows for a Windows version, or empty when the version passes.
+// `known` false means the version could not be read.
+struct WindowsVersion
+{
+    bool known = false;
+    int major = 0;
+    int minor = 0;
+};
+
+QString WindowsVersionWarning(const WindowsVersion& version);

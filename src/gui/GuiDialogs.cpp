@@ -1,0 +1,25 @@
+#include "GuiDialogs.h"
+
+#include <QMessageBox>
+
+void GuiDialogs::Message(const QString& caption, const QString& text, Icon icon)
+{
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    switch (icon) {
+    case Icon::Information: qicon = QMessageBox::Information; break;
+    case Icon::Warning: qicon = QMessageBox::Warning; break;
+    case Icon::Error: qicon = QMessageBox::Critical; break;
+    case Icon::Question: qicon = QMessageBox::Question; break;
+    case Icon::None: break;
+    }
+    QMessageBox box(qicon, caption, text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool GuiDialogs::Question(const QString& caption, const QString& text, bool okCancel)
+{
+    const auto buttons = okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : (QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, caption, text, buttons, parent_);
+    const int answer = box.exec();
+    return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
+}

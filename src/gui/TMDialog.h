@@ -1,0 +1,103 @@
+#pragma once
+
+#include "session/CloseSequence.h"
+#include "session/Navigation.h"
+#include "session/Session.h"
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+
+class DialogSink;
+class QPushButton;
+class QWidget;
+class TWizardPage;
+
+// The main window: sixteen stacked pages over a button panel, the navigation table, the menu and the
+// close sequence. One instance per program run.
+class TMDialog : public QMainWindow, private PageHost, private CloseHost
+{
+    Q_OBJECT
+public:
+    // Outer window heights: the start page alone, and the wizard pages with the button panel.
+    static constexpr int StartHeight = 350;
+    static constexpr int WizardHeight = 405;
+    // Title bar and borders of the outer height; the rest is ours.
+    static constexpr int FrameHeight = 31;
+
+    // `dialogs` may be null: then message boxes are shown.
+    TMDialog(Session& session, DialogSink* dialogs = nullptr, QWidget* parent = nullptr);
+    ~TMDialog() override;
+
+    // Start-up steps after construction: navigation table, Windows version check, catalogue. False when
+    // the user declined to go on with an unsupported Windows.
+    bool FormCreate();
+
+    Session& session() { return session_; }
+    DialogSink& dialogs() { return *dialogs_; }
+    TWizardPage* Page(int index) const { return pages_.at(index); }
+    int OuterHeight() const { return outerHeight_; }
+    QPushButton* NextButton() const { return BtnNext; }
+    QPushButton* BackButton() const { return BtnReturn; }
+    QPushButton* CloseButton() const { return BtnClose; }
+    QWidget* ButtonPanel() const { return BtnPanel; }
+
+    // Navigation operations used by the pages.
+    void GoToPage(int target, bool back);
+    void SetNextLink(int page, bool enabled, int target);
+    void SetBackLink(int page, bool enabled, int target);
+    void ShowNextButton(bool visible);
+    void ShowBackButton(bool visible);
+
+    // Hook through which the adapter's saved settings come back when the window closes.
+    void SetAdapterRestore(std::function<void()> restore) { adapterRestore_ = std::move(restore); }
+    // Hook through which the terminal's web client is disconnected when the window closes.
+    void SetWebDisconnect(std::function<void()> disconnect) { webDisconnect_ = std::move(disconnect); }
+
+    void OpenMakerSite();
+    static QString MakerSite();
+
+public Q_SLOTS:
+    void FMainPage1BtnUpdateClick();
+    void FMainPage1BtnConfigClick();
+    void BtnNextClick();
+    void BtnReturnClick();
+    void N6Click();
+    void N3Click();
+    // Runs the close sequence; safe to call more than once.
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // PageHost
+    void ShowStartPage() override;
+    void HidePage(int page) override;
+    void ShowPage(int page) override;
+    void ApplyLinks(const NavEntry& links) override;
+    void LeaveHook(int page, bool back) override;
+    void EntryHook(int page, bool back) override;
+    // CloseHost
+    void DisconnectWebClient() override;
+    void RestoreAdapter() override;
+
+    void SetOuterHeight(int height);
+
+    Session& session_;
+    std::unique_ptr<DialogSink> ownDialogs_;
+    DialogSink* dialogs_;
+    std::array<TWizardPage*, PageCount> pages_{};
+    QWidget* Panel2 = nullptr;
+    QWidget* BtnPanel = nullptr;
+    QPushButton* BtnReturn = nullptr;
+    QPushButton* BtnNext = nullptr;
+    QPushButton* BtnClose = nullptr;
+    NavButtonState nextState_;
+    NavButtonState backState_;
+    int outerHeight_ = StartHeight;
+    bool closeDone_ = false;
+    std::function<void()> adapterRestore_;
+    std::function<void()> webDisconnect_;
+};

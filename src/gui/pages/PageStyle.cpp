@@ -1,0 +1,30 @@
+#include "PageStyle.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace PageStyle {
+
+void SetFont(QWidget* widget, int pixelSize, bool bold)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+QLabel* AddTitle(QWidget* page, const QString& text)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(10, 8, 10, 6);
+    auto* title = new QLabel(text, page);
+    title->setObjectName(QStringLiteral("Label1"));
+    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    title->setWordWrap(true);
+    SetFont(title, 16, true);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    return title;
+}
+
+} // namespace PageStyle

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Shared look of the wizard pages.
+namespace PageStyle {
+// Puts a bold 16 px centred title at the top of a page that has no layout yet, and gives the page a
+// vertical layout with the title in it. Returns the title label (named "Label1").
+QLabel* AddTitle(QWidget* page, const QString& text);
+// Sets a label's font to the wizard's family at the given pixel size.
+void SetFont(QWidget* widget, int pixelSize, bool bold);
+} // namespace PageStyle

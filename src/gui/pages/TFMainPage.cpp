@@ -1,0 +1,103 @@
+#include "TFMainPage.h"
+
+#include "Art.h"
+#include "PageStyle.h"
+#include "TMDialog.h"
+#include "session/TerminalType.h"
+#include "ui_TFMainPage.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+TFMainPage::TFMainPage(TMDialog& dialog, QWidget* parent)
+    : TWizardPage(dialog, parent)
+    , ui(std::make_unique<Ui::TFMainPage>())
+    , logic_(dialog.session(), &dialog.dialogs())
+{
+    ui->setupUi(this);
+    PageStyle::SetFont(ui->Label1, 13, true);
+    ui->MainImage->setPixmap(Art::Pixmap(QStringLiteral("logo"), QSize(602, 64)));
+    ui->MainImage->installEventFilter(this);
+    const QSize icon(48, 48);
+    ui->ImageInfo->setPixmap(Art::Pixmap(QStringLiteral("info"), icon));
+    ui->ImageAtt->setPixmap(Art::Pixmap(QStringLiteral("att"), icon));
+    ui->ImageOk->setPixmap(Art::Pixmap(QStringLiteral("ok"), icon));
+    for (const auto& type : TerminalTypes())
+        ui->ComboBoxDevice->addItem(type.type);
+    ui->ComboBoxDevice->setCurrentIndex(-1);
+
+    connect(ui->ComboBoxDevice, &QComboBox::currentIndexChanged, this, &TFMainPage::ComboBoxDeviceChange);
+    connect(ui->ChangeBut, &QPushButton::clicked, this, &TFMainPage::ChangeButClick);
+    connect(ui->DevAddr, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!syncing_) {
+            logic_.SetDevAddr(text);
+            SyncFromLogic();
+        }
+    });
+    connect(ui->NetMask, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!syncing_) {
+            logic_.SetNetMask(text);
+            SyncFromLogic();
+        }
+    });
+    connect(ui->CompAddr, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!syncing_) {
+            logic_.SetCompAddr(text);
+            SyncFromLogic();
+        }
+    });
+    connect(ui->BtnUpdate, &QPushButton::clicked, &dialog, &TMDialog::FMainPage1BtnUpdateClick);
+    connect(ui->BtnConfig, &QPushButton::clicked, &dialog, &TMDialog::FMainPage1BtnConfigClick);
+    SyncFromLogic();
+}
+
+TFMainPage::~TFMainPage() = default;
+
+void TFMainPage::ComboBoxDeviceChange(int index)
+{
+    if (index < 0)
+        return;
+    logic_.SelectType(ui->ComboBoxDevice->itemText(index));
+    SyncFromLogic();
+}
+
+void TFMainPage::ChangeButClick()
+{
+    logic_.EnableEditing();
+    SyncFromLogic();
+}
+
+void TFMainPage::SyncFromLogic()
+{
+    syncing_ = true;
+    for (auto [edit, text] : {std::pair{ui->DevAddr, logic_.DevAddrText()}, std::pair{ui->NetMask, logic_.NetMaskText()},
+                              std::pair{ui->CompAddr, logic_.CompAddrText()}}) {
+        if (edit->text() != text)
+            edit->setText(text);
+        edit->setEnabled(logic_.EditsEnabled());
+    }
+    using P = StartPageLogic::Picture;
+    ui->ImageInfo->setVisible(logic_.ShownPicture() == P::Info);
+    ui->ImageAtt->setVisible(logic_.ShownPicture() == P::Att);
+    ui->ImageOk->setVisible(logic_.ShownPicture() == P::Ok);
+    ui->BtnConfig->setEnabled(logic_.ConfigEnabled());
+    ui->BtnUpdate->setEnabled(logic_.UpdateEnabled());
+    syncing_ = false;
+}
+
+bool TFMainPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->MainImage && event->type() == QEvent::MouseButtonPress) {
+        dlg.OpenMakerSite();
+        return true;
+    }
+    return TWizardPage::eventFilter(watched, event);
+}
+
+void TFMainPage::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the page background opens the maker's site too (Label2Click).
+    if (event->button() == Qt::LeftButton)
+        dlg.OpenMakerSite();
+    TWizardPage::mousePressEvent(event);
+}

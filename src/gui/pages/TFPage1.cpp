@@ -1,0 +1,36 @@
+#include "TFPage1.h"
+
+#include "Art.h"
+#include "PageStyle.h"
+#include "TMDialog.h"
+#include "session/ResetAdvice.h"
+#include "ui_TFPage1.h"
+
+TFPage1::TFPage1(TMDialog& dialog, QWidget* parent)
+    : TWizardPage(dialog, parent)
+    , ui(std::make_unique<Ui::TFPage1>())
+{
+    ui->setupUi(this);
+    PageStyle::SetFont(ui->Label1, 12, false);
+    PageStyle::SetFont(ui->Label2, 12, false);
+    const QSize panel(300, 110);
+    ui->ImageKmaRevA->setPixmap(Art::Pixmap(QStringLiteral("kma_rev_a"), panel));
+    ui->ImageKmb2->setPixmap(Art::Pixmap(QStringLiteral("kmb2"), panel));
+    ui->ImageKmbRevC->setPixmap(Art::Pixmap(QStringLiteral("kmb_rev_c"), panel));
+    ui->ImageKmb2->hide();
+    ui->ImageKmbRevC->hide();
+}
+
+TFPage1::~TFPage1() = default;
+
+void TFPage1::Enter(bool)
+{
+    const auto advice = ResetAdviceFor(dlg.session().DevType);
+    if (!advice)
+        return;
+    ui->Label1->setText(advice->label1);
+    ui->Label2->setText(advice->label2);
+    ui->ImageKmaRevA->setVisible(advice->picture == ResetAdvice::Picture::KmaRevA);
+    ui->ImageKmb2->setVisible(advice->picture == ResetAdvice::Picture::Kmb2);
+    ui->ImageKmbRevC->setVisible(advice->picture == ResetAdvice::Picture::KmbRevC);
+}

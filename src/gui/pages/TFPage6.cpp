@@ -1,0 +1,23 @@
+#include "TFPage6.h"
+
+#include "PageStyle.h"
+#include "Dialogs.h"
+#include "TMDialog.h"
+#include "session/TerminalType.h"
+
+TFPage6::TFPage6(TMDialog& dialog, QWidget* parent)
+    : TWizardPage(dialog, parent)
+    , Label1(PageStyle::AddTitle(this, QStringLiteral("Обновление устройства")))
+{
+}
+
+void TFPage6::Enter(bool back)
+{
+    if (back)
+        return;
+    const QString& type = dlg.session().DevType;
+    if (!IsUpdateType(type))
+        dlg.dialogs().Message(QStringLiteral("AutoUpdateKmaKmb"),
+                              QStringLiteral("Обновление ПО устройств данного типа не поддерживается"),
+                              DialogSink::Icon::None);
+}

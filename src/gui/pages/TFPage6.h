@@ -1,0 +1,17 @@
+#pragma once
+
+#include "TWizardPage.h"
+
+class QLabel;
+
+// Wizard page 6: the firmware update.
+class TFPage6 : public TWizardPage
+{
+    Q_OBJECT
+public:
+    TFPage6(TMDialog& dialog, QWidget* parent);
+    void Enter(bool back) override;
+
+private:
+    QLabel* Label1;
+};
