@@ -1,0 +1,119 @@
+#include "diag/Diag.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+class DiagFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Diag() = DiagState{};
+        Diag().folder = dir.path();
+    }
+    void TearDown() override { Diag() = DiagState{}; }
+    QByteArray Read(const QString& name) const
+    {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool Exists(const QString& name) const { return QFile::exists(dir.filePath(name)); }
+    QTemporaryDir dir;
+};
+
+QByteArray Utf16(const QString& s)
+{
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+} // namespace
+
+TEST(CommandLine, SwitchesExactApartFromCase)
+{
+    struct Row
+    {
+        QStringList args;
+        bool log, dump;
+    };
+    const Row rows[] = {
+        {{"prog"}, false, false},
+        {{"prog", "-logl1"}, true, false},
+        {{"prog", "-LogL1"}, true, false},
+        {{"prog", "-logl1x"}, false, false},
+        {{"prog", "--logl1"}, false, false},
+        {{"prog", "-LOGKMA"}, false, true},
+        {{"prog", "x", "-logkma", "-logl1"}, true, true},
+        {{"-logl1"}, true, false},  // the program path counts too
+    };
+    for (const Row& row : rows) {
+        DiagState state;
+        ParseCommandLine(row.args, state);
+        EXPECT_EQ(state.LogEnabled, row.log) << row.args.join(' ').toStdString();
+        EXPECT_EQ(state.DumpPages, row.dump) << row.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(DiagFolder, LogIsUtf16LeWithoutBomOneLinePerCall)
+{
+    WriteLog(QStringLiteral("no file while off"));
+    EXPECT_FALSE(Exists("Log.txt"));
+    Diag().LogEnabled = true;
+    WriteLog(QStringLiteral("Сеть"));
+    WriteLog(QStringLiteral("ends with newline\n"));
+    const QByteArray bytes = Read("Log.txt");
+    ASSERT_GE(bytes.size(), 4);
+    EXPECT_NE(bytes.left(2), QByteArray("\xff\xfe", 2)) << "no byte-order mark";
+    EXPECT_EQ(bytes.size() % 2, 0);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    const QRegularExpression line(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d: Сеть\r\n\\d\\d:\\d\\d:\\d\\d: ends with newline\n\r\n$"));
+    EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
+    // Little-endian: the first character is a digit followed by a zero byte.
+    EXPECT_EQ(bytes[1], '\0');
+    EXPECT_TRUE(bytes.contains(Utf16(QStringLiteral("Сеть"))));
+}
+
+TEST_F(DiagFolder, DumpAppendsTextsWithNothingBetween)
+{
+    AppendDump({QStringLiteral("<a>"), QStringLiteral("б")}, QStringLiteral("info.html"));
+    AppendDump({QStringLiteral("c")}, QStringLiteral("info.html"));
+    EXPECT_EQ(Read("info.html"), Utf16(QStringLiteral("<a>бc")));
+    EXPECT_FALSE(Exists("Log.txt"));
+}
+
+TEST_F(DiagFolder, ScratchRoundTripSplitsLinesAndCleansUp)
+{
+    const QString page = QStringLiteral("one\r\ntwo\nthree\rСистема - x");
+    const QStringList lines = ScratchRoundTrip(page, QStringLiteral("ConnectionToDevice.txt"));
+    EXPECT_EQ(lines, QStringList({"one", "two", "three", "Система - x"}));
+    EXPECT_FALSE(Exists("ConnectionToDevice.txt"));
+
+    Diag().LogEnabled = true;
+    ScratchRoundTrip(QStringLiteral("first"), QStringLiteral("ConnectionToDevice.txt"));
+    ScratchRoundTrip(QStringLiteral("second"), QStringLiteral("ConnectionToDevice.txt"));
+    EXPECT_EQ(Read("ConnectionToDevice.txt"), QByteArray("second\r\n")) << "kept with the last page when logging";
+}
+
+TEST_F(DiagFolder, ScratchRoundTripKeepsEmptyLines)
+{
+    EXPECT_EQ(ScratchRoundTrip(QStringLiteral("a\n\nb\n"), QStringLiteral("s.txt")), QStringList({"a", "", "b", ""}));
+}
+
+TEST_F(DiagFolder, WorkDirIsMadeAndAFilledOneReused)
+{
+    const QString work = EstablishWorkDir(dir.path());
+    EXPECT_EQ(work, QDir(dir.path()).filePath("AutoUpdateKmaKmb"));
+    EXPECT_TRUE(QDir(work).exists());
+    QFile leftover(QDir(work).filePath("upgrader.tgz"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("x");
+    leftover.close();
+    EXPECT_EQ(EstablishWorkDir(dir.path()), work);
+    EXPECT_TRUE(leftover.exists());
+}
