@@ -1,0 +1,48 @@
+#include "netsetup/IprouteCommands.h"
+
+NetCommandList IprouteCommands::SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,
+                                           const QString& gateway) const
+{
+    const QString& dev = adapter.AdapterName;
+    NetCommandList list{
+        Ip({QStringLiteral("-4"), QStringLiteral("address"), QStringLiteral("flush"), QStringLiteral("dev"), dev}),
+        Ip({QStringLiteral("address"), QStringLiteral("add"), QStringLiteral("%1/%2").arg(ip).arg(PrefixLength(mask)),
+            QStringLiteral("dev"), dev}),
+        Ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), dev, QStringLiteral("up")}),
+    };
+    if (!NoGateway(gateway))
+        list << Ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"), QStringLiteral("via"),
+                    gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"), QStringLiteral("1")});
+    return list;
+}
+
+NetCommandList IprouteCommands::RestoreAddress(const SIfcInfo& saved) const
+{
+    const QString& dev = saved.AdapterName;
+    Snapshot snapshot;
+    if (const auto it = snapshots_.constFind(dev); it != snapshots_.constEnd()) {
+        snapshot = *it;
+    } else {
+        if (!NoAddress(saved.IpAddress))
+            snapshot.addresses << QStringLiteral("%1/%2").arg(saved.IpAddress).arg(PrefixLength(saved.IpMask));
+        if (!NoGateway(saved.Gateway))
+            snapshot.routes << Route{QStringLiteral("0.0.0.0/0"), saved.Gateway, 0};
+    }
+    NetCommandList list{
+        Ip({QStringLiteral("-4"), QStringLiteral("address"), QStringLiteral("flush"), QStringLiteral("dev"), dev})};
+    for (const QString& address : snapshot.addresses)
+        list << Ip({QStringLiteral("address"), QStringLiteral("add"), address, QStringLiteral("dev"), dev});
+    for (const Route& route : snapshot.routes) {
+        const QString destination = route.destination == QStringLiteral("0.0.0.0/0") ? QStringLiteral("default")
+                                                                                      : route.destination;
+        list << Ip({QStringLiteral("route"), QStringLiteral("replace"), destination, QStringLiteral("via"),
+                    route.gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"), QString::number(route.metric)});
+    }
+    return list;
+}
+
+void IprouteCommands::KeepSnapshot(const QString& adapterName, const Snapshot& snapshot)
+{
+    if (!snapshots_.contains(adapterName))
+        snapshots_.insert(adapterName, snapshot);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "netsetup/AdapterCommands.h"
+
+#include <QHash>
+
+// iproute2 for adapters that NetworkManager does not manage (needs root). The address step replaces
+// the adapter's IPv4 addresses and default route; the restore puts back the addresses and gateway
+// routes that a snapshot taken before the first change held, or the record's own values without one.
+// DNS is not an adapter setting here: the platform rewrites the resolver's file itself.
+class IprouteCommands : public AdapterCommands
+{
+public:
+    struct Route
+    {
+        QString destination;  // "0.0.0.0/0" or "a.b.c.d/p"
+        QString gateway;
+        int metric = 0;
+        bool operator==(const Route&) const = default;
+    };
+    struct Snapshot
+    {
+        QStringList addresses;  // "a.b.c.d/p", in the kernel's order
+        QList<Route> routes;    // routes through a gateway on this adapter
+    };
+
+    explicit IprouteCommands(QString program = QStringLiteral("ip"))
+        : program_(std::move(program))
+    {
+    }
+    QString Name() const override { return QStringLiteral("iproute2"); }
+    NetCommandList SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,
+                              const QString& gateway) const override;
+    NetCommandList SetDns(const SIfcInfo&, const QString&) const override { return {}; }
+    NetCommandList RestoreAddress(const SIfcInfo& saved) const override;
+    NetCommandList RestoreDns(const SIfcInfo&) const override { return {}; }
+
+    // Keeps the first snapshot per adapter: a second change must not take the wizard's own settings
+    // for the ones to restore.
+    void KeepSnapshot(const QString& adapterName, const Snapshot& snapshot);
+    bool HasSnapshot(const QString& adapterName) const { return snapshots_.contains(adapterName); }
+
+private:
+    NetCommand Ip(const QStringList& arguments) const { return {program_, arguments}; }
+    QString program_;
+    QHash<QString, Snapshot> snapshots_;
+};
