@@ -35,7 +35,8 @@ TAboutBox::TAboutBox(const FirmwareCatalogue& catalogue, QWidget* parent)
     ProgramIcon = new QLabel(this);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setFixedSize(265, 57);
-    ProgramIcon->setPixmap(Art::Pixmap(QStringLiteral("logo"), QSize(265 * 602 / 602, 57)).scaled(265, 57));
+    // The left part of the logo strip, at the strip's own proportions.
+    ProgramIcon->setPixmap(Art::Pixmap(QStringLiteral("logo"), QSize(536, 57)).copy(0, 0, 265, 57));
     ProgramIcon->setCursor(Qt::PointingHandCursor);
     ProgramIcon->installEventFilter(this);
     layout->addWidget(ProgramIcon);

@@ -187,6 +187,19 @@ void TMDialog::EntryHook(int page, bool back)
     pages_[page]->Enter(back);
 }
 
+void TMDialog::PreviewPage(int page)
+{
+    for (int i = 0; i < PageCount; ++i)
+        pages_[i]->hide();
+    if (page == 0) {
+        ShowStartPage();
+        return;
+    }
+    SetOuterHeight(WizardHeight);
+    ShowPage(page);
+    ApplyLinks(session_.NavLinks[page]);
+}
+
 void TMDialog::SetNextLink(int page, bool enabled, int target)
 {
     if (page >= 0 && page < PageCount)

@@ -55,6 +55,9 @@ public:
     // Hook through which the terminal's web client is disconnected when the window closes.
     void SetWebDisconnect(std::function<void()> disconnect) { webDisconnect_ = std::move(disconnect); }
 
+    // Shows a page with its links applied but runs no hook: for looking at a page without its work.
+    void PreviewPage(int page);
+
     void OpenMakerSite();
     static QString MakerSite();
 

@@ -1,0 +1,235 @@
+#include "RecordingDialogs.h"
+#include "TAboutBox.h"
+#include "TMDialog.h"
+#include "TWizardPage.h"
+#include "session/Session.h"
+#include "session/TerminalType.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Every terminal address points at loopback, so a page that talks to the terminal reaches nothing outside.
+Settings LoopbackSettings()
+{
+    Settings s;
+    for (const auto& t : TerminalTypes())
+        s.typeAddress.insert(t.type, QStringLiteral("127.0.0.1"));
+    return s;
+}
+
+int VisiblePage(TMDialog& w)
+{
+    int shown = -1;
+    for (int i = 0; i < PageCount; ++i)
+        if (w.Page(i)->isVisibleTo(&w)) {
+            if (shown >= 0)
+                return -2;  // more than one page visible
+            shown = i;
+        }
+    return shown;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Session> session;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TMDialog> window;
+
+    QComboBox* Combo() { return window->findChild<QComboBox*>(QStringLiteral("ComboBoxDevice")); }
+    QLineEdit* Edit(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    void Pick(const QString& type) { Combo()->setCurrentIndex(Combo()->findText(type)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        session = std::make_unique<Session>(Settings());
+        dialogs.boxes.clear();
+        window = std::make_unique<TMDialog>(*session, &dialogs);
+        QVERIFY(window->FormCreate());
+        window->show();
+    }
+    void cleanup()
+    {
+        window.reset();
+        session.reset();
+    }
+
+    void startsOnTheStartPage()
+    {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Обновление и настройка KMA/KMB"));
+        QCOMPARE(VisiblePage(*window), 0);
+        QVERIFY(!window->ButtonPanel()->isVisible());
+        QCOMPARE(window->OuterHeight(), 350);
+        QCOMPARE(window->width(), 602);
+        QCOMPARE(Combo()->count(), 6);
+        QCOMPARE(Combo()->itemText(1), QStringLiteral("KMA-RG:rev.B"));
+        QCOMPARE(Combo()->currentIndex(), -1);
+        QVERIFY(!Button("BtnConfig")->isEnabled());
+        QVERIFY(!Button("BtnUpdate")->isEnabled());
+        QVERIFY(!Edit("DevAddr")->isEnabled());
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("ImageInfo"))->isVisible());
+        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(session->Catalogue.KmaRgEntry.VersionText(), QStringLiteral("6.1.1"));
+    }
+
+    void pickingTypesFillsTheEdits_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("dev");
+        QTest::addColumn<QString>("pc");
+        QTest::addColumn<bool>("update");
+        QTest::newRow("KMA-RG") << "KMA-RG" << "192.168.0.1" << "192.168.0.2" << true;
+        QTest::newRow("KMB-2") << "KMB-2" << "192.168.1.1" << "192.168.1.2" << false;
+    }
+    void pickingTypesFillsTheEdits()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, dev);
+        QFETCH(QString, pc);
+        QFETCH(bool, update);
+        Pick(type);
+        QCOMPARE(Edit("DevAddr")->text(), dev);
+        QCOMPARE(Edit("NetMask")->text(), QStringLiteral("255.255.255.0"));
+        QCOMPARE(Edit("CompAddr")->text(), pc);
+        QVERIFY(Button("BtnConfig")->isEnabled());
+        QCOMPARE(Button("BtnUpdate")->isEnabled(), update);
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("ImageOk"))->isVisible());
+        QVERIFY(!window->findChild<QLabel*>(QStringLiteral("ImageInfo"))->isVisible());
+    }
+
+    void typingAnAddressRunsTheChecks()
+    {
+        Pick(DevTypes::KmaRg);
+        QTest::mouseClick(Button("ChangeBut"), Qt::LeftButton);
+        QVERIFY(Edit("DevAddr")->isEnabled());
+        Edit("DevAddr")->selectAll();
+        QTest::keyClicks(Edit("DevAddr"), QStringLiteral("10.0.0.7"));
+        QCOMPARE(Edit("CompAddr")->text(), QStringLiteral("10.0.0.8"));
+        QCOMPARE(session->DevAddr, QStringLiteral("10.0.0.7"));
+        Edit("CompAddr")->setText(QStringLiteral("10.0.0.x"));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes[0].contains(QStringLiteral("\"x\"")));
+        QVERIFY(!Button("BtnConfig")->isEnabled());
+        for (const char* name : {"ImageInfo", "ImageAtt", "ImageOk"})
+            QVERIFY(!window->findChild<QLabel*>(QString::fromLatin1(name))->isVisible());
+    }
+
+    void configurationModeWalksForwardAndBack()
+    {
+        Pick(DevTypes::KmbRg);
+        QTest::mouseClick(Button("BtnConfig"), Qt::LeftButton);
+        QCOMPARE(VisiblePage(*window), 1);
+        QCOMPARE(window->OuterHeight(), 405);
+        QVERIFY(window->ButtonPanel()->isVisible());
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("ImageKmaRevA"))->isVisible());
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(VisiblePage(*window), 2);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(VisiblePage(*window), 1);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(VisiblePage(*window), 0);
+        QCOMPARE(window->OuterHeight(), 350);
+        QVERIFY(!window->ButtonPanel()->isVisible());
+        QCOMPARE(session->CurPage, 1);
+    }
+
+    void page1ShowsThePictureOfTheType()
+    {
+        Pick(DevTypes::KmbRgRevC);
+        QTest::mouseClick(Button("BtnConfig"), Qt::LeftButton);
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("ImageKmbRevC"))->isVisible());
+        QVERIFY(!window->findChild<QLabel*>(QStringLiteral("ImageKmaRevA"))->isVisible());
+        QCOMPARE(window->Page(1)->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+                 QStringLiteral("Компьютер должен быть подключен к порту LAN 1."));
+    }
+
+    void updateModeLinks()
+    {
+        session->settings.typeAddress.insert(DevTypes::KmaRg, QStringLiteral("127.0.0.1"));
+        Pick(DevTypes::KmaRg);
+        QTest::mouseClick(Button("BtnUpdate"), Qt::LeftButton);
+        QCOMPARE(VisiblePage(*window), 5);
+        QVERIFY(session->UpdateMode);
+        QVERIFY(!window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        QCOMPARE(session->NavLinks[6], (NavEntry{{true, 0}, {false, -1}}));
+    }
+
+    void updatePageForKmbTypeSaysNotSupported()
+    {
+        session->settings = LoopbackSettings();
+        Pick(DevTypes::KmbRg);
+        QTest::mouseClick(Button("BtnConfig"), Qt::LeftButton);
+        dialogs.boxes.clear();
+        window->GoToPage(6, false);
+        QVERIFY(dialogs.boxes.contains(QStringLiteral("AutoUpdateKmaKmb|Обновление ПО устройств данного типа не поддерживается")));
+        QVERIFY(window->BackButton()->isVisible());
+        QVERIFY(!window->BackButton()->isEnabled());
+        QCOMPARE(window->NextButton()->isVisible(), true);
+    }
+
+    void aboutBoxShowsCatalogueVersions()
+    {
+        TAboutBox box(session->Catalogue, window.get());
+        QCOMPARE(box.windowTitle(), QStringLiteral("О программе"));
+        QCOMPARE(box.findChild<QLabel*>(QStringLiteral("LKma"))->text(),
+                 QStringLiteral("KMA-RG-77****(-W) до версии 6.1.1"));
+        QCOMPARE(box.findChild<QLabel*>(QStringLiteral("LKmaW"))->text(),
+                 QStringLiteral("KMA-RG-77****(-W) rev.B до версии 3.14.2.22"));
+        QVERIFY(box.findChild<QLabel*>(QStringLiteral("Version"))->text().startsWith(QStringLiteral("Версия программы: ")));
+        QCOMPARE(box.size(), QSize(279, 265));
+    }
+
+    void menuHasExitAndAbout()
+    {
+        const auto menus = window->menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0]->text(), QStringLiteral("Файл"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("Справка"));
+        QVERIFY(window->findChild<QAction*>(QStringLiteral("N6")));
+        QCOMPARE(window->findChild<QAction*>(QStringLiteral("N3"))->text(), QStringLiteral("О программе"));
+    }
+
+    void closeRestoresTheAdapterOnce()
+    {
+        int restores = 0;
+        window->SetAdapterRestore([&] {
+            ++restores;
+            QCOMPARE(VisiblePage(*window), 4);
+        });
+        session->AdapterList = std::make_unique<AdapterListType>();
+        session->AdapterChanged = true;
+        window->close();
+        QCOMPARE(restores, 1);
+        QVERIFY(session->Closing);
+        window->findChild<QAction*>(QStringLiteral("N6"))->trigger();  // nothing happens once closing began
+        window.reset();  // the destroy runs the steps again and finds nothing to do
+        QCOMPARE(restores, 1);
+    }
+
+    void savedConfigurationKeepsTheAdapter()
+    {
+        int restores = 0;
+        window->SetAdapterRestore([&] { ++restores; });
+        session->AdapterList = std::make_unique<AdapterListType>();
+        session->AdapterChanged = true;
+        session->ConfigSaved = true;
+        window->close();
+        QCOMPARE(restores, 0);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
