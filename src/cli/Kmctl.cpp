@@ -116,8 +116,8 @@ int RunKmctl(const QStringList& arguments)
         out << "kmctl " << KM_VERSION_STRING << Qt::endl;
         return 0;
     }
-    if (parser.isSet(help) || !verb) {
-        if (verb && parser.isSet(help)) {
+    if (parser.isSet(help)) {
+        if (verb) {
             out << "Usage: kmctl " << verb->Name() << " [options]\n" << verb->Summary() << "\n\nOptions:\n";
             for (const auto& option : verb->Options())
                 out << "  --" << option.names().first()
@@ -125,9 +125,12 @@ int RunKmctl(const QStringList& arguments)
                     << option.description() << "\n";
             out << "\n";
         }
-        (verb ? out : (parser.isSet(help) ? out : err)) << UsageText(verbs);
-        out.flush();
-        return verb || parser.isSet(help) ? 0 : 2;
+        out << UsageText(verbs);
+        return 0;
+    }
+    if (!verb) {
+        err << UsageText(verbs);
+        return 2;
     }
 
     if (parser.isSet(QStringLiteral("time-scale"))) {
