@@ -1,0 +1,21 @@
+#pragma once
+
+#include "netsetup/AdapterConfigurator.h"
+#include "netsetup/DiscoveredAdapter.h"
+
+#include <QStringList>
+#include <memory>
+
+struct Session;
+
+// The system's side of the PC network setup, chosen for the system the program runs on.
+class NetPlatform
+{
+public:
+    static std::unique_ptr<AdapterSource> CreateAdapterSource();
+    // Changes adapters through the backend that fits each one, chosen when it is first touched.
+    static std::unique_ptr<AdapterConfigurator> CreateConfigurator();
+    static std::unique_ptr<EchoClient> CreateEchoClient();
+    // RefreshMyIp over the system's Ethernet adapters.
+    static void RefreshMyIp(Session& session);
+};

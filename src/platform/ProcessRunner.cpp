@@ -1,0 +1,65 @@
+#include "ProcessRunner.h"
+
+#include "diag/Diag.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+AdapterConfigurator::Result ProcessRunner::Run(const NetCommand& command, QString* output)
+{
+    WriteLog(QStringLiteral("run: ") + command.ToText());
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command.program, command.arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(10000)) {
+        WriteLog(QStringLiteral("run: cannot start ") + command.program + QStringLiteral(": ") + process.errorString());
+        return AdapterConfigurator::Result::NotStarted;
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!process.waitForFinished(SliceMs)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, SliceMs);
+        if (elapsed.elapsed() > LimitMs) {
+            process.kill();
+            process.waitForFinished(2000);
+            WriteLog(QStringLiteral("run: no end, killed"));
+            return AdapterConfigurator::Result::Failed;
+        }
+    }
+    const QString text = QString::fromLocal8Bit(process.readAll());
+    if (output)
+        *output = text;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        WriteLog(QStringLiteral("run: failed with status %1: %2").arg(process.exitCode()).arg(text.trimmed()));
+        return AdapterConfigurator::Result::Failed;
+    }
+    return AdapterConfigurator::Result::Ok;
+}
+
+AdapterConfigurator::Result ProcessRunner::RunAll(const NetCommandList& commands)
+{
+    for (const NetCommand& command : commands) {
+        const auto r = Run(command);
+        if (r != AdapterConfigurator::Result::Ok)
+            return r;
+    }
+    return AdapterConfigurator::Result::Ok;
+}
+
+bool ProcessRunner::Query(const QString& program, const QStringList& arguments, QString& output, int limitMs)
+{
+    QProcess process;
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(limitMs) || !process.waitForFinished(limitMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "netsetup/AdapterConfigurator.h"
+#include "netsetup/IprouteCommands.h"
+#include "netsetup/NmcliCommands.h"
+
+#include <QHash>
+#include <optional>
+
+// Changes an adapter through NetworkManager when it manages the adapter, else through iproute2 and
+// the resolver file. The backend of an adapter is chosen when it is first touched and kept for its
+// restore.
+class LinuxAdapterConfigurator : public AdapterConfigurator
+{
+public:
+    enum class Backend { Nmcli, Iproute };
+
+    explicit LinuxAdapterConfigurator(QString resolvConf = QStringLiteral("/etc/resolv.conf"));
+
+    Result SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask, const QString& gateway) override;
+    Result SetDns(const SIfcInfo& adapter, const QString& dns) override;
+    Result RestoreAddress(const SIfcInfo& saved) override;
+    Result RestoreDns(const SIfcInfo& saved) override;
+    QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) const override;
+    QString RestoreDnsCommandText(const SIfcInfo& saved) const override;
+
+    Backend BackendFor(const QString& adapterName) const;
+
+private:
+    Result WriteResolver(const QString& text);
+    QString resolvConf_;
+    NmcliCommands nmcli_;
+    IprouteCommands iproute_;
+    mutable QHash<QString, Backend> backends_;
+    std::optional<QString> savedResolver_;  // the resolver file before the first DNS change
+};

@@ -1,0 +1,161 @@
+#include "LinuxNetInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include <arpa/inet.h>
+#include <linux/if_addr.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+QString ReadLine(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(f.readLine()).trimmed();
+}
+
+QString Dotted(quint32 networkOrder)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = networkOrder;
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+} // namespace
+
+QList<LinuxNetInfo::Interface> LinuxNetInfo::Interfaces(const QString& sysClassNet)
+{
+    QList<Interface> list;
+    const QDir dir(sysClassNet);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        Interface i;
+        i.name = name;
+        i.ifindex = ReadLine(dir.filePath(name + QStringLiteral("/ifindex"))).toInt();
+        const int type = ReadLine(dir.filePath(name + QStringLiteral("/type"))).toInt();
+        const bool wireless = QFileInfo::exists(dir.filePath(name + QStringLiteral("/wireless")))
+                              || QFileInfo::exists(dir.filePath(name + QStringLiteral("/phy80211")));
+        i.ethernet = type == 1 /* ARPHRD_ETHER */ && !wireless;
+        list << i;
+    }
+    std::sort(list.begin(), list.end(), [](const Interface& a, const Interface& b) { return a.ifindex < b.ifindex; });
+    return list;
+}
+
+bool LinuxNetInfo::Addresses(QList<Address>& out)
+{
+    out.clear();
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0)
+        return false;
+    struct
+    {
+        nlmsghdr header;
+        ifaddrmsg body;
+    } request{};
+    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifaddrmsg));
+    request.header.nlmsg_type = RTM_GETADDR;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.header.nlmsg_seq = 1;
+    request.body.ifa_family = AF_INET;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
+        close(fd);
+        return false;
+    }
+    alignas(nlmsghdr) char buffer[16384];
+    bool done = false;
+    bool ok = true;
+    while (!done) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        int left = int(n);
+        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_type == NLMSG_DONE) {
+                done = true;
+                break;
+            }
+            if (h->nlmsg_type == NLMSG_ERROR) {
+                ok = false;
+                done = true;
+                break;
+            }
+            if (h->nlmsg_type != RTM_NEWADDR)
+                continue;
+            const auto* ifa = static_cast<const ifaddrmsg*>(NLMSG_DATA(h));
+            if (ifa->ifa_family != AF_INET)
+                continue;
+            Address a;
+            a.ifindex = int(ifa->ifa_index);
+            a.prefix = ifa->ifa_prefixlen;
+            quint32 flags = ifa->ifa_flags;
+            quint32 local = 0, address = 0;
+            bool haveLocal = false, haveAddress = false;
+            int attrLength = int(IFA_PAYLOAD(h));
+            for (auto* rta = IFA_RTA(ifa); RTA_OK(rta, attrLength); rta = RTA_NEXT(rta, attrLength)) {
+                if (rta->rta_type == IFA_LOCAL && RTA_PAYLOAD(rta) >= 4) {
+                    memcpy(&local, RTA_DATA(rta), 4);
+                    haveLocal = true;
+                } else if (rta->rta_type == IFA_ADDRESS && RTA_PAYLOAD(rta) >= 4) {
+                    memcpy(&address, RTA_DATA(rta), 4);
+                    haveAddress = true;
+                } else if (rta->rta_type == IFA_FLAGS && RTA_PAYLOAD(rta) >= 4) {
+                    memcpy(&flags, RTA_DATA(rta), 4);
+                }
+            }
+            if (!haveLocal && !haveAddress)
+                continue;
+            a.address = Dotted(haveLocal ? local : address);
+            a.dynamic = !(flags & IFA_F_PERMANENT);
+            out << a;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+QList<IprouteCommands::Route> LinuxNetInfo::GatewayRoutes(const QString& name, const QString& routeFile)
+{
+    QList<IprouteCommands::Route> routes;
+    QFile f(routeFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return routes;
+    f.readLine();  // header
+    while (!f.atEnd()) {
+        const QStringList cols = QString::fromLatin1(f.readLine()).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                         Qt::SkipEmptyParts);
+        if (cols.size() < 8 || cols[0] != name)
+            continue;
+        bool ok = false;
+        const quint32 destination = cols[1].toUInt(&ok, 16);
+        const quint32 gateway = cols[2].toUInt(nullptr, 16);
+        const int flags = cols[3].toInt(nullptr, 16);
+        const int metric = cols[6].toInt();
+        const quint32 mask = cols[7].toUInt(nullptr, 16);
+        if (!ok || !(flags & 0x2 /* RTF_GATEWAY */) || !(flags & 0x1 /* RTF_UP */))
+            continue;
+        // The file holds the addresses in the kernel's (network) byte order, printed as host numbers.
+        routes << IprouteCommands::Route{
+            QStringLiteral("%1/%2").arg(Dotted(destination)).arg(__builtin_popcount(mask)), Dotted(gateway), metric};
+    }
+    return routes;
+}
+
+QString LinuxNetInfo::MaskOfPrefix(int prefix)
+{
+    const quint32 mask = prefix <= 0 ? 0 : prefix >= 32 ? 0xffffffffu : ~((1u << (32 - prefix)) - 1);
+    return QHostAddress(mask).toString();
+}

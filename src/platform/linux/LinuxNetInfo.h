@@ -1,0 +1,35 @@
+#pragma once
+
+#include "netsetup/IprouteCommands.h"
+
+#include <QList>
+#include <QString>
+
+// What the Linux kernel says about the interfaces: IPv4 addresses from netlink, gateways from
+// /proc/net/route, the kind of link from sysfs.
+class LinuxNetInfo
+{
+public:
+    struct Address
+    {
+        int ifindex = 0;
+        QString address;
+        int prefix = 0;
+        bool dynamic = false;  // not permanent: handed out by a DHCP client
+    };
+    struct Interface
+    {
+        int ifindex = 0;
+        QString name;
+        bool ethernet = false;  // Ethernet link, not wireless, not loopback
+    };
+
+    // Interfaces by ifindex (the system's order).
+    static QList<Interface> Interfaces(const QString& sysClassNet = QStringLiteral("/sys/class/net"));
+    // IPv4 addresses in the kernel's order; false when netlink could not be asked.
+    static bool Addresses(QList<Address>& out);
+    // Routes through a gateway on the interface, from /proc/net/route.
+    static QList<IprouteCommands::Route> GatewayRoutes(const QString& name,
+                                                       const QString& routeFile = QStringLiteral("/proc/net/route"));
+    static QString MaskOfPrefix(int prefix);
+};

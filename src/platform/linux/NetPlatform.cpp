@@ -1,0 +1,33 @@
+#include "NetPlatform.h"
+
+#include "IcmpEchoClient.h"
+#include "LinuxAdapterConfigurator.h"
+#include "LinuxAdapterSource.h"
+#include "RealClock.h"
+#include "netsetup/MyIpFinder.h"
+
+std::unique_ptr<AdapterSource> NetPlatform::CreateAdapterSource()
+{
+    return std::make_unique<LinuxAdapterSource>();
+}
+
+std::unique_ptr<AdapterConfigurator> NetPlatform::CreateConfigurator()
+{
+    return std::make_unique<LinuxAdapterConfigurator>();
+}
+
+std::unique_ptr<EchoClient> NetPlatform::CreateEchoClient()
+{
+    return std::make_unique<IcmpEchoClient>(ProgramClock());
+}
+
+void NetPlatform::RefreshMyIp(Session& session)
+{
+    QList<DiscoveredAdapter> adapters;
+    const bool queried = LinuxAdapterSource().Discover(adapters);
+    QStringList addresses;
+    for (const auto& a : adapters)
+        if (a.Ethernet)
+            addresses << a.IpAddress;
+    MyIpFinder::RefreshMyIp(session, addresses, queried, queried ? 0 : 1);
+}
