@@ -1,0 +1,259 @@
+#include "terminal/CheckServiceAllow_Deprecated.h"
+
+#include "diag/Diag.h"
+#include "session/Session.h"
+#include "session/TerminalType.h"
+#include "terminal/DeviceParsers.h"
+#include "terminal/HttpProtocolError.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/Page5State.h"
+#include "terminal/ProbeReport.h"
+#include "terminal/SocketError.h"
+#include "terminal/TerminalContext.h"
+#include "terminal/TerminalUrl.h"
+#include "terminal/TextCut.h"
+#include "terminal/WebClient.h"
+
+using TextCut::LineAt;
+
+void CheckServiceAllow_Deprecated::Check()
+{
+    TDevice& device = c_.session.EnsureDevice();
+    IdentificationState& ident = c_.ident;
+    const QString& type = c_.session.DevType;
+
+    if (type == DevTypes::KmbRg) {
+        const int r = TryToGetKmb22Device();
+        if (r == 1) {
+            ident.NameFound = true;
+            device.HasPhone = false;
+        } else if (r == 2 && KmbCheckVoipPage() == 1) {
+            ident.NameFound = false;
+            device.HasPhone = true;
+        } else if (r == 3) {
+            const bool voice = KmbCheckVoipPage() == 1;
+            ident.NameFound = voice;
+            device.HasPhone = voice;
+        } else {
+            ident.NameFound = false;
+            device.HasPhone = false;
+        }
+    }
+    if (!ident.NameFound && type == DevTypes::Kmb2) {
+        device.HasWifi = false;
+        c_.page.DevText = DevTypes::Kmb2;
+        device.Name = DevTypes::Kmb2;
+        device.HasPhone = false;
+        ident.NameFound = true;
+    }
+    if (type == DevTypes::KmaRgRevB) {
+        const int r = TryToGetKmb22Device();
+        if (r == 1) {
+            ident.NameFound = true;
+            device.HasPhone = false;
+        } else if (r == 2) {
+            ident.NameFound = false;
+            device.HasPhone = true;
+        } else if (r == 3) {
+            ident.NameFound = true;
+            device.HasPhone = true;
+        }
+    }
+    device.UseP2p = true;
+    if ((type == DevTypes::KmbRg || type == DevTypes::Kmb2) && c_.session.UseUserAccount) {
+        device.UseInternet = KmbCheckWANservicePage() == 1;
+        device.UseP2p = KmbCheckPppNatEnabled() == 1;
+    }
+}
+
+void CheckServiceAllow_Deprecated::ApplyModel(bool wifi, const QString& line)
+{
+    TDevice& device = c_.session.EnsureDevice();
+    const QString& type = c_.session.DevType;
+    DeviceParsers::ApplyModelSettings(device, wifi, line, type);
+    c_.page.DevText = wifi ? type + QStringLiteral(" WiFi") : type;
+    device.Name = c_.page.DevText;
+}
+
+int CheckServiceAllow_Deprecated::TryToGetKmb22Device()
+{
+    const QString url = DevUrl(c_.session, QStringLiteral("menu.html"));
+    WriteLog(QStringLiteral("Попытка запроса для версии 2.2 : ") + url);
+    QString page;
+    try {
+        page = c_.web.FetchPage(url);
+    } catch (const SocketError& e) {
+        ProbeReport::Socket(c_.dialogs, c_.host, e);
+        return -1;
+    } catch (const HttpProtocolError& e) {
+        ProbeReport::LogHttpError(url, e);
+        return TryToGetKmb22b2858Device();
+    }
+    const QStringList lines = WebClient::SplitIntoLines(page, QStringLiteral("TryToGetKmb22Device.txt"));
+    if (lines.size() <= 2)
+        return TryToGetKmb22b2858Device();
+
+    TDevice& device = c_.session.EnsureDevice();
+    int r = 0;
+    bool modelSeen = false;
+    bool phoneSeen = false;
+    for (qsizetype i = 0; i < lines.size() && r != 3; ++i) {
+        const QString& line = lines.at(i);
+        if (line.contains(QStringLiteral("404 Not Found")))
+            return TryToGetKmb22b2858Device();
+        if (!modelSeen && line.contains(QStringLiteral("MER"))) {
+            modelSeen = true;
+            ApplyModel(LineAt(lines, i + 4).contains(QLatin1Char('1')), line);
+            r += 1;
+        }
+        if (!phoneSeen && line.contains(QStringLiteral("SIP"))) {
+            phoneSeen = true;
+            device.HasPhone = true;
+            r += 2;
+        }
+    }
+    return r;
+}
+
+int CheckServiceAllow_Deprecated::TryToGetKmb22b2858Device()
+{
+    const QString url = DevUrl(c_.session, QStringLiteral("main.html"));
+    WriteLog(QStringLiteral("Попытка запроса для версии 2.2.2858 : ") + url);
+    QString page;
+    try {
+        page = c_.web.FetchPage(url);
+    } catch (const SocketError& e) {
+        ProbeReport::Socket(c_.dialogs, c_.host, e);
+        return -1;
+    } catch (const HttpProtocolError& e) {
+        ProbeReport::Http(c_.dialogs, c_.host, url, e);
+        return -1;
+    }
+    const QStringList lines = WebClient::SplitIntoLines(page, QStringLiteral("TryToGetKmb22b2858Device.txt"));
+    TDevice& device = c_.session.EnsureDevice();
+    int n = 0;
+    bool wifiSeen = false;
+    bool decided = false;
+    bool sipSeen = false;
+    bool accountSeen = false;
+    auto telephony = [&] {
+        device.HasPhone = true;
+        n += 2;
+        decided = true;
+    };
+    for (const QString& line : lines) {
+        if (!wifiSeen && line.contains(QStringLiteral("numWl"))) {
+            wifiSeen = true;
+            ApplyModel(line.contains(QLatin1Char('1')), line);
+            n += 1;
+        }
+        if (decided)
+            continue;
+        if (line.contains(QStringLiteral("voip_enabled")) && line.contains(QLatin1Char('1'))) {
+            telephony();
+            continue;
+        }
+        if (line.contains(QStringLiteral("voiceProtocol")) && line.contains(QStringLiteral("SIP"))) {
+            if (accountSeen) {
+                telephony();
+                continue;
+            }
+            sipSeen = true;
+        }
+        if (line.contains(QStringLiteral("isVoiceForUserAllowed ")) && line.contains(QLatin1Char('1'))) {
+            if (sipSeen) {
+                telephony();
+                continue;
+            }
+            accountSeen = true;
+        }
+    }
+    return n;
+}
+
+int CheckServiceAllow_Deprecated::CheckPermission(const PermissionPage& p)
+{
+    const QString url = DevUrl(c_.session, c_.session.UseAdminAccount ? p.adminPath : p.userPath);
+    try {
+        c_.web.FetchPage(url);  // only whether the account may open it counts
+    } catch (const SocketError& e) {
+        ProbeReport::Socket(c_.dialogs, c_.host, e);
+        return -1;
+    } catch (const HttpProtocolError& e) {
+        ProbeReport::LogHttpError(url, e);
+        WriteLog(p.refusedLog);
+        return 2;
+    }
+    WriteLog(p.arrivedLog);
+
+    const QString menu = DevUrl(c_.session, QStringLiteral("main.html"));
+    WriteLog(QStringLiteral("Попытка запроса меню : ") + menu);
+    QString page;
+    try {
+        page = c_.web.FetchPage(menu);
+    } catch (const SocketError& e) {
+        ProbeReport::Socket(c_.dialogs, c_.host, e);
+        return -2;
+    } catch (const HttpProtocolError& e) {
+        ProbeReport::LogHttpError(menu, e);
+        page.clear();
+    }
+    const QStringList lines = WebClient::SplitIntoLines(page, p.scratch);
+    for (const QString& line : lines) {
+        if (line.contains(p.marker)) {
+            const bool allowed = line.contains(QLatin1Char('1'));
+            WriteLog(allowed ? p.allowedLog : p.deniedLog);
+            return allowed ? 1 : 2;
+        }
+    }
+    WriteLog(p.deniedLog);
+    return 2;
+}
+
+int CheckServiceAllow_Deprecated::KmbCheckWANservicePage()
+{
+    return CheckPermission({QStringLiteral("wansrvc_ex.cmd?wanservice=0"), QStringLiteral("static/pppsettings.html"),
+                            QStringLiteral("Настройка wan service от имени данного юзера производиться не может"),
+                            QStringLiteral("Страница ppp доступна этому юзеру"),
+                            QStringLiteral("KmbCheckWANservicePage.txt"), QStringLiteral("ppp_enabled"),
+                            QStringLiteral("Настройка ppp от имени данного юзера доступна"),
+                            QStringLiteral("Настройка ppp от имени данного юзера НЕ доступна")});
+}
+
+int CheckServiceAllow_Deprecated::KmbCheckVoipPage()
+{
+    return CheckPermission({QStringLiteral("voicesip_basic.html"), QStringLiteral("static/sipsettings.html"),
+                            QStringLiteral("Настройка voip от имени данного юзера производиться не может"),
+                            QStringLiteral("Страница voip доступна этому юзеру"), QStringLiteral("KmbCheckVoipPage.txt"),
+                            QStringLiteral("sip_enabled"), QStringLiteral("Настройка sip от имени данного юзера доступна"),
+                            QStringLiteral("Настройка sip от имени данного юзера НЕ доступна")});
+}
+
+int CheckServiceAllow_Deprecated::KmbCheckPppNatEnabled()
+{
+    const QString url = DevUrl(c_.session, QStringLiteral("devinfo.cmd"));
+    WriteLog(QStringLiteral("Попытка запроса меню : ") + url);
+    QString page;
+    try {
+        page = c_.web.FetchPage(url);
+    } catch (const SocketError& e) {
+        ProbeReport::Socket(c_.dialogs, c_.host, e);
+        return -2;
+    } catch (const HttpProtocolError& e) {
+        ProbeReport::LogHttpError(url, e);
+        return 2;
+    }
+    const QStringList lines = WebClient::SplitIntoLines(page, QStringLiteral("KmbCheckPppNatEnabled.txt"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i).contains(QStringLiteral("PPPoE")))
+            continue;
+        const qsizetype status = LineAt(lines, i + 1).contains(QStringLiteral("PPPoE")) ? i + 4 : i + 3;
+        if (LineAt(lines, status).contains(QStringLiteral("Enabled"))) {
+            WriteLog(QStringLiteral("ppp0.1 поднят"));
+            return 1;
+        }
+        break;
+    }
+    WriteLog(QStringLiteral("ppp0.1 НЕ поднят"));
+    return 2;
+}
