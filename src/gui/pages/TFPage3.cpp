@@ -1,9 +1,116 @@
 #include "TFPage3.h"
 
+#include "Art.h"
+#include "NetPlatform.h"
 #include "PageStyle.h"
+#include "TMDialog.h"
+#include "diag/Diag.h"
+#include "netsetup/AdapterListLogic.h"
+#include "ui_TFPage3.h"
 
 TFPage3::TFPage3(TMDialog& dialog, QWidget* parent)
     : TWizardPage(dialog, parent)
-    , Label1(PageStyle::AddTitle(this, QStringLiteral("Произвести настройку выбранного сетевого интерфейса:")))
+    , ui(std::make_unique<Ui::TFPage3>())
 {
+    ui->setupUi(this);
+    PageStyle::SetFont(ui->Label1, 16, true);
+    PageStyle::SetFont(ui->GBSettings, 13, true);
+    for (QWidget* w : {static_cast<QWidget*>(ui->LIP), static_cast<QWidget*>(ui->LMask),
+                       static_cast<QWidget*>(ui->LGw), static_cast<QWidget*>(ui->LDNS),
+                       static_cast<QWidget*>(ui->EIP), static_cast<QWidget*>(ui->EMask),
+                       static_cast<QWidget*>(ui->EGw), static_cast<QWidget*>(ui->EDNS)})
+        PageStyle::SetFont(w, 11, false);
+    for (QLineEdit* e : {ui->EIP, ui->EMask, ui->EGw, ui->EDNS}) {
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Inactive, QPalette::Window));
+        e->setPalette(p);
+    }
+    ui->Device->setColumnWidth(0, 30);
+    ui->Device->setColumnWidth(1, 366);
+    ui->Device->setIconSize(QSize(16, 16));
+    connect(ui->Device, &QTreeWidget::itemDoubleClicked, this, [this] { DeviceDblClick(); });
+    connect(ui->EDNS, &QLineEdit::textChanged, this, [this] { EDNSChange(); });
+}
+
+TFPage3::~TFPage3() = default;
+
+void TFPage3::SetAdapterSource(std::unique_ptr<AdapterSource> source)
+{
+    source_ = std::move(source);
+}
+
+void TFPage3::Enter(bool)
+{
+    GetInterfacesList();
+}
+
+void TFPage3::Leave(bool back)
+{
+    LeaveAdapterPage(back);
+}
+
+void TFPage3::GetInterfacesList()
+{
+    WriteLog(QStringLiteral("GetInterfacesList: старт"));
+    dlg.ShowNextButton(false);
+    ui->Device->clear();
+    if (!source_)
+        source_ = NetPlatform::CreateAdapterSource();
+    QList<DiscoveredAdapter> adapters;
+    if (!source_->Discover(adapters)) {
+        WriteLog(QStringLiteral("Call to GetAdaptersInfo failed. Return Value: %1\n").arg(1, 8, 16, QLatin1Char('0')));
+        return;
+    }
+    const QStringList rows = AdapterListLogic::Append(dlg.session().AdapterList, adapters);
+    const QIcon icon = Art::Icon(QStringLiteral("network"), QSize(16, 16));
+    for (const QString& caption : rows) {
+        auto* item = new QTreeWidgetItem(ui->Device);
+        item->setText(0, QString::number(ui->Device->topLevelItemCount()));
+        item->setIcon(0, icon);
+        item->setText(1, caption);
+    }
+}
+
+void TFPage3::DeviceDblClick()
+{
+    const auto selected = ui->Device->selectedItems();
+    auto& list = dlg.session().AdapterList;
+    if (selected.isEmpty() || !list)
+        return;
+    const QString caption = selected.first()->text(1);
+    for (const auto& record : *list) {
+        record->Selected = record->Caption == caption;
+        if (!record->Selected)
+            continue;
+        ui->EIP->setText(record->IpAddress);
+        ui->EMask->setText(record->IpMask);
+        ui->EGw->setText(record->Gateway);
+        ui->EDNS->setText(record->Dns);
+        ui->GBSettings->setTitle(QStringLiteral("Текущие сетевые параметры ") + caption);
+        dlg.ShowNextButton(true);
+    }
+}
+
+void TFPage3::EDNSChange()
+{
+    WriteLog(QStringLiteral("EDNSChange"));
+    if (AdapterListLogic::DnsTextValid(ui->EDNS->text())) {
+        dlg.ShowNextButton(true);
+        WriteLog(QStringLiteral("MDialog->my_dns OK=") + dlg.session().my_dns);
+    } else {
+        dlg.ShowNextButton(false);
+    }
+}
+
+void TFPage3::LeaveAdapterPage(bool back)
+{
+    if (back) {
+        dlg.session().AdapterList.reset();
+        ui->Device->clear();
+    }
+    ui->GBSettings->setTitle(QStringLiteral("Сетевые параметры"));
+    ui->EIP->clear();
+    ui->EMask->clear();
+    ui->EGw->clear();
+    ui->EDNS->clear();
 }

@@ -2,15 +2,34 @@
 
 #include "TWizardPage.h"
 
-class QLabel;
+#include <memory>
 
-// Wizard page 3; its controls and work arrive with the step that builds it.
+class AdapterSource;
+namespace Ui {
+class TFPage3;
+}
+
+// Wizard page 3: the PC's wired adapters, the choice of the one cabled to the terminal and its
+// current settings.
 class TFPage3 : public TWizardPage
 {
     Q_OBJECT
 public:
     TFPage3(TMDialog& dialog, QWidget* parent);
+    ~TFPage3() override;
+
+    void Enter(bool back) override;
+    void Leave(bool back) override;
+
+    // Where the adapters come from (the system unless a test sets another source).
+    void SetAdapterSource(std::unique_ptr<AdapterSource> source);
+
+    void GetInterfacesList();
+    void DeviceDblClick();
+    void EDNSChange();
+    void LeaveAdapterPage(bool back);
 
 private:
-    QLabel* Label1;
+    std::unique_ptr<Ui::TFPage3> ui;
+    std::unique_ptr<AdapterSource> source_;
 };

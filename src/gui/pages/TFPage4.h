@@ -1,16 +1,53 @@
 #pragma once
 
 #include "TWizardPage.h"
+#include "netsetup/AdapterSetup.h"
 
-class QLabel;
+#include <memory>
 
-// Wizard page 4; its controls and work arrive with the step that builds it.
-class TFPage4 : public TWizardPage
+class AdapterConfigurator;
+class EchoClient;
+class TerminationSignals;
+namespace Ui {
+class TFPage4;
+}
+
+// Wizard page 4: the change of the chosen adapter into the terminal's subnet with the reachability
+// check, and the restore of its saved settings when the program ends (close box, "Выход", Ctrl-C,
+// SIGTERM) before a configuration was written.
+class TFPage4 : public TWizardPage, private AdapterSetupView
 {
     Q_OBJECT
 public:
     TFPage4(TMDialog& dialog, QWidget* parent);
+    ~TFPage4() override;
+
+    void Enter(bool back) override;
+
+    // The adapter commands and the pinger (the system's unless a test sets others).
+    void SetServices(std::unique_ptr<AdapterConfigurator> configurator, std::unique_ptr<EchoClient> echo);
+
+    bool SetAdapterInfo();
+    bool RestoreAdapterInfo();
+
+    // The program is asked to end: restore through the close sequence and quit; while a change
+    // runs, it is stopped first and the ending follows.
+    void TerminationRequested();
 
 private:
-    QLabel* Label1;
+    void SetTitle(const QString& text) override;
+    void SetMainRes(const QString& text) override;
+    void SetDnsRes(const QString& text) override;
+    void ShowNext(bool visible) override;
+    void ShowBack(bool visible) override;
+    AdapterSetup& Setup();
+    void EndProgram();
+
+    std::unique_ptr<Ui::TFPage4> ui;
+    std::unique_ptr<AdapterConfigurator> configurator_;
+    std::unique_ptr<EchoClient> echo_;
+    std::unique_ptr<AdapterSetup> setup_;
+    TerminationSignals* signals_ = nullptr;
+    bool busy_ = false;
+    bool endPending_ = false;
 };
