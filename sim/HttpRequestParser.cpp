@@ -1,0 +1,117 @@
+#include "HttpRequestParser.h"
+
+QByteArray HttpRequest::Header(const QByteArray& name) const
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return QByteArray();
+}
+
+QByteArray HttpRequest::Path() const
+{
+    QByteArray path = target;
+    const int q = path.indexOf('?');
+    if (q >= 0)
+        path.truncate(q);
+    // An absolute-form target ("http://host/path") names the same page.
+    if (path.startsWith("http://")) {
+        const int slash = path.indexOf('/', 7);
+        path = slash >= 0 ? path.mid(slash) : QByteArray("/");
+    }
+    while (path.startsWith('/'))
+        path.remove(0, 1);
+    return path;
+}
+
+QByteArray HttpRequest::Query() const
+{
+    const int q = target.indexOf('?');
+    return q >= 0 ? target.mid(q + 1) : QByteArray();
+}
+
+HttpRequestParser::Result HttpRequestParser::Fail(int status)
+{
+    errorStatus_ = status;
+    state_ = Result::Error;
+    return state_;
+}
+
+HttpRequestParser::Result HttpRequestParser::ParseHead(const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    QList<QByteArray> cleaned;
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        cleaned.append(line);
+    }
+    // Tolerate empty lines before the request line, as RFC 9112 asks.
+    while (!cleaned.isEmpty() && cleaned.first().isEmpty())
+        cleaned.removeFirst();
+    if (cleaned.isEmpty())
+        return Fail(400);
+    const QList<QByteArray> parts = cleaned.first().split(' ');
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || !parts[2].startsWith("HTTP/"))
+        return Fail(400);
+    request_.method = parts[0];
+    request_.target = parts[1];
+    request_.version = parts[2];
+    for (int i = 1; i < cleaned.size(); ++i) {
+        const QByteArray& line = cleaned[i];
+        if (line.isEmpty())
+            continue;
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            return Fail(400);
+        request_.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    if (!request_.Header("Transfer-Encoding").isEmpty())
+        return Fail(501);
+    const QByteArray length = request_.Header("Content-Length");
+    if (!length.isEmpty()) {
+        bool ok = false;
+        bodyLength_ = length.toLongLong(&ok);
+        if (!ok || bodyLength_ < 0)
+            return Fail(400);
+        if (bodyLength_ > MaxBodyBytes)
+            return Fail(413);
+    } else if (request_.method == "POST" || request_.method == "PUT") {
+        bodyLength_ = 0;
+    }
+    return Result::NeedMore;
+}
+
+HttpRequestParser::Result HttpRequestParser::Feed(const QByteArray& data)
+{
+    if (state_ != Result::NeedMore)
+        return state_;
+    buffer_.append(data);
+    if (!headDone_) {
+        int end = buffer_.indexOf("\r\n\r\n");
+        int sep = 4;
+        const int lfEnd = buffer_.indexOf("\n\n");
+        if (lfEnd >= 0 && (end < 0 || lfEnd < end)) {
+            end = lfEnd;
+            sep = 2;
+        }
+        if (end < 0) {
+            if (buffer_.size() > MaxHeaderBytes)
+                return Fail(413);
+            return Result::NeedMore;
+        }
+        if (end > MaxHeaderBytes)
+            return Fail(413);
+        const QByteArray head = buffer_.left(end);
+        buffer_.remove(0, end + sep);
+        headDone_ = true;
+        if (ParseHead(head) == Result::Error)
+            return state_;
+    }
+    if (buffer_.size() < bodyLength_)
+        return Result::NeedMore;
+    request_.body = buffer_.left(bodyLength_);
+    buffer_.clear();
+    state_ = Result::Done;
+    return state_;
+}

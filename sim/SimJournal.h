@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFile>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+struct HttpRequest;
+
+// Every request a simulated terminal received, refused ones too, one JSON object each:
+// "method", "target" (raw bytes, one character per byte), "headers" (Authorization as {"user": name}
+// only), "body" (raw text) or "body_base64" (when the body is not valid UTF-8), "status".
+// The web account's password never enters it. Thread-safe: the server appends on its own thread
+// while a test reads.
+class SimJournal
+{
+public:
+    // An empty file name keeps the journal in memory only; otherwise every entry is also appended
+    // to the file as one line. Returns false (with the reason) when the file cannot be opened.
+    bool Open(const QString& fileName, QString* error);
+
+    void Append(const HttpRequest& request, const QString& user, int status);
+    QList<QJsonObject> Entries() const;
+    QStringList Targets() const;
+
+    static QJsonObject MakeEntry(const HttpRequest& request, const QString& user, int status);
+    // Reads a journal file back (one JSON object per line).
+    static QList<QJsonObject> ReadFile(const QString& fileName);
+
+private:
+    mutable QMutex mutex_;
+    QList<QJsonObject> entries_;
+    QFile file_;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "HttpRequestParser.h"
+#include "SimJournal.h"
+#include "SimResponse.h"
+#include "SimScenario.h"
+#include "SimTerminal.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <memory>
+
+class QTcpSocket;
+
+// The sockets of one simulated terminal: an HTTP/1.1 server on its address that reads one request
+// per connection, lets the terminal answer it, injects the scenario's faults, journals every
+// request, and goes unreachable for the reboot time after a reboot.
+// Lives on one thread (the one its event loop runs on); Journal and State may be read from any.
+class SimServer : public QObject
+{
+    Q_OBJECT
+public:
+    SimServer(const SimScenario& scenario, double timeScale, QObject* parent = nullptr);
+    ~SimServer() override;
+
+    // Opens the journal and starts listening. Returns an error text, or empty.
+    QString Start(const QHostAddress& address, quint16 port, const QString& journalFile);
+    void Stop();
+    quint16 Port() const { return port_; }
+    QHostAddress Address() const { return address_; }
+    bool Rebooting() const { return rebooting_; }
+
+    SimJournal& Journal() { return journal_; }
+    SimTerminal& Terminal() { return terminal_; }
+
+Q_SIGNALS:
+    // After every request and every reboot, for whoever mirrors the state to a file.
+    void StateChanged();
+
+private:
+    struct Connection
+    {
+        HttpRequestParser parser;
+        bool answered = false;
+    };
+
+    void OnNewConnection();
+    void OnReadyRead(QTcpSocket* socket);
+    void Answer(QTcpSocket* socket, const HttpRequest& request);
+    void Send(QTcpSocket* socket, const SimResponse& response, bool cut, bool closeAfterCut);
+    SimFault TakeFault(const QString& path);
+    void BeginReboot(bool factoryReset);
+    void EndReboot();
+    bool Listen();
+
+    SimScenario scenario_;
+    double timeScale_;
+    SimTerminal terminal_;
+    SimJournal journal_;
+    QTcpServer* server_ = nullptr;
+    QHash<QTcpSocket*, std::shared_ptr<Connection>> connections_;
+    QTimer rebootTimer_;
+    QHostAddress address_;
+    quint16 port_ = 0;
+    bool rebooting_ = false;
+    QMap<QString, int> faultHits_;
+};

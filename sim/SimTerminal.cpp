@@ -1,0 +1,143 @@
+#include "SimTerminal.h"
+
+#include "SimKmaWebif.h"
+#include "SimKmbWebif.h"
+
+#include <QMutexLocker>
+#include <QRandomGenerator>
+
+SimTerminal::SimTerminal(const SimScenario& scenario)
+    : scenario_(scenario)
+{
+    running_ = Initial();
+    staged_ = running_;
+}
+
+SimState SimTerminal::Initial() const
+{
+    SimState s;
+    s.firmware = scenario_.firmware;
+    s.lanAddress = scenario_.IsKmaRg() || scenario_.type == QLatin1String("KMA-RG:rev.B")
+                       ? QStringLiteral("192.168.0.1")
+                       : QStringLiteral("192.168.1.1");
+    s.lanTelnet = scenario_.lanTelnet;
+    s.pppoeEnabled = true;
+    s.wifiEnabled = false;
+    s.ssid = scenario_.wifi ? QStringLiteral("VORNA_") + scenario_.type : QString();
+    return s;
+}
+
+bool SimTerminal::Authenticate(const HttpRequest& request, QString* user, bool* admin) const
+{
+    const QByteArray header = request.Header("Authorization");
+    if (!header.startsWith("Basic ") && !header.startsWith("basic "))
+        return false;
+    const QByteArray decoded = QByteArray::fromBase64(header.mid(6).trimmed());
+    const int colon = decoded.indexOf(':');
+    if (colon < 0)
+        return false;
+    const QString name = FormFields::BytesToText(decoded.left(colon));
+    const QString password = FormFields::BytesToText(decoded.mid(colon + 1));
+    *user = name;
+    if (name == scenario_.userName && password == scenario_.userPassword) {
+        *admin = false;
+        return true;
+    }
+    if (scenario_.adminAccount && name == scenario_.adminName && password == scenario_.adminPassword) {
+        *admin = true;
+        return true;
+    }
+    return false;
+}
+
+SimResponse SimTerminal::Handle(const HttpRequest& request, QString* user)
+{
+    QMutexLocker lock(&mutex_);
+    bool admin = false;
+    user->clear();
+    if (!Authenticate(request, user, &admin)) {
+        SimResponse r = SimResponse::Error(401);
+        const QString realm = scenario_.IsKmaRg() ? QStringLiteral("OpenWrt") : scenario_.type;
+        r.extraHeaders = "WWW-Authenticate: Basic realm=\"" + realm.toLatin1() + "\"\r\n";
+        return r;
+    }
+    const FormFields fields =
+        FormFields::FromRequest(request.Query(), request.body, request.Header("Content-Type"));
+    if (scenario_.IsKmaRg())
+        return SimKmaWebif::Handle(*this, request, fields);
+    return SimKmbWebif::Handle(*this, request, fields, admin);
+}
+
+void SimTerminal::Save()
+{
+    running_ = staged_;
+    ++saves_;
+}
+
+void SimTerminal::FactoryReset()
+{
+    QMutexLocker lock(&mutex_);
+    running_ = Initial();
+    staged_ = running_;
+    ++factoryResets_;
+}
+
+void SimTerminal::FinishReboot()
+{
+    QMutexLocker lock(&mutex_);
+    staged_ = running_;
+    key_.clear();
+    ++reboots_;
+}
+
+QJsonObject SimTerminal::State() const
+{
+    QMutexLocker lock(&mutex_);
+    QJsonObject o = running_.ToJson();
+    o.insert(QStringLiteral("type"), scenario_.type);
+    o.insert(QStringLiteral("model"), scenario_.model);
+    o.insert(QStringLiteral("unsaved_changes"), scenario_.IsKmaRg() && staged_.ToJson() != running_.ToJson());
+    o.insert(QStringLiteral("saves"), saves_);
+    o.insert(QStringLiteral("reboots"), reboots_);
+    o.insert(QStringLiteral("factory_resets"), factoryResets_);
+    return o;
+}
+
+QString SimTerminal::IssueKey()
+{
+    // Nine or ten digits, like the terminals' own random keys.
+    key_ = QString::number(QRandomGenerator::global()->bounded(100000000, 2147483647));
+    return key_;
+}
+
+bool SimTerminal::KeyAccepted(const FormFields& fields) const
+{
+    return !key_.isEmpty() && fields.Has(QStringLiteral("sessionKey")) &&
+           fields.Value(QStringLiteral("sessionKey")) == key_;
+}
+
+QString SimTerminal::KeyLine(const QString& page, int defaultForm)
+{
+    const QString key = IssueKey();
+    int form = scenario_.keyForms.value(page, scenario_.keyForm > 0 ? scenario_.keyForm : defaultForm);
+    switch (form) {
+    case 1: return QStringLiteral("<a href='%1?action=view&sessionKey=%2'>refresh</a>").arg(page, key);
+    case 2: return QStringLiteral("<a href='%1?sessionKey=%2'>refresh</a>").arg(page, key);
+    case 3: return QStringLiteral("var keyArg = 'sessionKey=%1';").arg(key);
+    case 4: return QStringLiteral("var sessionKey = '%1';").arg(key);
+    case 5: return QStringLiteral("var sessionKey='%1';").arg(key);
+    case 6: return QStringLiteral("<input type='hidden' value='%1' name='sessionKey'>").arg(key);
+    default: return QStringLiteral("<input type=\"hidden\" name=\"sessionKey\" value=\"%1\">").arg(key);
+    }
+}
+
+SimResponse SimTerminal::KeyRefused() const
+{
+    SimResponse r = SimResponse::Html(
+        QStringLiteral("<html><head><title>Error</title></head>\n<body>\n<script language='javascript'>\n"
+                       "alert('Invalid session key, please try again');\n</script>\n"
+                       "<b>Invalid session key, please try again</b>\n</body></html>\n"),
+        false);
+    r.status = scenario_.keyRefusalStatus;
+    return r;
+}
