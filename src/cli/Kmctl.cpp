@@ -1,5 +1,6 @@
 #include "Kmctl.h"
 
+#include "AdapterGuard.h"
 #include "ConsoleDialogs.h"
 #include "HostInfo.h"
 #include "RealClock.h"
@@ -32,6 +33,9 @@ QList<QCommandLineOption> CommonOptions()
          QStringLiteral("X")},
         {QStringLiteral("firmware-dir"), QStringLiteral("Folder with the firmware catalogue and packages."),
          QStringLiteral("DIR")},
+        {QStringLiteral("adapter"), QStringLiteral("identify, configure, update: move this wired adapter into the "
+                                                   "terminal's subnet first, restore it afterwards."),
+         QStringLiteral("NAME")},
     };
 }
 
@@ -158,5 +162,12 @@ int RunKmctl(const QStringList& arguments)
     }
     if (!ApplyAddresses(context))
         return 2;
+    if (parser.isSet(QStringLiteral("adapter"))) {
+        if (!AdapterGuard::Accepts(verb->Name())) {
+            err << "kmctl: --adapter goes with identify, configure and update" << Qt::endl;
+            return 2;
+        }
+        return AdapterGuard::Run(context, *verb, parser.value(QStringLiteral("adapter")));
+    }
     return verb->Execute(context);
 }

@@ -1,8 +1,11 @@
 #include "Verbs.h"
 
+#include "AdaptersVerb.h"
+
 std::vector<std::unique_ptr<Verb>> AllVerbs()
 {
     std::vector<std::unique_ptr<Verb>> verbs;
     // Each verb adds one line here.
+    verbs.push_back(std::make_unique<AdaptersVerb>());
     return verbs;
 }
