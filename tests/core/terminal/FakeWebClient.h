@@ -1,0 +1,68 @@
+#pragma once
+
+#include "terminal/HttpProtocolError.h"
+#include "terminal/SocketError.h"
+#include "terminal/WebClient.h"
+
+#include <QMap>
+#include <QStringList>
+
+// A web client that serves canned pages by request target ("/info.html") and records every target in
+// order, as the simulator's journal does. Targets it does not know answer 404.
+class FakeWebClient : public WebClient
+{
+public:
+    struct Reply
+    {
+        enum class Kind { Page, Socket, Http } kind = Kind::Page;
+        QString body;
+        int code = 0;
+    };
+
+    void Page(const QString& target, const QString& body) { replies[target] = {Reply::Kind::Page, body, 0}; }
+    void Refuse(const QString& target, int status) { replies[target] = {Reply::Kind::Http, QString(), status}; }
+    void Unreachable(int code = 111) { unreachable = code; }
+    // Serves a different body on each request of the target, the last one again after the list ends.
+    void Sequence(const QString& target, const QStringList& bodies) { sequences[target] = bodies; }
+
+    QString FetchPage(const QString& url) override
+    {
+        const QString target = Target(url);
+        targets << target;
+        if (unreachable)
+            throw SocketError(unreachable, QStringLiteral("connection refused"));
+        if (sequences.contains(target)) {
+            QStringList& bodies = sequences[target];
+            return bodies.size() > 1 ? bodies.takeFirst() : bodies.value(0);
+        }
+        const auto it = replies.constFind(target);
+        if (it == replies.constEnd())
+            throw HttpProtocolError(404, QStringLiteral("404 Not Found"));
+        if (it->kind == Reply::Kind::Socket)
+            throw SocketError(it->code, QStringLiteral("socket"));
+        if (it->kind == Reply::Kind::Http)
+            throw HttpProtocolError(it->code, QStringLiteral("refused"));
+        return it->body;
+    }
+    QString PostMultipartForm(const QString& url, const FormFields& fields) override
+    {
+        posts << qMakePair(Target(url), fields);
+        return FetchPage(url);
+    }
+    void Disconnect() override { ++disconnects; }
+
+    // The raw target of a URL: everything from the first "/" after the host.
+    static QString Target(const QString& url)
+    {
+        const qsizetype hostStart = url.indexOf(QStringLiteral("://"));
+        const qsizetype slash = url.indexOf(QLatin1Char('/'), hostStart < 0 ? 0 : hostStart + 3);
+        return slash < 0 ? QStringLiteral("/") : url.mid(slash);
+    }
+
+    QMap<QString, Reply> replies;
+    QMap<QString, QStringList> sequences;
+    QStringList targets;
+    QList<QPair<QString, FormFields>> posts;
+    int unreachable = 0;
+    int disconnects = 0;
+};

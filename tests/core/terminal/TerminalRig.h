@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FakeWebClient.h"
+
+#include "Dialogs.h"
+#include "catalogue/FirmwareCatalogue.h"
+#include "session/Session.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/Page5State.h"
+#include "terminal/SessionWizardHost.h"
+#include "terminal/TerminalContext.h"
+
+#include <QStringList>
+#include <ostream>
+
+// Readable failures for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+// Dialogs recorded as "caption: text"; questions answered from a queue (no when it is empty).
+class RecordingDialogs : public DialogSink
+{
+public:
+    void Message(const QString& caption, const QString& text, Icon) override { shown << caption + ": " + text; }
+    bool Question(const QString& caption, const QString& text, bool) override
+    {
+        shown << caption + ": " + text;
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    QStringList shown;
+    QList<bool> answers;
+};
+
+// A session of one terminal type on the configuration or update road, entered on page 5, with the
+// catalogue the program ships.
+struct TerminalRig
+{
+    explicit TerminalRig(const QString& type, bool updateMode = false, bool admin = false, bool user = true)
+    {
+        ParseFirmwareCatalogue(BuiltInCatalogue(), session.Catalogue);
+        session.DevType = type;
+        session.DevAddr = QStringLiteral("192.168.1.1");
+        session.UseAdminAccount = admin;
+        session.UseUserAccount = user;
+        session.UpdateMode = updateMode;
+        if (updateMode)
+            ApplyUpdateModeLinks(session.NavLinks);
+        else
+            ApplyConfigModeLinks(session.NavLinks);
+        host.EnterPage(5);
+    }
+
+    Session session;
+    FakeWebClient web;
+    RecordingDialogs dialogs;
+    SessionWizardHost host{session};
+    Page5State page;
+    IdentificationState ident;
+    TerminalContext context{session, web, dialogs, host, page, ident};
+};
