@@ -1,0 +1,370 @@
+#include "Clock.h"
+#include "Dialogs.h"
+#include "netsetup/AdapterChangePlan.h"
+#include "netsetup/AdapterSetup.h"
+#include "netsetup/PingCounter.h"
+#include "session/CloseSequence.h"
+#include "session/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+using Result = AdapterConfigurator::Result;
+
+class FakeConfigurator : public AdapterConfigurator
+{
+public:
+    QStringList calls;
+    std::deque<Result> results;  // one per call; Ok when empty
+
+    Result Next()
+    {
+        if (results.empty())
+            return Result::Ok;
+        const Result r = results.front();
+        results.pop_front();
+        return r;
+    }
+    Result SetAddress(const SIfcInfo& a, const QString& ip, const QString& mask, const QString& gw) override
+    {
+        calls << QStringLiteral("address %1 %2 %3 %4").arg(a.AdapterName, ip, mask, gw);
+        return Next();
+    }
+    Result SetDns(const SIfcInfo& a, const QString& dns) override
+    {
+        calls << QStringLiteral("dns %1 %2").arg(a.AdapterName, dns);
+        return Next();
+    }
+    Result RestoreAddress(const SIfcInfo& a) override
+    {
+        calls << QStringLiteral("restore address %1 %2 dhcp=%3").arg(a.AdapterName, a.IpAddress).arg(a.DhcpEnabled);
+        return Next();
+    }
+    Result RestoreDns(const SIfcInfo& a) override
+    {
+        calls << QStringLiteral("restore dns %1 %2").arg(a.AdapterName, a.Dns);
+        return Next();
+    }
+    QString DnsCommandText(const SIfcInfo&, const QString&) const override { return QStringLiteral("dns"); }
+    QString RestoreDnsCommandText(const SIfcInfo&) const override { return QStringLiteral("dns"); }
+};
+
+// Answers from a script, then always the last answer; each miss costs the time-out on the clock.
+class FakeEcho : public EchoClient
+{
+public:
+    explicit FakeEcho(ManualClock& clock)
+        : clock_(clock)
+    {
+    }
+    std::deque<Echo> script;
+    Echo last = Echo::Reply;
+    int sent = 0;
+    AdapterSetup* stopAfterFirst = nullptr;
+
+    Echo Send(const QString&, int timeoutMs) override
+    {
+        ++sent;
+        if (stopAfterFirst)
+            stopAfterFirst->RequestStop();
+        if (!script.empty()) {
+            last = script.front();
+            script.pop_front();
+        }
+        if (last == Echo::Miss)
+            clock_.Advance(timeoutMs);
+        return last;
+    }
+
+private:
+    ManualClock& clock_;
+};
+
+class RecordingDialogs : public DialogSink
+{
+public:
+    QStringList boxes;
+    void Message(const QString& caption, const QString& text, Icon) override { boxes << caption + ": " + text; }
+    bool Question(const QString&, const QString&, bool) override { return true; }
+};
+
+class RecordingView : public AdapterSetupView
+{
+public:
+    QString title, main = AdapterSetup::Waiting, dns = AdapterSetup::Waiting;
+    bool next = true, back = true;
+    void SetTitle(const QString& t) override { title = t; }
+    void SetMainRes(const QString& t) override { main = t; }
+    void SetDnsRes(const QString& t) override { dns = t; }
+    void ShowNext(bool v) override { next = v; }
+    void ShowBack(bool v) override { back = v; }
+};
+
+struct Fixture : ::testing::Test
+{
+    Session session;
+    FakeConfigurator config;
+    ManualClock clock;
+    FakeEcho echo{clock};
+    RecordingDialogs dialogs;
+    RecordingView view;
+    AdapterSetup setup{config, echo, clock, dialogs, view};
+    std::shared_ptr<SIfcInfo> adapter = std::make_shared<SIfcInfo>();
+
+    Fixture()
+    {
+        session.DevType = QStringLiteral("KMB-RG");
+        session.DevAddr = QStringLiteral("192.168.1.1");
+        session.my_ip_addr = QStringLiteral("192.168.1.2");
+        session.my_mask = QStringLiteral("255.255.255.0");
+        session.my_dns = QStringLiteral("192.168.1.1");
+        adapter->AdapterName = QStringLiteral("eth0");
+        adapter->IpAddress = QStringLiteral("10.0.0.5");
+        adapter->IpMask = QStringLiteral("255.255.255.0");
+        adapter->Gateway = QStringLiteral("10.0.0.1");
+        adapter->Dns = QStringLiteral("10.0.0.53");
+        adapter->Selected = true;
+        session.AdapterList = std::make_unique<AdapterListType>();
+        auto other = std::make_shared<SIfcInfo>();
+        other->AdapterName = QStringLiteral("eth1");
+        session.AdapterList->append(other);
+        session.AdapterList->append(adapter);
+    }
+};
+
+TEST(AdapterChangePlan, WhatToChange)
+{
+    Session s;
+    s.DevAddr = QStringLiteral("192.168.1.1");
+    s.my_ip_addr = QStringLiteral("192.168.1.2");
+    s.my_mask = QStringLiteral("255.255.255.0");
+    s.my_dns = QStringLiteral("192.168.1.1");
+    struct Case
+    {
+        const char *ip, *mask, *gw, *dns;
+        int differences;
+        bool setAddress, setDns;
+    };
+    const Case cases[] = {
+        {"192.168.1.2", "255.255.255.0", "192.168.1.1", "192.168.1.1", 0, false, false},
+        {"192.168.1.2", "255.255.255.0", "192.168.1.1", "8.8.8.8", 0, false, true},      // only DNS
+        {"192.168.1.3", "255.255.255.0", "192.168.1.1", "192.168.1.1", 1, true, true},   // DNS goes with it
+        {"10.0.0.5", "255.0.0.0", "", "", 3, true, true},
+        {"192.168.1.2", "255.255.0.0", "192.168.1.1", "192.168.1.1", 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SIfcInfo a;
+        a.IpAddress = QString::fromLatin1(c.ip);
+        a.IpMask = QString::fromLatin1(c.mask);
+        a.Gateway = QString::fromLatin1(c.gw);
+        a.Dns = QString::fromLatin1(c.dns);
+        const auto plan = AdapterChangePlan::For(a, s);
+        EXPECT_EQ(plan.differences, c.differences) << c.ip << " " << c.dns;
+        EXPECT_EQ(plan.setAddress, c.setAddress) << c.ip << " " << c.dns;
+        EXPECT_EQ(plan.setDns, c.setDns) << c.ip << " " << c.dns;
+    }
+}
+
+TEST(PingCounter, FiveAnswersOrFiveMissesCarriedOver)
+{
+    qint32 replies = 9, misses = 0;
+    PingCounter counter(replies, misses);
+    counter.Start();
+    EXPECT_EQ(replies, 0);
+    int sent = 1;
+    while (counter.OnReply())
+        ++sent;
+    EXPECT_EQ(sent, 5);
+    EXPECT_TRUE(counter.Answered());
+
+    // Two misses in one check, then the next check ends after three more.
+    counter.Start();
+    EXPECT_TRUE(counter.OnMiss());
+    EXPECT_TRUE(counter.OnMiss());
+    EXPECT_TRUE(counter.OnReply());
+    EXPECT_TRUE(counter.Answered());
+    counter.Start();
+    EXPECT_TRUE(counter.OnMiss());
+    EXPECT_TRUE(counter.OnMiss());
+    EXPECT_FALSE(counter.OnMiss());
+    EXPECT_EQ(misses, 0);
+    EXPECT_FALSE(counter.Answered());
+}
+
+TEST_F(Fixture, ChangeSetsAddressAndDnsThenAnswers)
+{
+    EXPECT_TRUE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(config.calls, (QStringList{QStringLiteral("address eth0 192.168.1.2 255.255.255.0 192.168.1.1"),
+                                         QStringLiteral("dns eth0 192.168.1.1")}));
+    EXPECT_TRUE(session.AdapterChanged);
+    EXPECT_EQ(echo.sent, 5);
+    EXPECT_EQ(session.PingReplies, 5);
+    EXPECT_EQ(clock.TotalSlept(), 6000);  // the settle wait
+    EXPECT_EQ(view.main, QStringLiteral("Изменены (KMB-RG)"));
+    EXPECT_EQ(view.dns, QStringLiteral("Изменены (KMB-RG)"));
+    EXPECT_TRUE(view.next);
+    EXPECT_TRUE(view.back);
+    EXPECT_EQ(setup.SelectedAdapter(), adapter);
+}
+
+TEST_F(Fixture, NothingToChangeRunsNoCommand)
+{
+    adapter->IpAddress = session.my_ip_addr;
+    adapter->IpMask = session.my_mask;
+    adapter->Gateway = session.DevAddr;
+    adapter->Dns = session.my_dns;
+    EXPECT_TRUE(setup.SetAdapterInfo(session));
+    EXPECT_TRUE(config.calls.isEmpty());
+    EXPECT_FALSE(session.AdapterChanged);
+    EXPECT_EQ(view.main, QStringLiteral("Изменены (KMB-RG)"));
+}
+
+TEST_F(Fixture, OnlyTheDnsDiffers)
+{
+    adapter->IpAddress = session.my_ip_addr;
+    adapter->IpMask = session.my_mask;
+    adapter->Gateway = session.DevAddr;
+    setup.SetAdapterInfo(session);
+    EXPECT_EQ(config.calls, QStringList{QStringLiteral("dns eth0 192.168.1.1")});
+    EXPECT_TRUE(session.AdapterChanged);
+}
+
+TEST_F(Fixture, AFailedCommandIsNotReportedAsDone)
+{
+    config.results = {Result::Failed, Result::Ok};
+    EXPECT_TRUE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(view.main, QStringLiteral("Сбой изменения настроек"));
+    EXPECT_EQ(view.dns, QStringLiteral("Изменены (KMB-RG)"));
+    EXPECT_TRUE(session.AdapterChanged);  // a half-done change is still restored
+}
+
+TEST_F(Fixture, ProgramThatCannotStartEndsTheRunWithTheLaunchBox)
+{
+    config.results = {Result::NotStarted};
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(config.calls.size(), 1);
+    EXPECT_EQ(echo.sent, 0);
+    ASSERT_EQ(dialogs.boxes.size(), 1);
+    EXPECT_EQ(dialogs.boxes[0], QStringLiteral("Ошибка запуска: Ошибка запуска внешнего приложения\nВернитесь на "
+                                               "предыдущую страницу и повторите попытку"));
+    EXPECT_TRUE(view.back);
+    EXPECT_FALSE(view.next);
+}
+
+TEST_F(Fixture, UnpluggedTerminalEndsWithErrorAfterFiveMissesAndTheSettleWait)
+{
+    echo.last = EchoClient::Echo::Miss;
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(echo.sent, 5);
+    EXPECT_EQ(clock.NowMs(), 5 * 1000 + 6000);
+    EXPECT_EQ(session.PingMisses, 0);
+    EXPECT_EQ(view.main, QStringLiteral("Ошибка"));
+    EXPECT_EQ(view.dns, QStringLiteral("Ошибка"));
+    EXPECT_FALSE(view.next);
+    EXPECT_TRUE(view.back);
+}
+
+TEST_F(Fixture, MissesOfAnEarlierCheckCount)
+{
+    session.PingMisses = 3;
+    echo.last = EchoClient::Echo::Miss;
+    setup.SetAdapterInfo(session);
+    EXPECT_EQ(echo.sent, 2);
+}
+
+TEST_F(Fixture, PingerErrorGivesError)
+{
+    echo.last = EchoClient::Echo::Error;
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(view.main, QStringLiteral("Ошибка"));
+}
+
+TEST_F(Fixture, NoListOrNoChoice)
+{
+    adapter->Selected = false;
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_TRUE(config.calls.isEmpty());
+    EXPECT_EQ(view.main, AdapterSetup::Waiting);
+    session.AdapterList.reset();
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(dialogs.boxes, QStringList{QStringLiteral("Программная ошибка: Отсутствует список сетевых карт")});
+}
+
+TEST_F(Fixture, UnknownTypeShowsErrorWithoutCommands)
+{
+    session.DevType.clear();
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_TRUE(config.calls.isEmpty());
+    EXPECT_EQ(view.main, QStringLiteral("Ошибка"));
+}
+
+TEST_F(Fixture, KmaFamilyPutsTheUserAccountBack)
+{
+    session.DevType = QStringLiteral("KMA-RG");
+    session.webUser = QStringLiteral("admin");
+    setup.SetAdapterInfo(session);
+    EXPECT_EQ(session.webUser, session.settings.webUserName);
+}
+
+TEST_F(Fixture, StopRequestEndsTheChangeBeforeItsNextStep)
+{
+    echo.stopAfterFirst = &setup;
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(echo.sent, 1);
+    EXPECT_EQ(clock.TotalSlept(), 0);
+}
+
+class Host : public CloseHost
+{
+public:
+    Host(AdapterSetup& s, Session& session)
+        : setup(s)
+        , session(session)
+    {
+    }
+    void DisconnectWebClient() override {}
+    void RestoreAdapter() override { setup.RestoreAdapterInfo(session); }
+    AdapterSetup& setup;
+    Session& session;
+};
+
+TEST_F(Fixture, CloseRestoresTheSavedSettingsOnce)
+{
+    setup.SetAdapterInfo(session);
+    config.calls.clear();
+    Host host(setup, session);
+    RunCloseSequence(session, host);
+    EXPECT_EQ(config.calls, (QStringList{QStringLiteral("restore address eth0 10.0.0.5 dhcp=0"),
+                                         QStringLiteral("restore dns eth0 10.0.0.53")}));
+    EXPECT_EQ(view.title, QStringLiteral("Восстановление настроек вашей карты"));
+    EXPECT_EQ(view.main, QStringLiteral("Восстановлены"));
+    EXPECT_EQ(view.dns, QStringLiteral("Восстановлены"));
+    EXPECT_FALSE(view.next);
+    EXPECT_FALSE(view.back);
+    RunCloseSequence(session, host);
+    EXPECT_EQ(config.calls.size(), 2);
+}
+
+TEST_F(Fixture, WrittenConfigurationKeepsTheNewSettings)
+{
+    setup.SetAdapterInfo(session);
+    config.calls.clear();
+    session.ConfigSaved = true;
+    Host host(setup, session);
+    RunCloseSequence(session, host);
+    EXPECT_TRUE(config.calls.isEmpty());
+}
+
+TEST_F(Fixture, FailedRestoreShowsItsFailureText)
+{
+    setup.SetAdapterInfo(session);
+    config.results = {Result::Ok, Result::Failed};
+    EXPECT_FALSE(setup.RestoreAdapterInfo(session));
+    EXPECT_EQ(view.main, QStringLiteral("Восстановлены"));
+    EXPECT_EQ(view.dns, QStringLiteral("Сбой восстановления настроек"));
+}
+
+} // namespace
