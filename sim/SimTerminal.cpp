@@ -55,17 +55,21 @@ SimResponse SimTerminal::Handle(const HttpRequest& request, QString* user)
     QMutexLocker lock(&mutex_);
     bool admin = false;
     user->clear();
+    SimResponse r;
     if (!Authenticate(request, user, &admin)) {
-        SimResponse r = SimResponse::Error(401);
+        r = SimResponse::Error(401);
+    } else {
+        const FormFields fields =
+            FormFields::FromRequest(request.Query(), request.body, request.Header("Content-Type"));
+        r = scenario_.IsKmaRg() ? SimKmaWebif::Handle(*this, request, fields)
+                                : SimKmbWebif::Handle(*this, request, fields, admin);
+    }
+    // A page the account may not open is refused like a wrong account, with a new challenge.
+    if (r.status == 401) {
         const QString realm = scenario_.IsKmaRg() ? QStringLiteral("OpenWrt") : scenario_.type;
         r.extraHeaders = "WWW-Authenticate: Basic realm=\"" + realm.toLatin1() + "\"\r\n";
-        return r;
     }
-    const FormFields fields =
-        FormFields::FromRequest(request.Query(), request.body, request.Header("Content-Type"));
-    if (scenario_.IsKmaRg())
-        return SimKmaWebif::Handle(*this, request, fields);
-    return SimKmbWebif::Handle(*this, request, fields, admin);
+    return r;
 }
 
 void SimTerminal::Save()
