@@ -33,6 +33,8 @@ QList<QCommandLineOption> CommonOptions()
          QStringLiteral("X")},
         {QStringLiteral("firmware-dir"), QStringLiteral("Folder with the firmware catalogue and packages."),
          QStringLiteral("DIR")},
+        {QStringLiteral("admin-account"), QStringLiteral("KMB types: use the web admin account (UseAdminAccount).")},
+        {QStringLiteral("no-user-account"), QStringLiteral("KMB types: do not use the web user account (UseUserAccount off).")},
         {QStringLiteral("adapter"), QStringLiteral("identify, configure, update: move this wired adapter into the "
                                                    "terminal's subnet first, restore it afterwards."),
          QStringLiteral("NAME")},
@@ -151,6 +153,11 @@ int RunKmctl(const QStringList& arguments)
 
     ConsoleDialogs dialogs(err, parser.isSet(QStringLiteral("yes")));
     Session session(Settings::FromEnvironment());
+    // The account flags are fixed before the type is picked, which chooses the web account by them.
+    if (parser.isSet(QStringLiteral("admin-account")))
+        session.UseAdminAccount = true;
+    if (parser.isSet(QStringLiteral("no-user-account")))
+        session.UseUserAccount = false;
     session.WorkDir = EstablishWorkDir();
     session.FirmwareDir = parser.isSet(QStringLiteral("firmware-dir")) ? parser.value(QStringLiteral("firmware-dir"))
                                                                        : HostInfo::DefaultFirmwareDir();

@@ -1,11 +1,13 @@
 #include "Verbs.h"
 
 #include "AdaptersVerb.h"
+#include "IdentifyVerb.h"
 
 std::vector<std::unique_ptr<Verb>> AllVerbs()
 {
     std::vector<std::unique_ptr<Verb>> verbs;
     // Each verb adds one line here.
     verbs.push_back(std::make_unique<AdaptersVerb>());
+    verbs.push_back(std::make_unique<IdentifyVerb>());
     return verbs;
 }

@@ -1,0 +1,104 @@
+#include "IdentifyVerb.h"
+
+#include "CurlWebClient.h"
+#include "session/Session.h"
+#include "session/TerminalType.h"
+#include "terminal/Identification.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/Page5State.h"
+#include "terminal/SessionWizardHost.h"
+#include "terminal/TerminalContext.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QList<QCommandLineOption> IdentifyVerb::Options() const
+{
+    return {{QStringLiteral("update-mode"),
+             QStringLiteral("Judge the firmware as the update road does (KMA-RG and KMA-RG:rev.B).")}};
+}
+
+QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, const Identification& identification)
+{
+    const TDevice empty;
+    const TDevice& d = session.Device ? *session.Device : empty;
+    QJsonArray chain;
+    for (int p : identification.Chain())
+        chain.append(p);
+    return QJsonObject{
+        {QStringLiteral("DevType"), session.DevType},
+        {QStringLiteral("Name"), d.Name},
+        {QStringLiteral("DevText"), page.DevText},
+        {QStringLiteral("VersionText"), page.VersionText},
+        {QStringLiteral("Verdict"), Page5State::VerdictName(page.verdict)},
+        {QStringLiteral("AttText"), page.AttText},
+        {QStringLiteral("FwMajor"), d.FwMajor},
+        {QStringLiteral("FwMinor"), d.FwMinor},
+        {QStringLiteral("KmbFwMajor"), session.KmbFwMajor},
+        {QStringLiteral("KmbFwMinor"), session.KmbFwMinor},
+        {QStringLiteral("KmbFwBuild"), session.KmbFwBuild},
+        {QStringLiteral("Probe"), identification.ProbeClass()},
+        {QStringLiteral("HasPhone"), d.HasPhone},
+        {QStringLiteral("PhonePorts"), d.PhonePorts},
+        {QStringLiteral("HasWifi"), d.HasWifi},
+        {QStringLiteral("WifiOn"), d.WifiOn},
+        {QStringLiteral("Ssid"), d.Ssid},
+        {QStringLiteral("WifiSecMode"), d.WifiSecMode},
+        {QStringLiteral("UseInternet"), d.UseInternet},
+        {QStringLiteral("UseP2p"), d.UseP2p},
+        {QStringLiteral("UsePortRoles"), d.UsePortRoles},
+        {QStringLiteral("Chain"), chain},
+    };
+}
+
+int IdentifyVerb::Execute(CliContext& c)
+{
+    Session& session = c.session;
+    if (session.DevType.isEmpty()) {
+        c.err << "kmctl identify: --type is required" << Qt::endl;
+        return 2;
+    }
+    session.UpdateMode = c.parser.isSet(QStringLiteral("update-mode"));
+    if (session.UpdateMode && !IsUpdateType(session.DevType)) {
+        c.err << "kmctl identify: the update road is offered for KMA-RG and KMA-RG:rev.B only" << Qt::endl;
+        return 2;
+    }
+    // The links a mode button leaves, then page 5 entered as GoToPage enters it.
+    if (session.UpdateMode)
+        ApplyUpdateModeLinks(session.NavLinks);
+    else
+        ApplyConfigModeLinks(session.NavLinks);
+    SessionWizardHost host(session);
+    host.EnterPage(5);
+
+    CurlWebClient web(session);
+    Page5State page;
+    IdentificationState ident;
+    TerminalContext context{session, web, c.dialogs, host, page, ident};
+    Identification identification(context);
+    const auto outcome = identification.ConnectionToDevice(false);
+    web.Disconnect();
+
+    const QJsonObject facts = Facts(session, page, identification);
+    if (c.json) {
+        c.out << QJsonDocument(facts).toJson(QJsonDocument::Compact) << Qt::endl;
+    } else {
+        for (auto it = facts.begin(); it != facts.end(); ++it) {
+            QString value;
+            if (it->isArray()) {
+                QStringList pages;
+                for (const auto& p : it->toArray())
+                    pages << QString::number(p.toInt());
+                value = pages.join(QLatin1Char(' '));
+            } else if (it->isBool()) {
+                value = it->toBool() ? QStringLiteral("yes") : QStringLiteral("no");
+            } else {
+                value = it->toVariant().toString();
+            }
+            c.out << it.key() << ": " << value << "\n";
+        }
+        c.out.flush();
+    }
+    return outcome == Identification::Outcome::VersionFound ? 0 : 1;
+}

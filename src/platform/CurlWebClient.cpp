@@ -1,0 +1,234 @@
+#include "CurlWebClient.h"
+
+#include "session/Session.h"
+#include "terminal/HttpProtocolError.h"
+#include "terminal/MultipartBody.h"
+#include "terminal/ResponseDecoder.h"
+#include "terminal/SocketError.h"
+
+#include <QCoreApplication>
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+void EnsureGlobalInit()
+{
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+struct Transfer
+{
+    QByteArray body;
+    QByteArray contentType;
+    qint64 cap = 0;
+    bool tooLarge = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (t->body.size() + qint64(bytes) > t->cap) {
+        t->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    t->body.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
+    // A redirect brings a new set of headers: the last response's content type counts.
+    if (line.startsWith("HTTP/"))
+        t->contentType.clear();
+    else if (line.toLower().startsWith("content-type:"))
+        t->contentType = line.mid(13).trimmed();
+    return bytes;
+}
+
+struct EasyDeleter
+{
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct MultiDeleter
+{
+    void operator()(CURLM* h) const { curl_multi_cleanup(h); }
+};
+struct SlistDeleter
+{
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+// The socket error number of a failed transfer; a time-out or a broken transfer without one gets the
+// number that describes it.
+int SocketErrorNumber(CURL* easy, CURLcode code)
+{
+    long osErrno = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+    if (osErrno != 0)
+        return int(osErrno);
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return ETIMEDOUT;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return EHOSTUNREACH;
+    case CURLE_COULDNT_CONNECT:
+        return ECONNREFUSED;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return ECONNRESET;
+    default:
+        return EIO;
+    }
+}
+
+} // namespace
+
+CurlWebClient::CurlWebClient(const Session& session)
+    : session_(session)
+{
+    EnsureGlobalInit();
+    idle = [] {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+}
+
+CurlWebClient::~CurlWebClient()
+{
+    if (share_)
+        curl_share_cleanup(share_);
+}
+
+void CurlWebClient::Disconnect()
+{
+    // The shared connection cache goes with the share; a later request starts a fresh one.
+    if (share_) {
+        curl_share_cleanup(share_);
+        share_ = nullptr;
+    }
+}
+
+QByteArray CurlWebClient::WireUrl(const QString& url)
+{
+    QByteArray out;
+    out.reserve(url.size());
+    for (QChar ch : url)
+        out.append(ch.unicode() < 0x80 ? char(ch.unicode()) : '?');
+    return out;
+}
+
+QString CurlWebClient::FetchPage(const QString& url)
+{
+    return Perform(url, nullptr, QByteArray());
+}
+
+QString CurlWebClient::PostMultipartForm(const QString& url, const FormFields& fields)
+{
+    const QByteArray boundary = MultipartBody::NewBoundary();
+    const QByteArray body = MultipartBody::Build(fields, boundary);
+    return Perform(url, &body, MultipartBody::ContentType(boundary));
+}
+
+QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, const QByteArray& postContentType)
+{
+    if (!share_) {
+        share_ = curl_share_init();
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!easy || !multi)
+        throw SocketError(ENOMEM, QStringLiteral("curl could not start a request"));
+
+    Transfer transfer;
+    transfer.cap = maxResponseBytes;
+    const QByteArray wireUrl = WireUrl(url);
+    const QByteArray user = session_.webUser.toUtf8();
+    const QByteArray password = session_.webPassword.toUtf8();
+
+    curl_slist* rawHeaders = nullptr;
+    rawHeaders = curl_slist_append(rawHeaders, "Accept: text/html, */*");
+    rawHeaders = curl_slist_append(rawHeaders, "Expect:");
+    if (MultipartMode()) {
+        const QByteArray type = "Content-Type: " + (postBody ? postContentType : QByteArray("multipart/form-data"));
+        rawHeaders = curl_slist_append(rawHeaders, type.constData());
+        rawHeaders = curl_slist_append(rawHeaders, "Content-Disposition: form-data");
+    } else if (postBody) {
+        const QByteArray type = "Content-Type: " + postContentType;
+        rawHeaders = curl_slist_append(rawHeaders, type.constData());
+    }
+    std::unique_ptr<curl_slist, SlistDeleter> headers(rawHeaders);
+
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_SHARE, share_);
+    curl_easy_setopt(h, CURLOPT_URL, wireUrl.constData());
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);  // no credentials to another host
+    curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, UserAgent);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(totalTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    if (postBody) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, postBody->constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody->size()));
+    }
+
+    curl_multi_add_handle(multi.get(), h);
+    int running = 1;
+    CURLcode result = CURLE_OK;
+    while (running) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            break;
+        if (!running)
+            break;
+        curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
+        if (idle)
+            idle();
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+            result = msg->data.result;
+    curl_multi_remove_handle(multi.get(), h);
+
+    if (transfer.tooLarge)
+        throw SocketError(EMSGSIZE, QStringLiteral("the response is larger than %1 bytes").arg(maxResponseBytes));
+    if (result != CURLE_OK)
+        throw SocketError(SocketErrorNumber(h, result), QString::fromUtf8(curl_easy_strerror(result)));
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400)
+        throw HttpProtocolError(int(status), QStringLiteral("HTTP %1").arg(status));
+    return ResponseDecoder::Decode(transfer.body, transfer.contentType);
+}
