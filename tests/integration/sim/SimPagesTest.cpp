@@ -2,6 +2,8 @@
 #include "SimHttp.h"
 #include "SimRunner.h"
 
+#include "terminal/SessionKeyScanner.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -233,6 +235,8 @@ TEST_P(SimKeyForms, EachFormCarriesAFreshKeyOfEightDigitsOrMore)
     const QString key = KeyOf(first);
     EXPECT_GE(key.size(), 8);
     EXPECT_TRUE(line.contains(key));
+    // The wizard's own scanner finds the same key.
+    EXPECT_EQ(SessionKeyScanner::Scan(first.Lines()), key);
     EXPECT_NE(key, KeyOf(second));
     // Only the key of the latest page is accepted.
     const QByteArray query = "/pmap.cgi?lanGroupCfgList=eth0.0/1|eth1.0/0|eth2.0/0|eth3.0/0|wl0/0&sessionKey=";

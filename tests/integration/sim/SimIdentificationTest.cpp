@@ -1,0 +1,112 @@
+// The wizard's own identification and permission probes, over real HTTP, against each simulated type
+// and firmware generation: the simulator's pages must carry the markers where the wizard looks.
+#include "SimRunner.h"
+
+#include "RecordingDialogs.h"
+#include "catalogue/FirmwareCatalogue.h"
+#include "session/Navigation.h"
+#include "session/Session.h"
+#include "session/TDevice.h"
+#include "terminal/Identification.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/Page5State.h"
+#include "terminal/SessionWizardHost.h"
+#include "terminal/TerminalContext.h"
+
+#include "CurlWebClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+namespace {
+
+struct IdentCase
+{
+    const char* type;
+    const char* firmware;
+    bool admin;
+    const char* scenario;  // JSON keys
+    const char* devText;
+    const char* versionText;
+    const char* probe;
+    bool hasPhone;
+    bool hasWifi;
+    bool useInternet;
+};
+
+class SimIdentification : public ::testing::TestWithParam<IdentCase>
+{
+};
+
+TEST_P(SimIdentification, WizardIdentifiesTheSimulatedTerminal)
+{
+    const IdentCase& c = GetParam();
+    SimOptions o;
+    o.type = QString::fromLatin1(c.type);
+    o.firmware = QString::fromLatin1(c.firmware);
+    o.address = QStringLiteral("127.0.0.37");
+    o.scenario = QJsonDocument::fromJson(c.scenario).object();
+    auto sim = SimRunner::Start(o);
+
+    Settings settings;
+    settings.httpPort = sim->Port();
+    Session session(settings);
+    ParseFirmwareCatalogue(BuiltInCatalogue(), session.Catalogue);
+    session.DevType = o.type;
+    session.DevAddr = sim->Address();
+    session.UseAdminAccount = c.admin;
+    session.UseUserAccount = !c.admin;
+    if (c.admin) {
+        session.webUser = QStringLiteral("admin");
+        session.webPassword = QStringLiteral("gravy");
+    }
+    ApplyConfigModeLinks(session.NavLinks);
+    CurlWebClient web(session);
+    RecordingDialogs dialogs;
+    SessionWizardHost host(session);
+    host.EnterPage(5);
+    Page5State page;
+    IdentificationState ident;
+    TerminalContext context{session, web, dialogs, host, page, ident};
+    Identification id(context);
+
+    EXPECT_EQ(id.ConnectionToDevice(), Identification::Outcome::VersionFound);
+    EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(session.Device);
+    EXPECT_EQ(page.DevText.toStdString(), c.devText) << sim->JournalTargets().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(page.VersionText.toStdString(), c.versionText);
+    EXPECT_EQ(id.ProbeClass().toStdString(), c.probe);
+    EXPECT_EQ(session.Device->HasPhone, c.hasPhone);
+    EXPECT_EQ(session.Device->HasWifi, c.hasWifi);
+    EXPECT_EQ(session.Device->UseInternet, c.useInternet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypesAndGenerations, SimIdentification,
+    ::testing::Values(
+        IdentCase{"KMA-RG", "", false, "{}", "KMA-RG 7702W", "5.0.2", "CheckServiceAllow_Deprecated", true, true, true},
+        IdentCase{"KMA-RG", "6.1.1", false, R"({"wifi": false, "telephony": false})", "KMA-RG 7702", "6.1.1",
+                  "CheckServiceAllow_Deprecated", false, false, true},
+        IdentCase{"KMA-RG:rev.B", "", false, "{}", "KMA-RG:rev.B WiFi", "3.13.5", "CheckServiceAllow_Deprecated", true,
+                  true, true},
+        IdentCase{"KMB-RG", "2.2.1339", false, "{}", "KMB-RG WiFi", "2.2.1339", "CheckServiceAllow_Deprecated", true,
+                  true, true},
+        // The admin account skips the user's PPPoE probe, so the Internet page stays off.
+        IdentCase{"KMB-RG", "2.2.1339", true, "{}", "KMB-RG WiFi", "2.2.1339", "CheckServiceAllow_Deprecated", true,
+                  true, false},
+        IdentCase{"KMB-RG", "2.2.2858", false, "{}", "KMB-RG WiFi", "2.2.2858", "CheckServiceAllow_Deprecated", true,
+                  true, true},
+        IdentCase{"KMB-RG", "2.8.4102", false, R"({"user_voice": false})", "KMB-RG 7702W", "2.8.4102",
+                  "CheckServiceAllow_KmbRg_2_8", false, true, true},
+        IdentCase{"KMB-RG", "3.0.5120", false, R"({"user_pppoe": false})", "KMB-RG 7702W", "3.0.5120",
+                  "CheckServiceAllow_KmbRg_2_8", true, true, false},
+        IdentCase{"KMB-RG:rev.B", "", false, "{}", "KMB-RG-B 7702W", "2.8.4102", "CheckServiceAllow_KmbRg_RevB", true,
+                  true, true},
+        IdentCase{"KMB-RG:rev.C", "", false, "{}", "KMB-RG-C 7704W", "3.0.5120", "CheckServiceAllow_KmbRg_RevC", true,
+                  true, true},
+        IdentCase{"KMB-2", "", false, "{}", "KMB-2 7700", "2.2.2858", "CheckServiceAllow_Deprecated", false, false, true},
+        IdentCase{"KMB-2", "2.8.1200", false, "{}", "KMB-2 7700", "2.8.1200", "CheckServiceAllow_Kmb2_2_8", false, false,
+                  true}));
+
+} // namespace
