@@ -9,12 +9,24 @@
 #include "session/Session.h"
 #include "session/TerminalType.h"
 
-const QString AdapterSetup::Waiting = QStringLiteral("Идёт процесс, подождите...");
+QString AdapterSetup::Waiting()
+{
+    return QStringLiteral("Идёт процесс, подождите...");
+}
 
 namespace {
-const QString ChangeFailed = QStringLiteral("Сбой изменения настроек");
-const QString RestoreFailed = QStringLiteral("Сбой восстановления настроек");
-const QString Restored = QStringLiteral("Восстановлены");
+QString ChangeFailed()
+{
+    return QStringLiteral("Сбой изменения настроек");
+}
+QString RestoreFailed()
+{
+    return QStringLiteral("Сбой восстановления настроек");
+}
+QString Restored()
+{
+    return QStringLiteral("Восстановлены");
+}
 } // namespace
 
 AdapterSetup::AdapterSetup(AdapterConfigurator& configurator, EchoClient& echo, Clock& clock, DialogSink& dialogs,
@@ -66,8 +78,8 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     if (!selected_)
         return false;
     const SIfcInfo& adapter = *selected_;
-    view_.SetMainRes(Waiting);
-    view_.SetDnsRes(Waiting);
+    view_.SetMainRes(Waiting());
+    view_.SetDnsRes(Waiting());
     view_.ShowNext(false);
     view_.ShowBack(false);
 
@@ -90,7 +102,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
                 return false;
             }
             if (r != AdapterConfigurator::Result::Ok) {
-                view_.SetMainRes(ChangeFailed);
+                view_.SetMainRes(ChangeFailed());
                 mainFailed = true;
             }
         }
@@ -105,7 +117,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
                 return false;
             }
             if (r != AdapterConfigurator::Result::Ok) {
-                view_.SetDnsRes(ChangeFailed);
+                view_.SetDnsRes(ChangeFailed());
                 dnsFailed = true;
             }
         }
@@ -154,21 +166,21 @@ bool AdapterSetup::RestoreAdapterInfo(Session& session)
         return true;
     const SIfcInfo& saved = *selected_;
     view_.SetTitle(QStringLiteral("Восстановление настроек вашей карты"));
-    view_.SetMainRes(Waiting);
-    view_.SetDnsRes(Waiting);
+    view_.SetMainRes(Waiting());
+    view_.SetDnsRes(Waiting());
 
     const auto address = configurator_.RestoreAddress(saved);
     if (address == AdapterConfigurator::Result::NotStarted) {
         LaunchError();
         return false;
     }
-    view_.SetMainRes(address == AdapterConfigurator::Result::Ok ? Restored : RestoreFailed);
+    view_.SetMainRes(address == AdapterConfigurator::Result::Ok ? Restored() : RestoreFailed());
     WriteLog(QStringLiteral("retirn dns cmd = ") + configurator_.RestoreDnsCommandText(saved));
     const auto dns = configurator_.RestoreDns(saved);
     if (dns == AdapterConfigurator::Result::NotStarted) {
         LaunchError();
         return false;
     }
-    view_.SetDnsRes(dns == AdapterConfigurator::Result::Ok ? Restored : RestoreFailed);
+    view_.SetDnsRes(dns == AdapterConfigurator::Result::Ok ? Restored() : RestoreFailed());
     return address == AdapterConfigurator::Result::Ok && dns == AdapterConfigurator::Result::Ok;
 }

@@ -49,7 +49,7 @@ public:
     // The record the last change or restore worked on.
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
 
-    static const QString Waiting;
+    static QString Waiting();
 
 private:
     void LaunchError();

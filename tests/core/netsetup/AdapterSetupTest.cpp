@@ -94,7 +94,7 @@ public:
 class RecordingView : public AdapterSetupView
 {
 public:
-    QString title, main = AdapterSetup::Waiting, dns = AdapterSetup::Waiting;
+    QString title, main = AdapterSetup::Waiting(), dns = AdapterSetup::Waiting();
     bool next = true, back = true;
     void SetTitle(const QString& t) override { title = t; }
     void SetMainRes(const QString& t) override { main = t; }
@@ -287,7 +287,7 @@ TEST_F(Fixture, NoListOrNoChoice)
     adapter->Selected = false;
     EXPECT_FALSE(setup.SetAdapterInfo(session));
     EXPECT_TRUE(config.calls.isEmpty());
-    EXPECT_EQ(view.main, AdapterSetup::Waiting);
+    EXPECT_EQ(view.main, AdapterSetup::Waiting());
     session.AdapterList.reset();
     EXPECT_FALSE(setup.SetAdapterInfo(session));
     EXPECT_EQ(dialogs.boxes, QStringList{QStringLiteral("Программная ошибка: Отсутствует список сетевых карт")});

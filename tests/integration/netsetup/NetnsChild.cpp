@@ -1,0 +1,151 @@
+#include "NetnsChild.h"
+
+#include "AdapterGuard.h"
+#include "ConsoleDialogs.h"
+#include "NetPlatform.h"
+#include "NetnsPair.h"
+#include "RealClock.h"
+#include "Verb.h"
+#include "diag/Diag.h"
+#include "netsetup/AdapterListLogic.h"
+#include "netsetup/AdapterSetup.h"
+#include "session/CloseSequence.h"
+#include "session/Session.h"
+#include "session/StartPageLogic.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+class PrintView : public AdapterSetupView
+{
+public:
+    QString main, dns;
+    void SetTitle(const QString&) override {}
+    void SetMainRes(const QString& t) override { main = t; }
+    void SetDnsRes(const QString& t) override { dns = t; }
+    void ShowNext(bool) override {}
+    void ShowBack(bool) override {}
+};
+
+class Host : public CloseHost
+{
+public:
+    Host(AdapterSetup& s, Session& session)
+        : setup(s)
+        , session(session)
+    {
+    }
+    void DisconnectWebClient() override {}
+    void RestoreAdapter() override { ok = setup.RestoreAdapterInfo(session); }
+    AdapterSetup& setup;
+    Session& session;
+    bool ok = false;
+};
+
+// A verb that only waits, serving events, until it is ended from outside.
+class WaitVerb : public Verb
+{
+public:
+    QString Name() const override { return QStringLiteral("identify"); }
+    QString Summary() const override { return QString(); }
+    int Execute(CliContext& c) override
+    {
+        c.out << "verb running" << Qt::endl;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return 0;
+    }
+};
+
+void SelectKmbRg(Session& session)
+{
+    StartPageLogic logic(session, nullptr);
+    logic.SelectType(QStringLiteral("KMB-RG"));
+}
+
+int Change(QTextStream& out)
+{
+    Session session;
+    SelectKmbRg(session);
+    QList<DiscoveredAdapter> found;
+    if (!NetPlatform::CreateAdapterSource()->Discover(found))
+        return 3;
+    AdapterListLogic::Append(session.AdapterList, found);
+    if (!session.AdapterList || !AdapterListLogic::Select(*session.AdapterList, QString::fromLatin1(NetnsPair::PcIf)))
+        return 4;
+    const auto chosen = AdapterListLogic::LastSelected(session.AdapterList.get());
+    out << "saved " << chosen->IpAddress << " " << chosen->IpMask << " " << chosen->Gateway << " " << chosen->Dns
+        << " dhcp=" << int(chosen->DhcpEnabled) << Qt::endl;
+    const auto configurator = NetPlatform::CreateConfigurator();
+    const auto echo = NetPlatform::CreateEchoClient();
+    QTextStream err(stderr);
+    ConsoleDialogs dialogs(err, false);
+    PrintView view;
+    AdapterSetup setup(*configurator, *echo, ProgramClock(), dialogs, view);
+    const bool answered = setup.SetAdapterInfo(session);
+    out << "changed answered=" << int(answered) << " replies=" << session.PingReplies << " main=" << view.main
+        << " dns=" << view.dns << Qt::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    Host host(setup, session);
+    RunCloseSequence(session, host);
+    out << "restored ok=" << int(host.ok) << " main=" << view.main << " dns=" << view.dns << Qt::endl;
+    return 0;
+}
+
+int Guard(QTextStream& out)
+{
+    QTextStream err(stderr);
+    Session session;
+    SelectKmbRg(session);
+    QCommandLineParser parser;
+    ConsoleDialogs dialogs(err, false);
+    CliContext context{parser, session, dialogs, out, err, false};
+    WaitVerb verb;
+    return AdapterGuard::Run(context, verb, QString::fromLatin1(NetnsPair::PcIf));
+}
+
+} // namespace
+
+void RunNetnsChildIfAsked()
+{
+    const QByteArray what = qgetenv("KM_NETNS_CHILD");
+    if (what.isEmpty())
+        return;
+    int argc = 1;
+    char name[] = "netns-child";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    SetProgramTimeScale(0.01);
+    QTextStream out(stdout);
+    // Refuse to run anywhere but in a namespace made by NetnsPair: its resolver file must be the one
+    // mounted over the system's, or a change would reach this machine's own settings.
+    QFile resolver(QStringLiteral("/etc/resolv.conf"));
+    if (!resolver.open(QIODevice::ReadOnly) || resolver.readAll() != NetnsPair::ResolverText) {
+        out << "not in a test namespace" << Qt::endl;
+        std::exit(5);
+    }
+    resolver.close();
+    if (qEnvironmentVariableIsSet("KM_NETNS_LOG")) {
+        Diag().LogEnabled = true;
+        Diag().folder = qEnvironmentVariable("KM_NETNS_LOG");
+    }
+    int status = 2;
+    if (what == "change")
+        status = Change(out);
+    else if (what == "guard")
+        status = Guard(out);
+    out.flush();
+    std::fflush(stdout);
+    std::exit(status);
+}

@@ -1,0 +1,141 @@
+#include "NetnsChild.h"
+#include "NetnsPair.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <memory>
+#include <signal.h>
+
+// Readable QString values in failure messages.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// When the executable was started as a child it does the child's work before any test, once every
+// global of the program has been made.
+class ChildEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { RunNetnsChildIfAsked(); }
+};
+[[maybe_unused]] ::testing::Environment* const childEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ChildEnvironment);
+
+QString SelfPath()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
+class NetsetupNetns : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test";
+            static char* argv[] = {name, nullptr};
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+        pair = std::make_unique<NetnsPair>();
+        QString why;
+        if (!pair->Create(why))
+            GTEST_SKIP() << "network namespaces cannot be made here, adapter tests skipped: " << why.toStdString();
+    }
+    void TearDown() override { pair.reset(); }
+
+    // Starts this executable inside the PC namespace in the given child role.
+    void StartChild(QProcess& child, const char* role)
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QString::fromLatin1(role));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("ip"), pair->InPc(SelfPath(), {}));
+        ASSERT_TRUE(child.waitForStarted(5000));
+    }
+
+    static QString ReadLineStartingWith(QProcess& child, const QString& prefix, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            while (child.canReadLine()) {
+                const QString line = QString::fromUtf8(child.readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    return line;
+            }
+            if (!child.waitForReadyRead(200) && child.state() == QProcess::NotRunning && !child.canReadLine())
+                break;
+        }
+        return QString();
+    }
+
+    void ExpectOriginalSettings()
+    {
+        EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
+        EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0"))) << pair->PcRoutes().toStdString();
+        EXPECT_FALSE(pair->PcRoutes().contains(QStringLiteral("192.168.1.1")));
+        EXPECT_EQ(pair->PcResolver(), QStringLiteral("search test\nnameserver 10.9.8.53\n"));
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    std::unique_ptr<NetnsPair> pair;
+};
+
+TEST_F(NetsetupNetns, ChangeGivesTheStartPageSettingsCountsRepliesAndCloseRestores)
+{
+    QProcess child;
+    StartChild(child, "change");
+    EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("saved")),
+              QStringLiteral("saved 10.9.8.7 255.255.255.0 10.9.8.1 10.9.8.53 dhcp=0"));
+    EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("changed")),
+              QStringLiteral("changed answered=1 replies=5 main=Изменены (KMB-RG) dns=Изменены (KMB-RG)"));
+    EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
+    EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 192.168.1.1 dev kmlan0"))) << pair->PcRoutes().toStdString();
+    EXPECT_EQ(pair->PcResolver(), QStringLiteral("search test\nnameserver 192.168.1.1\n"));
+    child.write("close\n");
+    EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("restored")),
+              QStringLiteral("restored ok=1 main=Восстановлены dns=Восстановлены"));
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    ExpectOriginalSettings();
+}
+
+TEST_F(NetsetupNetns, UnpluggedTerminalEndsWithErrorAndCloseStillRestores)
+{
+    ASSERT_TRUE(pair->SetTerminalLink(false));
+    QProcess child;
+    StartChild(child, "change");
+    EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("changed")),
+              QStringLiteral("changed answered=0 replies=0 main=Ошибка dns=Ошибка"));
+    child.write("close\n");
+    EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("restored")),
+              QStringLiteral("restored ok=1 main=Восстановлены dns=Восстановлены"));
+    ASSERT_TRUE(child.waitForFinished(20000));
+    ExpectOriginalSettings();
+}
+
+TEST_F(NetsetupNetns, SigtermDuringTheVerbRestores)
+{
+    QProcess child;
+    StartChild(child, "guard");
+    ASSERT_EQ(ReadLineStartingWith(child, QStringLiteral("verb")), QStringLiteral("verb running"))
+        << child.readAllStandardError().toStdString();
+    EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
+    // "ip netns exec" runs the program in its own process: the signal reaches it.
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 128 + SIGTERM) << child.readAllStandardError().toStdString();
+    ExpectOriginalSettings();
+}
+
+} // namespace
