@@ -1,0 +1,158 @@
+#include "NetnsPair.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <memory>
+
+namespace {
+
+QString Bin(const char* name)
+{
+    return QStringLiteral(KM_BIN_DIR "/") + QString::fromLatin1(name);
+}
+
+struct RunResult
+{
+    int status = -1;
+    QString out, err;
+};
+
+RunResult Start(const QString& program, const QStringList& arguments, int ms = 60000)
+{
+    QProcess p;
+    p.start(program, arguments);
+    RunResult r;
+    if (!p.waitForStarted(5000) || !p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished(2000);
+        r.err = QStringLiteral("did not finish");
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
+                                                                : new QCoreApplication(argc, argv);
+    return *app;
+}
+
+QJsonArray Adapters(const QString& json)
+{
+    return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("adapters")).toArray();
+}
+
+// Read-only: the list names what this machine has, wired Ethernet only.
+TEST(KmctlAdapters, ListsTheWiredAdaptersOfThisMachine)
+{
+    App();
+    const RunResult r = Start(Bin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QStringList listed;
+    for (const auto& a : Adapters(r.out))
+        listed << a.toObject().value(QStringLiteral("name")).toString();
+    QStringList expected;
+    const QDir net(QStringLiteral("/sys/class/net"));
+    for (const QString& name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        QFile type(net.filePath(name + QStringLiteral("/type")));
+        const bool ether = type.open(QIODevice::ReadOnly) && type.readAll().trimmed() == "1";
+        if (ether && !QFileInfo::exists(net.filePath(name + QStringLiteral("/wireless"))))
+            expected << name;
+    }
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(listed.contains(QStringLiteral("lo")));
+}
+
+class KmctlNetns : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        App();
+        pair = std::make_unique<NetnsPair>();
+        QString why;
+        if (!pair->Create(why))
+            GTEST_SKIP() << "network namespaces cannot be made here, adapter tests skipped: " << why.toStdString();
+    }
+    std::unique_ptr<NetnsPair> pair;
+};
+
+TEST_F(KmctlNetns, AdaptersInsideANamespace)
+{
+    const RunResult r = Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")}));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonArray list = Adapters(r.out);
+    ASSERT_EQ(list.size(), 1) << r.out.toStdString();
+    const QJsonObject a = list.at(0).toObject();
+    EXPECT_EQ(a.value(QStringLiteral("name")).toString(), QStringLiteral("kmlan0"));
+    EXPECT_EQ(a.value(QStringLiteral("address")).toString(), QStringLiteral("10.9.8.7"));
+    EXPECT_EQ(a.value(QStringLiteral("mask")).toString(), QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(a.value(QStringLiteral("gateway")).toString(), QStringLiteral("10.9.8.1"));
+    EXPECT_EQ(a.value(QStringLiteral("dns")).toString(), QStringLiteral("10.9.8.53"));
+    EXPECT_FALSE(a.value(QStringLiteral("dhcp")).toBool());
+}
+
+// The new user's road: identify a simulated KMB-RG on the other side of the cable, with the adapter
+// moved into its subnet for the run and left as it was found.
+TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
+{
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs, Bin("kmsim"),
+                                     QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
+                                     QStringLiteral("192.168.1.1"), QStringLiteral("--port"), QStringLiteral("80"),
+                                     QStringLiteral("--time-scale"), QStringLiteral("0.01")});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    QString banner;
+    while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
+        banner += QString::fromUtf8(sim.readAll());
+    ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
+
+    const RunResult r = Start(QStringLiteral("ip"),
+                        pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
+                                                  QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--type"),
+                                                  QStringLiteral("KMB-RG"), QStringLiteral("--json"),
+                                                  QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+    sim.terminate();
+    sim.waitForFinished(5000);
+    EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    const QJsonObject facts = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(facts.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMB-RG")) << r.out.toStdString();
+    EXPECT_FALSE(facts.value(QStringLiteral("Name")).toString().isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Изменены (KMB-RG)"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("DNS настройки: Восстановлены"))) << r.err.toStdString();
+
+    EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
+    EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
+    EXPECT_EQ(pair->PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+}
+
+TEST_F(KmctlNetns, AnAdapterThatDoesNotExistIsRefused)
+{
+    const RunResult r = Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
+                                                                         QStringLiteral("nosuch0"), QStringLiteral("--type"),
+                                                                         QStringLiteral("KMB-RG")}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no wired adapter named nosuch0"))) << r.err.toStdString();
+    EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
+}
+
+} // namespace
