@@ -1,0 +1,269 @@
+#include "IdentifyRig.h"
+
+#include "terminal/MultipartBody.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <cerrno>
+
+namespace {
+
+// A client pointed at a simulated terminal, with the session's web account.
+struct ClientRig
+{
+    explicit ClientRig(const QString& type = QStringLiteral("KMB-RG"), const QJsonObject& scenario = {})
+        : sim(SimRunner::Start(IdentifyRig::Options(type, QString(), scenario)))
+        , session(IdentifyRig::SettingsFor(sim->Port()))
+    {
+        session.DevType = type;
+        session.DevAddr = sim->Address();
+        session.ApplyWebAccount(type);
+        web.totalTimeoutMs = 5000;
+    }
+    QString Url(const QString& target) const
+    {
+        return QStringLiteral("http://%1:%2%3").arg(sim->Address()).arg(sim->Port()).arg(target);
+    }
+    QJsonObject Last() const { return sim->Journal().last(); }
+    QJsonObject Headers() const { return Last().value(QStringLiteral("headers")).toObject(); }
+    QString Header(const char* name) const
+    {
+        const QJsonObject h = Headers();
+        for (auto it = h.begin(); it != h.end(); ++it)
+            if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return it->isString() ? it->toString() : it->toObject().value(QStringLiteral("user")).toString();
+        return QStringLiteral("<absent>");
+    }
+
+    std::unique_ptr<SimRunner> sim;
+    Session session;
+    CurlWebClient web{session};
+};
+
+TEST(CurlWebClient, RequestsLookLikeTheOldClientsAndCarryTheAccount)
+{
+    ClientRig rig;
+    const QString page = rig.web.FetchPage(rig.Url(QStringLiteral("/devinfo.cmd")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Software Version:</td><td>")));
+    EXPECT_EQ(rig.Last().value(QStringLiteral("method")).toString(), QStringLiteral("GET"));
+    EXPECT_EQ(rig.Header("Accept"), QStringLiteral("text/html, */*"));
+    EXPECT_EQ(rig.Header("User-Agent"), QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+    EXPECT_EQ(rig.Header("Authorization"), QStringLiteral("user"));
+    EXPECT_EQ(rig.Header("Content-Disposition"), QStringLiteral("<absent>"));
+}
+
+TEST(CurlWebClient, TargetGoesOutExactlyAsBuilt)
+{
+    ClientRig rig;
+    const QString target = QStringLiteral("/cgi-bin/../a.cmd?x=a%20b&y=%D0%90&z=/./&w=Я");
+    try {
+        rig.web.FetchPage(rig.Url(target));
+    } catch (const HttpProtocolError&) {
+        // The page does not exist; what reached the terminal is what counts.
+    }
+    EXPECT_EQ(rig.sim->JournalTargets().last(), QStringLiteral("/cgi-bin/../a.cmd?x=a%20b&y=%D0%90&z=/./&w=?"));
+}
+
+TEST(CurlWebClient, MultipartPostIsPlainDataWithContentLength)
+{
+    ClientRig rig;
+    const FormFields fields{{QStringLiteral("sessionKey"), QStringLiteral("123456789")},
+                            {QStringLiteral("name"), QStringLiteral("a=b Сеть")}};
+    rig.web.SetMultipartMode(true);
+    try {
+        rig.web.PostMultipartForm(rig.Url(QStringLiteral("/nosuchform.cmd")), fields);
+    } catch (const HttpProtocolError&) {
+    }
+    const QJsonObject entry = rig.Last();
+    EXPECT_EQ(entry.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+    const QString type = rig.Header("Content-Type");
+    ASSERT_TRUE(type.startsWith(QStringLiteral("multipart/form-data; boundary="))) << type.toStdString();
+    const QByteArray boundary = type.mid(type.indexOf(QLatin1Char('=')) + 1).toLatin1();
+    const QByteArray expected = MultipartBody::Build(fields, boundary);
+    EXPECT_EQ(entry.value(QStringLiteral("body")).toString().toLatin1(), expected);
+    EXPECT_EQ(rig.Header("Content-Length"), QString::number(expected.size()));
+    EXPECT_EQ(rig.Header("Transfer-Encoding"), QStringLiteral("<absent>"));
+    EXPECT_EQ(rig.Header("Expect"), QStringLiteral("<absent>"));
+    EXPECT_EQ(rig.Header("Content-Disposition"), QStringLiteral("form-data"));
+
+    // In multipart mode a GET carries the same two headers.
+    rig.web.FetchPage(rig.Url(QStringLiteral("/main.html")));
+    EXPECT_EQ(rig.Header("Content-Type"), QStringLiteral("multipart/form-data"));
+    EXPECT_EQ(rig.Header("Content-Disposition"), QStringLiteral("form-data"));
+    rig.web.SetMultipartMode(false);
+    rig.web.FetchPage(rig.Url(QStringLiteral("/main.html")));
+    EXPECT_EQ(rig.Header("Content-Type"), QStringLiteral("<absent>"));
+}
+
+TEST(CurlWebClient, FailuresCarryTheStatusOrTheSocketError)
+{
+    ClientRig rig(QStringLiteral("KMB-RG"),
+                  QJsonObject{{QStringLiteral("faults"),
+                               QJsonObject{{QStringLiteral("devinfo.cmd"), 401},
+                                           {QStringLiteral("info.html"), QStringLiteral("drop")},
+                                           {QStringLiteral("menu.html"), QStringLiteral("stall")},
+                                           {QStringLiteral("main.html"), QStringLiteral("oversized")}}},
+                              {QStringLiteral("oversized_bytes"), 300000}});
+    try {
+        rig.web.FetchPage(rig.Url(QStringLiteral("/devinfo.cmd")));
+        ADD_FAILURE() << "no failure";
+    } catch (const HttpProtocolError& e) {
+        EXPECT_EQ(e.Status(), 401);
+    }
+    EXPECT_THROW(rig.web.FetchPage(rig.Url(QStringLiteral("/info.html"))), SocketError);
+
+    // A stalled terminal ends at the overall time-out while the idle hook keeps running.
+    int idles = 0;
+    rig.web.idle = [&idles] { ++idles; };
+    rig.web.totalTimeoutMs = 400;
+    try {
+        rig.web.FetchPage(rig.Url(QStringLiteral("/menu.html")));
+        ADD_FAILURE() << "no failure";
+    } catch (const SocketError& e) {
+        EXPECT_EQ(e.Code(), ETIMEDOUT);
+    }
+    EXPECT_GE(idles, 5);
+
+    rig.web.totalTimeoutMs = 5000;
+    rig.web.maxResponseBytes = 100000;
+    try {
+        rig.web.FetchPage(rig.Url(QStringLiteral("/main.html")));
+        ADD_FAILURE() << "no failure";
+    } catch (const SocketError& e) {
+        EXPECT_EQ(e.Code(), EMSGSIZE);
+    }
+}
+
+TEST(CurlWebClient, NothingListeningIsASocketErrorWithItsNumber)
+{
+    ClientRig rig;
+    const QString url = rig.Url(QStringLiteral("/devinfo.cmd"));
+    rig.sim->Stop();
+    try {
+        rig.web.FetchPage(url);
+        ADD_FAILURE() << "no failure";
+    } catch (const SocketError& e) {
+        EXPECT_EQ(e.Code(), ECONNREFUSED);
+    }
+}
+
+// A canned HTTP responder for what no terminal does: cookies and redirects. It answers by path:
+//   /set          Set-Cookie: sid=abc
+//   /echo         the Cookie and Authorization headers it got, as the body
+//   /to-other     302 to /echo on the other responder (another host)
+//   /to-same      302 to /echo on this one
+class Responder : public QThread
+{
+public:
+    explicit Responder(const QString& address)
+        : address_(address)
+    {
+    }
+    ~Responder() override
+    {
+        quit();
+        wait();
+    }
+    void StartListening()
+    {
+        start();
+        QMutexLocker lock(&mutex_);
+        while (port_ == 0)
+        {
+            lock.unlock();
+            QThread::msleep(5);
+            lock.relock();
+        }
+    }
+    int Port()
+    {
+        QMutexLocker lock(&mutex_);
+        return port_;
+    }
+    QString Base() { return QStringLiteral("http://%1:%2").arg(address_).arg(Port()); }
+    QString otherBase;
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress(address_), 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* s = server.nextPendingConnection())
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Serve(s); });
+        });
+        {
+            QMutexLocker lock(&mutex_);
+            port_ = server.serverPort();
+        }
+        exec();
+    }
+
+private:
+    void Serve(QTcpSocket* s)
+    {
+        QByteArray& buffer = buffers_[s];
+        buffer += s->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> lines = buffer.left(buffer.indexOf("\r\n\r\n")).split('\n');
+        buffers_.remove(s);
+        const QByteArray path = lines.value(0).split(' ').value(1);
+        QByteArray cookie = "-", auth = "-";
+        for (const QByteArray& l : lines) {
+            const QByteArray t = l.trimmed();
+            if (t.toLower().startsWith("cookie:"))
+                cookie = t.mid(7).trimmed();
+            if (t.toLower().startsWith("authorization:"))
+                auth = t.mid(14).trimmed();
+        }
+        QByteArray head = "HTTP/1.1 200 OK\r\n", body;
+        if (path == "/set") {
+            head += "Set-Cookie: sid=abc; Path=/\r\n";
+            body = "set";
+        } else if (path == "/echo") {
+            body = "cookie=" + cookie + " auth=" + auth;
+        } else if (path == "/to-other") {
+            head = "HTTP/1.1 302 Found\r\nLocation: " + otherBase.toLatin1() + "/echo\r\n";
+        } else if (path == "/to-same") {
+            head = "HTTP/1.1 302 Found\r\nLocation: /echo\r\n";
+        }
+        s->write(head + "Content-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+                 "\r\nConnection: close\r\n\r\n" + body);
+        s->disconnectFromHost();
+    }
+
+    QString address_;
+    QMutex mutex_;
+    int port_ = 0;
+    QMap<QTcpSocket*, QByteArray> buffers_;
+};
+
+TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
+{
+    Session session;
+    session.webUser = QStringLiteral("user");
+    session.webPassword = QStringLiteral("pear");
+    CurlWebClient web(session);
+    Responder one(QStringLiteral("127.0.0.1"));
+    Responder other(QStringLiteral("127.0.0.2"));
+    one.StartListening();
+    other.StartListening();
+    one.otherBase = other.Base();
+
+    EXPECT_EQ(web.FetchPage(one.Base() + QStringLiteral("/echo")), QStringLiteral("cookie=- auth=Basic dXNlcjpwZWFy"));
+    web.FetchPage(one.Base() + QStringLiteral("/set"));
+    EXPECT_EQ(web.FetchPage(one.Base() + QStringLiteral("/echo")),
+              QStringLiteral("cookie=sid=abc auth=Basic dXNlcjpwZWFy"));
+    EXPECT_EQ(web.FetchPage(one.Base() + QStringLiteral("/to-same")),
+              QStringLiteral("cookie=sid=abc auth=Basic dXNlcjpwZWFy"));
+    EXPECT_EQ(web.FetchPage(one.Base() + QStringLiteral("/to-other")), QStringLiteral("cookie=- auth=-"));
+}
+
+} // namespace
