@@ -103,7 +103,7 @@ public:
     void ShowBack(bool v) override { back = v; }
 };
 
-struct Fixture : ::testing::Test
+struct AdapterSetupFixture : ::testing::Test
 {
     Session session;
     FakeConfigurator config;
@@ -114,7 +114,7 @@ struct Fixture : ::testing::Test
     AdapterSetup setup{config, echo, clock, dialogs, view};
     std::shared_ptr<SIfcInfo> adapter = std::make_shared<SIfcInfo>();
 
-    Fixture()
+    AdapterSetupFixture()
     {
         session.DevType = QStringLiteral("KMB-RG");
         session.DevAddr = QStringLiteral("192.168.1.1");
@@ -194,7 +194,7 @@ TEST(PingCounter, FiveAnswersOrFiveMissesCarriedOver)
     EXPECT_FALSE(counter.Answered());
 }
 
-TEST_F(Fixture, ChangeSetsAddressAndDnsThenAnswers)
+TEST_F(AdapterSetupFixture, ChangeSetsAddressAndDnsThenAnswers)
 {
     EXPECT_TRUE(setup.SetAdapterInfo(session));
     EXPECT_EQ(config.calls, (QStringList{QStringLiteral("address eth0 192.168.1.2 255.255.255.0 192.168.1.1"),
@@ -210,7 +210,7 @@ TEST_F(Fixture, ChangeSetsAddressAndDnsThenAnswers)
     EXPECT_EQ(setup.SelectedAdapter(), adapter);
 }
 
-TEST_F(Fixture, NothingToChangeRunsNoCommand)
+TEST_F(AdapterSetupFixture, NothingToChangeRunsNoCommand)
 {
     adapter->IpAddress = session.my_ip_addr;
     adapter->IpMask = session.my_mask;
@@ -222,7 +222,7 @@ TEST_F(Fixture, NothingToChangeRunsNoCommand)
     EXPECT_EQ(view.main, QStringLiteral("Изменены (KMB-RG)"));
 }
 
-TEST_F(Fixture, OnlyTheDnsDiffers)
+TEST_F(AdapterSetupFixture, OnlyTheDnsDiffers)
 {
     adapter->IpAddress = session.my_ip_addr;
     adapter->IpMask = session.my_mask;
@@ -232,7 +232,7 @@ TEST_F(Fixture, OnlyTheDnsDiffers)
     EXPECT_TRUE(session.AdapterChanged);
 }
 
-TEST_F(Fixture, AFailedCommandIsNotReportedAsDone)
+TEST_F(AdapterSetupFixture, AFailedCommandIsNotReportedAsDone)
 {
     config.results = {Result::Failed, Result::Ok};
     EXPECT_TRUE(setup.SetAdapterInfo(session));
@@ -241,7 +241,7 @@ TEST_F(Fixture, AFailedCommandIsNotReportedAsDone)
     EXPECT_TRUE(session.AdapterChanged);  // a half-done change is still restored
 }
 
-TEST_F(Fixture, ProgramThatCannotStartEndsTheRunWithTheLaunchBox)
+TEST_F(AdapterSetupFixture, ProgramThatCannotStartEndsTheRunWithTheLaunchBox)
 {
     config.results = {Result::NotStarted};
     EXPECT_FALSE(setup.SetAdapterInfo(session));
@@ -254,7 +254,7 @@ TEST_F(Fixture, ProgramThatCannotStartEndsTheRunWithTheLaunchBox)
     EXPECT_FALSE(view.next);
 }
 
-TEST_F(Fixture, UnpluggedTerminalEndsWithErrorAfterFiveMissesAndTheSettleWait)
+TEST_F(AdapterSetupFixture, UnpluggedTerminalEndsWithErrorAfterFiveMissesAndTheSettleWait)
 {
     echo.last = EchoClient::Echo::Miss;
     EXPECT_FALSE(setup.SetAdapterInfo(session));
@@ -267,7 +267,7 @@ TEST_F(Fixture, UnpluggedTerminalEndsWithErrorAfterFiveMissesAndTheSettleWait)
     EXPECT_TRUE(view.back);
 }
 
-TEST_F(Fixture, MissesOfAnEarlierCheckCount)
+TEST_F(AdapterSetupFixture, MissesOfAnEarlierCheckCount)
 {
     session.PingMisses = 3;
     echo.last = EchoClient::Echo::Miss;
@@ -275,14 +275,14 @@ TEST_F(Fixture, MissesOfAnEarlierCheckCount)
     EXPECT_EQ(echo.sent, 2);
 }
 
-TEST_F(Fixture, PingerErrorGivesError)
+TEST_F(AdapterSetupFixture, PingerErrorGivesError)
 {
     echo.last = EchoClient::Echo::Error;
     EXPECT_FALSE(setup.SetAdapterInfo(session));
     EXPECT_EQ(view.main, QStringLiteral("Ошибка"));
 }
 
-TEST_F(Fixture, NoListOrNoChoice)
+TEST_F(AdapterSetupFixture, NoListOrNoChoice)
 {
     adapter->Selected = false;
     EXPECT_FALSE(setup.SetAdapterInfo(session));
@@ -293,7 +293,7 @@ TEST_F(Fixture, NoListOrNoChoice)
     EXPECT_EQ(dialogs.boxes, QStringList{QStringLiteral("Программная ошибка: Отсутствует список сетевых карт")});
 }
 
-TEST_F(Fixture, UnknownTypeShowsErrorWithoutCommands)
+TEST_F(AdapterSetupFixture, UnknownTypeShowsErrorWithoutCommands)
 {
     session.DevType.clear();
     EXPECT_FALSE(setup.SetAdapterInfo(session));
@@ -301,7 +301,7 @@ TEST_F(Fixture, UnknownTypeShowsErrorWithoutCommands)
     EXPECT_EQ(view.main, QStringLiteral("Ошибка"));
 }
 
-TEST_F(Fixture, KmaFamilyPutsTheUserAccountBack)
+TEST_F(AdapterSetupFixture, KmaFamilyPutsTheUserAccountBack)
 {
     session.DevType = QStringLiteral("KMA-RG");
     session.webUser = QStringLiteral("admin");
@@ -309,7 +309,7 @@ TEST_F(Fixture, KmaFamilyPutsTheUserAccountBack)
     EXPECT_EQ(session.webUser, session.settings.webUserName);
 }
 
-TEST_F(Fixture, StopRequestEndsTheChangeBeforeItsNextStep)
+TEST_F(AdapterSetupFixture, StopRequestEndsTheChangeBeforeItsNextStep)
 {
     echo.stopAfterFirst = &setup;
     EXPECT_FALSE(setup.SetAdapterInfo(session));
@@ -331,7 +331,7 @@ public:
     Session& session;
 };
 
-TEST_F(Fixture, CloseRestoresTheSavedSettingsOnce)
+TEST_F(AdapterSetupFixture, CloseRestoresTheSavedSettingsOnce)
 {
     setup.SetAdapterInfo(session);
     config.calls.clear();
@@ -348,7 +348,7 @@ TEST_F(Fixture, CloseRestoresTheSavedSettingsOnce)
     EXPECT_EQ(config.calls.size(), 2);
 }
 
-TEST_F(Fixture, WrittenConfigurationKeepsTheNewSettings)
+TEST_F(AdapterSetupFixture, WrittenConfigurationKeepsTheNewSettings)
 {
     setup.SetAdapterInfo(session);
     config.calls.clear();
@@ -358,7 +358,7 @@ TEST_F(Fixture, WrittenConfigurationKeepsTheNewSettings)
     EXPECT_TRUE(config.calls.isEmpty());
 }
 
-TEST_F(Fixture, FailedRestoreShowsItsFailureText)
+TEST_F(AdapterSetupFixture, FailedRestoreShowsItsFailureText)
 {
     setup.SetAdapterInfo(session);
     config.results = {Result::Ok, Result::Failed};

@@ -1,0 +1,307 @@
+#include "../../integration/netsetup/NetnsPair.h"
+#include "RealClock.h"
+#include "RecordingDialogs.h"
+#include "TFPage3.h"
+#include "TFPage4.h"
+#include "TMDialog.h"
+#include "netsetup/AdapterConfigurator.h"
+#include "netsetup/DiscoveredAdapter.h"
+#include "session/Session.h"
+#include "session/StartPageLogic.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+class FixedSource : public AdapterSource
+{
+public:
+    QList<DiscoveredAdapter> adapters;
+    bool Discover(QList<DiscoveredAdapter>& out) override
+    {
+        out = adapters;
+        return true;
+    }
+};
+
+class RecordingConfigurator : public AdapterConfigurator
+{
+public:
+    QStringList* calls;
+    explicit RecordingConfigurator(QStringList* c)
+        : calls(c)
+    {
+    }
+    Result SetAddress(const SIfcInfo& a, const QString& ip, const QString&, const QString&) override
+    {
+        *calls << QStringLiteral("address %1 %2").arg(a.AdapterName, ip);
+        return Result::Ok;
+    }
+    Result SetDns(const SIfcInfo& a, const QString& dns) override
+    {
+        *calls << QStringLiteral("dns %1 %2").arg(a.AdapterName, dns);
+        return Result::Ok;
+    }
+    Result RestoreAddress(const SIfcInfo& a) override
+    {
+        *calls << QStringLiteral("restore address %1 %2").arg(a.AdapterName, a.IpAddress);
+        return Result::Ok;
+    }
+    Result RestoreDns(const SIfcInfo& a) override
+    {
+        *calls << QStringLiteral("restore dns %1 %2").arg(a.AdapterName, a.Dns);
+        return Result::Ok;
+    }
+    QString DnsCommandText(const SIfcInfo&, const QString&) const override { return QString(); }
+    QString RestoreDnsCommandText(const SIfcInfo&) const override { return QString(); }
+};
+
+class ScriptedEcho : public EchoClient
+{
+public:
+    Echo answer;
+    explicit ScriptedEcho(Echo a)
+        : answer(a)
+    {
+    }
+    Echo Send(const QString&, int) override { return answer; }
+};
+
+DiscoveredAdapter Wired(quint32 index, const QString& name, const QString& description, const QString& ip)
+{
+    DiscoveredAdapter a;
+    a.Index = index;
+    a.SystemName = name;
+    a.Description = description;
+    a.Ethernet = true;
+    a.IpAddress = ip;
+    a.IpMask = QStringLiteral("255.255.255.0");
+    a.Gateway = QStringLiteral("10.0.0.1");
+    a.ConnectionName = QStringLiteral("LAN ") + name;
+    a.Dns = QStringLiteral("10.0.0.53");
+    return a;
+}
+
+void SelectKmbRg(Session& session)
+{
+    StartPageLogic logic(session, nullptr);
+    logic.SelectType(QStringLiteral("KMB-RG"));
+}
+
+// The wizard in the PC namespace: pages 3 and 4 with the real adapter code, then the event loop until
+// a signal ends it.
+int WizardChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetProgramTimeScale(0.01);
+    QFile resolver(QStringLiteral("/etc/resolv.conf"));
+    if (!resolver.open(QIODevice::ReadOnly) || resolver.readAll() != NetnsPair::ResolverText) {
+        std::printf("not in a test namespace\n");
+        return 5;
+    }
+    Session session;
+    RecordingDialogs dialogs;
+    TMDialog window(session, &dialogs);
+    SelectKmbRg(session);
+    window.show();
+    window.FMainPage1BtnConfigClick();
+    window.GoToPage(3, false);
+    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("Device"));
+    const auto rows = tree->findItems(QString::fromLatin1(NetnsPair::PcIf), Qt::MatchExactly, 1);
+    if (rows.isEmpty())
+        return 4;
+    tree->setCurrentItem(rows.first());
+    static_cast<TFPage3*>(window.Page(3))->DeviceDblClick();
+    window.BtnNextClick();
+    std::printf("changed %s\n", qPrintable(window.findChild<QLabel*>(QStringLiteral("MainResLabel"))->text()));
+    std::fflush(stdout);
+    app.exec();
+    std::printf("exited %s\n", qPrintable(window.findChild<QLabel*>(QStringLiteral("MainResLabel"))->text()));
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+class NetsetupPagesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Session> session;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TMDialog> window;
+    QStringList calls;
+
+    template <typename T>
+    T* Find(const char* name)
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    void Start(EchoClient::Echo echo)
+    {
+        auto source = std::make_unique<FixedSource>();
+        DiscoveredAdapter wifi = Wired(1, QStringLiteral("{W}"), QStringLiteral("Intel Wireless 4965"), QStringLiteral("10.1.1.1"));
+        source->adapters = {wifi,
+                            Wired(2, QStringLiteral("{A}"), QStringLiteral("Realtek GBE - Packet Scheduler Miniport"),
+                                  QStringLiteral("10.0.0.5")),
+                            Wired(3, QStringLiteral("{B}"), QStringLiteral("Intel PRO/1000"), QStringLiteral("10.0.0.6"))};
+        static_cast<TFPage3*>(window->Page(3))->SetAdapterSource(std::move(source));
+        static_cast<TFPage4*>(window->Page(4))
+            ->SetServices(std::make_unique<RecordingConfigurator>(&calls), std::make_unique<ScriptedEcho>(echo));
+        SelectKmbRg(*session);
+        window->show();
+        window->FMainPage1BtnConfigClick();
+        window->GoToPage(2, false);
+        QTest::mouseClick(Find<QPushButton>("Btn"), Qt::LeftButton);
+    }
+
+    void ChooseRow(int row)
+    {
+        auto* tree = Find<QTreeWidget>("Device");
+        tree->setCurrentItem(tree->topLevelItem(row));
+        Q_EMIT tree->itemDoubleClicked(tree->topLevelItem(row), 1);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        session = std::make_unique<Session>(Settings());
+        dialogs.boxes.clear();
+        calls.clear();
+        window = std::make_unique<TMDialog>(*session, &dialogs);
+    }
+    void cleanup() { window.reset(); }
+
+    void adapterPageListsWiredAdaptersAndShowsTheChosenOne()
+    {
+        Start(EchoClient::Echo::Reply);
+        QCOMPARE(session->CurPage, 3);
+        auto* tree = Find<QTreeWidget>("Device");
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("Realtek GBE"));
+        QCOMPARE(tree->topLevelItem(1)->text(1), QStringLiteral("Intel PRO/1000"));
+        QVERIFY(!window->NextButton()->isVisible());
+        ChooseRow(1);
+        QCOMPARE(Find<QLineEdit>("EIP")->text(), QStringLiteral("10.0.0.6"));
+        QCOMPARE(Find<QLineEdit>("EMask")->text(), QStringLiteral("255.255.255.0"));
+        QCOMPARE(Find<QLineEdit>("EGw")->text(), QStringLiteral("10.0.0.1"));
+        QCOMPARE(Find<QLineEdit>("EDNS")->text(), QStringLiteral("10.0.0.53"));
+        QCOMPARE(Find<QGroupBox>("GBSettings")->title(), QStringLiteral("Текущие сетевые параметры Intel PRO/1000"));
+        QVERIFY(window->NextButton()->isVisible());
+        QVERIFY(session->AdapterList->at(1)->Selected);
+        QVERIFY(!session->AdapterList->at(0)->Selected);
+    }
+
+    void backFromTheAdapterPageReleasesTheList()
+    {
+        Start(EchoClient::Echo::Reply);
+        ChooseRow(0);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 2);
+        QVERIFY(!session->AdapterList);
+        QCOMPARE(Find<QGroupBox>("GBSettings")->title(), QStringLiteral("Сетевые параметры"));
+        QVERIFY(Find<QLineEdit>("EDNS")->text().isEmpty());
+        QCOMPARE(Find<QTreeWidget>("Device")->topLevelItemCount(), 0);
+    }
+
+    void changeThenCloseRestores()
+    {
+        Start(EchoClient::Echo::Reply);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 4);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        QCOMPARE(Find<QLabel>("DnsResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        QCOMPARE(calls, (QStringList{QStringLiteral("address {A} 192.168.1.2"), QStringLiteral("dns {A} 192.168.1.1")}));
+        QVERIFY(window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        calls.clear();
+        window->close();
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {A} 10.0.0.5"), QStringLiteral("restore dns {A} 10.0.0.53")}));
+        QCOMPARE(window->Page(4)->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Восстановление настроек вашей карты"));
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Восстановлены"));
+        QCOMPARE(Find<QLabel>("DnsResLabel")->text(), QStringLiteral("Восстановлены"));
+        QVERIFY(window->Page(4)->isVisibleTo(window.get()));
+        QVERIFY(!session->AdapterList);
+    }
+
+    void unreachableTerminalOffersOnlyBack()
+    {
+        Start(EchoClient::Echo::Miss);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Ошибка"));
+        QCOMPARE(Find<QLabel>("DnsResLabel")->text(), QStringLiteral("Ошибка"));
+        QVERIFY(!window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        // Back to page 3 keeps the list and appends a second set.
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 3);
+        QCOMPARE(session->AdapterList->size(), 4);
+    }
+
+    void configurationWrittenKeepsTheNewSettings()
+    {
+        Start(EchoClient::Echo::Reply);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        calls.clear();
+        session->ConfigSaved = true;
+        window->close();
+        QVERIFY(calls.isEmpty());
+    }
+
+    void sigtermEndsTheWizardWithTheRestoreInANamespace()
+    {
+        NetnsPair pair;
+        QString why;
+        if (!pair.Create(why))
+            QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here, adapter tests skipped: ") + why));
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("ip"), pair.InPc(QCoreApplication::applicationFilePath(), {}));
+        QVERIFY(child.waitForStarted(5000));
+        QString line;
+        QElapsedTimer t;
+        t.start();
+        while (!line.startsWith(QStringLiteral("changed")) && t.elapsed() < 30000)
+            if (child.canReadLine() || child.waitForReadyRead(500))
+                line = QString::fromUtf8(child.readLine()).trimmed();
+        QCOMPARE(line, QStringLiteral("changed Изменены (KMB-RG)"));
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("192.168.1.2/24"));
+        ::kill(pid_t(child.processId()), SIGTERM);
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(child.readAll()).trimmed(), QStringLiteral("exited Восстановлены"));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+        QVERIFY(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
+        QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (qgetenv("KM_NETNS_CHILD") == "wizard")
+        return WizardChild(argc, argv);
+    QApplication app(argc, argv);
+    SetProgramTimeScale(0.001);
+    NetsetupPagesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "NetsetupPagesTest.moc"
