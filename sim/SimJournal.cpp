@@ -1,7 +1,6 @@
 #include "SimJournal.h"
 
-#include "FormFields.h"
-#include "HttpRequestParser.h"
+#include "SimHttpParser.h"
 
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -21,7 +20,7 @@ bool SimJournal::Open(const QString& fileName, QString* error)
     return true;
 }
 
-QJsonObject SimJournal::MakeEntry(const HttpRequest& request, const QString& user, int status)
+QJsonObject SimJournal::MakeEntry(const SimHttpRequest& request, const QString& user, int status)
 {
     QJsonObject entry;
     entry.insert(QStringLiteral("method"), QString::fromLatin1(request.method));
@@ -49,7 +48,7 @@ QJsonObject SimJournal::MakeEntry(const HttpRequest& request, const QString& use
     return entry;
 }
 
-void SimJournal::Append(const HttpRequest& request, const QString& user, int status)
+void SimJournal::Append(const SimHttpRequest& request, const QString& user, int status)
 {
     const QJsonObject entry = MakeEntry(request, user, status);
     QMutexLocker lock(&mutex_);

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-struct HttpRequest;
+struct SimHttpRequest;
 
 // Every request a simulated terminal received, refused ones too, one JSON object each:
 // "method", "target" (raw bytes, one character per byte), "headers" (Authorization as {"user": name}
@@ -21,11 +21,11 @@ public:
     // to the file as one line. Returns false (with the reason) when the file cannot be opened.
     bool Open(const QString& fileName, QString* error);
 
-    void Append(const HttpRequest& request, const QString& user, int status);
+    void Append(const SimHttpRequest& request, const QString& user, int status);
     QList<QJsonObject> Entries() const;
     QStringList Targets() const;
 
-    static QJsonObject MakeEntry(const HttpRequest& request, const QString& user, int status);
+    static QJsonObject MakeEntry(const SimHttpRequest& request, const QString& user, int status);
     // Reads a journal file back (one JSON object per line).
     static QList<QJsonObject> ReadFile(const QString& fileName);
 

@@ -44,7 +44,7 @@ QString PortRole(const QString& value)
     return value;
 }
 
-bool On(const FormFields& f, const char* name)
+bool On(const SimFormFields& f, const char* name)
 {
     return f.Value(QString::fromLatin1(name)) == QLatin1String("1");
 }
@@ -122,7 +122,7 @@ QString SimKmaWebif::InfoPage(const SimTerminal& t)
     return p;
 }
 
-SimResponse SimKmaWebif::Handle(SimTerminal& t, const HttpRequest& request, const FormFields& f)
+SimResponse SimKmaWebif::Handle(SimTerminal& t, const SimHttpRequest& request, const SimFormFields& f)
 {
     QString path = QString::fromLatin1(request.Path());
     if (path.isEmpty() || path == QLatin1String("index.html") || path == QLatin1String("cgi-bin/webif/"))

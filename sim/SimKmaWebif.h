@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FormFields.h"
-#include "HttpRequestParser.h"
+#include "SimFormFields.h"
+#include "SimHttpParser.h"
 #include "SimResponse.h"
 
 class SimTerminal;
@@ -11,7 +11,7 @@ class SimTerminal;
 class SimKmaWebif
 {
 public:
-    static SimResponse Handle(SimTerminal& terminal, const HttpRequest& request, const FormFields& fields);
+    static SimResponse Handle(SimTerminal& terminal, const SimHttpRequest& request, const SimFormFields& fields);
     // The information and status page (info.sh).
     static QString InfoPage(const SimTerminal& terminal);
 };

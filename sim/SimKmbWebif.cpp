@@ -194,7 +194,7 @@ QString ApplyDone(const QString& what)
 
 } // namespace
 
-SimResponse SimKmbWebif::Handle(SimTerminal& t, const HttpRequest& request, const FormFields& f, bool admin)
+SimResponse SimKmbWebif::Handle(SimTerminal& t, const SimHttpRequest& request, const SimFormFields& f, bool admin)
 {
     const SimScenario& sc = t.Scenario();
     SimState& s = t.Running();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FormFields.h"
-#include "HttpRequestParser.h"
+#include "SimFormFields.h"
+#include "SimHttpParser.h"
 #include "SimResponse.h"
 
 class SimTerminal;
@@ -12,5 +12,5 @@ class SimTerminal;
 class SimKmbWebif
 {
 public:
-    static SimResponse Handle(SimTerminal& terminal, const HttpRequest& request, const FormFields& fields, bool admin);
+    static SimResponse Handle(SimTerminal& terminal, const SimHttpRequest& request, const SimFormFields& fields, bool admin);
 };

@@ -50,7 +50,7 @@ struct SimScenario
     QMap<QString, int> keyForms;     // page path -> form 1..7
     int keyRefusalStatus = 403;
     double rebootSeconds = 45;
-    qint64 oversizedBytes = 8 * 1024 * 1024;
+    qint64 oversizedBytes = 12 * 1024 * 1024;  // beyond the wizard's own response cap
     QMap<QString, SimFault> faults;  // page path (no leading "/", no query) or "*" -> fault
 
     // Firmware generation of a KMB type read from its version: 22 (2.2), 222858 (2.2.2858), 28 (2.8

@@ -88,11 +88,11 @@ void SimServer::OnReadyRead(QTcpSocket* socket)
     if (c->answered)
         return;
     const auto result = c->parser.Feed(data);
-    if (result == HttpRequestParser::Result::NeedMore)
+    if (result == SimHttpParser::Result::NeedMore)
         return;
     c->answered = true;
-    if (result == HttpRequestParser::Result::Error) {
-        HttpRequest bad = c->parser.Request();
+    if (result == SimHttpParser::Result::Error) {
+        SimHttpRequest bad = c->parser.Request();
         journal_.Append(bad, QString(), c->parser.ErrorStatus());
         Send(socket, SimResponse::Error(c->parser.ErrorStatus()), false, false);
         return;
@@ -115,7 +115,7 @@ SimFault SimServer::TakeFault(const QString& path)
     return f;
 }
 
-void SimServer::Answer(QTcpSocket* socket, const HttpRequest& request)
+void SimServer::Answer(QTcpSocket* socket, const SimHttpRequest& request)
 {
     const QString path = QString::fromLatin1(request.Path());
     QString user;
@@ -128,6 +128,9 @@ void SimServer::Answer(QTcpSocket* socket, const HttpRequest& request)
     switch (fault.kind) {
     case Kind::Status: {
         response = SimResponse::Error(fault.status);
+        if (fault.status == 401)
+            response.extraHeaders = "WWW-Authenticate: Basic realm=\"" +
+                                    (scenario_.IsKmaRg() ? QByteArray("OpenWrt") : scenario_.type.toLatin1()) + "\"\r\n";
         break;
     }
     case Kind::NotFoundText:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpRequestParser.h"
+#include "SimHttpParser.h"
 #include "SimJournal.h"
 #include "SimResponse.h"
 #include "SimScenario.h"
@@ -45,13 +45,13 @@ Q_SIGNALS:
 private:
     struct Connection
     {
-        HttpRequestParser parser;
+        SimHttpParser parser;
         bool answered = false;
     };
 
     void OnNewConnection();
     void OnReadyRead(QTcpSocket* socket);
-    void Answer(QTcpSocket* socket, const HttpRequest& request);
+    void Answer(QTcpSocket* socket, const SimHttpRequest& request);
     void Send(QTcpSocket* socket, const SimResponse& response, bool cut, bool closeAfterCut);
     SimFault TakeFault(const QString& path);
     void BeginReboot(bool factoryReset);

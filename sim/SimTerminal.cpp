@@ -27,7 +27,7 @@ SimState SimTerminal::Initial() const
     return s;
 }
 
-bool SimTerminal::Authenticate(const HttpRequest& request, QString* user, bool* admin) const
+bool SimTerminal::Authenticate(const SimHttpRequest& request, QString* user, bool* admin) const
 {
     const QByteArray header = request.Header("Authorization");
     if (!header.startsWith("Basic ") && !header.startsWith("basic "))
@@ -36,8 +36,8 @@ bool SimTerminal::Authenticate(const HttpRequest& request, QString* user, bool* 
     const int colon = decoded.indexOf(':');
     if (colon < 0)
         return false;
-    const QString name = FormFields::BytesToText(decoded.left(colon));
-    const QString password = FormFields::BytesToText(decoded.mid(colon + 1));
+    const QString name = SimFormFields::BytesToText(decoded.left(colon));
+    const QString password = SimFormFields::BytesToText(decoded.mid(colon + 1));
     *user = name;
     if (name == scenario_.userName && password == scenario_.userPassword) {
         *admin = false;
@@ -50,7 +50,7 @@ bool SimTerminal::Authenticate(const HttpRequest& request, QString* user, bool* 
     return false;
 }
 
-SimResponse SimTerminal::Handle(const HttpRequest& request, QString* user)
+SimResponse SimTerminal::Handle(const SimHttpRequest& request, QString* user)
 {
     QMutexLocker lock(&mutex_);
     bool admin = false;
@@ -59,8 +59,8 @@ SimResponse SimTerminal::Handle(const HttpRequest& request, QString* user)
     if (!Authenticate(request, user, &admin)) {
         r = SimResponse::Error(401);
     } else {
-        const FormFields fields =
-            FormFields::FromRequest(request.Query(), request.body, request.Header("Content-Type"));
+        const SimFormFields fields =
+            SimFormFields::FromRequest(request.Query(), request.body, request.Header("Content-Type"));
         r = scenario_.IsKmaRg() ? SimKmaWebif::Handle(*this, request, fields)
                                 : SimKmbWebif::Handle(*this, request, fields, admin);
     }
@@ -114,7 +114,7 @@ QString SimTerminal::IssueKey()
     return key_;
 }
 
-bool SimTerminal::KeyAccepted(const FormFields& fields) const
+bool SimTerminal::KeyAccepted(const SimFormFields& fields) const
 {
     return !key_.isEmpty() && fields.Has(QStringLiteral("sessionKey")) &&
            fields.Value(QStringLiteral("sessionKey")) == key_;

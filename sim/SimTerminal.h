@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FormFields.h"
-#include "HttpRequestParser.h"
+#include "SimFormFields.h"
+#include "SimHttpParser.h"
 #include "SimResponse.h"
 #include "SimScenario.h"
 #include "SimState.h"
@@ -18,7 +18,7 @@ public:
     explicit SimTerminal(const SimScenario& scenario);
 
     // Answers one request. *user receives the user name the request named (empty without one).
-    SimResponse Handle(const HttpRequest& request, QString* user);
+    SimResponse Handle(const SimHttpRequest& request, QString* user);
     // The reboot is over: settings not saved are gone.
     void FinishReboot();
     // The settings the terminal holds now, with a few counters.
@@ -35,13 +35,13 @@ public:
     void FactoryReset();
     // A fresh key of at least eight digits, which from now on is the only one accepted.
     QString IssueKey();
-    bool KeyAccepted(const FormFields& fields) const;
+    bool KeyAccepted(const SimFormFields& fields) const;
     // The line that carries a new key on a page, in the form chosen for that page.
     QString KeyLine(const QString& page, int defaultForm);
     SimResponse KeyRefused() const;
 
 private:
-    bool Authenticate(const HttpRequest& request, QString* user, bool* admin) const;
+    bool Authenticate(const SimHttpRequest& request, QString* user, bool* admin) const;
     SimState Initial() const;
 
     mutable QMutex mutex_;

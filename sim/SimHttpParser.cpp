@@ -1,6 +1,6 @@
-#include "HttpRequestParser.h"
+#include "SimHttpParser.h"
 
-QByteArray HttpRequest::Header(const QByteArray& name) const
+QByteArray SimHttpRequest::Header(const QByteArray& name) const
 {
     for (const auto& h : headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
@@ -8,7 +8,7 @@ QByteArray HttpRequest::Header(const QByteArray& name) const
     return QByteArray();
 }
 
-QByteArray HttpRequest::Path() const
+QByteArray SimHttpRequest::Path() const
 {
     QByteArray path = target;
     const int q = path.indexOf('?');
@@ -24,20 +24,20 @@ QByteArray HttpRequest::Path() const
     return path;
 }
 
-QByteArray HttpRequest::Query() const
+QByteArray SimHttpRequest::Query() const
 {
     const int q = target.indexOf('?');
     return q >= 0 ? target.mid(q + 1) : QByteArray();
 }
 
-HttpRequestParser::Result HttpRequestParser::Fail(int status)
+SimHttpParser::Result SimHttpParser::Fail(int status)
 {
     errorStatus_ = status;
     state_ = Result::Error;
     return state_;
 }
 
-HttpRequestParser::Result HttpRequestParser::ParseHead(const QByteArray& head)
+SimHttpParser::Result SimHttpParser::ParseHead(const QByteArray& head)
 {
     const QList<QByteArray> lines = head.split('\n');
     QList<QByteArray> cleaned;
@@ -82,7 +82,7 @@ HttpRequestParser::Result HttpRequestParser::ParseHead(const QByteArray& head)
     return Result::NeedMore;
 }
 
-HttpRequestParser::Result HttpRequestParser::Feed(const QByteArray& data)
+SimHttpParser::Result SimHttpParser::Feed(const QByteArray& data)
 {
     if (state_ != Result::NeedMore)
         return state_;

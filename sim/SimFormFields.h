@@ -7,20 +7,20 @@
 
 // The fields of a settings request, in the order sent, whatever way they came: a GET query,
 // a URL-encoded body or a multipart/form-data body (parts quoted-printable, base64 or plain).
-class FormFields
+class SimFormFields
 {
 public:
-    static FormFields FromQuery(const QByteArray& query);
-    static FormFields FromMultipart(const QByteArray& body, const QByteArray& contentType);
+    static SimFormFields FromQuery(const QByteArray& query);
+    static SimFormFields FromMultipart(const QByteArray& body, const QByteArray& contentType);
     // The fields of a request: its query first, then its body by its content type.
-    static FormFields FromRequest(const QByteArray& query, const QByteArray& body, const QByteArray& contentType);
+    static SimFormFields FromRequest(const QByteArray& query, const QByteArray& body, const QByteArray& contentType);
 
     bool Has(const QString& name) const;
     // Last value of the field (a later field of the same name wins, as in the terminals' CGI).
     QString Value(const QString& name, const QString& fallback = QString()) const;
     QList<QPair<QString, QString>> All() const { return fields_; }
     bool IsEmpty() const { return fields_.isEmpty(); }
-    void Append(const FormFields& other) { fields_.append(other.fields_); }
+    void Append(const SimFormFields& other) { fields_.append(other.fields_); }
 
     static QByteArray PercentDecode(const QByteArray& text, bool plusIsSpace);
     static QByteArray QuotedPrintableDecode(const QByteArray& text);

@@ -1,4 +1,4 @@
-#include "FormFields.h"
+#include "SimFormFields.h"
 
 #include <QStringDecoder>
 
@@ -33,7 +33,7 @@ QByteArray HeaderParameter(const QByteArray& header, const QByteArray& name)
 
 } // namespace
 
-QByteArray FormFields::PercentDecode(const QByteArray& text, bool plusIsSpace)
+QByteArray SimFormFields::PercentDecode(const QByteArray& text, bool plusIsSpace)
 {
     QByteArray out;
     out.reserve(text.size());
@@ -53,7 +53,7 @@ QByteArray FormFields::PercentDecode(const QByteArray& text, bool plusIsSpace)
     return out;
 }
 
-QByteArray FormFields::QuotedPrintableDecode(const QByteArray& text)
+QByteArray SimFormFields::QuotedPrintableDecode(const QByteArray& text)
 {
     QByteArray out;
     out.reserve(text.size());
@@ -86,7 +86,7 @@ QByteArray FormFields::QuotedPrintableDecode(const QByteArray& text)
     return out;
 }
 
-QString FormFields::BytesToText(const QByteArray& bytes)
+QString SimFormFields::BytesToText(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
@@ -95,9 +95,9 @@ QString FormFields::BytesToText(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-FormFields FormFields::FromQuery(const QByteArray& query)
+SimFormFields SimFormFields::FromQuery(const QByteArray& query)
 {
-    FormFields f;
+    SimFormFields f;
     if (query.isEmpty())
         return f;
     for (const QByteArray& pair : query.split('&')) {
@@ -111,9 +111,9 @@ FormFields FormFields::FromQuery(const QByteArray& query)
     return f;
 }
 
-FormFields FormFields::FromMultipart(const QByteArray& body, const QByteArray& contentType)
+SimFormFields SimFormFields::FromMultipart(const QByteArray& body, const QByteArray& contentType)
 {
-    FormFields f;
+    SimFormFields f;
     const QByteArray boundary = HeaderParameter(contentType, "boundary");
     if (boundary.isEmpty())
         return f;
@@ -176,9 +176,9 @@ FormFields FormFields::FromMultipart(const QByteArray& body, const QByteArray& c
     return f;
 }
 
-FormFields FormFields::FromRequest(const QByteArray& query, const QByteArray& body, const QByteArray& contentType)
+SimFormFields SimFormFields::FromRequest(const QByteArray& query, const QByteArray& body, const QByteArray& contentType)
 {
-    FormFields f = FromQuery(query);
+    SimFormFields f = FromQuery(query);
     if (body.isEmpty())
         return f;
     const QByteArray type = contentType.toLower();
@@ -189,7 +189,7 @@ FormFields FormFields::FromRequest(const QByteArray& query, const QByteArray& bo
     return f;
 }
 
-bool FormFields::Has(const QString& name) const
+bool SimFormFields::Has(const QString& name) const
 {
     for (const auto& field : fields_)
         if (field.first == name)
@@ -197,7 +197,7 @@ bool FormFields::Has(const QString& name) const
     return false;
 }
 
-QString FormFields::Value(const QString& name, const QString& fallback) const
+QString SimFormFields::Value(const QString& name, const QString& fallback) const
 {
     QString found = fallback;
     for (const auto& field : fields_)

@@ -5,7 +5,7 @@
 #include <QPair>
 
 // One HTTP/1.1 request as it arrived: the target is kept byte for byte, nothing is decoded.
-struct HttpRequest
+struct SimHttpRequest
 {
     QByteArray method;
     QByteArray target;
@@ -23,13 +23,13 @@ struct HttpRequest
 
 // Incremental parser of one request: request line, headers, and a body of Content-Length bytes.
 // Chunked bodies are refused; the terminals' own clients never send them.
-class HttpRequestParser
+class SimHttpParser
 {
 public:
     enum class Result { NeedMore, Done, Error };
 
     Result Feed(const QByteArray& data);
-    const HttpRequest& Request() const { return request_; }
+    const SimHttpRequest& Request() const { return request_; }
     // Status to answer with after Error: 400, 411, 413 or 501.
     int ErrorStatus() const { return errorStatus_; }
 
@@ -41,7 +41,7 @@ private:
     Result ParseHead(const QByteArray& head);
 
     QByteArray buffer_;
-    HttpRequest request_;
+    SimHttpRequest request_;
     bool headDone_ = false;
     qint64 bodyLength_ = 0;
     int errorStatus_ = 0;
