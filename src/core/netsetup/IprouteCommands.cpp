@@ -24,14 +24,19 @@ NetCommandList IprouteCommands::RestoreAddress(const SIfcInfo& saved) const
         snapshot = *it;
     } else {
         if (!NoAddress(saved.IpAddress))
-            snapshot.addresses << QStringLiteral("%1/%2").arg(saved.IpAddress).arg(PrefixLength(saved.IpMask));
+            snapshot.addresses << Address{QStringLiteral("%1/%2").arg(saved.IpAddress).arg(PrefixLength(saved.IpMask))};
         if (!NoGateway(saved.Gateway))
             snapshot.routes << Route{QStringLiteral("0.0.0.0/0"), saved.Gateway, 0};
     }
     NetCommandList list{
         Ip({QStringLiteral("-4"), QStringLiteral("address"), QStringLiteral("flush"), QStringLiteral("dev"), dev})};
-    for (const QString& address : snapshot.addresses)
-        list << Ip({QStringLiteral("address"), QStringLiteral("add"), address, QStringLiteral("dev"), dev});
+    for (const Address& address : snapshot.addresses) {
+        QStringList args{QStringLiteral("address"), QStringLiteral("add"), address.cidr, QStringLiteral("dev"), dev};
+        if (address.valid != Forever)
+            args << QStringLiteral("valid_lft") << QString::number(address.valid) << QStringLiteral("preferred_lft")
+                 << (address.preferred == Forever ? QStringLiteral("forever") : QString::number(address.preferred));
+        list << Ip(args);
+    }
     for (const Route& route : snapshot.routes) {
         const QString destination = route.destination == QStringLiteral("0.0.0.0/0") ? QStringLiteral("default")
                                                                                       : route.destination;

@@ -18,10 +18,20 @@ public:
         int metric = 0;
         bool operator==(const Route&) const = default;
     };
+    static constexpr quint32 Forever = 0xffffffffu;
+    struct Address
+    {
+        QString cidr;  // "a.b.c.d/p"
+        // Remaining lifetimes in seconds of an address a DHCP client handed out: put back with them, it
+        // still runs out unless the client renews it, so the client stays in charge.
+        quint32 valid = Forever;
+        quint32 preferred = Forever;
+        bool operator==(const Address&) const = default;
+    };
     struct Snapshot
     {
-        QStringList addresses;  // "a.b.c.d/p", in the kernel's order
-        QList<Route> routes;    // routes through a gateway on this adapter
+        QList<Address> addresses;  // in the kernel's order
+        QList<Route> routes;       // routes through a gateway on this adapter
     };
 
     explicit IprouteCommands(QString program = QStringLiteral("ip"))

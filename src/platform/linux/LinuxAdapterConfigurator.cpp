@@ -40,7 +40,9 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddress(const SIfcInfo&
         if (LinuxNetInfo::Addresses(addresses) && ifindex >= 0) {
             for (const auto& a : addresses)
                 if (a.ifindex == ifindex)
-                    snapshot.addresses << QStringLiteral("%1/%2").arg(a.address).arg(a.prefix);
+                    snapshot.addresses << IprouteCommands::Address{QStringLiteral("%1/%2").arg(a.address).arg(a.prefix),
+                                                                   a.dynamic ? a.valid : IprouteCommands::Forever,
+                                                                   a.dynamic ? a.preferred : IprouteCommands::Forever};
             snapshot.routes = LinuxNetInfo::GatewayRoutes(adapter.AdapterName);
             iproute_.KeepSnapshot(adapter.AdapterName, snapshot);
         }

@@ -112,6 +112,11 @@ bool LinuxNetInfo::Addresses(QList<Address>& out)
                 } else if (rta->rta_type == IFA_ADDRESS && RTA_PAYLOAD(rta) >= 4) {
                     memcpy(&address, RTA_DATA(rta), 4);
                     haveAddress = true;
+                } else if (rta->rta_type == IFA_CACHEINFO && RTA_PAYLOAD(rta) >= sizeof(ifa_cacheinfo)) {
+                    ifa_cacheinfo info{};
+                    memcpy(&info, RTA_DATA(rta), sizeof info);
+                    a.valid = info.ifa_valid;
+                    a.preferred = info.ifa_prefered;
                 } else if (rta->rta_type == IFA_FLAGS && RTA_PAYLOAD(rta) >= 4) {
                     memcpy(&flags, RTA_DATA(rta), 4);
                 }

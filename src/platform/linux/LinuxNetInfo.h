@@ -16,6 +16,8 @@ public:
         QString address;
         int prefix = 0;
         bool dynamic = false;  // not permanent: handed out by a DHCP client
+        quint32 valid = 0xffffffffu;      // remaining lifetimes in seconds
+        quint32 preferred = 0xffffffffu;
     };
     struct Interface
     {

@@ -119,13 +119,13 @@ TEST(IprouteCommands, ChangeAndRestoreLines)
                                                            "ip route replace default via 10.0.0.1 dev 'my eth' metric 0"));
     // With one: every address and gateway route it held; the first snapshot stays.
     ip.KeepSnapshot(QStringLiteral("my eth"),
-                    {{QStringLiteral("10.0.0.5/23"), QStringLiteral("10.0.7.7/32")},
+                    {{{QStringLiteral("10.0.0.5/23"), 3000, 1500}, {QStringLiteral("10.0.7.7/32")}},
                      {{QStringLiteral("0.0.0.0/0"), QStringLiteral("10.0.0.1"), 100},
                       {QStringLiteral("172.16.0.0/12"), QStringLiteral("10.0.0.2"), 5}}});
-    ip.KeepSnapshot(QStringLiteral("my eth"), {{QStringLiteral("192.168.1.2/24")}, {}});
+    ip.KeepSnapshot(QStringLiteral("my eth"), {{{QStringLiteral("192.168.1.2/24")}}, {}});
     EXPECT_EQ(Text(ip.RestoreAddress(eth)),
               QStringLiteral("ip -4 address flush dev 'my eth'\n"
-                             "ip address add 10.0.0.5/23 dev 'my eth'\n"
+                             "ip address add 10.0.0.5/23 dev 'my eth' valid_lft 3000 preferred_lft 1500\n"
                              "ip address add 10.0.7.7/32 dev 'my eth'\n"
                              "ip route replace default via 10.0.0.1 dev 'my eth' metric 100\n"
                              "ip route replace 172.16.0.0/12 via 10.0.0.2 dev 'my eth' metric 5"));

@@ -2,6 +2,7 @@
 
 #include "AdapterGuard.h"
 #include "ConsoleDialogs.h"
+#include "linux/IcmpEchoClient.h"
 #include "NetPlatform.h"
 #include "NetnsPair.h"
 #include "RealClock.h"
@@ -103,6 +104,17 @@ int Change(QTextStream& out)
     return 0;
 }
 
+// Echo requests only, as whatever user the child runs as.
+int Echo(QTextStream& out)
+{
+    IcmpEchoClient echo(ProgramClock());
+    int replies = 0;
+    for (int i = 0; i < 5; ++i)
+        replies += echo.Send(QStringLiteral("192.168.1.1"), 1000) == EchoClient::Echo::Reply;
+    out << "echo replies=" << replies << " unprivileged=" << int(echo.Unprivileged()) << Qt::endl;
+    return 0;
+}
+
 int Guard(QTextStream& out)
 {
     QTextStream err(stderr);
@@ -143,6 +155,8 @@ void RunNetnsChildIfAsked()
     int status = 2;
     if (what == "change")
         status = Change(out);
+    else if (what == "echo")
+        status = Echo(out);
     else if (what == "guard")
         status = Guard(out);
     out.flush();

@@ -94,12 +94,14 @@ NetnsPair::~NetnsPair()
 
 QString NetnsPair::Exec(const QString& ns, const QStringList& command, int* status)
 {
+    if (status)
+        *status = -1;
     QProcess p;
     p.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), ns} + command);
     if (!p.waitForStarted(5000) || !p.waitForFinished(20000))
         return QString();
     if (status)
-        *status = p.exitCode();
+        *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString();
     return QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -140,4 +142,29 @@ bool NetnsPair::SetTerminalLink(bool up) const
 QStringList NetnsPair::InPc(const QString& program, const QStringList& arguments) const
 {
     return QStringList{QStringLiteral("netns"), QStringLiteral("exec"), pcNs, program} + arguments;
+}
+
+bool NetnsPair::MakePcAddressDynamic(int seconds) const
+{
+    const QString dev = QString::fromLatin1(PcIf);
+    return Ip({QStringLiteral("-n"), pcNs, QStringLiteral("address"), QStringLiteral("flush"), QStringLiteral("dev"), dev})
+           && Ip({QStringLiteral("-n"), pcNs, QStringLiteral("address"), QStringLiteral("add"), QStringLiteral("10.9.8.7/24"),
+                  QStringLiteral("dev"), dev, QStringLiteral("valid_lft"), QString::number(seconds),
+                  QStringLiteral("preferred_lft"), QString::number(seconds)})
+           && Ip({QStringLiteral("-n"), pcNs, QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
+                  QStringLiteral("via"), QStringLiteral("10.9.8.1"), QStringLiteral("dev"), dev});
+}
+
+QString NetnsPair::PcAddressDetails() const
+{
+    return Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-4"), QStringLiteral("-o"), QStringLiteral("address"),
+                       QStringLiteral("show"), QStringLiteral("dev"), QString::fromLatin1(PcIf)});
+}
+
+bool NetnsPair::AllowUnprivilegedPing() const
+{
+    int status = -1;
+    Exec(pcNs, {QStringLiteral("sysctl"), QStringLiteral("-w"), QStringLiteral("net.ipv4.ping_group_range=0 2147483647")},
+         &status);
+    return status == 0;
 }

@@ -28,6 +28,12 @@ public:
     QString PcRoutes() const;     // the PC side's IPv4 routes
     QString PcResolver() const;   // the PC side's resolver file
     bool SetTerminalLink(bool up) const;
+    // Gives the PC side its address as a DHCP client would: with lifetimes, not permanent.
+    bool MakePcAddressDynamic(int seconds) const;
+    // The PC side's addresses as "ip -o" prints them (flags and lifetimes included).
+    QString PcAddressDetails() const;
+    // Lets every group of the PC namespace open unprivileged ICMP sockets (a per-namespace setting).
+    bool AllowUnprivilegedPing() const;
     // The argument list that runs `program args` inside the PC namespace.
     QStringList InPc(const QString& program, const QStringList& arguments) const;
 

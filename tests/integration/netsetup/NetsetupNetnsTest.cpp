@@ -53,12 +53,13 @@ protected:
     void TearDown() override { pair.reset(); }
 
     // Starts this executable inside the PC namespace in the given child role.
-    void StartChild(QProcess& child, const char* role)
+    void StartChild(QProcess& child, const char* role, const QStringList& asUser = {})
     {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KM_NETNS_CHILD"), QString::fromLatin1(role));
         child.setProcessEnvironment(env);
-        child.start(QStringLiteral("ip"), pair->InPc(SelfPath(), {}));
+        child.start(QStringLiteral("ip"), asUser.isEmpty() ? pair->InPc(SelfPath(), {})
+                                                           : pair->InPc(asUser.first(), asUser.mid(1) << SelfPath()));
         ASSERT_TRUE(child.waitForStarted(5000));
     }
 
@@ -121,6 +122,46 @@ TEST_F(NetsetupNetns, UnpluggedTerminalEndsWithErrorAndCloseStillRestores)
               QStringLiteral("restored ok=1 main=Восстановлены dns=Восстановлены"));
     ASSERT_TRUE(child.waitForFinished(20000));
     ExpectOriginalSettings();
+}
+
+TEST_F(NetsetupNetns, AddressFromDhcpComesBackAsDhcp)
+{
+    ASSERT_TRUE(pair->MakePcAddressDynamic(600));
+    QProcess child;
+    StartChild(child, "change");
+    EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("saved")),
+              QStringLiteral("saved 10.9.8.7 255.255.255.0 10.9.8.1 10.9.8.53 dhcp=1"));
+    EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("changed")),
+              QStringLiteral("changed answered=1 replies=5 main=Изменены (KMB-RG) dns=Изменены (KMB-RG)"));
+    EXPECT_FALSE(pair->PcAddressDetails().contains(QStringLiteral("dynamic")));
+    child.write("close\n");
+    EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("restored")),
+              QStringLiteral("restored ok=1 main=Восстановлены dns=Восстановлены"));
+    ASSERT_TRUE(child.waitForFinished(20000));
+    ExpectOriginalSettings();
+    // Still the DHCP client's: it runs out unless the client renews it.
+    const QString details = pair->PcAddressDetails();
+    EXPECT_TRUE(details.contains(QStringLiteral("dynamic"))) << details.toStdString();
+    EXPECT_FALSE(details.contains(QStringLiteral("valid_lft forever"))) << details.toStdString();
+}
+
+TEST_F(NetsetupNetns, EchoWorksForADesktopUserWhereUnprivilegedIcmpIsAllowed)
+{
+    if (!pair->AllowUnprivilegedPing())
+        GTEST_SKIP() << "sysctl cannot set net.ipv4.ping_group_range in the test namespace";
+    int status = -1;
+    NetnsPair::Exec(pair->pcNs, {QStringLiteral("ip"), QStringLiteral("address"), QStringLiteral("add"),
+                                 QStringLiteral("192.168.1.2/24"), QStringLiteral("dev"), QString::fromLatin1(NetnsPair::PcIf)},
+                    &status);
+    ASSERT_EQ(status, 0);
+    QProcess child;
+    StartChild(child, "echo",
+               {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                QStringLiteral("--clear-groups")});
+    const QString line = ReadLineStartingWith(child, QStringLiteral("echo"));
+    if (line.isEmpty())
+        GTEST_SKIP() << "the test cannot run as user nobody here: " << child.readAllStandardError().toStdString();
+    EXPECT_EQ(line, QStringLiteral("echo replies=5 unprivileged=1"));
 }
 
 TEST_F(NetsetupNetns, SigtermDuringTheVerbRestores)
