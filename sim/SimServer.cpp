@@ -179,7 +179,7 @@ void SimServer::Answer(QTcpSocket* socket, const SimHttpRequest& request)
     }
     Send(socket, response, false, false);
     if (response.after != SimResponse::After::Nothing)
-        BeginReboot(response.after == SimResponse::After::FactoryResetAndReboot);
+        BeginReboot(response.after == SimResponse::After::FactoryResetAndReboot, socket);
 }
 
 void SimServer::Send(QTcpSocket* socket, const SimResponse& r, bool cut, bool closeAfterCut)
@@ -202,14 +202,23 @@ void SimServer::Send(QTcpSocket* socket, const SimResponse& r, bool cut, bool cl
     socket->disconnectFromHost();
 }
 
-void SimServer::BeginReboot(bool factoryReset)
+void SimServer::BeginReboot(bool factoryReset, QTcpSocket* answering)
 {
     rebooting_ = true;
     if (factoryReset)
         terminal_.FactoryReset();
-    // Unreachable: no listener, and the connections go down once this answer is out.
+    // Unreachable: no listener, every other connection cut; the answer to the reboot request still goes out.
     if (server_)
         server_->close();
+    const auto sockets = connections_.keys();
+    for (QTcpSocket* other : sockets) {
+        if (other == answering)
+            continue;
+        connections_.remove(other);
+        other->disconnect(this);
+        other->abort();
+        other->deleteLater();
+    }
     const int ms = int(scenario_.rebootSeconds * 1000.0 * timeScale_);
     rebootTimer_.start(qMax(0, ms));
 }

@@ -54,7 +54,7 @@ private:
     void Answer(QTcpSocket* socket, const SimHttpRequest& request);
     void Send(QTcpSocket* socket, const SimResponse& response, bool cut, bool closeAfterCut);
     SimFault TakeFault(const QString& path);
-    void BeginReboot(bool factoryReset);
+    void BeginReboot(bool factoryReset, QTcpSocket* answering);
     void EndReboot();
     bool Listen();
 

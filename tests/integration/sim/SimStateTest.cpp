@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -221,6 +222,25 @@ TEST(SimReboot, UnreachableForTheScaledTimeAndUnsavedChangesLost)
     EXPECT_EQ(state.value(QStringLiteral("reboots")).toInt(), 1);
     EXPECT_FALSE(state.value(QStringLiteral("lan_telnet")).toBool());
     EXPECT_FALSE(state.value(QStringLiteral("unsaved_changes")).toBool());
+}
+
+TEST(SimReboot, CutsConnectionsStillOpen)
+{
+    auto sim = StartSim(QStringLiteral("KMB-RG"), {{QStringLiteral("reboot_seconds"), 10000},
+                                                   {QStringLiteral("faults"), QJsonObject{{QStringLiteral("main.html"),
+                                                                                           QStringLiteral("stall")}}}});
+    QTcpSocket stalled;
+    stalled.connectToHost(sim->Address(), sim->Port());
+    ASSERT_TRUE(stalled.waitForConnected(5000));
+    stalled.write("GET /main.html HTTP/1.1\r\nAuthorization: Basic " + QByteArray("user:pear").toBase64() + "\r\n\r\n");
+    ASSERT_TRUE(stalled.waitForBytesWritten(5000));
+    // The stalled request is journalled once it has been read: then the reboot comes.
+    for (int i = 0; i < 500 && sim->Journal().isEmpty(); ++i)
+        QThread::msleep(10);
+    const QString key = KeyOf(SimGet(sim->Address(), sim->Port(), "/defaultsettings.html", kUser));
+    ASSERT_EQ(SimGet(sim->Address(), sim->Port(), "/rebootinfo.cgi?sessionKey=" + key.toLatin1(), kUser).status, 200);
+    EXPECT_TRUE(stalled.state() == QAbstractSocket::UnconnectedState || stalled.waitForDisconnected(5000));
+    EXPECT_TRUE(stalled.readAll().isEmpty());
 }
 
 TEST(SimReboot, FactoryResetRestoresTheScenarioSettings)
