@@ -1,6 +1,7 @@
 #include "TMDialog.h"
 
 #include "Art.h"
+#include "CurlWebClient.h"
 #include "GuiDialogs.h"
 #include "HostInfo.h"
 #include "TAboutBox.h"
@@ -89,6 +90,9 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     column->addWidget(BtnPanel);
     BtnPanel->hide();
     setCentralWidget(central);
+
+    devConnect_ = std::make_unique<CurlWebClient>(session_);
+    SetWebDisconnect([this] { devConnect_->Disconnect(); });
 
     connect(BtnNext, &QPushButton::clicked, this, &TMDialog::BtnNextClick);
     connect(BtnReturn, &QPushButton::clicked, this, &TMDialog::BtnReturnClick);
@@ -299,6 +303,11 @@ void TMDialog::FormClose()
         show();
     RunCloseSequence(session_, *this);
     closeDone_ = true;
+}
+
+void TMDialog::SetDevConnect(std::unique_ptr<WebClient> client)
+{
+    devConnect_ = std::move(client);
 }
 
 void TMDialog::DisconnectWebClient()

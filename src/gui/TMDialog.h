@@ -13,6 +13,7 @@ class DialogSink;
 class QPushButton;
 class QWidget;
 class TWizardPage;
+class WebClient;
 
 // The main window: sixteen stacked pages over a button panel, the navigation table, the menu and the
 // close sequence. One instance per program run.
@@ -54,6 +55,9 @@ public:
     void SetAdapterRestore(std::function<void()> restore) { adapterRestore_ = std::move(restore); }
     // Hook through which the terminal's web client is disconnected when the window closes.
     void SetWebDisconnect(std::function<void()> disconnect) { webDisconnect_ = std::move(disconnect); }
+    // The terminal's web client (DevConnect), shared by every page; tests may put another in its place.
+    WebClient& DevConnect() { return *devConnect_; }
+    void SetDevConnect(std::unique_ptr<WebClient> client);
 
     // Shows a page with its links applied but runs no hook: for looking at a page without its work.
     void PreviewPage(int page);
@@ -103,4 +107,5 @@ private:
     bool closeDone_ = false;
     std::function<void()> adapterRestore_;
     std::function<void()> webDisconnect_;
+    std::unique_ptr<WebClient> devConnect_;
 };

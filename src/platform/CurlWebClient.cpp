@@ -113,7 +113,18 @@ CurlWebClient::~CurlWebClient()
 
 void CurlWebClient::Disconnect()
 {
+    // The close sequence can run inside a request's wait: the share goes once that request is done.
+    if (active_ > 0) {
+        releasePending_ = true;
+        return;
+    }
+    ReleaseShare();
+}
+
+void CurlWebClient::ReleaseShare()
+{
     // The shared connection cache goes with the share; a later request starts a fresh one.
+    releasePending_ = false;
     if (share_) {
         curl_share_cleanup(share_);
         share_ = nullptr;
@@ -204,7 +215,27 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody->size()));
     }
 
-    curl_multi_add_handle(multi.get(), h);
+    struct Active
+    {
+        CurlWebClient& client;
+        CURL* easy;
+        CURLM* multi;
+        explicit Active(CurlWebClient& c, CURL* e, CURLM* m)
+            : client(c)
+            , easy(e)
+            , multi(m)
+        {
+            ++client.active_;
+            curl_multi_add_handle(multi, easy);
+        }
+        ~Active()
+        {
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
+            if (--client.active_ == 0 && client.releasePending_)
+                client.ReleaseShare();
+        }
+    } active(*this, h, multi.get());
     int running = 1;
     CURLcode result = CURLE_OK;
     while (running) {
@@ -220,7 +251,6 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
             result = msg->data.result;
-    curl_multi_remove_handle(multi.get(), h);
 
     if (transfer.tooLarge)
         throw SocketError(EMSGSIZE, QStringLiteral("the response is larger than %1 bytes").arg(maxResponseBytes));

@@ -44,5 +44,9 @@ private:
     QString Perform(const QString& url, const QByteArray* postBody, const QByteArray& postContentType);
 
     const Session& session_;
+    void ReleaseShare();
+
     void* share_ = nullptr;  // CURLSH: cookies, connections and names shared by the requests
+    int active_ = 0;         // requests under way (one may be nested in another's wait)
+    bool releasePending_ = false;
 };

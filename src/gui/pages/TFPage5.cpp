@@ -1,9 +1,109 @@
 #include "TFPage5.h"
 
-#include "PageStyle.h"
+#include "Art.h"
+#include "Dialogs.h"
+#include "TMDialog.h"
+#include "session/ResetAdvice.h"
+#include "terminal/Identification.h"
+#include "terminal/TerminalContext.h"
+#include "terminal/UpdateDecision.h"
+#include "terminal/WizardHost.h"
+#include "ui_TFPage5.h"
+
+#include <QCoreApplication>
+#include <exception>
+
+// The window's buttons and links for the terminal steps; the page is repainted before events run.
+class TFPage5::Host : public WizardHost
+{
+public:
+    Host(TMDialog& dialog, TFPage5& page)
+        : dlg_(dialog)
+        , page_(page)
+    {
+    }
+    void ShowNextButton(bool visible) override { dlg_.ShowNextButton(visible); }
+    void ShowBackButton(bool visible) override { dlg_.ShowBackButton(visible); }
+    void SetNextLink(int page, bool enabled, int target) override { dlg_.SetNextLink(page, enabled, target); }
+    void SetBackLink(int page, bool enabled, int target) override { dlg_.SetBackLink(page, enabled, target); }
+    void ProcessEvents() override
+    {
+        page_.ShowState();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    TMDialog& dlg_;
+    TFPage5& page_;
+};
+
+namespace {
+
+QString PictureOf(const QString& type)
+{
+    const auto advice = ResetAdviceFor(type);
+    if (advice && advice->picture == ResetAdvice::Picture::Kmb2)
+        return QStringLiteral("kmb2");
+    if (advice && advice->picture == ResetAdvice::Picture::KmbRevC)
+        return QStringLiteral("kmb_rev_c");
+    return QStringLiteral("kma_rev_a");
+}
+
+} // namespace
 
 TFPage5::TFPage5(TMDialog& dialog, QWidget* parent)
     : TWizardPage(dialog, parent)
-    , Label1(PageStyle::AddTitle(this, QStringLiteral("Информация о терминале")))
+    , ui(std::make_unique<Ui::TFPage5>())
 {
+    ui->setupUi(this);
+    const QSize icon(36, 36);
+    ui->ImageInfo->setPixmap(Art::Pixmap(QStringLiteral("info"), icon));
+    ui->ImageOk->setPixmap(Art::Pixmap(QStringLiteral("ok"), icon));
+    ui->ImageAtt->setPixmap(Art::Pixmap(QStringLiteral("att"), icon));
+    ui->Image1->setPixmap(Art::Pixmap(PictureOf(QString()), QSize(230, 84)));
+    connect(ui->BtnUpdate, &QPushButton::clicked, this, &TFPage5::FPage05BtnUpdateClick);
+    ShowState();
+}
+
+TFPage5::~TFPage5() = default;
+
+void TFPage5::ShowState()
+{
+    ui->DevText->setText(state_.DevText);
+    ui->VersionText->setText(state_.VersionText);
+    ui->AttText->setText(state_.AttText);
+    ui->BtnUpdate->setText(state_.BtnUpdateCaption);
+    ui->BtnUpdate->setEnabled(state_.BtnUpdateEnabled);
+    ui->GBUpdateInfo->setVisible(state_.GBUpdateInfoVisible);
+    ui->ImageInfo->setVisible(state_.picture == Page5State::Picture::Info);
+    ui->ImageOk->setVisible(state_.picture == Page5State::Picture::Ok);
+    ui->ImageAtt->setVisible(state_.picture == Page5State::Picture::Att);
+}
+
+void TFPage5::Enter(bool)
+{
+    // A nested entry while the requests of this one wait would interleave two runs.
+    if (running_)
+        return;
+    running_ = true;
+    ui->Image1->setPixmap(Art::Pixmap(PictureOf(dlg.session().DevType), QSize(230, 84)));
+    Host host(dlg, *this);
+    TerminalContext context{dlg.session(), dlg.DevConnect(), dlg.dialogs(), host, state_, ident_};
+    Identification identification(context);
+    try {
+        identification.ConnectionToDevice(false);
+    } catch (const std::exception& e) {
+        // What no step handles reaches the standard error box; the wizard stays on the page.
+        dlg.dialogs().ErrorBox(QStringLiteral("AutoUpdateKmaKmb"), QString::fromLocal8Bit(e.what()));
+    }
+    lastProbe_ = identification.ProbeClass();
+    lastChain_ = identification.Chain();
+    ShowState();
+    running_ = false;
+}
+
+void TFPage5::FPage05BtnUpdateClick()
+{
+    if (UpdateDecision::ConfirmUpdate(dlg.session(), dlg.dialogs()))
+        dlg.GoToPage(6, false);
 }

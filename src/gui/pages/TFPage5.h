@@ -1,16 +1,44 @@
 #pragma once
 
 #include "TWizardPage.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/Page5State.h"
 
-class QLabel;
+#include <QList>
+#include <memory>
 
-// Wizard page 5; its controls and work arrive with the step that builds it.
+namespace Ui {
+class TFPage5;
+}
+
+// Wizard page 5: identifies the terminal and its firmware on every entry, shows the update verdict and
+// rewires the configuration pages the terminal allows. The work itself is Identification's.
 class TFPage5 : public TWizardPage
 {
     Q_OBJECT
 public:
     TFPage5(TMDialog& dialog, QWidget* parent);
+    ~TFPage5() override;
+    void Enter(bool back) override;
+
+    const Page5State& State() const { return state_; }
+    const IdentificationState& Flags() const { return ident_; }
+    const QString& LastProbe() const { return lastProbe_; }
+    const QList<int>& LastChain() const { return lastChain_; }
+
+public Q_SLOTS:
+    // The update button: to page 6, after the version-crossing question where it applies.
+    void FPage05BtnUpdateClick();
 
 private:
-    QLabel* Label1;
+    class Host;
+    // Puts the page state into the widgets.
+    void ShowState();
+
+    std::unique_ptr<Ui::TFPage5> ui;
+    Page5State state_;
+    IdentificationState ident_;  // lives as long as the window: once per program run
+    QString lastProbe_;
+    QList<int> lastChain_;
+    bool running_ = false;
 };

@@ -24,7 +24,7 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
 }
 
 // Dialogs recorded as "caption: text"; questions answered from a queue (no when it is empty).
-class RecordingDialogs : public DialogSink
+class DialogRecorder : public DialogSink
 {
 public:
     void Message(const QString& caption, const QString& text, Icon) override { shown << caption + ": " + text; }
@@ -58,7 +58,7 @@ struct TerminalRig
 
     Session session;
     FakeWebClient web;
-    RecordingDialogs dialogs;
+    DialogRecorder dialogs;
     SessionWizardHost host{session};
     Page5State page;
     IdentificationState ident;

@@ -55,7 +55,7 @@ struct IdentifyRig
     std::unique_ptr<SimRunner> sim;
     Session session;
     CurlWebClient web{session};
-    RecordingDialogs dialogs;
+    DialogRecorder dialogs;
     SessionWizardHost host{session};
     Page5State page;
     IdentificationState ident;

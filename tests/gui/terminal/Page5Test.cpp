@@ -1,0 +1,179 @@
+#include "../../core/terminal/FakeWebClient.h"
+#include "../../core/terminal/TerminalPages.h"
+#include "RecordingDialogs.h"
+#include "TFPage5.h"
+#include "TMDialog.h"
+#include "session/Session.h"
+#include "session/TerminalType.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace TerminalPages;
+
+class Page5Test : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Session> session;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TMDialog> window;
+    FakeWebClient* web = nullptr;
+
+    QWidget* Page5() { return window->Page(5); }
+    template <typename T> T* On5(const char* name) { return Page5()->findChild<T*>(QString::fromLatin1(name)); }
+    QString Text(const char* name) { return On5<QLabel>(name)->text(); }
+    bool Shown(const char* name) { return On5<QWidget>(name)->isVisibleTo(window.get()); }
+    void Pick(const QString& type)
+    {
+        auto* combo = window->Page(0)->findChild<QComboBox*>(QStringLiteral("ComboBoxDevice"));
+        combo->setCurrentIndex(combo->findText(type));
+    }
+    void ConfigurationRoadTo5(const QString& type)
+    {
+        Pick(type);
+        window->FMainPage1BtnConfigClick();
+        window->GoToPage(5, false);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Settings s;
+        for (const auto& t : TerminalTypes())
+            s.typeAddress.insert(t.type, QStringLiteral("127.0.0.1"));
+        session = std::make_unique<Session>(s);
+        dialogs.boxes.clear();
+        dialogs.answer = true;
+        window = std::make_unique<TMDialog>(*session, &dialogs);
+        auto fake = std::make_unique<FakeWebClient>();
+        web = fake.get();
+        window->SetDevConnect(std::move(fake));
+        QVERIFY(window->FormCreate());
+        window->show();
+    }
+    void cleanup()
+    {
+        window.reset();
+        session.reset();
+    }
+
+    void controlsOfTheForm()
+    {
+        QCOMPARE(On5<QGroupBox>("GBDevInfo")->title(), QStringLiteral("Информация"));
+        QCOMPARE(On5<QGroupBox>("GBUpdateInfo")->title(), QStringLiteral("Внимание"));
+        QCOMPARE(Text("AttText"), QStringLiteral("Запрос информации ..."));
+        QCOMPARE(On5<QPushButton>("BtnUpdate")->text(), QStringLiteral("Обновить"));
+        QVERIFY(!On5<QPushButton>("BtnUpdate")->isEnabled());
+        for (const char* name : {"DevText", "VersionText", "Image1", "ImageInfo", "ImageOk", "ImageAtt"})
+            QVERIFY2(On5<QLabel>(name), name);
+    }
+
+    void configurationRoadShowsTheVerdictAndLeadsIntoTheChain()
+    {
+        web->Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(QStringLiteral("KMA-RG-7704"), QStringLiteral("6.1.0"), false));
+        ConfigurationRoadTo5(DevTypes::KmaRg);
+        QCOMPARE(web->targets, QStringList{QStringLiteral("/cgi-bin/webif/user/info.sh")});
+        QCOMPARE(Text("DevText"), QStringLiteral("KMA-RG-7704"));
+        QCOMPARE(Text("VersionText"), QStringLiteral("6.1.0"));
+        QCOMPARE(Text("AttText"), QStringLiteral("Неоходимо обновить ПО"));
+        QVERIFY(On5<QPushButton>("BtnUpdate")->isEnabled());
+        QVERIFY(Shown("GBUpdateInfo"));
+        QVERIFY(Shown("ImageAtt"));
+        QVERIFY(!Shown("ImageOk"));
+        QVERIFY(!Shown("ImageInfo"));
+        QVERIFY(window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        QVERIFY(dialogs.boxes.isEmpty());
+        // No WiFi and no telephony: 7 -> 8 -> 11.
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 7);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 8);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 11);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 8);
+    }
+
+    void kmbHidesTheUpdateGroup()
+    {
+        web->Page(QStringLiteral("/devinfo.cmd"), KmbDevinfo(QStringLiteral("KMB-RG-7704W"), QStringLiteral("2.8.2858")));
+        web->Page(QStringLiteral("/main.html"), MainHtml(true, false, true, false));
+        ConfigurationRoadTo5(DevTypes::KmbRg);
+        QCOMPARE(Text("VersionText"), QStringLiteral("2.8.2858"));
+        QCOMPARE(Text("DevText"), QStringLiteral("KMB-RG-7704W"));
+        QVERIFY(!Shown("GBUpdateInfo"));
+        for (const char* name : {"ImageInfo", "ImageOk", "ImageAtt"})
+            QVERIFY(!Shown(name));
+        QCOMPARE(static_cast<TFPage5*>(Page5())->LastProbe(), QStringLiteral("CheckServiceAllow_KmbRg_2_8"));
+        QCOMPARE(static_cast<TFPage5*>(Page5())->LastChain(), (QList<int>{7, 9, 10, 12}));
+        QVERIFY(window->NextButton()->isVisible());
+    }
+
+    void unreachableTerminalOffersOnlyBack()
+    {
+        web->Unreachable();
+        ConfigurationRoadTo5(DevTypes::KmaRg);
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибка подключения (EIdSocketError)|Не удалось подключиться к "
+                                                           "устройству\nПроверьте правильность подключения и повторите "
+                                                           "попытку")});
+        QCOMPARE(Text("AttText"), QStringLiteral("Идет запрос данных..."));
+        QVERIFY(Shown("ImageInfo"));
+        QVERIFY(!window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+    }
+
+    void updateRoadAsksBeforeCrossingVersionLines_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("no stays") << false;
+        QTest::newRow("yes goes on") << true;
+    }
+    void updateRoadAsksBeforeCrossingVersionLines()
+    {
+        QFETCH(bool, answer);
+        web->Page(QStringLiteral("/info.html"), InfoHtml(QStringLiteral("KMA-RG-7702"), QStringLiteral("3.9.1.1")));
+        Pick(DevTypes::KmaRgRevB);
+        window->FMainPage1BtnUpdateClick();
+        QCOMPARE(session->CurPage, 5);
+        QVERIFY(!window->NextButton()->isVisible());
+        QCOMPARE(Text("AttText"), QStringLiteral("Неоходимо обновить ПО до версии 3.14.2.22"));
+        QCOMPARE(Text("VersionText"), QStringLiteral("3.9.1"));
+        dialogs.boxes.clear();
+        dialogs.answer = answer;
+        QTest::mouseClick(On5<QPushButton>("BtnUpdate"), Qt::LeftButton);
+        QCOMPARE(dialogs.boxes.value(0),
+                 QStringLiteral("Обновление ПО|При переходе с версии 3.9 на 3.14 параметры устройства будут установлены "
+                                "в значения по умочанию.\nПродолжить?"));
+        QCOMPARE(session->CurPage, answer ? 6 : 5);
+        QCOMPARE(session->Device->ResetToDefaults, answer);
+    }
+
+    void rollBackIsOfferedOnTheUpdateRoad()
+    {
+        web->Page(QStringLiteral("/info.html"), InfoHtml(QStringLiteral("KMA-RG-7702"), QStringLiteral("3.15.0.0")));
+        Pick(DevTypes::KmaRgRevB);
+        window->FMainPage1BtnUpdateClick();
+        QCOMPARE(On5<QPushButton>("BtnUpdate")->text(), QStringLiteral("Откатить"));
+        QVERIFY(On5<QPushButton>("BtnUpdate")->isEnabled());
+        QVERIFY(Shown("ImageOk"));
+        dialogs.boxes.clear();
+        QTest::mouseClick(On5<QPushButton>("BtnUpdate"), Qt::LeftButton);
+        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(session->CurPage, 6);
+    }
+
+    void closingDisconnectsTheWebClient()
+    {
+        window->FormClose();
+        QCOMPARE(web->disconnects, 1);
+    }
+};
+
+QTEST_MAIN(Page5Test)
+#include "Page5Test.moc"
