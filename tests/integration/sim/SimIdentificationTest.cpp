@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -108,5 +109,48 @@ INSTANTIATE_TEST_SUITE_P(
         IdentCase{"KMB-2", "", false, "{}", "KMB-2 7700", "2.2.2858", "CheckServiceAllow_Deprecated", false, false, true},
         IdentCase{"KMB-2", "2.8.1200", false, "{}", "KMB-2 7700", "2.8.1200", "CheckServiceAllow_Kmb2_2_8", false, false,
                   true}));
+
+// The telnet-enabling sequence of the update page, sent by the wizard's own client: a multipart form
+// (fields built and encoded by the client), save, reboot.
+TEST(SimWizardClient, KmaRgTelnetEnablingAndALongFormValue)
+{
+    SimOptions o;
+    o.type = QStringLiteral("KMA-RG");
+    o.address = QStringLiteral("127.0.0.38");
+    o.timeScale = 0.0001;
+    auto sim = SimRunner::Start(o);
+    Settings settings;
+    settings.httpPort = sim->Port();
+    Session session(settings);
+    session.DevType = o.type;
+    session.DevAddr = sim->Address();
+    CurlWebClient web(session);
+    const QString base = QStringLiteral("http://%1:%2/cgi-bin/webif/user/").arg(sim->Address()).arg(sim->Port());
+
+    web.SetMultipartMode(true);
+    const QString settingsPage = web.FetchPage(base + QStringLiteral("system-settings.sh"));
+    ASSERT_TRUE(settingsPage.contains(QStringLiteral("Сетевые сервисы")));
+    const QString login = QStringLiteral("a=b é ") + QString(90, QLatin1Char('x'));
+    web.PostMultipartForm(base + QStringLiteral("services-inet.sh"),
+                          {{QStringLiteral("submit"), QStringLiteral("1")},
+                           {QStringLiteral("proto"), QStringLiteral("pppoe")},
+                           {QStringLiteral("username"), login},
+                           {QStringLiteral("action"), QStringLiteral("Сохранить изменения")}});
+    web.PostMultipartForm(base + QStringLiteral("system-netservices.sh"),
+                          {{QStringLiteral("submit"), QStringLiteral("1")},
+                           {QStringLiteral("lan_web"), QStringLiteral("1")},
+                           {QStringLiteral("lan_ftp"), QStringLiteral("1")},
+                           {QStringLiteral("lan_tel"), QStringLiteral("1")}});
+    web.FetchPage(base + QStringLiteral("config.sh?mode=save"));
+    web.FetchPage(base + QStringLiteral("reboot.sh?reboot=1"));
+    const QJsonObject state = sim->State();
+    EXPECT_TRUE(state.value(QStringLiteral("lan_telnet")).toBool());
+    EXPECT_EQ(state.value(QStringLiteral("pppoe")).toObject().value(QStringLiteral("username")).toString(), login);
+    const QStringList targets = sim->JournalTargets();
+    EXPECT_EQ(targets.last(), QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"));
+    const QJsonObject post = sim->Journal().at(2);
+    EXPECT_EQ(post.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+    EXPECT_TRUE(post.value(QStringLiteral("body")).toString().contains(QStringLiteral("name=\"lan_tel\"")));
+}
 
 } // namespace
