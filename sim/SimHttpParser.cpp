@@ -51,12 +51,16 @@ SimHttpParser::Result SimHttpParser::ParseHead(const QByteArray& head)
         cleaned.removeFirst();
     if (cleaned.isEmpty())
         return Fail(400);
-    const QList<QByteArray> parts = cleaned.first().split(' ');
-    if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || !parts[2].startsWith("HTTP/"))
+    // Method, target, version; a target with raw blanks in it (a client that forgot to encode them) is kept
+    // whole, so the journal shows exactly what came.
+    const QByteArray& line = cleaned.first();
+    const int first = line.indexOf(' ');
+    const int last = line.lastIndexOf(' ');
+    if (first <= 0 || last <= first + 1 || !line.mid(last + 1).startsWith("HTTP/"))
         return Fail(400);
-    request_.method = parts[0];
-    request_.target = parts[1];
-    request_.version = parts[2];
+    request_.method = line.left(first);
+    request_.target = line.mid(first + 1, last - first - 1);
+    request_.version = line.mid(last + 1);
     for (int i = 1; i < cleaned.size(); ++i) {
         const QByteArray& line = cleaned[i];
         if (line.isEmpty())

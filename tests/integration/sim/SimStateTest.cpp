@@ -169,8 +169,11 @@ TEST(SimJournal, RecordsRawTargetsHeadersAndBodiesWithoutTheWebPassword)
     SimGet(sim->Address(), sim->Port(), "/devinfo.cmd", {QStringLiteral("user"), QStringLiteral("wrongpass")});
     SimRequest(sim->Address(), sim->Port(), "POST", "/static/pppsettings.html", kUser, QByteArray("\xff\xfe\x01", 3),
                "application/octet-stream");
+    // A raw blank inside the target is kept too.
+    SimGet(sim->Address(), sim->Port(), "/wlcfg.wl?wlSsid=my net&x=1", kUser);
     const QStringList targets = sim->JournalTargets();
-    ASSERT_EQ(targets.size(), 3);
+    ASSERT_EQ(targets.size(), 4);
+    EXPECT_EQ(targets[3], QStringLiteral("/wlcfg.wl?wlSsid=my net&x=1"));
     EXPECT_EQ(targets[0], QString::fromLatin1(target));
     EXPECT_EQ(sim->State().value(QStringLiteral("pppoe")).toObject().value(QStringLiteral("username")).toString(),
               QStringLiteral("a&b"));
