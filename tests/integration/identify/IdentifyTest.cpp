@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "diag/Diag.h"
+
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -122,6 +127,10 @@ TEST(IdentifyAgainstSim, SoftNotFoundIsRetriedOncePerProgramRun)
 
 TEST(IdentifyAgainstSim, WrongPasswordGivesTheProtocolDialog)
 {
+    QTemporaryDir logDir;
+    const DiagState saved = Diag();
+    Diag().folder = logDir.path();
+    Diag().LogEnabled = true;
     IdentifyRig rig(QStringLiteral("KMB-RG"), QStringLiteral("2.2.1339"),
                     QJsonObject{{QStringLiteral("user_password"), QStringLiteral("other")}});
     EXPECT_EQ(rig.Identify(), Outcome::FetchFailed);
@@ -133,6 +142,18 @@ TEST(IdentifyAgainstSim, WrongPasswordGivesTheProtocolDialog)
     EXPECT_TRUE(rig.host.back.Visible);
     EXPECT_FALSE(rig.host.next.Visible);
     EXPECT_FALSE(rig.session.Device);
+    Diag() = saved;
+    QFile log(QDir(logDir.path()).filePath(QStringLiteral("Log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray raw = log.readAll();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/devinfo.cmd").arg(rig.sim->Port());
+    EXPECT_TRUE(text.contains(QStringLiteral(": Попытка запроса страницы INFO: ") + url + QStringLiteral("\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral(": Не удалось загрузить страницу: ") + url + QStringLiteral("\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral(": Код ошибки: 401\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("other")));  // the password never reaches the log
+    // With logging on nothing was parsed, so no scratch file was written.
+    EXPECT_FALSE(QFile::exists(QDir(logDir.path()).filePath(QStringLiteral("ConnectionToDevice.txt"))));
 }
 
 TEST(IdentifyAgainstSim, UnreachableTerminalGivesTheSocketDialog)
@@ -185,8 +206,9 @@ TEST_P(Verdicts, PageFiveShowsTheVerdict)
     EXPECT_EQ(rig.page.BtnUpdateCaption, c.caption);
     EXPECT_EQ(rig.host.next.Visible, !c.updateMode);
     EXPECT_TRUE(rig.host.back.Visible);
-    EXPECT_EQ(rig.Targets().value(0),
-              c.type == QStringLiteral("KMA-RG") ? QStringLiteral("/cgi-bin/webif/user/info.sh") : QStringLiteral("/info.html"));
+    // KMA-RG has nothing to probe page by page; rev.B reads its 2.2-style menu.
+    EXPECT_EQ(rig.Targets(), c.type == QStringLiteral("KMA-RG") ? T({"/cgi-bin/webif/user/info.sh"})
+                                                               : T({"/info.html", "/menu.html"}));
 }
 
 using V = Page5State::Verdict;
