@@ -61,7 +61,7 @@ EchoClient::Echo IcmpEchoClient::Send(const QString& host, int timeoutMs)
     if (inet_pton(AF_INET, host.toLatin1().constData(), &target.sin_addr) != 1 || !Open())
         return Echo::Error;
 
-    unsigned char packet[sizeof(icmphdr) + PayloadSize] = {};
+    alignas(8) unsigned char packet[sizeof(icmphdr) + PayloadSize] = {};
     auto* header = reinterpret_cast<icmphdr*>(packet);
     header->type = ICMP_ECHO;
     header->un.echo.id = htons(id_);
@@ -84,7 +84,7 @@ EchoClient::Echo IcmpEchoClient::Send(const QString& host, int timeoutMs)
         pollfd p{fd_, POLLIN, 0};
         const int wait = int(qMin<qint64>(20, limit - elapsed.elapsed()));
         if (poll(&p, 1, qMax(0, wait)) > 0) {
-            unsigned char reply[1500];
+            alignas(8) unsigned char reply[1500];
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
             const ssize_t n = recvfrom(fd_, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
