@@ -141,7 +141,8 @@ QString SimCommandLine::Parse(const QStringList& args, quint16 defaultPort)
             SimTerminalArgs t = base;
             t.options.type = o.value(QStringLiteral("type")).toString(base.options.type);
             t.options.address = o.value(QStringLiteral("address")).toString(base.options.address);
-            t.options.port = quint16(o.value(QStringLiteral("port")).toInt(portGiven[g] ? base.options.port : defaultPort));
+            t.options.port =
+                quint16(o.value(QStringLiteral("port")).toInt(portGiven[g] ? base.options.port : defaultPort));
             t.options.firmware = o.value(QStringLiteral("firmware")).toString(base.options.firmware);
             t.options.journalFile = o.value(QStringLiteral("journal")).toString(base.options.journalFile);
             QJsonObject keys = o;

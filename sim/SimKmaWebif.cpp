@@ -13,12 +13,11 @@ QString Esc(const QString& text)
 
 QString Head(const QString& title)
 {
-    return QStringLiteral(
-               "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-               "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
-               "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
-               "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\n"
-               "<title>%1</title>\n</head>\n<body>\n")
+    return QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                          "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+                          "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
+                          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\n"
+                          "<title>%1</title>\n</head>\n<body>\n")
         .arg(title);
 }
 
@@ -56,10 +55,11 @@ QString NullIsEmpty(const QString& v)
 
 SimResponse FormPage(const SimTerminal& t, const QString& title, const QString& content)
 {
-    return SimResponse::Html(Head(QStringLiteral("Система - ") + Esc(t.Scenario().model) + QStringLiteral(" ") + title) +
-                                 Menu(t) + QStringLiteral("<div class=\"settings-block\">\n<h3>%1</h3>\n").arg(title) +
-                                 content + QStringLiteral("\n</div>\n</body>\n</html>\n"),
-                             true);
+    return SimResponse::Html(
+        Head(QStringLiteral("Система - ") + Esc(t.Scenario().model) + QStringLiteral(" ") + title) + Menu(t) +
+            QStringLiteral("<div class=\"settings-block\">\n<h3>%1</h3>\n").arg(title) + content +
+            QStringLiteral("\n</div>\n</body>\n</html>\n"),
+        true);
 }
 
 } // namespace
@@ -269,13 +269,15 @@ SimResponse SimKmaWebif::Handle(SimTerminal& t, const SimHttpRequest& request, c
     if (script == QLatin1String("config.sh")) {
         if (f.Value(QStringLiteral("mode")) == QLatin1String("save")) {
             t.Save();
-            return FormPage(t, QStringLiteral("Конфигурация"), QStringLiteral("<p>Изменения сохранены и применены</p>"));
+            return FormPage(t, QStringLiteral("Конфигурация"),
+                            QStringLiteral("<p>Изменения сохранены и применены</p>"));
         }
         return FormPage(t, QStringLiteral("Конфигурация"), QStringLiteral("<p>Нет изменений</p>"));
     }
     if (script == QLatin1String("reboot.sh")) {
         if (f.Value(QStringLiteral("reboot")) == QLatin1String("1")) {
-            SimResponse r = FormPage(t, QStringLiteral("Перезагрузка"), QStringLiteral("<p>Устройство перезагружается...</p>"));
+            SimResponse r =
+                FormPage(t, QStringLiteral("Перезагрузка"), QStringLiteral("<p>Устройство перезагружается...</p>"));
             r.after = SimResponse::After::Reboot;
             return r;
         }
@@ -284,7 +286,8 @@ SimResponse SimKmaWebif::Handle(SimTerminal& t, const SimHttpRequest& request, c
     }
     if (script == QLatin1String("system-reset.sh")) {
         if (f.Value(QStringLiteral("reset")) == QLatin1String("1")) {
-            SimResponse r = FormPage(t, QStringLiteral("Сброс"), QStringLiteral("<p>Сброс к заводским настройкам...</p>"));
+            SimResponse r =
+                FormPage(t, QStringLiteral("Сброс"), QStringLiteral("<p>Сброс к заводским настройкам...</p>"));
             r.after = SimResponse::After::FactoryResetAndReboot;
             return r;
         }

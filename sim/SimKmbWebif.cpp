@@ -31,7 +31,8 @@ QString Head(const QString& title)
 
 SimResponse Page(const QString& title, const QString& body)
 {
-    return SimResponse::Html(Head(title) + QStringLiteral("<body>\n") + body + QStringLiteral("</body>\n</html>\n"), false);
+    return SimResponse::Html(Head(title) + QStringLiteral("<body>\n") + body + QStringLiteral("</body>\n</html>\n"),
+                             false);
 }
 
 QString Flag(bool on)
@@ -48,8 +49,8 @@ QString WanTable(const SimTerminal& t)
                                "<tr><td class='hd'>Service</td><td class='hd'>Interface</td>"
                                "<td class='hd'>Account</td><td class='hd'>Status</td></tr>\n");
     p += QStringLiteral("<tr>\n<td>PPPoE</td>\n<td>ppp0.1</td>\n<td>%1</td>\n<td>%2</td>\n</tr>\n")
-             .arg(Esc(s.pppoeUser), s.pppoeEnabled && t.Scenario().pppoeLinkUp ? QStringLiteral("Enabled")
-                                                                               : QStringLiteral("Disabled"));
+             .arg(Esc(s.pppoeUser),
+                  s.pppoeEnabled && t.Scenario().pppoeLinkUp ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     p += QStringLiteral("</table>\n");
     return p;
 }
@@ -80,7 +81,8 @@ QString LanTable(const SimTerminal& t)
         p += QStringLiteral("<tr><td class='hd'>Wireless</td><td>%1</td><td>%2</td><td>%3</td></tr>\n")
                  .arg(s.wifiEnabled ? QStringLiteral("On") : QStringLiteral("Off"), Esc(s.ssid), Esc(s.wifiSecurity));
     for (const auto& r : s.forwarding)
-        p += QStringLiteral("<tr><td class='hd'>Virtual server</td><td>%1</td><td>%2</td><td>%3-%4</td><td>%5</td></tr>\n")
+        p += QStringLiteral(
+                 "<tr><td class='hd'>Virtual server</td><td>%1</td><td>%2</td><td>%3-%4</td><td>%5</td></tr>\n")
                  .arg(Esc(r.name), Esc(r.proto), Esc(r.externalStart), Esc(r.externalEnd), Esc(r.address));
     p += QStringLiteral("</table>\n");
     return p;
@@ -155,7 +157,8 @@ QString MainHtml(const SimTerminal& t, bool admin)
     if (gen != 22) {
         p += QStringLiteral("var numWl = %1;\n").arg(Flag(sc.wifi));
         p += QStringLiteral("var voip_enabled = %1;\n").arg(Flag(sc.telephony));
-        p += QStringLiteral("var voiceProtocol = '%1';\n").arg(sc.telephony ? QStringLiteral("SIP") : QStringLiteral("none"));
+        p += QStringLiteral("var voiceProtocol = '%1';\n")
+                 .arg(sc.telephony ? QStringLiteral("SIP") : QStringLiteral("none"));
         p += QStringLiteral("var isVoiceForUserAllowed = %1;\n").arg(Flag(voice));
     }
     if (gen == 28) {
@@ -380,10 +383,10 @@ SimResponse SimKmbWebif::Handle(SimTerminal& t, const SimHttpRequest& request, c
                 s.ssid = f.Value(QStringLiteral("wlSsid"));
             return Page(QStringLiteral("Wireless"), ApplyDone(QStringLiteral("Wireless basic")));
         }
-        return Page(QStringLiteral("Wireless"),
-                    QStringLiteral("<script language='javascript'>\n") + t.KeyLine(QStringLiteral("wlcfg.html"), 5) +
-                        QStringLiteral("\nvar enbl = %1;\nvar ssid = '%2';\n</script>\n")
-                            .arg(Flag(s.wifiEnabled), JsEsc(s.ssid)));
+        return Page(QStringLiteral("Wireless"), QStringLiteral("<script language='javascript'>\n") +
+                                                    t.KeyLine(QStringLiteral("wlcfg.html"), 5) +
+                                                    QStringLiteral("\nvar enbl = %1;\nvar ssid = '%2';\n</script>\n")
+                                                        .arg(Flag(s.wifiEnabled), JsEsc(s.ssid)));
     }
     if (path == QLatin1String("wlsecurity.html") || path == QLatin1String("wlsecurity.wl")) {
         if (!sc.wifi)

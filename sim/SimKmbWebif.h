@@ -12,5 +12,6 @@ class SimTerminal;
 class SimKmbWebif
 {
 public:
-    static SimResponse Handle(SimTerminal& terminal, const SimHttpRequest& request, const SimFormFields& fields, bool admin);
+    static SimResponse Handle(SimTerminal& terminal, const SimHttpRequest& request, const SimFormFields& fields,
+                              bool admin);
 };

@@ -11,7 +11,7 @@ struct SimResponse
     int status = 200;
     QByteArray contentType = "text/html";
     QByteArray body;
-    QByteArray extraHeaders;  // complete header lines, each ended by CR LF
+    QByteArray extraHeaders; // complete header lines, each ended by CR LF
     After after = After::Nothing;
 
     static SimResponse Html(const QString& page, bool utf8);

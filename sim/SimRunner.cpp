@@ -99,8 +99,9 @@ std::unique_ptr<SimRunner> SimRunner::Start(const SimOptions& options)
 
 QStringList SimRunner::ProcessArguments(const SimOptions& options, const QString& journalFile, const QString& stateFile)
 {
-    QStringList args = {QStringLiteral("--type"), options.type, QStringLiteral("--address"), options.address,
-                        QStringLiteral("--port"), QString::number(options.port)};
+    QStringList args = {QStringLiteral("--type"),    options.type,
+                        QStringLiteral("--address"), options.address,
+                        QStringLiteral("--port"),    QString::number(options.port)};
     if (!options.firmware.isEmpty())
         args << QStringLiteral("--firmware") << options.firmware;
     if (!options.scenarioFile.isEmpty())
@@ -124,8 +125,8 @@ std::unique_ptr<SimRunner> SimRunner::StartProcess(const SimOptions& options, co
     runner->tempDir_ = std::make_unique<QTemporaryDir>();
     if (!runner->tempDir_->isValid())
         Fail(QStringLiteral("cannot create a temporary folder"));
-    runner->journalFile_ =
-        options.journalFile.isEmpty() ? runner->tempDir_->filePath(QStringLiteral("journal.jsonl")) : options.journalFile;
+    runner->journalFile_ = options.journalFile.isEmpty() ? runner->tempDir_->filePath(QStringLiteral("journal.jsonl"))
+                                                         : options.journalFile;
     runner->stateFile_ = runner->tempDir_->filePath(QStringLiteral("state.json"));
     runner->process_ = new QProcess;
     runner->process_->setProcessChannelMode(QProcess::SeparateChannels);
@@ -203,7 +204,8 @@ void SimRunner::Stop()
 {
     if (server_) {
         SimServer* server = server_;
-        QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            server, [server] { delete server; }, Qt::BlockingQueuedConnection);
         server_ = nullptr;
     }
     if (thread_) {

@@ -14,14 +14,14 @@ class SimServer;
 
 struct SimOptions
 {
-    QString type;                          // one of "KMA-RG","KMA-RG:rev.B","KMB-RG","KMB-RG:rev.B","KMB-RG:rev.C","KMB-2"
+    QString type; // one of "KMA-RG","KMA-RG:rev.B","KMB-RG","KMB-RG:rev.B","KMB-RG:rev.C","KMB-2"
     QString address = QStringLiteral("127.0.0.1");
-    quint16 port = 0;                      // 0: pick a free port
-    QString firmware;                      // empty: the type's default firmware version
-    QString scenarioFile;                  // JSON scenario file, optional
-    QJsonObject scenario;                  // scenario options given in code (same keys as the file; override it)
-    QString journalFile;                   // empty: journal kept in memory only
-    double timeScale = 0;                  // scale of the reboot time; 0: KM_TIME_SCALE, else 1
+    quint16 port = 0;     // 0: pick a free port
+    QString firmware;     // empty: the type's default firmware version
+    QString scenarioFile; // JSON scenario file, optional
+    QJsonObject scenario; // scenario options given in code (same keys as the file; override it)
+    QString journalFile;  // empty: journal kept in memory only
+    double timeScale = 0; // scale of the reboot time; 0: KM_TIME_SCALE, else 1
 };
 
 // A simulated terminal for tests and demos, in this process or as a child process.
@@ -34,12 +34,12 @@ public:
     static std::unique_ptr<SimRunner> Start(const SimOptions& options);
     // Starts the kmsim executable as a child process with the same options and waits until it listens.
     static std::unique_ptr<SimRunner> StartProcess(const SimOptions& options, const QString& kmsimPath);
-    ~SimRunner();                          // stops
+    ~SimRunner(); // stops
     QString Address() const;
     quint16 Port() const;
-    QList<QJsonObject> Journal() const;    // every request so far, refused ones too
-    QStringList JournalTargets() const;    // raw request targets in order ("/cgi-bin/...?...", byte for byte)
-    QJsonObject State() const;             // the settings the terminal holds now
+    QList<QJsonObject> Journal() const; // every request so far, refused ones too
+    QStringList JournalTargets() const; // raw request targets in order ("/cgi-bin/...?...", byte for byte)
+    QJsonObject State() const;          // the settings the terminal holds now
     void Stop();
 
     // The scenario object of the options: the file's keys, then those given in code.
@@ -48,7 +48,8 @@ public:
     // The time scale to use: the options', else KM_TIME_SCALE, else 1.
     static double EffectiveTimeScale(double requested);
     // The kmsim command line that starts a terminal with these options.
-    static QStringList ProcessArguments(const SimOptions& options, const QString& journalFile, const QString& stateFile);
+    static QStringList ProcessArguments(const SimOptions& options, const QString& journalFile,
+                                        const QString& stateFile);
 
 private:
     SimRunner() = default;

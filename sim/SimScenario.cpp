@@ -126,7 +126,8 @@ QString SimScenario::Build(const QString& typeIn, const QString& firmwareIn, con
     s.type = keys.contains(QStringLiteral("type")) && typeIn.isEmpty() ? keys.value(QStringLiteral("type")).toString()
                                                                        : typeIn;
     if (!Types().contains(s.type))
-        return QStringLiteral("unknown terminal type \"%1\" (one of %2)").arg(s.type, Types().join(QStringLiteral(", ")));
+        return QStringLiteral("unknown terminal type \"%1\" (one of %2)")
+            .arg(s.type, Types().join(QStringLiteral(", ")));
     s.firmware = firmwareIn;
     if (s.firmware.isEmpty())
         s.firmware = keys.value(QStringLiteral("firmware")).toString();
@@ -243,17 +244,36 @@ QString SimScenario::Build(const QString& typeIn, const QString& firmwareIn, con
             path.remove(0, 1);
         s.faults.insert(path, f);
     }
-    static const QStringList known = {
-        QStringLiteral("type"),           QStringLiteral("firmware"),          QStringLiteral("model"),
-        QStringLiteral("wifi"),           QStringLiteral("phone_ports"),       QStringLiteral("telephony"),
-        QStringLiteral("user_pppoe"),     QStringLiteral("user_voice"),        QStringLiteral("user_port_mapping"),
-        QStringLiteral("pppoe_link"),     QStringLiteral("devinfo_not_found"), QStringLiteral("user_name"),
-        QStringLiteral("user_password"),  QStringLiteral("admin_account"),     QStringLiteral("admin_name"),
-        QStringLiteral("admin_password"), QStringLiteral("settings_markers"),  QStringLiteral("version_marker"),
-        QStringLiteral("lan_telnet"),     QStringLiteral("pppoe_suffix"),      QStringLiteral("session_key_form"),
-        QStringLiteral("session_key_forms"), QStringLiteral("session_key_refusal"), QStringLiteral("reboot_seconds"),
-        QStringLiteral("oversized_bytes"), QStringLiteral("faults"),          QStringLiteral("address"),
-        QStringLiteral("port"),           QStringLiteral("journal"),           QStringLiteral("terminals")};
+    static const QStringList known = {QStringLiteral("type"),
+                                      QStringLiteral("firmware"),
+                                      QStringLiteral("model"),
+                                      QStringLiteral("wifi"),
+                                      QStringLiteral("phone_ports"),
+                                      QStringLiteral("telephony"),
+                                      QStringLiteral("user_pppoe"),
+                                      QStringLiteral("user_voice"),
+                                      QStringLiteral("user_port_mapping"),
+                                      QStringLiteral("pppoe_link"),
+                                      QStringLiteral("devinfo_not_found"),
+                                      QStringLiteral("user_name"),
+                                      QStringLiteral("user_password"),
+                                      QStringLiteral("admin_account"),
+                                      QStringLiteral("admin_name"),
+                                      QStringLiteral("admin_password"),
+                                      QStringLiteral("settings_markers"),
+                                      QStringLiteral("version_marker"),
+                                      QStringLiteral("lan_telnet"),
+                                      QStringLiteral("pppoe_suffix"),
+                                      QStringLiteral("session_key_form"),
+                                      QStringLiteral("session_key_forms"),
+                                      QStringLiteral("session_key_refusal"),
+                                      QStringLiteral("reboot_seconds"),
+                                      QStringLiteral("oversized_bytes"),
+                                      QStringLiteral("faults"),
+                                      QStringLiteral("address"),
+                                      QStringLiteral("port"),
+                                      QStringLiteral("journal"),
+                                      QStringLiteral("terminals")};
     for (auto it = keys.begin(); it != keys.end(); ++it)
         if (!known.contains(it.key()))
             error = Bad(it.key(), QStringLiteral("unknown key"));
@@ -284,7 +304,8 @@ QString SimScenario::KeysHelp()
     return QStringLiteral(
         "Scenario keys (JSON object; a file may instead hold {\"terminals\": [ {...}, ... ]},\n"
         "each object with \"type\", \"address\", \"port\", \"journal\" and the keys below):\n"
-        "  firmware            version text, e.g. \"5.0.2\", \"3.13.5.0\", \"2.2.1339\", \"2.2.2858\", \"2.8.4102\", \"3.0.5120\"\n"
+        "  firmware            version text, e.g. \"5.0.2\", \"3.13.5.0\", \"2.2.1339\", \"2.2.2858\", \"2.8.4102\", "
+        "\"3.0.5120\"\n"
         "  model               model name shown on the information pages (default from type, wifi, phone_ports)\n"
         "  wifi                true/false: WiFi model\n"
         "  phone_ports         0, 2 or 4\n"

@@ -11,8 +11,8 @@ struct SimFault
 {
     enum class Kind { None, Status, NotFoundText, Garbled, Oversized, Stall, StallMidAnswer, Drop, DropMidAnswer };
     Kind kind = Kind::None;
-    int status = 0;  // for Kind::Status
-    int times = -1;  // how many requests it hits; -1: all of them
+    int status = 0; // for Kind::Status
+    int times = -1; // how many requests it hits; -1: all of them
 
     static SimFault Parse(const QJsonValue& value, QString* error);
 };
@@ -46,12 +46,12 @@ struct SimScenario
     bool englishVersionMarker = false;
     bool lanTelnet = false;
     QString pppoeSuffix = QStringLiteral("1");
-    int keyForm = 0;                 // 0: each page's own form
-    QMap<QString, int> keyForms;     // page path -> form 1..7
+    int keyForm = 0;             // 0: each page's own form
+    QMap<QString, int> keyForms; // page path -> form 1..7
     int keyRefusalStatus = 403;
     double rebootSeconds = 45;
-    qint64 oversizedBytes = 12 * 1024 * 1024;  // beyond the wizard's own response cap
-    QMap<QString, SimFault> faults;  // page path (no leading "/", no query) or "*" -> fault
+    qint64 oversizedBytes = 12 * 1024 * 1024; // beyond the wizard's own response cap
+    QMap<QString, SimFault> faults;           // page path (no leading "/", no query) or "*" -> fault
 
     // Firmware generation of a KMB type read from its version: 22 (2.2), 222858 (2.2.2858), 28 (2.8
     // and later), as the wizard tells them apart.

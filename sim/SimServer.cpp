@@ -130,7 +130,8 @@ void SimServer::Answer(QTcpSocket* socket, const SimHttpRequest& request)
         response = SimResponse::Error(fault.status);
         if (fault.status == 401)
             response.extraHeaders = "WWW-Authenticate: Basic realm=\"" +
-                                    (scenario_.IsKmaRg() ? QByteArray("OpenWrt") : scenario_.type.toLatin1()) + "\"\r\n";
+                                    (scenario_.IsKmaRg() ? QByteArray("OpenWrt") : scenario_.type.toLatin1()) +
+                                    "\"\r\n";
         break;
     }
     case Kind::NotFoundText:
@@ -164,7 +165,7 @@ void SimServer::Answer(QTcpSocket* socket, const SimHttpRequest& request)
     Q_EMIT StateChanged();
     switch (fault.kind) {
     case Kind::Stall:
-        return;  // the connection stays open and silent until the client gives up
+        return; // the connection stays open and silent until the client gives up
     case Kind::Drop:
         socket->abort();
         return;

@@ -18,7 +18,7 @@ struct SimSipLine
 struct SimForwardRule
 {
     QString name;
-    QString proto;  // "any", "tcp", "udp"
+    QString proto; // "any", "tcp", "udp"
     QString address;
     QString externalStart;
     QString externalEnd;
@@ -47,7 +47,7 @@ struct SimState
     bool wifiEnabled = false;
     bool wifiInLan = false;
     QString ssid;
-    QString wifiSecurity = QStringLiteral("off");  // "off", "wep", "wpa", "wpa2", "wpa_wpa2"
+    QString wifiSecurity = QStringLiteral("off"); // "off", "wep", "wpa", "wpa2", "wpa_wpa2"
     QString wifiKey;
     QList<SimForwardRule> forwarding;
 

@@ -125,13 +125,20 @@ QString SimTerminal::KeyLine(const QString& page, int defaultForm)
     const QString key = IssueKey();
     int form = scenario_.keyForms.value(page, scenario_.keyForm > 0 ? scenario_.keyForm : defaultForm);
     switch (form) {
-    case 1: return QStringLiteral("<a href='%1?action=view&sessionKey=%2'>refresh</a>").arg(page, key);
-    case 2: return QStringLiteral("<a href='%1?sessionKey=%2'>refresh</a>").arg(page, key);
-    case 3: return QStringLiteral("var keyArg = 'sessionKey=%1';").arg(key);
-    case 4: return QStringLiteral("var sessionKey = '%1';").arg(key);
-    case 5: return QStringLiteral("var sessionKey='%1';").arg(key);
-    case 6: return QStringLiteral("<input type='hidden' value='%1' name='sessionKey'>").arg(key);
-    default: return QStringLiteral("<input type=\"hidden\" name=\"sessionKey\" value=\"%1\">").arg(key);
+    case 1:
+        return QStringLiteral("<a href='%1?action=view&sessionKey=%2'>refresh</a>").arg(page, key);
+    case 2:
+        return QStringLiteral("<a href='%1?sessionKey=%2'>refresh</a>").arg(page, key);
+    case 3:
+        return QStringLiteral("var keyArg = 'sessionKey=%1';").arg(key);
+    case 4:
+        return QStringLiteral("var sessionKey = '%1';").arg(key);
+    case 5:
+        return QStringLiteral("var sessionKey='%1';").arg(key);
+    case 6:
+        return QStringLiteral("<input type='hidden' value='%1' name='sessionKey'>").arg(key);
+    default:
+        return QStringLiteral("<input type=\"hidden\" name=\"sessionKey\" value=\"%1\">").arg(key);
     }
 }
 

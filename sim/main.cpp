@@ -70,7 +70,8 @@ int main(int argc, char* argv[])
         SimScenario scenario;
         QString problem;
         try {
-            problem = SimScenario::Build(t.options.type, t.options.firmware, SimRunner::MergedScenario(t.options), &scenario);
+            problem =
+                SimScenario::Build(t.options.type, t.options.firmware, SimRunner::MergedScenario(t.options), &scenario);
         } catch (const std::runtime_error& e) {
             problem = QString::fromStdString(e.what());
         }
@@ -87,7 +88,8 @@ int main(int argc, char* argv[])
         if (!t.stateFile.isEmpty()) {
             const QString stateFile = t.stateFile;
             WriteState(server, stateFile);
-            QObject::connect(server, &SimServer::StateChanged, server, [server, stateFile] { WriteState(server, stateFile); });
+            QObject::connect(server, &SimServer::StateChanged, server,
+                             [server, stateFile] { WriteState(server, stateFile); });
         }
         servers.append(server);
         out << "kmsim: listening on " << address.toString() << ":" << server->Port() << " (" << scenario.type

@@ -28,7 +28,11 @@ TEST(SimCommandLine, EveryTypeOpensAGroupOfItsOwn)
     ASSERT_EQ(cmd.terminals.size(), 2);
     EXPECT_EQ(cmd.terminals[0].options.type, QStringLiteral("KMA-RG"));
     EXPECT_EQ(cmd.terminals[0].options.port, 80);
-    EXPECT_EQ(cmd.terminals[0].options.scenario.value(QStringLiteral("faults")).toObject().value(QStringLiteral("info.sh")).toInt(),
+    EXPECT_EQ(cmd.terminals[0]
+                  .options.scenario.value(QStringLiteral("faults"))
+                  .toObject()
+                  .value(QStringLiteral("info.sh"))
+                  .toInt(),
               404);
     EXPECT_EQ(cmd.terminals[1].options.address, QStringLiteral("127.0.0.16"));
     EXPECT_EQ(cmd.terminals[1].options.port, 8080);
@@ -39,27 +43,48 @@ TEST(SimCommandLine, EveryTypeOpensAGroupOfItsOwn)
 
 TEST(SimCommandLine, MistakesAreReported)
 {
-    for (const QStringList& args : {Args({}), Args({"--port", "80"}), Args({"--type"}), Args({"--type", "KMB-2", "--bogus", "1"}),
-                                    Args({"--type", "KMB-2", "--time-scale", "0"}),
-                                    Args({"--type", "KMB-2", "--scenario-json", "[1]"})}) {
+    for (const QStringList& args :
+         {Args({}), Args({"--port", "80"}), Args({"--type"}), Args({"--type", "KMB-2", "--bogus", "1"}),
+          Args({"--type", "KMB-2", "--time-scale", "0"}), Args({"--type", "KMB-2", "--scenario-json", "[1]"})}) {
         SimCommandLine cmd;
         EXPECT_FALSE(cmd.Parse(args, 80).isEmpty()) << args.join(QLatin1Char(' ')).toStdString();
     }
     SimScenario s;
-    EXPECT_FALSE(SimScenario::Build(QStringLiteral("KMB-2"), QString(), {{QStringLiteral("phone_ports"), 3}}, &s).isEmpty());
     EXPECT_FALSE(
-        SimScenario::Build(QStringLiteral("KMB-2"), QString(), {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("x"), QStringLiteral("boom")}}}}, &s)
+        SimScenario::Build(QStringLiteral("KMB-2"), QString(), {{QStringLiteral("phone_ports"), 3}}, &s).isEmpty());
+    EXPECT_FALSE(
+        SimScenario::Build(QStringLiteral("KMB-2"), QString(),
+                           {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("x"), QStringLiteral("boom")}}}}, &s)
             .isEmpty());
-    EXPECT_FALSE(SimScenario::Build(QStringLiteral("KMB-2"), QString(), {{QStringLiteral("session_key_form"), 8}}, &s).isEmpty());
+    EXPECT_FALSE(SimScenario::Build(QStringLiteral("KMB-2"), QString(), {{QStringLiteral("session_key_form"), 8}}, &s)
+                     .isEmpty());
 }
 
 TEST(SimCommandLine, HelpNamesEveryOptionAndScenarioKey)
 {
     const QString help = SimCommandLine::HelpText();
-    for (const char* word : {"--type", "--address", "--port", "--firmware", "--scenario", "--scenario-json", "--set",
-                             "--fault", "--model", "--reboot-seconds", "--journal", "--state-file", "--time-scale",
-                             "reboot_seconds", "faults", "session_key_forms", "user_pppoe", "pppoe_link",
-                             "devinfo_not_found", "settings_markers", "phone_ports", "telephony"})
+    for (const char* word : {"--type",
+                             "--address",
+                             "--port",
+                             "--firmware",
+                             "--scenario",
+                             "--scenario-json",
+                             "--set",
+                             "--fault",
+                             "--model",
+                             "--reboot-seconds",
+                             "--journal",
+                             "--state-file",
+                             "--time-scale",
+                             "reboot_seconds",
+                             "faults",
+                             "session_key_forms",
+                             "user_pppoe",
+                             "pppoe_link",
+                             "devinfo_not_found",
+                             "settings_markers",
+                             "phone_ports",
+                             "telephony"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(word))) << word;
 }
 
@@ -70,7 +95,8 @@ TEST(SimScenarioExamples, EveryShippedScenarioStarts)
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {
         SimCommandLine cmd;
-        ASSERT_EQ(cmd.Parse(Args({"--scenario", dir.filePath(name).toUtf8().constData(), "--port", "0"}), 80), QString())
+        ASSERT_EQ(cmd.Parse(Args({"--scenario", dir.filePath(name).toUtf8().constData(), "--port", "0"}), 80),
+                  QString())
             << name.toStdString();
         for (const auto& t : cmd.terminals) {
             SimScenario s;

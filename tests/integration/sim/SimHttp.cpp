@@ -29,8 +29,8 @@ SimReply SimRequest(const QString& host, quint16 port, const QByteArray& method,
     QByteArray request = method + " " + target + " HTTP/1.1\r\nHost: " + host.toLatin1() + "\r\n";
     request += "Accept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
     if (!account.user.isEmpty())
-        request += "Authorization: Basic " + (account.user + QLatin1Char(':') + account.password).toUtf8().toBase64() +
-                   "\r\n";
+        request +=
+            "Authorization: Basic " + (account.user + QLatin1Char(':') + account.password).toUtf8().toBase64() + "\r\n";
     if (!contentType.isEmpty())
         request += "Content-Type: " + contentType + "\r\n";
     if (!body.isEmpty() || method == "POST")

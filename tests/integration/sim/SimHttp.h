@@ -10,10 +10,10 @@
 // sent exactly as given.
 struct SimReply
 {
-    int status = 0;  // 0: no answer (connection refused, dropped or timed out)
+    int status = 0; // 0: no answer (connection refused, dropped or timed out)
     QByteArray head;
     QByteArray body;
-    bool complete = false;  // the body has all Content-Length bytes
+    bool complete = false; // the body has all Content-Length bytes
 
     QByteArray Header(const QByteArray& name) const;
     QStringList Lines() const;

@@ -27,7 +27,7 @@ struct IdentCase
     const char* type;
     const char* firmware;
     bool admin;
-    const char* scenario;  // JSON keys
+    const char* scenario; // JSON keys
     const char* devText;
     const char* versionText;
     const char* probe;
@@ -85,30 +85,31 @@ TEST_P(SimIdentification, WizardIdentifiesTheSimulatedTerminal)
 
 INSTANTIATE_TEST_SUITE_P(
     TypesAndGenerations, SimIdentification,
-    ::testing::Values(
-        IdentCase{"KMA-RG", "", false, "{}", "KMA-RG 7702W", "5.0.2", "CheckServiceAllow_Deprecated", true, true, true},
-        IdentCase{"KMA-RG", "6.1.1", false, R"({"wifi": false, "telephony": false})", "KMA-RG 7702", "6.1.1",
-                  "CheckServiceAllow_Deprecated", false, false, true},
-        IdentCase{"KMA-RG:rev.B", "", false, "{}", "KMA-RG:rev.B WiFi", "3.13.5", "CheckServiceAllow_Deprecated", true,
-                  true, true},
-        IdentCase{"KMB-RG", "2.2.1339", false, "{}", "KMB-RG WiFi", "2.2.1339", "CheckServiceAllow_Deprecated", true,
-                  true, true},
-        // The admin account skips the user's PPPoE probe, so the Internet page stays off.
-        IdentCase{"KMB-RG", "2.2.1339", true, "{}", "KMB-RG WiFi", "2.2.1339", "CheckServiceAllow_Deprecated", true,
-                  true, false},
-        IdentCase{"KMB-RG", "2.2.2858", false, "{}", "KMB-RG WiFi", "2.2.2858", "CheckServiceAllow_Deprecated", true,
-                  true, true},
-        IdentCase{"KMB-RG", "2.8.4102", false, R"({"user_voice": false})", "KMB-RG 7702W", "2.8.4102",
-                  "CheckServiceAllow_KmbRg_2_8", false, true, true},
-        IdentCase{"KMB-RG", "3.0.5120", false, R"({"user_pppoe": false})", "KMB-RG 7702W", "3.0.5120",
-                  "CheckServiceAllow_KmbRg_2_8", true, true, false},
-        IdentCase{"KMB-RG:rev.B", "", false, "{}", "KMB-RG-B 7702W", "2.8.4102", "CheckServiceAllow_KmbRg_RevB", true,
-                  true, true},
-        IdentCase{"KMB-RG:rev.C", "", false, "{}", "KMB-RG-C 7704W", "3.0.5120", "CheckServiceAllow_KmbRg_RevC", true,
-                  true, true},
-        IdentCase{"KMB-2", "", false, "{}", "KMB-2 7700", "2.2.2858", "CheckServiceAllow_Deprecated", false, false, true},
-        IdentCase{"KMB-2", "2.8.1200", false, "{}", "KMB-2 7700", "2.8.1200", "CheckServiceAllow_Kmb2_2_8", false, false,
-                  true}));
+    ::testing::Values(IdentCase{"KMA-RG", "", false, "{}", "KMA-RG 7702W", "5.0.2", "CheckServiceAllow_Deprecated",
+                                true, true, true},
+                      IdentCase{"KMA-RG", "6.1.1", false, R"({"wifi": false, "telephony": false})", "KMA-RG 7702",
+                                "6.1.1", "CheckServiceAllow_Deprecated", false, false, true},
+                      IdentCase{"KMA-RG:rev.B", "", false, "{}", "KMA-RG:rev.B WiFi", "3.13.5",
+                                "CheckServiceAllow_Deprecated", true, true, true},
+                      IdentCase{"KMB-RG", "2.2.1339", false, "{}", "KMB-RG WiFi", "2.2.1339",
+                                "CheckServiceAllow_Deprecated", true, true, true},
+                      // The admin account skips the user's PPPoE probe, so the Internet page stays off.
+                      IdentCase{"KMB-RG", "2.2.1339", true, "{}", "KMB-RG WiFi", "2.2.1339",
+                                "CheckServiceAllow_Deprecated", true, true, false},
+                      IdentCase{"KMB-RG", "2.2.2858", false, "{}", "KMB-RG WiFi", "2.2.2858",
+                                "CheckServiceAllow_Deprecated", true, true, true},
+                      IdentCase{"KMB-RG", "2.8.4102", false, R"({"user_voice": false})", "KMB-RG 7702W", "2.8.4102",
+                                "CheckServiceAllow_KmbRg_2_8", false, true, true},
+                      IdentCase{"KMB-RG", "3.0.5120", false, R"({"user_pppoe": false})", "KMB-RG 7702W", "3.0.5120",
+                                "CheckServiceAllow_KmbRg_2_8", true, true, false},
+                      IdentCase{"KMB-RG:rev.B", "", false, "{}", "KMB-RG-B 7702W", "2.8.4102",
+                                "CheckServiceAllow_KmbRg_RevB", true, true, true},
+                      IdentCase{"KMB-RG:rev.C", "", false, "{}", "KMB-RG-C 7704W", "3.0.5120",
+                                "CheckServiceAllow_KmbRg_RevC", true, true, true},
+                      IdentCase{"KMB-2", "", false, "{}", "KMB-2 7700", "2.2.2858", "CheckServiceAllow_Deprecated",
+                                false, false, true},
+                      IdentCase{"KMB-2", "2.8.1200", false, "{}", "KMB-2 7700", "2.8.1200",
+                                "CheckServiceAllow_Kmb2_2_8", false, false, true}));
 
 // The telnet-enabling sequence of the update page, sent by the wizard's own client: a multipart form
 // (fields built and encoded by the client), save, reboot.

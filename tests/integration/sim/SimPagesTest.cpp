@@ -35,8 +35,8 @@ struct MarkerCase
     bool admin;
     const char* target;
     const char* marker;
-    int offset;            // 0: only the marker line
-    const char* expected;  // text the line at the offset contains
+    int offset;           // 0: only the marker line
+    const char* expected; // text the line at the offset contains
 };
 
 class SimMarkers : public ::testing::TestWithParam<MarkerCase>
@@ -170,18 +170,18 @@ TEST_P(SimAccounts, WebAccountDecides)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, SimAccounts,
-    ::testing::Values(AccountCase{"KMA-RG", kUser, "/cgi-bin/webif/user/info.sh", 200},
-                      AccountCase{"KMA-RG", {QStringLiteral("user"), QStringLiteral("apple")},
-                                  "/cgi-bin/webif/user/info.sh", 401},
-                      AccountCase{"KMA-RG", kAdmin, "/cgi-bin/webif/user/info.sh", 401},
-                      AccountCase{"KMA-RG", {}, "/cgi-bin/webif/user/info.sh", 401},
-                      AccountCase{"KMA-RG:rev.B", {QStringLiteral("user"), QStringLiteral("gravy")}, "/info.html", 401},
-                      AccountCase{"KMB-RG", kAdmin, "/info.html", 200},
-                      AccountCase{"KMB-RG", {QStringLiteral("admin"), QStringLiteral("pear")}, "/info.html", 401},
-                      AccountCase{"KMB-RG:rev.B", {QStringLiteral("root"), QStringLiteral("pear")}, "/devinfo.cmd", 401},
-                      AccountCase{"KMB-RG:rev.C", kUser, "/wansrvc_ex.cmd?wanservice=0", 401},
-                      AccountCase{"KMB-2", kUser, "/voicesip_basic.html", 401},
-                      AccountCase{"KMB-2", kUser, "/no-such-page.html", 404}));
+    ::testing::Values(
+        AccountCase{"KMA-RG", kUser, "/cgi-bin/webif/user/info.sh", 200},
+        AccountCase{"KMA-RG", {QStringLiteral("user"), QStringLiteral("apple")}, "/cgi-bin/webif/user/info.sh", 401},
+        AccountCase{"KMA-RG", kAdmin, "/cgi-bin/webif/user/info.sh", 401},
+        AccountCase{"KMA-RG", {}, "/cgi-bin/webif/user/info.sh", 401},
+        AccountCase{"KMA-RG:rev.B", {QStringLiteral("user"), QStringLiteral("gravy")}, "/info.html", 401},
+        AccountCase{"KMB-RG", kAdmin, "/info.html", 200},
+        AccountCase{"KMB-RG", {QStringLiteral("admin"), QStringLiteral("pear")}, "/info.html", 401},
+        AccountCase{"KMB-RG:rev.B", {QStringLiteral("root"), QStringLiteral("pear")}, "/devinfo.cmd", 401},
+        AccountCase{"KMB-RG:rev.C", kUser, "/wansrvc_ex.cmd?wanservice=0", 401},
+        AccountCase{"KMB-2", kUser, "/voicesip_basic.html", 401},
+        AccountCase{"KMB-2", kUser, "/no-such-page.html", 404}));
 
 TEST(SimAccounts, UserPermissionsOfTheScenario)
 {
@@ -197,10 +197,12 @@ TEST(SimAccounts, UserPermissionsOfTheScenario)
 
 TEST(SimAccounts, PasswordsComeFromTheScenario)
 {
-    auto sim = StartSim(QStringLiteral("KMB-RG"), QString(), {{QStringLiteral("user_password"), QStringLiteral("plum")}});
+    auto sim =
+        StartSim(QStringLiteral("KMB-RG"), QString(), {{QStringLiteral("user_password"), QStringLiteral("plum")}});
     EXPECT_EQ(SimGet(sim->Address(), sim->Port(), "/devinfo.cmd", kUser).status, 401);
-    EXPECT_EQ(SimGet(sim->Address(), sim->Port(), "/devinfo.cmd", {QStringLiteral("user"), QStringLiteral("plum")}).status,
-              200);
+    EXPECT_EQ(
+        SimGet(sim->Address(), sim->Port(), "/devinfo.cmd", {QStringLiteral("user"), QStringLiteral("plum")}).status,
+        200);
 }
 
 // The key as the wizard cuts it out of a page: the digits after the form's marker.
@@ -257,9 +259,9 @@ TEST(SimKeys, MissingKeyRefusedAndRefusalStatusSelectable)
     EXPECT_TRUE(r.body.contains("Invalid session key"));
     EXPECT_FALSE(sim->State().value(QStringLiteral("wifi")).toObject().value(QStringLiteral("enabled")).toBool());
     // The older generation takes its SIP settings without a key; rev.B-style terminals do not.
-    EXPECT_EQ(SimGet(sim->Address(), sim->Port(), "/sipsettings/set/?proxy=sip.example&enabled0=1&number0=100", kUser)
-                  .status,
-              200);
+    EXPECT_EQ(
+        SimGet(sim->Address(), sim->Port(), "/sipsettings/set/?proxy=sip.example&enabled0=1&number0=100", kUser).status,
+        200);
     auto revB = StartSim(QStringLiteral("KMB-RG:rev.B"));
     EXPECT_EQ(SimGet(revB->Address(), revB->Port(), "/sipsettings/set/?proxy=sip.example&enabled0=1&number0=100", kUser)
                   .status,

@@ -40,25 +40,25 @@ TEST_P(SimParser, ParsesOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, SimParser,
-    ::testing::Values(
-        ParseCase{"get", "GET /a%26b?x=1&y=%2B HTTP/1.1\r\nHost: h\r\n\r\n", SimHttpParser::Result::Done, 0,
-                  "/a%26b?x=1&y=%2B", ""},
-        ParseCase{"post", "POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\nab\r\nc", SimHttpParser::Result::Done, 0, "/p",
-                  "ab\r\nc"},
-        ParseCase{"bare line feeds", "GET /x HTTP/1.0\nHost: h\n\n", SimHttpParser::Result::Done, 0, "/x", ""},
-        ParseCase{"body still coming", "POST /p HTTP/1.1\r\nContent-Length: 9\r\n\r\nab", SimHttpParser::Result::NeedMore,
-                  0, "", ""},
-        ParseCase{"chunked", "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", SimHttpParser::Result::Error, 501,
-                  "", ""},
-        ParseCase{"bad length", "POST /p HTTP/1.1\r\nContent-Length: -3\r\n\r\n", SimHttpParser::Result::Error, 400, "",
-                  ""},
-        ParseCase{"huge body", "POST /p HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n", SimHttpParser::Result::Error,
-                  413, "", ""},
-        ParseCase{"no version", "GET /x\r\n\r\n", SimHttpParser::Result::Error, 400, "", ""},
-        ParseCase{"header without colon", "GET /x HTTP/1.1\r\nBroken\r\n\r\n", SimHttpParser::Result::Error, 400, "",
-                  ""},
-        ParseCase{"endless head", "GET /x HTTP/1.1\r\nX: " + QByteArray(70000, 'a'), SimHttpParser::Result::Error, 413,
-                  "", ""}));
+    ::testing::Values(ParseCase{"get", "GET /a%26b?x=1&y=%2B HTTP/1.1\r\nHost: h\r\n\r\n", SimHttpParser::Result::Done,
+                                0, "/a%26b?x=1&y=%2B", ""},
+                      ParseCase{"post", "POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\nab\r\nc",
+                                SimHttpParser::Result::Done, 0, "/p", "ab\r\nc"},
+                      ParseCase{"bare line feeds", "GET /x HTTP/1.0\nHost: h\n\n", SimHttpParser::Result::Done, 0, "/x",
+                                ""},
+                      ParseCase{"body still coming", "POST /p HTTP/1.1\r\nContent-Length: 9\r\n\r\nab",
+                                SimHttpParser::Result::NeedMore, 0, "", ""},
+                      ParseCase{"chunked", "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                SimHttpParser::Result::Error, 501, "", ""},
+                      ParseCase{"bad length", "POST /p HTTP/1.1\r\nContent-Length: -3\r\n\r\n",
+                                SimHttpParser::Result::Error, 400, "", ""},
+                      ParseCase{"huge body", "POST /p HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n",
+                                SimHttpParser::Result::Error, 413, "", ""},
+                      ParseCase{"no version", "GET /x\r\n\r\n", SimHttpParser::Result::Error, 400, "", ""},
+                      ParseCase{"header without colon", "GET /x HTTP/1.1\r\nBroken\r\n\r\n",
+                                SimHttpParser::Result::Error, 400, "", ""},
+                      ParseCase{"endless head", "GET /x HTTP/1.1\r\nX: " + QByteArray(70000, 'a'),
+                                SimHttpParser::Result::Error, 413, "", ""}));
 
 TEST(SimFormFields, QueryDecodingAndLastValueWins)
 {

@@ -61,14 +61,26 @@ TEST(SimState, KmaRgFormsStagedUntilSavedThenOnTheStatusPage)
     const QByteArray inet = "/cgi-bin/webif/user/services-inet.sh";
     const QByteArray save = QStringLiteral("Сохранить изменения").toUtf8();
     ASSERT_EQ(SimPostMultipart(sim->Address(), sim->Port(), inet, kUser,
-                               {{"submit", "1"}, {"startup", "auto"}, {"proto", "pppoe"}, {"username", "abonent=7"},
-                                {"password", "s3cret"}, {"password_changed", "true"}, {"mtu", ""},
-                                {"lan_ip", "192.168.0.1"}, {"lan_mask", "255.255.255.0"}, {"action", save}})
+                               {{"submit", "1"},
+                                {"startup", "auto"},
+                                {"proto", "pppoe"},
+                                {"username", "abonent=7"},
+                                {"password", "s3cret"},
+                                {"password_changed", "true"},
+                                {"mtu", ""},
+                                {"lan_ip", "192.168.0.1"},
+                                {"lan_mask", "255.255.255.0"},
+                                {"action", save}})
                   .status,
               200);
     ASSERT_EQ(SimPostMultipart(sim->Address(), sim->Port(), "/cgi-bin/webif/user/services-ports.sh", kUser,
-                               {{"submit", "1"}, {"port1", "Internet"}, {"port2", "STB"}, {"port3", "VoIP"},
-                                {"port4", "Internet"}, {"iptv", "1"}, {"action", save}})
+                               {{"submit", "1"},
+                                {"port1", "Internet"},
+                                {"port2", "STB"},
+                                {"port3", "VoIP"},
+                                {"port4", "Internet"},
+                                {"iptv", "1"},
+                                {"action", save}})
                   .status,
               200);
     const QByteArray info = "/cgi-bin/webif/user/info.sh";
@@ -90,10 +102,9 @@ TEST(SimState, KmaRgTelnetSwitchedOnByEitherForm)
     for (const QByteArray& script : {QByteArray("system-netservices.sh"), QByteArray("system-telnet.sh")}) {
         auto sim = StartSim(QStringLiteral("KMA-RG"));
         const QList<QPair<QByteArray, QByteArray>> fields =
-            script == "system-telnet.sh"
-                ? QList<QPair<QByteArray, QByteArray>>{{"submit", "1"}, {"lan", "1"}}
-                : QList<QPair<QByteArray, QByteArray>>{{"submit", "1"}, {"lan_web", "1"}, {"lan_ftp", "1"},
-                                                       {"lan_tel", "1"}};
+            script == "system-telnet.sh" ? QList<QPair<QByteArray, QByteArray>>{{"submit", "1"}, {"lan", "1"}}
+                                         : QList<QPair<QByteArray, QByteArray>>{
+                                               {"submit", "1"}, {"lan_web", "1"}, {"lan_ftp", "1"}, {"lan_tel", "1"}};
         SimPostMultipart(sim->Address(), sim->Port(), "/cgi-bin/webif/user/" + script, kUser, fields);
         EXPECT_FALSE(sim->State().value(QStringLiteral("lan_telnet")).toBool()) << script.constData();
         SimGet(sim->Address(), sim->Port(), "/cgi-bin/webif/user/config.sh?mode=save", kUser);
@@ -212,11 +223,12 @@ TEST(SimReboot, UnreachableForTheScaledTimeAndUnsavedChangesLost)
     // Long enough that the check below always lands inside the reboot.
     o.scenario = {{QStringLiteral("reboot_seconds"), 30}};
     auto sim = SimRunner::Start(o);
-    SimPostMultipart(sim->Address(), sim->Port(), "/cgi-bin/webif/user/system-telnet.sh", kUser, {{"submit", "1"}, {"lan", "1"}});
+    SimPostMultipart(sim->Address(), sim->Port(), "/cgi-bin/webif/user/system-telnet.sh", kUser,
+                     {{"submit", "1"}, {"lan", "1"}});
     ASSERT_EQ(SimGet(sim->Address(), sim->Port(), "/cgi-bin/webif/user/reboot.sh?reboot=1", kUser).status, 200);
     EXPECT_EQ(SimGet(sim->Address(), sim->Port(), "/cgi-bin/webif/user/info.sh", kUser, 1000).status, 0);
 
-    auto fast = StartSim(QStringLiteral("KMA-RG"), {{QStringLiteral("reboot_seconds"), 20}});  // 20 ms scaled
+    auto fast = StartSim(QStringLiteral("KMA-RG"), {{QStringLiteral("reboot_seconds"), 20}}); // 20 ms scaled
     SimPostMultipart(fast->Address(), fast->Port(), "/cgi-bin/webif/user/system-telnet.sh", kUser,
                      {{"submit", "1"}, {"lan", "1"}});
     SimGet(fast->Address(), fast->Port(), "/cgi-bin/webif/user/reboot.sh?reboot=1", kUser);
@@ -229,9 +241,10 @@ TEST(SimReboot, UnreachableForTheScaledTimeAndUnsavedChangesLost)
 
 TEST(SimReboot, CutsConnectionsStillOpen)
 {
-    auto sim = StartSim(QStringLiteral("KMB-RG"), {{QStringLiteral("reboot_seconds"), 10000},
-                                                   {QStringLiteral("faults"), QJsonObject{{QStringLiteral("main.html"),
-                                                                                           QStringLiteral("stall")}}}});
+    auto sim =
+        StartSim(QStringLiteral("KMB-RG"),
+                 {{QStringLiteral("reboot_seconds"), 10000},
+                  {QStringLiteral("faults"), QJsonObject{{QStringLiteral("main.html"), QStringLiteral("stall")}}}});
     QTcpSocket stalled;
     stalled.connectToHost(sim->Address(), sim->Port());
     ASSERT_TRUE(stalled.waitForConnected(5000));
@@ -276,7 +289,7 @@ TEST(SimFaults, InjectedAsTheScenarioSays)
     const SimReply cut = SimGet(h, p, "/info.html", kUser);
     EXPECT_EQ(cut.status, 200);
     EXPECT_FALSE(cut.complete);
-    EXPECT_TRUE(SimGet(h, p, "/info.html", kUser).complete);  // only once
+    EXPECT_TRUE(SimGet(h, p, "/info.html", kUser).complete); // only once
     const SimReply garbled = SimGet(h, p, "/menu.html", kUser);
     EXPECT_FALSE(garbled.body.contains("MER"));
     EXPECT_GT(garbled.body.size(), 100);
@@ -293,7 +306,8 @@ TEST(SimFaults, InjectedAsTheScenarioSays)
 
 TEST(SimFaults, StallKeepsTheClientWaiting)
 {
-    auto sim = StartSim(QStringLiteral("KMB-2"), {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("*"), QStringLiteral("stall")}}}});
+    auto sim = StartSim(QStringLiteral("KMB-2"),
+                        {{QStringLiteral("faults"), QJsonObject{{QStringLiteral("*"), QStringLiteral("stall")}}}});
     const SimReply r = SimGet(sim->Address(), sim->Port(), "/devinfo.cmd", kUser, 300);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(sim->Journal().size(), 1);
@@ -342,8 +356,8 @@ TEST(SimRunner, OneProcessServesTheTerminalsOfAScenarioFile)
                                  {"type": "KMB-2", "address": "127.0.0.36", "firmware": "2.8.1200"}]})");
     file.close();
     QProcess kmsim;
-    kmsim.start(QStringLiteral(KM_BIN_DIR "/kmsim"), {QStringLiteral("--scenario"), file.fileName(),
-                                                      QStringLiteral("--port"), QStringLiteral("0")});
+    kmsim.start(QStringLiteral(KM_BIN_DIR "/kmsim"),
+                {QStringLiteral("--scenario"), file.fileName(), QStringLiteral("--port"), QStringLiteral("0")});
     QByteArray out;
     while (out.count('\n') < 2 && kmsim.waitForReadyRead(10000))
         out += kmsim.readAllStandardOutput();
@@ -353,7 +367,8 @@ TEST(SimRunner, OneProcessServesTheTerminalsOfAScenarioFile)
     while (it.hasNext()) {
         const auto m = it.next();
         const QByteArray page = m.captured(3) == QLatin1String("KMA-RG") ? "/cgi-bin/webif/user/info.sh" : "/info.html";
-        EXPECT_EQ(SimGet(m.captured(1), quint16(m.captured(2).toUInt()), page, kUser).status, 200) << m.captured(3).toStdString();
+        EXPECT_EQ(SimGet(m.captured(1), quint16(m.captured(2).toUInt()), page, kUser).status, 200)
+            << m.captured(3).toStdString();
         ++seen;
     }
     EXPECT_EQ(seen, 2) << out.constData();
