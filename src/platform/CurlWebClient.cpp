@@ -37,7 +37,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     const size_t bytes = size * count;
     if (t->body.size() + qint64(bytes) > t->cap) {
         t->tooLarge = true;
-        return 0;  // aborts the transfer
+        return 0; // aborts the transfer
     }
     t->body.append(data, qsizetype(bytes));
     return bytes;
@@ -191,10 +191,10 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing read from disk
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);  // no credentials to another host
+    curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L); // no credentials to another host
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
     curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());

@@ -46,7 +46,7 @@ private:
     const Session& session_;
     void ReleaseShare();
 
-    void* share_ = nullptr;  // CURLSH: cookies, connections and names shared by the requests
-    int active_ = 0;         // requests under way (one may be nested in another's wait)
+    void* share_ = nullptr; // CURLSH: cookies, connections and names shared by the requests
+    int active_ = 0;        // requests under way (one may be nested in another's wait)
     bool releasePending_ = false;
 };

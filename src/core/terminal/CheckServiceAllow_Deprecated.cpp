@@ -175,7 +175,7 @@ int CheckServiceAllow_Deprecated::CheckPermission(const PermissionPage& p)
 {
     const QString url = DevUrl(c_.session, c_.session.UseAdminAccount ? p.adminPath : p.userPath);
     try {
-        c_.web.FetchPage(url);  // only whether the account may open it counts
+        c_.web.FetchPage(url); // only whether the account may open it counts
     } catch (const SocketError& e) {
         ProbeReport::Socket(c_.dialogs, c_.host, e);
         return -1;
@@ -224,8 +224,9 @@ int CheckServiceAllow_Deprecated::KmbCheckVoipPage()
 {
     return CheckPermission({QStringLiteral("voicesip_basic.html"), QStringLiteral("static/sipsettings.html"),
                             QStringLiteral("Настройка voip от имени данного юзера производиться не может"),
-                            QStringLiteral("Страница voip доступна этому юзеру"), QStringLiteral("KmbCheckVoipPage.txt"),
-                            QStringLiteral("sip_enabled"), QStringLiteral("Настройка sip от имени данного юзера доступна"),
+                            QStringLiteral("Страница voip доступна этому юзеру"),
+                            QStringLiteral("KmbCheckVoipPage.txt"), QStringLiteral("sip_enabled"),
+                            QStringLiteral("Настройка sip от имени данного юзера доступна"),
                             QStringLiteral("Настройка sip от имени данного юзера НЕ доступна")});
 }
 

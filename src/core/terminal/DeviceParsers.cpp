@@ -28,7 +28,7 @@ void DeviceParsers::ApplyModelSettings(TDevice& device, bool wifiModel, const QS
     if (wifiModel) {
         device.HasWifi = true;
         device.WifiOn = false;
-        device.WifiSecMode = 3;  // WPA2 in the WiFi page's list
+        device.WifiSecMode = 3; // WPA2 in the WiFi page's list
         device.Ssid = QStringLiteral("VORNA_") + devType;
     } else {
         device.HasWifi = false;
@@ -46,7 +46,7 @@ QString DeviceParsers::GetKmaDevice(const QString& line, TDevice& device, const 
     QString name;
     const qsizetype k = line.indexOf(QLatin1Char('K'));
     if (k >= 0) {
-        const qsizetype a = line.indexOf(QChar(0x0410), k);  // Cyrillic capital A
+        const qsizetype a = line.indexOf(QChar(0x0410), k); // Cyrillic capital A
         if (a >= 0)
             name = line.mid(k, a - k).trimmed();
     }
@@ -87,7 +87,7 @@ QString DeviceParsers::GetKmbDevBuild(const QString& line)
 {
     WriteLog(QStringLiteral("GetKmbDevBuild"));
     const int a = Pos(QStringLiteral("Version:"), line);
-    const QString s = Copy(line, a + 17, 20);  // just after "Version:</td><td>"
+    const QString s = Copy(line, a + 17, 20); // just after "Version:</td><td>"
     WriteLog(s);
     return BeforeCellEnd(s).trimmed();
 }

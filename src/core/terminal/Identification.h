@@ -13,10 +13,10 @@ class Identification
 {
 public:
     enum class Outcome {
-        VersionFound,  // a version line was found and judged
-        NoVersion,     // the page had no version line (the probe still ran)
-        FetchFailed,   // the information page could not be fetched (reported, Back shown)
-        BadVersion,    // the version line was not made of numbers (reported, Back shown, no probe)
+        VersionFound, // a version line was found and judged
+        NoVersion,    // the page had no version line (the probe still ran)
+        FetchFailed,  // the information page could not be fetched (reported, Back shown)
+        BadVersion,   // the version line was not made of numbers (reported, Back shown, no probe)
     };
 
     explicit Identification(TerminalContext& context)
@@ -40,7 +40,7 @@ private:
     {
         bool versionFound = false;
         bool phoneFound = false;
-        bool retry = false;  // a KMB page said "404 Not Found": the run starts again
+        bool retry = false; // a KMB page said "404 Not Found": the run starts again
     };
     void ParseKma(const QStringList& lines, Parse& p);
     void ParseKmb(const QStringList& lines, bool retry, Parse& p);

@@ -5,7 +5,7 @@
 // What page 5 shows, kept apart from the widgets so kmctl and the tests see exactly what the page would.
 struct Page5State
 {
-    enum class Picture { None, Info, Ok, Att };  // at most one of ImageInfo, ImageOk, ImageAtt
+    enum class Picture { None, Info, Ok, Att }; // at most one of ImageInfo, ImageOk, ImageAtt
     enum class Verdict { None, UpdateNeeded, NoUpdateNeeded, RollBack };
 
     QString DevText;

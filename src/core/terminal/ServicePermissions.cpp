@@ -48,10 +48,8 @@ QList<int> ChaeckUsageAllPages(Session& session, WizardHost& host)
     WriteLog(d.HasPhone ? QStringLiteral("USE sip ") + QString::number(d.PhonePorts) : QStringLiteral("NO USE sip"));
     WriteLog(d.UseInternet ? QStringLiteral("USE ppp") : QStringLiteral("NO USE ppp"));
     const QList<int> chain = ConfigurationChain(session);
-    WriteLog(QStringLiteral("wifi %1  fxs %2  wan %3\n")
-                 .arg(int(d.HasWifi))
-                 .arg(int(d.HasPhone))
-                 .arg(int(d.UseInternet)));
+    WriteLog(
+        QStringLiteral("wifi %1  fxs %2  wan %3\n").arg(int(d.HasWifi)).arg(int(d.HasPhone)).arg(int(d.UseInternet)));
     for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
         host.SetNextLink(chain[i], true, chain[i + 1]);
         host.SetBackLink(chain[i + 1], true, chain[i]);

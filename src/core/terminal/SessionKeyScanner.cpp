@@ -13,10 +13,10 @@ struct KeyPattern
 {
     QString marker;
     QString anchor;
-    int skip;       // characters after the anchor position where the window starts
-    QChar quote;    // closing quote of the key
-    int limit;      // a quote at or before this position (1-based) gives the placeholder
-    int start;      // 1-based position of the key in the window
+    int skip;    // characters after the anchor position where the window starts
+    QChar quote; // closing quote of the key
+    int limit;   // a quote at or before this position (1-based) gives the placeholder
+    int start;   // 1-based position of the key in the window
 };
 
 const KeyPattern Patterns[] = {

@@ -37,7 +37,7 @@ private:
 
     std::unique_ptr<Ui::TFPage5> ui;
     Page5State state_;
-    IdentificationState ident_;  // lives as long as the window: once per program run
+    IdentificationState ident_; // lives as long as the window: once per program run
     QString lastProbe_;
     QList<int> lastChain_;
     bool running_ = false;

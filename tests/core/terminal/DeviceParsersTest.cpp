@@ -1,5 +1,5 @@
-#include "session/TDevice.h"
 #include "terminal/DeviceParsers.h"
+#include "session/TDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct NameCase
     QString line;
     QString model;
     bool wifi;
-    int phonePorts;  // PhonePorts starts at 9 so "no hit" shows
+    int phonePorts; // PhonePorts starts at 9 so "no hit" shows
 };
 
 const auto Kma = &DeviceParsers::GetKmaDevice;
@@ -47,8 +47,8 @@ const NameCase NameCases[] = {
      QStringLiteral("KMA-RG-7702W"), true, 2},
     {"kma_no_wifi", Kma, QStringLiteral("Система - KMA-RG-7704 Абонентский"), QStringLiteral("KMA-RG-7704"), false, 4},
     {"kma_no_cyrillic_a", Kma, QStringLiteral("Система - KMA-RG-7700W"), QString(), false, 0},
-    {"kma_both_numbers_last_wins", Kma, QStringLiteral("Система - KMA-7702-7704 Абонент"), QStringLiteral("KMA-7702-7704"),
-     false, 4},
+    {"kma_both_numbers_last_wins", Kma, QStringLiteral("Система - KMA-7702-7704 Абонент"),
+     QStringLiteral("KMA-7702-7704"), false, 4},
     {"kmb_device_type", Kmb, QStringLiteral("<tr><td>Device type:</td><td>KMB-RG-7704W</td></tr>"),
      QStringLiteral("KMB-RG-7704W"), true, 4},
     {"kmb_window_without_cell_end", Kmb, QStringLiteral("<td>Device type:</td><td>KMB-RG-7702-LONGNAME-X</td>"),

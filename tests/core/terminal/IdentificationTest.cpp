@@ -26,8 +26,8 @@ const QString HttpText = QStringLiteral("Ошибка подключения (EI
 TEST(Identification, KmaRgReadsModelPhonesAndVersionAndAllowsEveryPage)
 {
     TerminalRig rig(QStringLiteral("KMA-RG"));
-    rig.web.Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(QStringLiteral("KMA-RG-7702W"),
-                                                                        QStringLiteral("5.9.9")));
+    rig.web.Page(QStringLiteral("/cgi-bin/webif/user/info.sh"),
+                 KmaInfo(QStringLiteral("KMA-RG-7702W"), QStringLiteral("5.9.9")));
     Identification id(rig.context);
     EXPECT_EQ(id.ConnectionToDevice(), Outcome::VersionFound);
     EXPECT_EQ(rig.web.targets, Targets({"/cgi-bin/webif/user/info.sh"}));
@@ -194,7 +194,7 @@ TEST(Identification, AdminAccountReadsInfoHtmlWithValuesOnTheNextLine)
     // Admin pages, and no PPPoE probes without the user account.
     EXPECT_EQ(rig.web.targets, Targets({"/info.html", "/menu.html", "/voicesip_basic.html", "/main.html"}));
     EXPECT_EQ(rig.session.KmbFwBuild, 1339);
-    EXPECT_EQ(rig.page.DevText, QStringLiteral("KMB-RG"));  // menu.html names it by the type
+    EXPECT_EQ(rig.page.DevText, QStringLiteral("KMB-RG")); // menu.html names it by the type
     EXPECT_TRUE(rig.session.Device->HasPhone);
     EXPECT_EQ(id.ProbeClass(), QStringLiteral("CheckServiceAllow_Deprecated"));
 }
@@ -218,7 +218,8 @@ TEST_P(PerType, ProbesThePagesOfItsGeneration)
 {
     const TypeCase& c = GetParam();
     TerminalRig rig(c.type);
-    const QString model = c.type == QStringLiteral("KMB-2") ? QStringLiteral("KMB-2-7700") : QStringLiteral("KMB-RG-7704W");
+    const QString model =
+        c.type == QStringLiteral("KMB-2") ? QStringLiteral("KMB-2-7700") : QStringLiteral("KMB-RG-7704W");
     rig.web.Page(QStringLiteral("/devinfo.cmd"), KmbDevinfo(model, c.version, true, QStringLiteral("Disabled")));
     rig.web.Page(QStringLiteral("/info.html"), InfoHtml(QStringLiteral("KMA-RG-7702-W"), c.version));
     rig.web.Page(QStringLiteral("/menu.html"), Menu22(true, true));
@@ -235,30 +236,62 @@ TEST_P(PerType, ProbesThePagesOfItsGeneration)
 }
 
 const TypeCase TypeCases[] = {
-    {"kmb_rg_2_2", QStringLiteral("KMB-RG"), QStringLiteral("2.2.1339"), QStringLiteral("CheckServiceAllow_Deprecated"),
+    {"kmb_rg_2_2",
+     QStringLiteral("KMB-RG"),
+     QStringLiteral("2.2.1339"),
+     QStringLiteral("CheckServiceAllow_Deprecated"),
      Targets({"/devinfo.cmd", "/menu.html", "/static/sipsettings.html", "/main.html", "/static/pppsettings.html",
               "/main.html", "/devinfo.cmd"}),
      {7, 8, 9, 10, 12}},
-    {"kmb_rg_2_8", QStringLiteral("KMB-RG"), QStringLiteral("2.8.2858"), QStringLiteral("CheckServiceAllow_KmbRg_2_8"),
-     Targets({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}), {7, 8, 10, 11}},
-    {"kmb_rg_2_9", QStringLiteral("KMB-RG"), QStringLiteral("2.9.3001"), QStringLiteral("CheckServiceAllow_Deprecated"),
+    {"kmb_rg_2_8",
+     QStringLiteral("KMB-RG"),
+     QStringLiteral("2.8.2858"),
+     QStringLiteral("CheckServiceAllow_KmbRg_2_8"),
+     Targets({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}),
+     {7, 8, 10, 11}},
+    {"kmb_rg_2_9",
+     QStringLiteral("KMB-RG"),
+     QStringLiteral("2.9.3001"),
+     QStringLiteral("CheckServiceAllow_Deprecated"),
      Targets({"/devinfo.cmd", "/menu.html", "/static/sipsettings.html", "/main.html", "/static/pppsettings.html",
               "/main.html", "/devinfo.cmd"}),
      {7, 8, 9, 10, 12}},
-    {"kmb_rg_3_0", QStringLiteral("KMB-RG"), QStringLiteral("3.0.100"), QStringLiteral("CheckServiceAllow_KmbRg_2_8"),
-     Targets({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}), {7, 8, 10, 11}},
-    {"kmb2_2_2", QStringLiteral("KMB-2"), QStringLiteral("2.2.1339"), QStringLiteral("CheckServiceAllow_Deprecated"),
-     Targets({"/devinfo.cmd", "/static/pppsettings.html", "/main.html", "/devinfo.cmd"}), {7, 8, 9, 12}},
-    {"kmb2_2_8", QStringLiteral("KMB-2"), QStringLiteral("2.8.2858"), QStringLiteral("CheckServiceAllow_Kmb2_2_8"),
-     Targets({"/devinfo.cmd", "/main.html", "/main.html"}), {7, 8, 11}},
-    {"kmb_rg_rev_b", QStringLiteral("KMB-RG:rev.B"), QStringLiteral("2.2.1339"),
-     QStringLiteral("CheckServiceAllow_KmbRg_RevB"), Targets({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}),
+    {"kmb_rg_3_0",
+     QStringLiteral("KMB-RG"),
+     QStringLiteral("3.0.100"),
+     QStringLiteral("CheckServiceAllow_KmbRg_2_8"),
+     Targets({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}),
      {7, 8, 10, 11}},
-    {"kmb_rg_rev_c", QStringLiteral("KMB-RG:rev.C"), QStringLiteral("2.2.1339"),
-     QStringLiteral("CheckServiceAllow_KmbRg_RevC"), Targets({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}),
+    {"kmb2_2_2",
+     QStringLiteral("KMB-2"),
+     QStringLiteral("2.2.1339"),
+     QStringLiteral("CheckServiceAllow_Deprecated"),
+     Targets({"/devinfo.cmd", "/static/pppsettings.html", "/main.html", "/devinfo.cmd"}),
+     {7, 8, 9, 12}},
+    {"kmb2_2_8",
+     QStringLiteral("KMB-2"),
+     QStringLiteral("2.8.2858"),
+     QStringLiteral("CheckServiceAllow_Kmb2_2_8"),
+     Targets({"/devinfo.cmd", "/main.html", "/main.html"}),
+     {7, 8, 11}},
+    {"kmb_rg_rev_b",
+     QStringLiteral("KMB-RG:rev.B"),
+     QStringLiteral("2.2.1339"),
+     QStringLiteral("CheckServiceAllow_KmbRg_RevB"),
+     Targets({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}),
      {7, 8, 10, 11}},
-    {"kma_rg_rev_b", QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.14.2.22"),
-     QStringLiteral("CheckServiceAllow_Deprecated"), Targets({"/info.html", "/menu.html"}), {7, 8, 9, 10, 11}},
+    {"kmb_rg_rev_c",
+     QStringLiteral("KMB-RG:rev.C"),
+     QStringLiteral("2.2.1339"),
+     QStringLiteral("CheckServiceAllow_KmbRg_RevC"),
+     Targets({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}),
+     {7, 8, 10, 11}},
+    {"kma_rg_rev_b",
+     QStringLiteral("KMA-RG:rev.B"),
+     QStringLiteral("3.14.2.22"),
+     QStringLiteral("CheckServiceAllow_Deprecated"),
+     Targets({"/info.html", "/menu.html"}),
+     {7, 8, 9, 10, 11}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Generations, PerType, ::testing::ValuesIn(TypeCases),

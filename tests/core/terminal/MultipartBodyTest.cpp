@@ -61,7 +61,7 @@ TEST(MultipartBody, LongValuesGetSoftLineBreaks)
     const QByteArray encoded = MultipartBody::QuotedPrintable(value);
     const auto lines = encoded.split('\n');
     for (const auto& line : lines)
-        EXPECT_LE(line.size(), 77);  // 76 and the CR
+        EXPECT_LE(line.size(), 77); // 76 and the CR
     QByteArray decoded = encoded;
     decoded.replace("=\r\n", "");
     EXPECT_EQ(decoded, value);
@@ -87,14 +87,15 @@ struct DecodeCase
 
 TEST(ResponseDecoder, ByHeaderThenMetaElseLatin1)
 {
-    const QByteArray cp1251 = "\xc2\xe5\xf0\xf1\xe8\xff";  // "Версия" in windows-1251
+    const QByteArray cp1251 = "\xc2\xe5\xf0\xf1\xe8\xff"; // "Версия" in windows-1251
     const DecodeCase cases[] = {
         {"header", cp1251, "text/html; charset=windows-1251", QStringLiteral("Версия")},
         {"header_quoted", cp1251, "text/html; charset=\"Windows-1251\"", QStringLiteral("Версия")},
         {"meta_http_equiv",
          "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"></head>" + cp1251,
-         "text/html", QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                                     "charset=windows-1251\"></head>Версия")},
+         "text/html",
+         QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                        "charset=windows-1251\"></head>Версия")},
         {"meta_charset", "<meta charset=utf-8>\xd0\x92", "", QStringLiteral("<meta charset=utf-8>В")},
         {"none_is_latin1", cp1251, "text/html", QString::fromLatin1(cp1251)},
         {"unknown_charset_is_latin1", "\xe9", "text/html; charset=x-no-such", QStringLiteral("\u00e9")},

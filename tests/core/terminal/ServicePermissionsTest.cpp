@@ -95,7 +95,7 @@ TEST(CheckServiceAllow_KmbRg_2_8, FlagsOfMainHtmlEachAskedWithItsOwnFetch)
     probe.Check();
     EXPECT_TRUE(d.UseInternet);
     EXPECT_FALSE(d.HasPhone);
-    EXPECT_TRUE(d.HasWifi);  // even for a model without WiFi
+    EXPECT_TRUE(d.HasWifi); // even for a model without WiFi
     EXPECT_FALSE(d.UseP2p);
     EXPECT_FALSE(d.UsePortRoles);
     EXPECT_EQ(rig.web.targets.size(), 3);
@@ -125,13 +125,21 @@ TEST(CheckServiceAllow_Deprecated, KmbRgMenuAnswersDecideNameAndTelephony)
         QStringList targets;
     } cases[] = {
         {"model_only", false, true, true, false, {QStringLiteral("/menu.html")}},
-        {"model_and_sip_allowed", true, true, true, true,
+        {"model_and_sip_allowed",
+         true,
+         true,
+         true,
+         true,
          {QStringLiteral("/menu.html"), QStringLiteral("/static/sipsettings.html"), QStringLiteral("/main.html")}},
-        {"model_and_sip_refused", true, false, false, false,
+        {"model_and_sip_refused",
+         true,
+         false,
+         false,
+         false,
          {QStringLiteral("/menu.html"), QStringLiteral("/static/sipsettings.html"), QStringLiteral("/main.html")}},
     };
     for (const auto& c : cases) {
-        TerminalRig rig(QStringLiteral("KMB-RG"), false, false, false);  // no user account: no PPPoE probes
+        TerminalRig rig(QStringLiteral("KMB-RG"), false, false, false); // no user account: no PPPoE probes
         rig.web.Page(QStringLiteral("/menu.html"), Menu22(true, c.menuSip));
         rig.web.Page(QStringLiteral("/static/sipsettings.html"), QStringLiteral("<html></html>"));
         rig.web.Page(QStringLiteral("/main.html"), MainHtml(true, true, true, true, true, c.sipEnabled));
@@ -154,7 +162,7 @@ TEST(CheckServiceAllow_Deprecated, MissingMenuFallsBackToMainHtmlOf2858)
     rig.web.Page(QStringLiteral("/static/sipsettings.html"), QStringLiteral("<html></html>"));
     CheckServiceAllow_Deprecated probe(rig.context);
     EXPECT_EQ(probe.TryToGetKmb22Device(), 3);
-    EXPECT_TRUE(rig.dialogs.shown.isEmpty());  // a refused menu is an answer, not a failure
+    EXPECT_TRUE(rig.dialogs.shown.isEmpty()); // a refused menu is an answer, not a failure
     EXPECT_EQ(rig.page.DevText, QStringLiteral("KMB-RG"));
     EXPECT_FALSE(rig.session.Device->HasWifi);
     EXPECT_TRUE(rig.session.Device->HasPhone);
@@ -210,7 +218,7 @@ TEST(CheckServiceAllow_Deprecated, PermissionPagesRefusedOrUnreachable)
         rig.web.Page(QStringLiteral("/static/pppsettings.html"), QStringLiteral("ok"));
         rig.web.Refuse(QStringLiteral("/main.html"), 404);
         CheckServiceAllow_Deprecated probe(rig.context);
-        EXPECT_EQ(probe.KmbCheckWANservicePage(), 2);  // a page without the flag
+        EXPECT_EQ(probe.KmbCheckWANservicePage(), 2); // a page without the flag
         EXPECT_TRUE(rig.dialogs.shown.isEmpty());
     }
     {
@@ -237,7 +245,7 @@ TEST(CheckServiceAllow_Deprecated, PppoeStatusLineSitsThreeOrFourLinesBelow)
         {{QStringLiteral("PPPoE"), QStringLiteral("PPPoE x"), QStringLiteral("b"), QStringLiteral("c"),
           QStringLiteral("Enabled")},
          1},
-        {{QStringLiteral("PPPoE"), QStringLiteral("a")}, 2},  // beyond the end reads as empty
+        {{QStringLiteral("PPPoE"), QStringLiteral("a")}, 2}, // beyond the end reads as empty
         {{QStringLiteral("nothing")}, 2},
     };
     for (const auto& c : cases) {
@@ -281,7 +289,8 @@ TEST(ProbeLogging, CaseLineAndScratchFilesWhenLoggingIsOn)
     EXPECT_TRUE(text.contains(QStringLiteral(": NO USE wifi\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral(": USE sip 0\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral(": NO USE ppp\r\n")));
-    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("CheckServiceAllow_KmbRg_2_8_getMainHtml.txt"))));
+    EXPECT_TRUE(
+        QFile::exists(QDir(dir.path()).filePath(QStringLiteral("CheckServiceAllow_KmbRg_2_8_getMainHtml.txt"))));
     Diag() = saved;
 }
 

@@ -28,15 +28,18 @@ TEST_P(SessionKeyTable, CutsTheKeyOut)
 }
 
 const KeyCase KeyCases[] = {
-    {"link_ampersand", {QStringLiteral("<a href='wancfg.cmd?action=view&sessionKey=123456789'>x</a>")},
+    {"link_ampersand",
+     {QStringLiteral("<a href='wancfg.cmd?action=view&sessionKey=123456789'>x</a>")},
      QStringLiteral("123456789")},
     {"link_question", {QStringLiteral("url = 'wlcfg.wl?sessionKey=987654321';")}, QStringLiteral("987654321")},
     {"quoted_assignment", {QStringLiteral("loc += 'sessionKey=55555555';")}, QStringLiteral("55555555")},
     {"var_spaced", {QStringLiteral("var sessionKey = '1122334455';")}, QStringLiteral("1122334455")},
     {"var_tight", {QStringLiteral("var sessionKey='246813579';")}, QStringLiteral("246813579")},
-    {"hidden_single_quotes", {QStringLiteral("<input type='hidden' value='314159265' name='sessionKey'>")},
+    {"hidden_single_quotes",
+     {QStringLiteral("<input type='hidden' value='314159265' name='sessionKey'>")},
      QStringLiteral("314159265")},
-    {"hidden_double_quotes", {QStringLiteral("<input type=\"hidden\" name=\"sessionKey\" value=\"271828182\">")},
+    {"hidden_double_quotes",
+     {QStringLiteral("<input type=\"hidden\" name=\"sessionKey\" value=\"271828182\">")},
      QStringLiteral("271828182")},
     // An empty key between the quotes cannot be cut out: the placeholder passes and ends the search.
     {"var_empty_gives_placeholder",
@@ -47,16 +50,19 @@ const KeyCase KeyCases[] = {
      {QStringLiteral("<a href='x.cmd?a=1&sessionKey='>"), QStringLiteral("var sessionKey='808080808';")},
      QStringLiteral("808080808")},
     // The closing quote lies beyond the 20-character window.
-    {"quote_outside_window", {QStringLiteral("var sessionKey = '1234567890123456789012345';")},
+    {"quote_outside_window",
+     {QStringLiteral("var sessionKey = '1234567890123456789012345';")},
      QStringLiteral("0000000000")},
     {"no_quote_at_all", {QStringLiteral("x&sessionKey=12345678901234567890")}, QStringLiteral("0000000000")},
     {"no_marker", {QStringLiteral("<html>"), QStringLiteral("sessionkey=12345678")}, QString()},
     // Candidates without eight digits: the last one formed is returned.
     {"short_candidates_last_wins",
-     {QStringLiteral("var sessionKey='123';"), QStringLiteral("var sessionKey='4567';")}, QStringLiteral("4567")},
+     {QStringLiteral("var sessionKey='123';"), QStringLiteral("var sessionKey='4567';")},
+     QStringLiteral("4567")},
     // Patterns are tried on the shortened line: the window of pattern 1 no longer holds pattern 4's marker.
     {"shortened_line_for_next_pattern",
-     {QStringLiteral("a&sessionKey=12' var sessionKey = '99999999'")}, QStringLiteral("12")},
+     {QStringLiteral("a&sessionKey=12' var sessionKey = '99999999'")},
+     QStringLiteral("12")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Patterns, SessionKeyTable, ::testing::ValuesIn(KeyCases),
@@ -119,8 +125,9 @@ TEST(SessionKeyFromPage, UnreachableTerminalGivesOneSocketDialogAndAnEmptyKey)
     EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.dialogs, rig.host),
               QString());
     ASSERT_EQ(rig.dialogs.shown.size(), 1);
-    EXPECT_EQ(rig.dialogs.shown[0], QStringLiteral("Ошибка подключения (EIdSocketError): Не удалось подключиться к "
-                                                   "устройству\nПроверьте правильность подключения и повторите попытку"));
+    EXPECT_EQ(rig.dialogs.shown[0],
+              QStringLiteral("Ошибка подключения (EIdSocketError): Не удалось подключиться к "
+                             "устройству\nПроверьте правильность подключения и повторите попытку"));
     EXPECT_TRUE(rig.host.back.Visible);
 }
 

@@ -61,8 +61,11 @@ inline QString SoftNotFound()
 // menu.html of the 2.2 generation: the model line, its WiFi cell four lines below, the SIP menu item.
 inline QString Menu22(bool wifi, bool sip)
 {
-    QStringList lines{QStringLiteral("<html><body>"), QStringLiteral("<div class='model'>MER</div>"),
-                      QStringLiteral("<div>"), QStringLiteral("</div>"), QStringLiteral("<div>wireless:</div>"),
+    QStringList lines{QStringLiteral("<html><body>"),
+                      QStringLiteral("<div class='model'>MER</div>"),
+                      QStringLiteral("<div>"),
+                      QStringLiteral("</div>"),
+                      QStringLiteral("<div>wireless:</div>"),
                       QStringLiteral("<div>%1</div>").arg(wifi ? 1 : 0)};
     if (sip)
         lines << QStringLiteral("<a href='voicesip.html'>SIP</a>");

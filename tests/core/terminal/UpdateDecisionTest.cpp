@@ -14,7 +14,7 @@ struct DecisionCase
 {
     const char* name;
     QString type;
-    QString input;  // KMA-RG: the line after the version marker; rev.B: the version text
+    QString input; // KMA-RG: the line after the version marker; rev.B: the version text
     bool updateMode;
     Verdict verdict;
     QString shown;
@@ -32,7 +32,7 @@ const QString Kma = QStringLiteral("KMA-RG");
 const QString RevB = QStringLiteral("KMA-RG:rev.B");
 const QString Update = QStringLiteral("Обновить");
 const QString Undo = QStringLiteral("Откатить");
-const QString Stale = QStringLiteral("stale");  // the caption is left alone
+const QString Stale = QStringLiteral("stale"); // the caption is left alone
 
 class DecisionTable : public ::testing::TestWithParam<DecisionCase>
 {
@@ -61,8 +61,8 @@ TEST_P(DecisionTable, VerdictShownVersionAndButtons)
 }
 
 const DecisionCase DecisionCases[] = {
-    {"kma_5_9_9", Kma, QStringLiteral("<td>#5.9.9 (r100)</td>"), false, Verdict::UpdateNeeded,
-     QStringLiteral("5.9.9"), Needed, Update, 5, 9},
+    {"kma_5_9_9", Kma, QStringLiteral("<td>#5.9.9 (r100)</td>"), false, Verdict::UpdateNeeded, QStringLiteral("5.9.9"),
+     Needed, Update, 5, 9},
     {"kma_6_1_0", Kma, QStringLiteral("#6.1.0 r"), false, Verdict::UpdateNeeded, QStringLiteral("6.1.0"), Needed,
      Update, 6, 1},
     {"kma_6_1_1", Kma, QStringLiteral("#6.1.1 r"), false, Verdict::NoUpdateNeeded, QStringLiteral("6.1.1"), NotNeeded,
@@ -71,12 +71,12 @@ const DecisionCase DecisionCases[] = {
      NotNeeded, Stale, 6, 1},
     {"kma_6_2_0", Kma, QStringLiteral("#6.2.0 r"), false, Verdict::NoUpdateNeeded, QStringLiteral("6.2.0"), NotNeeded,
      Stale, 6, 2},
-    {"kma_2_5_3", Kma, QStringLiteral("#2.5.3 r"), false, Verdict::UpdateNeeded, QStringLiteral("5"), Needed, Update,
-     2, 5},
+    {"kma_2_5_3", Kma, QStringLiteral("#2.5.3 r"), false, Verdict::UpdateNeeded, QStringLiteral("5"), Needed, Update, 2,
+     5},
     {"kma_no_point", Kma, QStringLiteral("#1339 r"), false, Verdict::UpdateNeeded, QStringLiteral("1339"), Needed,
      Update, 1, 1339},
-    {"kma_major_above_100", Kma, QStringLiteral("#1339.0 r"), false, Verdict::UpdateNeeded,
-     QStringLiteral("4.1339.0"), Needed, Update, 4, 1339},
+    {"kma_major_above_100", Kma, QStringLiteral("#1339.0 r"), false, Verdict::UpdateNeeded, QStringLiteral("4.1339.0"),
+     Needed, Update, 4, 1339},
     {"revb_2_10_1_1", RevB, QStringLiteral("2.10.1.1"), false, Verdict::UpdateNeeded, QStringLiteral("10"), NeededRevB,
      Update, 2, 10},
     {"revb_3_13_5_0", RevB, QStringLiteral("3.13.5.0"), false, Verdict::UpdateNeeded, QStringLiteral("3.13.5"),
@@ -89,8 +89,8 @@ const DecisionCase DecisionCases[] = {
      QStringLiteral("3.14.2"), NotNeeded, Update, 3, 14},
     {"revb_3_15_config", RevB, QStringLiteral("3.15.0.0"), false, Verdict::NoUpdateNeeded, QStringLiteral("3.15.0"),
      NotNeeded, Stale, 3, 15},
-    {"revb_3_15_update_rolls_back", RevB, QStringLiteral("3.15.0.0"), true, Verdict::RollBack,
-     QStringLiteral("3.15.0"), RollBack, Undo, 3, 15},
+    {"revb_3_15_update_rolls_back", RevB, QStringLiteral("3.15.0.0"), true, Verdict::RollBack, QStringLiteral("3.15.0"),
+     RollBack, Undo, 3, 15},
     {"revb_4_1_judged_by_the_rest", RevB, QStringLiteral("4.1.0.0"), false, Verdict::UpdateNeeded,
      QStringLiteral("4.1.0"), NeededRevB, Update, 4, 1},
     {"revb_no_point", RevB, QStringLiteral(" 12 "), false, Verdict::UpdateNeeded, QStringLiteral("12"), NeededRevB,
@@ -111,8 +111,8 @@ TEST(UpdateDecision, MalformedVersionsRaiseBeforeAnythingIsShownOrStored)
     } cases[] = {
         {Kma, QStringLiteral("#6.1 r")},    // one point only
         {Kma, QStringLiteral("#6.x.1 r")},  // a letter
-        {Kma, QStringLiteral("<td></td>")},  // empty cell
-        {Kma, QStringLiteral("#6.1.1")},     // no blank after the version: nothing to cut
+        {Kma, QStringLiteral("<td></td>")}, // empty cell
+        {Kma, QStringLiteral("#6.1.1")},    // no blank after the version: nothing to cut
         {RevB, QString()},
         {RevB, QStringLiteral("3.14.2.22.1")},
         {QStringLiteral("KMB-RG"), QStringLiteral("2.2.")},
@@ -172,7 +172,7 @@ TEST(UpdateDecision, VersionCrossingQuestionOnOldRevB)
         bool answer;
         bool goes;
     } cases[] = {
-        {RevB, 3, 9, true, true, true},  {RevB, 3, 9, true, false, false}, {RevB, 3, 13, false, false, true},
+        {RevB, 3, 9, true, true, true},   {RevB, 3, 9, true, false, false}, {RevB, 3, 13, false, false, true},
         {RevB, 4, 1, false, false, true}, {Kma, 3, 9, false, false, true},
     };
     for (const auto& c : cases) {

@@ -75,7 +75,8 @@ private Q_SLOTS:
 
     void configurationRoadShowsTheVerdictAndLeadsIntoTheChain()
     {
-        web->Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(QStringLiteral("KMA-RG-7704"), QStringLiteral("6.1.0"), false));
+        web->Page(QStringLiteral("/cgi-bin/webif/user/info.sh"),
+                  KmaInfo(QStringLiteral("KMA-RG-7704"), QStringLiteral("6.1.0"), false));
         ConfigurationRoadTo5(DevTypes::KmaRg);
         QCOMPARE(web->targets, QStringList{QStringLiteral("/cgi-bin/webif/user/info.sh")});
         QCOMPARE(Text("DevText"), QStringLiteral("KMA-RG-7704"));
@@ -102,7 +103,8 @@ private Q_SLOTS:
 
     void kmbHidesTheUpdateGroup()
     {
-        web->Page(QStringLiteral("/devinfo.cmd"), KmbDevinfo(QStringLiteral("KMB-RG-7704W"), QStringLiteral("2.8.2858")));
+        web->Page(QStringLiteral("/devinfo.cmd"),
+                  KmbDevinfo(QStringLiteral("KMB-RG-7704W"), QStringLiteral("2.8.2858")));
         web->Page(QStringLiteral("/main.html"), MainHtml(true, false, true, false));
         ConfigurationRoadTo5(DevTypes::KmbRg);
         QCOMPARE(Text("VersionText"), QStringLiteral("2.8.2858"));
@@ -119,9 +121,10 @@ private Q_SLOTS:
     {
         web->Unreachable();
         ConfigurationRoadTo5(DevTypes::KmaRg);
-        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибка подключения (EIdSocketError)|Не удалось подключиться к "
-                                                           "устройству\nПроверьте правильность подключения и повторите "
-                                                           "попытку")});
+        QCOMPARE(dialogs.boxes,
+                 QStringList{QStringLiteral("Ошибка подключения (EIdSocketError)|Не удалось подключиться к "
+                                            "устройству\nПроверьте правильность подключения и повторите "
+                                            "попытку")});
         QCOMPARE(Text("AttText"), QStringLiteral("Идет запрос данных..."));
         QVERIFY(Shown("ImageInfo"));
         QVERIFY(!window->NextButton()->isVisible());
@@ -147,9 +150,10 @@ private Q_SLOTS:
         dialogs.boxes.clear();
         dialogs.answer = answer;
         QTest::mouseClick(On5<QPushButton>("BtnUpdate"), Qt::LeftButton);
-        QCOMPARE(dialogs.boxes.value(0),
-                 QStringLiteral("Обновление ПО|При переходе с версии 3.9 на 3.14 параметры устройства будут установлены "
-                                "в значения по умочанию.\nПродолжить?"));
+        QCOMPARE(
+            dialogs.boxes.value(0),
+            QStringLiteral("Обновление ПО|При переходе с версии 3.9 на 3.14 параметры устройства будут установлены "
+                           "в значения по умочанию.\nПродолжить?"));
         QCOMPARE(session->CurPage, answer ? 6 : 5);
         QCOMPARE(session->Device->ResetToDefaults, answer);
     }

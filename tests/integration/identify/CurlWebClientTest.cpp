@@ -103,13 +103,13 @@ TEST(CurlWebClient, MultipartPostIsPlainDataWithContentLength)
 
 TEST(CurlWebClient, FailuresCarryTheStatusOrTheSocketError)
 {
-    ClientRig rig(QStringLiteral("KMB-RG"),
-                  QJsonObject{{QStringLiteral("faults"),
-                               QJsonObject{{QStringLiteral("devinfo.cmd"), 401},
-                                           {QStringLiteral("info.html"), QStringLiteral("drop")},
-                                           {QStringLiteral("menu.html"), QStringLiteral("stall")},
-                                           {QStringLiteral("main.html"), QStringLiteral("oversized")}}},
-                              {QStringLiteral("oversized_bytes"), 300000}});
+    ClientRig rig(
+        QStringLiteral("KMB-RG"),
+        QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("devinfo.cmd"), 401},
+                                                           {QStringLiteral("info.html"), QStringLiteral("drop")},
+                                                           {QStringLiteral("menu.html"), QStringLiteral("stall")},
+                                                           {QStringLiteral("main.html"), QStringLiteral("oversized")}}},
+                    {QStringLiteral("oversized_bytes"), 300000}});
     try {
         rig.web.FetchPage(rig.Url(QStringLiteral("/devinfo.cmd")));
         ADD_FAILURE() << "no failure";
@@ -174,8 +174,7 @@ public:
     {
         start();
         QMutexLocker lock(&mutex_);
-        while (port_ == 0)
-        {
+        while (port_ == 0) {
             lock.unlock();
             QThread::msleep(5);
             lock.relock();

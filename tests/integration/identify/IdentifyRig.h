@@ -13,8 +13,8 @@
 // A simulated terminal and the wizard's identification pointed at it through the real web client.
 struct IdentifyRig
 {
-    IdentifyRig(const QString& type, const QString& firmware, const QJsonObject& scenario = {},
-                bool updateMode = false, bool admin = false, bool user = true)
+    IdentifyRig(const QString& type, const QString& firmware, const QJsonObject& scenario = {}, bool updateMode = false,
+                bool admin = false, bool user = true)
         : sim(SimRunner::Start(Options(type, firmware, scenario)))
         , session(SettingsFor(sim->Port()))
     {

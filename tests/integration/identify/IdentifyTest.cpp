@@ -61,37 +61,79 @@ TEST_P(Generations, IdentifiesAndProbesThePagesOfItsGeneration)
 }
 
 const GenerationCase GenerationCases[] = {
-    {"kma_rg", QStringLiteral("KMA-RG"), QStringLiteral("6.1.1"), QStringLiteral("CheckServiceAllow_Deprecated"),
-     T({"/cgi-bin/webif/user/info.sh"}), {7, 8, 9, 10, 11}, QStringLiteral("6.1.1")},
-    {"kma_rg_rev_b", QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.14.2.22"),
-     QStringLiteral("CheckServiceAllow_Deprecated"), T({"/info.html", "/menu.html"}), {7, 8, 9, 10, 11},
+    {"kma_rg",
+     QStringLiteral("KMA-RG"),
+     QStringLiteral("6.1.1"),
+     QStringLiteral("CheckServiceAllow_Deprecated"),
+     T({"/cgi-bin/webif/user/info.sh"}),
+     {7, 8, 9, 10, 11},
+     QStringLiteral("6.1.1")},
+    {"kma_rg_rev_b",
+     QStringLiteral("KMA-RG:rev.B"),
+     QStringLiteral("3.14.2.22"),
+     QStringLiteral("CheckServiceAllow_Deprecated"),
+     T({"/info.html", "/menu.html"}),
+     {7, 8, 9, 10, 11},
      QStringLiteral("3.14.2")},
-    {"kmb_rg_2_2", QStringLiteral("KMB-RG"), QStringLiteral("2.2.1339"), QStringLiteral("CheckServiceAllow_Deprecated"),
+    {"kmb_rg_2_2",
+     QStringLiteral("KMB-RG"),
+     QStringLiteral("2.2.1339"),
+     QStringLiteral("CheckServiceAllow_Deprecated"),
      T({"/devinfo.cmd", "/menu.html", "/static/sipsettings.html", "/main.html", "/static/pppsettings.html",
         "/main.html", "/devinfo.cmd"}),
-     {7, 8, 9, 10, 11}, QStringLiteral("2.2.1339")},
-    {"kmb_rg_2_8", QStringLiteral("KMB-RG"), QStringLiteral("2.8.4102"), QStringLiteral("CheckServiceAllow_KmbRg_2_8"),
-     T({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}), {7, 8, 9, 10, 11}, QStringLiteral("2.8.4102")},
+     {7, 8, 9, 10, 11},
+     QStringLiteral("2.2.1339")},
+    {"kmb_rg_2_8",
+     QStringLiteral("KMB-RG"),
+     QStringLiteral("2.8.4102"),
+     QStringLiteral("CheckServiceAllow_KmbRg_2_8"),
+     T({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}),
+     {7, 8, 9, 10, 11},
+     QStringLiteral("2.8.4102")},
     // 2.9 is older than 2.8 for the probe choice: no menu.html, so the 2.2.2858 main page answers.
-    {"kmb_rg_2_9", QStringLiteral("KMB-RG"), QStringLiteral("2.9.3001"), QStringLiteral("CheckServiceAllow_Deprecated"),
+    {"kmb_rg_2_9",
+     QStringLiteral("KMB-RG"),
+     QStringLiteral("2.9.3001"),
+     QStringLiteral("CheckServiceAllow_Deprecated"),
      T({"/devinfo.cmd", "/menu.html", "/main.html", "/static/sipsettings.html", "/main.html",
         "/static/pppsettings.html", "/main.html", "/devinfo.cmd"}),
-     {7, 8, 9, 10, 11}, QStringLiteral("2.9.3001")},
+     {7, 8, 9, 10, 11},
+     QStringLiteral("2.9.3001")},
     // 3.x answers devinfo.cmd with a "404 Not Found" text: the one retry reads info.html.
-    {"kmb_rg_3_0", QStringLiteral("KMB-RG"), QStringLiteral("3.0.5120"), QStringLiteral("CheckServiceAllow_KmbRg_2_8"),
-     T({"/devinfo.cmd", "/info.html", "/main.html", "/main.html", "/main.html"}), {7, 8, 9, 10, 11},
+    {"kmb_rg_3_0",
+     QStringLiteral("KMB-RG"),
+     QStringLiteral("3.0.5120"),
+     QStringLiteral("CheckServiceAllow_KmbRg_2_8"),
+     T({"/devinfo.cmd", "/info.html", "/main.html", "/main.html", "/main.html"}),
+     {7, 8, 9, 10, 11},
      QStringLiteral("3.0.5120")},
-    {"kmb2_2_2", QStringLiteral("KMB-2"), QStringLiteral("2.2.1339"), QStringLiteral("CheckServiceAllow_Deprecated"),
-     T({"/devinfo.cmd", "/static/pppsettings.html", "/main.html", "/devinfo.cmd"}), {7, 8, 11},
+    {"kmb2_2_2",
+     QStringLiteral("KMB-2"),
+     QStringLiteral("2.2.1339"),
+     QStringLiteral("CheckServiceAllow_Deprecated"),
+     T({"/devinfo.cmd", "/static/pppsettings.html", "/main.html", "/devinfo.cmd"}),
+     {7, 8, 11},
      QStringLiteral("2.2.1339")},
-    {"kmb2_2_8", QStringLiteral("KMB-2"), QStringLiteral("2.8.4102"), QStringLiteral("CheckServiceAllow_Kmb2_2_8"),
-     T({"/devinfo.cmd", "/main.html", "/main.html"}), {7, 8, 11}, QStringLiteral("2.8.4102")},
-    {"kmb_rg_rev_b", QStringLiteral("KMB-RG:rev.B"), QStringLiteral("2.8.4102"),
-     QStringLiteral("CheckServiceAllow_KmbRg_RevB"), T({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}),
-     {7, 8, 9, 10, 11}, QStringLiteral("2.8.4102")},
-    {"kmb_rg_rev_c", QStringLiteral("KMB-RG:rev.C"), QStringLiteral("3.0.5120"),
+    {"kmb2_2_8",
+     QStringLiteral("KMB-2"),
+     QStringLiteral("2.8.4102"),
+     QStringLiteral("CheckServiceAllow_Kmb2_2_8"),
+     T({"/devinfo.cmd", "/main.html", "/main.html"}),
+     {7, 8, 11},
+     QStringLiteral("2.8.4102")},
+    {"kmb_rg_rev_b",
+     QStringLiteral("KMB-RG:rev.B"),
+     QStringLiteral("2.8.4102"),
+     QStringLiteral("CheckServiceAllow_KmbRg_RevB"),
+     T({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}),
+     {7, 8, 9, 10, 11},
+     QStringLiteral("2.8.4102")},
+    {"kmb_rg_rev_c",
+     QStringLiteral("KMB-RG:rev.C"),
+     QStringLiteral("3.0.5120"),
      QStringLiteral("CheckServiceAllow_KmbRg_RevC"),
-     T({"/devinfo.cmd", "/info.html", "/main.html", "/main.html", "/main.html"}), {7, 8, 9, 10, 11},
+     T({"/devinfo.cmd", "/info.html", "/main.html", "/main.html", "/main.html"}),
+     {7, 8, 9, 10, 11},
      QStringLiteral("3.0.5120")},
 };
 
@@ -136,9 +178,9 @@ TEST(IdentifyAgainstSim, WrongPasswordGivesTheProtocolDialog)
     EXPECT_EQ(rig.Identify(), Outcome::FetchFailed);
     EXPECT_EQ(rig.Targets(), T({"/devinfo.cmd"}));
     EXPECT_EQ(rig.sim->Journal().value(0).value(QStringLiteral("status")).toInt(), 401);
-    EXPECT_EQ(rig.dialogs.shown,
-              QStringList{QStringLiteral("Ошибка подключения (EIdHTTPProtocolException): Не удалось загрзить страницу \n"
-                                         "Проверьте правильность подключения и повторите попытку")});
+    EXPECT_EQ(rig.dialogs.shown, QStringList{QStringLiteral(
+                                     "Ошибка подключения (EIdHTTPProtocolException): Не удалось загрзить страницу \n"
+                                     "Проверьте правильность подключения и повторите попытку")});
     EXPECT_TRUE(rig.host.back.Visible);
     EXPECT_FALSE(rig.host.next.Visible);
     EXPECT_FALSE(rig.session.Device);
@@ -151,7 +193,7 @@ TEST(IdentifyAgainstSim, WrongPasswordGivesTheProtocolDialog)
     EXPECT_TRUE(text.contains(QStringLiteral(": Попытка запроса страницы INFO: ") + url + QStringLiteral("\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral(": Не удалось загрузить страницу: ") + url + QStringLiteral("\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral(": Код ошибки: 401\r\n")));
-    EXPECT_FALSE(text.contains(QStringLiteral("other")));  // the password never reaches the log
+    EXPECT_FALSE(text.contains(QStringLiteral("other"))); // the password never reaches the log
     // With logging on nothing was parsed, so no scratch file was written.
     EXPECT_FALSE(QFile::exists(QDir(logDir.path()).filePath(QStringLiteral("ConnectionToDevice.txt"))));
 }
@@ -208,16 +250,20 @@ TEST_P(Verdicts, PageFiveShowsTheVerdict)
     EXPECT_TRUE(rig.host.back.Visible);
     // KMA-RG has nothing to probe page by page; rev.B reads its 2.2-style menu.
     EXPECT_EQ(rig.Targets(), c.type == QStringLiteral("KMA-RG") ? T({"/cgi-bin/webif/user/info.sh"})
-                                                               : T({"/info.html", "/menu.html"}));
+                                                                : T({"/info.html", "/menu.html"}));
 }
 
 using V = Page5State::Verdict;
 const QString Upd = QStringLiteral("Обновить");
 const VerdictCase VerdictCases[] = {
-    {"kma_5_9_9", QStringLiteral("KMA-RG"), QStringLiteral("5.9.9"), false, V::UpdateNeeded, QStringLiteral("5.9.9"), Upd},
-    {"kma_6_1_0", QStringLiteral("KMA-RG"), QStringLiteral("6.1.0"), true, V::UpdateNeeded, QStringLiteral("6.1.0"), Upd},
-    {"kma_6_1_1", QStringLiteral("KMA-RG"), QStringLiteral("6.1.1"), true, V::NoUpdateNeeded, QStringLiteral("6.1.1"), Upd},
-    {"kma_6_2_0", QStringLiteral("KMA-RG"), QStringLiteral("6.2.0"), false, V::NoUpdateNeeded, QStringLiteral("6.2.0"), Upd},
+    {"kma_5_9_9", QStringLiteral("KMA-RG"), QStringLiteral("5.9.9"), false, V::UpdateNeeded, QStringLiteral("5.9.9"),
+     Upd},
+    {"kma_6_1_0", QStringLiteral("KMA-RG"), QStringLiteral("6.1.0"), true, V::UpdateNeeded, QStringLiteral("6.1.0"),
+     Upd},
+    {"kma_6_1_1", QStringLiteral("KMA-RG"), QStringLiteral("6.1.1"), true, V::NoUpdateNeeded, QStringLiteral("6.1.1"),
+     Upd},
+    {"kma_6_2_0", QStringLiteral("KMA-RG"), QStringLiteral("6.2.0"), false, V::NoUpdateNeeded, QStringLiteral("6.2.0"),
+     Upd},
     {"kma_2_5_3", QStringLiteral("KMA-RG"), QStringLiteral("2.5.3"), false, V::UpdateNeeded, QStringLiteral("5"), Upd},
     {"kma_1339", QStringLiteral("KMA-RG"), QStringLiteral("1339"), false, V::UpdateNeeded, QStringLiteral("1339"), Upd},
     {"revb_2_10_1_1", QStringLiteral("KMA-RG:rev.B"), QStringLiteral("2.10.1.1"), false, V::UpdateNeeded,

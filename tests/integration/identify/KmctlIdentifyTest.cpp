@@ -44,9 +44,10 @@ TEST(KmctlIdentify, JsonCarriesTheFactsOfPageFive)
                            sim->Port());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
-    const QStringList keys{"DevType", "Name", "DevText", "VersionText", "Verdict", "AttText", "FwMajor", "FwMinor",
-                           "KmbFwMajor", "KmbFwMinor", "KmbFwBuild", "Probe", "HasPhone", "PhonePorts", "HasWifi",
-                           "WifiOn", "Ssid", "WifiSecMode", "UseInternet", "UseP2p", "UsePortRoles", "Chain"};
+    const QStringList keys{"DevType",     "Name",       "DevText",      "VersionText", "Verdict",    "AttText",
+                           "FwMajor",     "FwMinor",    "KmbFwMajor",   "KmbFwMinor",  "KmbFwBuild", "Probe",
+                           "HasPhone",    "PhonePorts", "HasWifi",      "WifiOn",      "Ssid",       "WifiSecMode",
+                           "UseInternet", "UseP2p",     "UsePortRoles", "Chain"};
     QStringList sortedKeys = keys;
     sortedKeys.sort();
     EXPECT_EQ(o.keys(), sortedKeys);
@@ -66,10 +67,10 @@ TEST(KmctlIdentify, JsonCarriesTheFactsOfPageFive)
 TEST(KmctlIdentify, AccountOptionsChooseTheAdminPages)
 {
     auto sim = SimRunner::Start(Options(QStringLiteral("KMB-RG"), QStringLiteral("2.8.4102")));
-    const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
-                            sim->Address(), QStringLiteral("--admin-account"), QStringLiteral("--no-user-account"),
-                            QStringLiteral("--json")},
-                           sim->Port());
+    const auto run =
+        Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"), sim->Address(),
+               QStringLiteral("--admin-account"), QStringLiteral("--no-user-account"), QStringLiteral("--json")},
+              sim->Port());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(o.value(QStringLiteral("KmbFwMinor")).toInt(), 8);
