@@ -46,6 +46,10 @@ QString SimCommandLine::Parse(const QStringList& args, quint16 defaultPort)
             version = true;
             continue;
         }
+        if (a == QLatin1String("--journal-raw")) {
+            current()->options.journalRaw = true;
+            continue;
+        }
         if (!value(&v))
             return QStringLiteral("unknown option or missing value: %1").arg(a);
         if (a == QLatin1String("--type")) {
@@ -188,7 +192,10 @@ QString SimCommandLine::HelpText()
                "  --reboot-seconds S    time the terminal is unreachable after a reboot\n"
                "  --journal FILE        append every request to FILE as one JSON line (method, raw target,\n"
                "                        headers with the Authorization reduced to the user name, raw body,\n"
-               "                        status); the web account passwords never appear in it\n"
+               "                        status); the web account passwords never appear in it, and the\n"
+               "                        values of secret fields (PPPoE, SIP, WiFi passwords and keys) are\n"
+               "                        written as \"***\"\n"
+               "  --journal-raw         keep those values in the journal file as sent (for tests)\n"
                "  --state-file FILE     keep FILE updated with the terminal's settings (JSON)\n"
                "Options of the process:\n"
                "  --time-scale X        scale every wait (reboot time), e.g. 0.01; default KM_TIME_SCALE or 1\n"

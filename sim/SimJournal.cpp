@@ -1,14 +1,16 @@
 #include "SimJournal.h"
 
+#include "SimFormFields.h"
 #include "SimHttpParser.h"
 
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QStringDecoder>
 
-bool SimJournal::Open(const QString& fileName, QString* error)
+bool SimJournal::Open(const QString& fileName, bool rawFile, QString* error)
 {
     QMutexLocker lock(&mutex_);
+    rawFile_ = rawFile;
     if (fileName.isEmpty())
         return true;
     file_.setFileName(fileName);
@@ -54,7 +56,15 @@ void SimJournal::Append(const SimHttpRequest& request, const QString& user, int 
     QMutexLocker lock(&mutex_);
     entries_.append(entry);
     if (file_.isOpen()) {
-        file_.write(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+        QJsonObject line = entry;
+        if (!rawFile_) {
+            const SimHttpRequest masked = Redacted(request);
+            if (masked.target != request.target || masked.body != request.body) {
+                line = MakeEntry(masked, user, status);
+                line.insert(QStringLiteral("redacted"), true);
+            }
+        }
+        file_.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
         file_.write("\n");
         file_.flush();
     }
@@ -90,4 +100,91 @@ QList<QJsonObject> SimJournal::ReadFile(const QString& fileName)
             entries.append(doc.object());
     }
     return entries;
+}
+
+bool SimJournal::IsSecretField(const QString& name)
+{
+    const QString n = name.toLower();
+    return n.contains(QLatin1String("pass")) || n.contains(QLatin1String("psk")) ||
+           n.startsWith(QLatin1String("wep_key")) || n == QLatin1String("wlkeys");
+}
+
+namespace {
+
+QByteArray RedactPairs(const QByteArray& text)
+{
+    QList<QByteArray> pairs = text.split('&');
+    for (QByteArray& pair : pairs) {
+        const int eq = pair.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QString name = SimFormFields::BytesToText(SimFormFields::PercentDecode(pair.left(eq), true));
+        if (SimJournal::IsSecretField(name) && eq + 1 < pair.size())
+            pair = pair.left(eq + 1) + "***";
+    }
+    return pairs.join('&');
+}
+
+QByteArray RedactMultipart(const QByteArray& body, const QByteArray& boundary)
+{
+    const QByteArray delimiter = "--" + boundary;
+    QByteArray out;
+    int pos = body.indexOf(delimiter);
+    if (pos < 0)
+        return body;
+    out += body.left(pos);
+    while (pos >= 0) {
+        const int next = body.indexOf(delimiter, pos + delimiter.size());
+        const QByteArray part = next >= 0 ? body.mid(pos, next - pos) : body.mid(pos);
+        QByteArray copy = part;
+        int headEnd = part.indexOf("\r\n\r\n");
+        int sep = 4;
+        if (headEnd < 0) {
+            headEnd = part.indexOf("\n\n");
+            sep = 2;
+        }
+        if (headEnd >= 0) {
+            const QByteArray head = part.left(headEnd);
+            const int at = head.indexOf("name=\"");
+            const int end = at >= 0 ? head.indexOf('"', at + 6) : -1;
+            if (end > at) {
+                const QString name = SimFormFields::BytesToText(head.mid(at + 6, end - at - 6));
+                int contentEnd = part.size();
+                if (part.endsWith("\r\n"))
+                    contentEnd -= 2;
+                else if (part.endsWith('\n'))
+                    contentEnd -= 1;
+                const int contentStart = headEnd + sep;
+                if (SimJournal::IsSecretField(name) && contentEnd > contentStart)
+                    copy = part.left(contentStart) + "***" + part.mid(contentEnd);
+            }
+        }
+        out += copy;
+        pos = next;
+    }
+    return out;
+}
+
+} // namespace
+
+SimHttpRequest SimJournal::Redacted(const SimHttpRequest& request)
+{
+    SimHttpRequest r = request;
+    const int q = r.target.indexOf('?');
+    if (q >= 0)
+        r.target = r.target.left(q + 1) + RedactPairs(r.target.mid(q + 1));
+    if (r.body.isEmpty())
+        return r;
+    const QByteArray type = r.Header("Content-Type");
+    if (type.toLower().startsWith("multipart/form-data")) {
+        const int b = type.toLower().indexOf("boundary=");
+        QByteArray boundary = b >= 0 ? type.mid(b + 9).split(';').value(0).trimmed() : QByteArray();
+        if (boundary.size() >= 2 && boundary.startsWith('"') && boundary.endsWith('"'))
+            boundary = boundary.mid(1, boundary.size() - 2);
+        if (!boundary.isEmpty())
+            r.body = RedactMultipart(r.body, boundary);
+    } else if (type.toLower().startsWith("application/x-www-form-urlencoded")) {
+        r.body = RedactPairs(r.body);
+    }
+    return r;
 }

@@ -86,7 +86,7 @@ std::unique_ptr<SimRunner> SimRunner::Start(const SimOptions& options)
     QString startError;
     SimServer* server = runner->server_;
     QMetaObject::invokeMethod(
-        server, [&] { startError = server->Start(address, options.port, options.journalFile); },
+        server, [&] { startError = server->Start(address, options.port, options.journalFile, options.journalRaw); },
         Qt::BlockingQueuedConnection);
     if (!startError.isEmpty()) {
         runner->Stop();
@@ -111,6 +111,8 @@ QStringList SimRunner::ProcessArguments(const SimOptions& options, const QString
              << QString::fromUtf8(QJsonDocument(options.scenario).toJson(QJsonDocument::Compact));
     if (!journalFile.isEmpty())
         args << QStringLiteral("--journal") << journalFile;
+    if (options.journalRaw)
+        args << QStringLiteral("--journal-raw");
     if (!stateFile.isEmpty())
         args << QStringLiteral("--state-file") << stateFile;
     if (options.timeScale > 0)
@@ -130,7 +132,11 @@ std::unique_ptr<SimRunner> SimRunner::StartProcess(const SimOptions& options, co
     runner->stateFile_ = runner->tempDir_->filePath(QStringLiteral("state.json"));
     runner->process_ = new QProcess;
     runner->process_->setProcessChannelMode(QProcess::SeparateChannels);
-    runner->process_->start(kmsimPath, ProcessArguments(options, runner->journalFile_, runner->stateFile_));
+    // A journal the runner keeps for itself stays raw, so the test sees the requests exactly as sent.
+    SimOptions childOptions = options;
+    if (options.journalFile.isEmpty())
+        childOptions.journalRaw = true;
+    runner->process_->start(kmsimPath, ProcessArguments(childOptions, runner->journalFile_, runner->stateFile_));
     if (!runner->process_->waitForStarted(10000))
         Fail(QStringLiteral("cannot start %1: %2").arg(kmsimPath, runner->process_->errorString()));
     // kmsim reports "kmsim: listening on ADDRESS:PORT (TYPE)" once it listens.

@@ -16,12 +16,13 @@ struct SimOptions
 {
     QString type; // one of "KMA-RG","KMA-RG:rev.B","KMB-RG","KMB-RG:rev.B","KMB-RG:rev.C","KMB-2"
     QString address = QStringLiteral("127.0.0.1");
-    quint16 port = 0;     // 0: pick a free port
-    QString firmware;     // empty: the type's default firmware version
-    QString scenarioFile; // JSON scenario file, optional
-    QJsonObject scenario; // scenario options given in code (same keys as the file; override it)
-    QString journalFile;  // empty: journal kept in memory only
-    double timeScale = 0; // scale of the reboot time; 0: KM_TIME_SCALE, else 1
+    quint16 port = 0;        // 0: pick a free port
+    QString firmware;        // empty: the type's default firmware version
+    QString scenarioFile;    // JSON scenario file, optional
+    QJsonObject scenario;    // scenario options given in code (same keys as the file; override it)
+    QString journalFile;     // empty: journal kept in memory only
+    double timeScale = 0;    // scale of the reboot time; 0: KM_TIME_SCALE, else 1
+    bool journalRaw = false; // the journal file keeps the settings' secrets as sent (SimJournal masks them)
 };
 
 // A simulated terminal for tests and demos, in this process or as a child process.
@@ -37,7 +38,9 @@ public:
     ~SimRunner(); // stops
     QString Address() const;
     quint16 Port() const;
-    QList<QJsonObject> Journal() const; // every request so far, refused ones too
+    // Every request so far, refused ones too. In this process as sent; from a child process as its journal
+    // file holds them (raw when the runner keeps the file itself or with journalRaw, else secrets masked).
+    QList<QJsonObject> Journal() const;
     QStringList JournalTargets() const; // raw request targets in order ("/cgi-bin/...?...", byte for byte)
     QJsonObject State() const;          // the settings the terminal holds now
     void Stop();

@@ -18,10 +18,10 @@ SimServer::~SimServer()
     Stop();
 }
 
-QString SimServer::Start(const QHostAddress& address, quint16 port, const QString& journalFile)
+QString SimServer::Start(const QHostAddress& address, quint16 port, const QString& journalFile, bool journalRaw)
 {
     QString error;
-    if (!journal_.Open(journalFile, &error))
+    if (!journal_.Open(journalFile, journalRaw, &error))
         return QStringLiteral("cannot open the journal %1: %2").arg(journalFile, error);
     address_ = address;
     port_ = port;

@@ -29,7 +29,7 @@ public:
     ~SimServer() override;
 
     // Opens the journal and starts listening. Returns an error text, or empty.
-    QString Start(const QHostAddress& address, quint16 port, const QString& journalFile);
+    QString Start(const QHostAddress& address, quint16 port, const QString& journalFile, bool journalRaw = false);
     void Stop();
     quint16 Port() const { return port_; }
     QHostAddress Address() const { return address_; }

@@ -80,7 +80,7 @@ int main(int argc, char* argv[])
             problem = QStringLiteral("not an address: %1").arg(t.options.address);
         auto* server = new SimServer(scenario, scale, &app);
         if (problem.isEmpty())
-            problem = server->Start(address, t.options.port, t.options.journalFile);
+            problem = server->Start(address, t.options.port, t.options.journalFile, t.options.journalRaw);
         if (!problem.isEmpty()) {
             err << "kmsim: " << t.options.type << ": " << problem << Qt::endl;
             return 1;

@@ -203,6 +203,40 @@ TEST(SimJournal, RecordsRawTargetsHeadersAndBodiesWithoutTheWebPassword)
     }
 }
 
+TEST(SimJournal, FileMasksTheSettingsSecretsUnlessRaw)
+{
+    QTemporaryDir dir;
+    for (const bool raw : {false, true}) {
+        SimOptions o;
+        o.type = QStringLiteral("KMA-RG");
+        o.address = QStringLiteral("127.0.0.39");
+        o.journalFile = dir.filePath(raw ? QStringLiteral("raw.jsonl") : QStringLiteral("masked.jsonl"));
+        o.journalRaw = raw;
+        auto sim = SimRunner::Start(o);
+        SimPostMultipart(
+            sim->Address(), sim->Port(), "/cgi-bin/webif/user/services-inet.sh", kUser,
+            {{"submit", "1"}, {"username", "login1"}, {"password", "Top5ecret"}, {"password_changed", "true"}});
+        SimGet(sim->Address(), sim->Port(), "/cgi-bin/webif/user/x.sh?wlWpaPsk=Top5ecret&authpass1=Top5ecret&ssid=net",
+               kUser);
+        SimRequest(sim->Address(), sim->Port(), "POST", "/cgi-bin/webif/user/y.sh", kUser,
+                   "pppPassword_1=Top5ecret&a=1", "application/x-www-form-urlencoded");
+        // In memory the requests stay as sent.
+        EXPECT_TRUE(sim->JournalTargets().value(1).contains(QStringLiteral("wlWpaPsk=Top5ecret")));
+        sim->Stop();
+        QFile file(o.journalFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_EQ(text.count('\n'), 3);
+        EXPECT_EQ(text.contains("Top5ecret"), raw);
+        EXPECT_TRUE(text.contains("login1"));
+        if (!raw) {
+            EXPECT_TRUE(text.contains("/cgi-bin/webif/user/x.sh?wlWpaPsk=***&authpass1=***&ssid=net"));
+            EXPECT_TRUE(text.contains("pppPassword_1=***&a=1"));
+            EXPECT_TRUE(text.contains("\"redacted\":true"));
+        }
+    }
+}
+
 // Polls until the terminal answers again; bounded so a broken reboot fails instead of hanging.
 bool WaitUntilReachable(SimRunner& sim)
 {
