@@ -25,6 +25,7 @@
 #include "diag/Diag.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QMenuBar>
@@ -303,6 +304,11 @@ void TMDialog::FormClose()
         show();
     RunCloseSequence(session_, *this);
     closeDone_ = true;
+}
+
+void TMDialog::ProcessEvents()
+{
+    QCoreApplication::processEvents();
 }
 
 void TMDialog::SetDevConnect(std::unique_ptr<WebClient> client)

@@ -3,6 +3,7 @@
 #include "session/CloseSequence.h"
 #include "session/Navigation.h"
 #include "session/Session.h"
+#include "terminal/WizardHost.h"
 
 #include <QMainWindow>
 #include <array>
@@ -17,7 +18,7 @@ class WebClient;
 
 // The main window: sixteen stacked pages over a button panel, the navigation table, the menu and the
 // close sequence. One instance per program run.
-class TMDialog : public QMainWindow, private PageHost, private CloseHost
+class TMDialog : public QMainWindow, public WizardHost, private PageHost, private CloseHost
 {
     Q_OBJECT
 public:
@@ -46,10 +47,12 @@ public:
 
     // Navigation operations used by the pages.
     void GoToPage(int target, bool back);
-    void SetNextLink(int page, bool enabled, int target);
-    void SetBackLink(int page, bool enabled, int target);
-    void ShowNextButton(bool visible);
-    void ShowBackButton(bool visible);
+    void SetNextLink(int page, bool enabled, int target) override;
+    void SetBackLink(int page, bool enabled, int target) override;
+    void ShowNextButton(bool visible) override;
+    void ShowBackButton(bool visible) override;
+    // Lets pending window messages run once (WizardHost, for the terminal steps).
+    void ProcessEvents() override;
 
     // Hook through which the adapter's saved settings come back when the window closes.
     void SetAdapterRestore(std::function<void()> restore) { adapterRestore_ = std::move(restore); }

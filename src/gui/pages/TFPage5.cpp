@@ -10,7 +10,6 @@
 #include "terminal/WizardHost.h"
 #include "ui_TFPage5.h"
 
-#include <QCoreApplication>
 #include <exception>
 
 // The window's buttons and links for the terminal steps; the page is repainted before events run.
@@ -29,7 +28,7 @@ public:
     void ProcessEvents() override
     {
         page_.ShowState();
-        QCoreApplication::processEvents();
+        dlg_.ProcessEvents();
     }
 
 private:
