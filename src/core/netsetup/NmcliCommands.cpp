@@ -2,9 +2,8 @@
 
 NetCommand NmcliCommands::Modify(const SIfcInfo& adapter, const QStringList& settings) const
 {
-    // "--" ends the options: an adapter name that starts with "-" stays a name.
-    return {program_, QStringList{QStringLiteral("device"), QStringLiteral("modify"), QStringLiteral("--"),
-                                  adapter.AdapterName} + settings};
+    // The device name is the kernel's own; it stands where nmcli expects a name, never among options.
+    return {program_, QStringList{QStringLiteral("device"), QStringLiteral("modify"), adapter.AdapterName} + settings};
 }
 
 NetCommandList NmcliCommands::SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,

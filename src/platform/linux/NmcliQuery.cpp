@@ -21,7 +21,7 @@ bool NmcliQuery::Manages(const QString& device)
 {
     QString out;
     if (!ProcessRunner::Query(Program(), {QStringLiteral("-g"), QStringLiteral("GENERAL.STATE"), QStringLiteral("device"),
-                                          QStringLiteral("show"), QStringLiteral("--"), device},
+                                          QStringLiteral("show"), device},
                               out))
         return false;
     const int state = out.trimmed().section(QLatin1Char(' '), 0, 0).toInt();
@@ -33,7 +33,7 @@ bool NmcliQuery::DeviceInfo(const QString& device, Device& info)
     QString out;
     if (!ProcessRunner::Query(Program(), {QStringLiteral("-t"), QStringLiteral("-f"),
                                           QStringLiteral("GENERAL.CONNECTION,IP4.DNS,DHCP4.OPTION"),
-                                          QStringLiteral("device"), QStringLiteral("show"), QStringLiteral("--"), device},
+                                          QStringLiteral("device"), QStringLiteral("show"), device},
                               out))
         return false;
     for (const QString& line : out.split(QLatin1Char('\n'))) {

@@ -86,21 +86,21 @@ TEST(NmcliCommands, ChangeAndRestoreLines)
     const auto eth = Adapter(QStringLiteral("eth 0"));
     EXPECT_EQ(Text(nm.SetAddress(eth, QStringLiteral("192.168.1.2"), QStringLiteral("255.255.255.0"),
                                  QStringLiteral("192.168.1.1"))),
-              QStringLiteral("nmcli device modify -- 'eth 0' ipv4.method manual ipv4.addresses 192.168.1.2/24 "
+              QStringLiteral("nmcli device modify 'eth 0' ipv4.method manual ipv4.addresses 192.168.1.2/24 "
                              "ipv4.gateway 192.168.1.1"));
     EXPECT_EQ(Text(nm.SetDns(eth, QStringLiteral("192.168.1.1"))),
-              QStringLiteral("nmcli device modify -- 'eth 0' ipv4.dns 192.168.1.1"));
+              QStringLiteral("nmcli device modify 'eth 0' ipv4.dns 192.168.1.1"));
     EXPECT_EQ(Text(nm.RestoreAddress(eth)),
-              QStringLiteral("nmcli device modify -- 'eth 0' ipv4.method manual ipv4.addresses 10.0.0.5/23 "
+              QStringLiteral("nmcli device modify 'eth 0' ipv4.method manual ipv4.addresses 10.0.0.5/23 "
                              "ipv4.gateway 10.0.0.1"));
-    EXPECT_EQ(Text(nm.RestoreDns(eth)), QStringLiteral("nmcli device modify -- 'eth 0' ipv4.dns 10.0.0.53"));
+    EXPECT_EQ(Text(nm.RestoreDns(eth)), QStringLiteral("nmcli device modify 'eth 0' ipv4.dns 10.0.0.53"));
     EXPECT_EQ(Text(nm.RestoreAddress(Dhcp(eth))),
-              QStringLiteral("nmcli device modify -- 'eth 0' ipv4.method auto ipv4.addresses '' ipv4.gateway ''"));
-    EXPECT_EQ(Text(nm.RestoreDns(Dhcp(eth))), QStringLiteral("nmcli device modify -- 'eth 0' ipv4.dns ''"));
+              QStringLiteral("nmcli device modify 'eth 0' ipv4.method auto ipv4.addresses '' ipv4.gateway ''"));
+    EXPECT_EQ(Text(nm.RestoreDns(Dhcp(eth))), QStringLiteral("nmcli device modify 'eth 0' ipv4.dns ''"));
     const auto quoted = Adapter(QStringLiteral("it's;rm -rf"));
     EXPECT_EQ(Text(nm.SetDns(quoted, QStringLiteral("1.2.3.4"))),
-              QStringLiteral("nmcli device modify -- 'it'\\''s;rm -rf' ipv4.dns 1.2.3.4"));
-    EXPECT_EQ(nm.SetDns(quoted, QStringLiteral("1.2.3.4"))[0].arguments.at(3), QStringLiteral("it's;rm -rf"));
+              QStringLiteral("nmcli device modify 'it'\\''s;rm -rf' ipv4.dns 1.2.3.4"));
+    EXPECT_EQ(nm.SetDns(quoted, QStringLiteral("1.2.3.4"))[0].arguments.at(2), QStringLiteral("it's;rm -rf"));
 }
 
 TEST(IprouteCommands, ChangeAndRestoreLines)

@@ -164,19 +164,22 @@ TEST_F(NetsetupNetns, EchoWorksForADesktopUserWhereUnprivilegedIcmpIsAllowed)
     EXPECT_EQ(line, QStringLiteral("echo replies=5 unprivileged=1"));
 }
 
-TEST_F(NetsetupNetns, SigtermDuringTheVerbRestores)
+TEST_F(NetsetupNetns, SigtermOrCtrlCDuringTheVerbRestores)
 {
-    QProcess child;
-    StartChild(child, "guard");
-    ASSERT_EQ(ReadLineStartingWith(child, QStringLiteral("verb")), QStringLiteral("verb running"))
-        << child.readAllStandardError().toStdString();
-    EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
-    // "ip netns exec" runs the program in its own process: the signal reaches it.
-    ::kill(pid_t(child.processId()), SIGTERM);
-    ASSERT_TRUE(child.waitForFinished(20000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 128 + SIGTERM) << child.readAllStandardError().toStdString();
-    ExpectOriginalSettings();
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        QProcess child;
+        StartChild(child, "guard");
+        ASSERT_EQ(ReadLineStartingWith(child, QStringLiteral("verb")), QStringLiteral("verb running"))
+            << child.readAllStandardError().toStdString();
+        EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
+        // "ip netns exec" runs the program in its own process: the signal reaches it.
+        ::kill(pid_t(child.processId()), number);
+        ASSERT_TRUE(child.waitForFinished(20000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 128 + number) << child.readAllStandardError().toStdString();
+        ExpectOriginalSettings();
+    }
 }
 
 } // namespace
