@@ -11,6 +11,7 @@ bool SimJournal::Open(const QString& fileName, bool rawFile, QString* error)
 {
     QMutexLocker lock(&mutex_);
     rawFile_ = rawFile;
+    clock_.start();
     if (fileName.isEmpty())
         return true;
     file_.setFileName(fileName);
@@ -52,8 +53,10 @@ QJsonObject SimJournal::MakeEntry(const SimHttpRequest& request, const QString& 
 
 void SimJournal::Append(const SimHttpRequest& request, const QString& user, int status)
 {
-    const QJsonObject entry = MakeEntry(request, user, status);
+    QJsonObject entry = MakeEntry(request, user, status);
     QMutexLocker lock(&mutex_);
+    // Milliseconds since the terminal started (real time), to see the waits between requests.
+    entry.insert(QStringLiteral("time_ms"), clock_.isValid() ? double(clock_.elapsed()) : 0.0);
     entries_.append(entry);
     if (file_.isOpen()) {
         QJsonObject line = entry;
@@ -61,6 +64,7 @@ void SimJournal::Append(const SimHttpRequest& request, const QString& user, int 
             const SimHttpRequest masked = Redacted(request);
             if (masked.target != request.target || masked.body != request.body) {
                 line = MakeEntry(masked, user, status);
+                line.insert(QStringLiteral("time_ms"), entry.value(QStringLiteral("time_ms")));
                 line.insert(QStringLiteral("redacted"), true);
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QList>
@@ -11,7 +12,8 @@ struct SimHttpRequest;
 
 // Every request a simulated terminal received, refused ones too, one JSON object each:
 // "method", "target" (raw bytes, one character per byte), "headers" (Authorization as {"user": name}
-// only), "body" (raw text) or "body_base64" (when the body is not valid UTF-8), "status".
+// only), "body" (raw text) or "body_base64" (when the body is not valid UTF-8), "status" (0 when no
+// answer was sent: a stalled or dropped connection), "time_ms" (since the terminal started).
 // The web account's password never enters it. In memory the targets and bodies are kept as sent, for
 // tests that check exact requests; the file copy masks the values of the settings' secret fields
 // (PPPoE, SIP and WiFi passwords and keys) with "***" and marks such entries "redacted", unless asked
@@ -40,4 +42,5 @@ private:
     QList<QJsonObject> entries_;
     QFile file_;
     bool rawFile_ = false;
+    QElapsedTimer clock_;
 };

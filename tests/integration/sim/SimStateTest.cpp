@@ -192,6 +192,9 @@ TEST(SimJournal, RecordsRawTargetsHeadersAndBodiesWithoutTheWebPassword)
     EXPECT_EQ(journal[0].value(QStringLiteral("method")).toString(), QStringLiteral("GET"));
     EXPECT_EQ(journal[0].value(QStringLiteral("status")).toInt(), 200);
     EXPECT_EQ(journal[1].value(QStringLiteral("status")).toInt(), 401);
+    ASSERT_TRUE(journal[1].contains(QStringLiteral("time_ms")));
+    EXPECT_LE(journal[0].value(QStringLiteral("time_ms")).toDouble(),
+              journal[1].value(QStringLiteral("time_ms")).toDouble());
     EXPECT_EQ(journal[1].value(QStringLiteral("headers")).toObject().value(QStringLiteral("Authorization")).toObject(),
               QJsonObject({{QStringLiteral("user"), QStringLiteral("user")}}));
     EXPECT_EQ(journal[2].value(QStringLiteral("body_base64")).toString(), QStringLiteral("//4B"));
