@@ -125,6 +125,21 @@ TEST(SimPages, MarkersAbsentWhenTheTerminalLacksTheFeature)
     EXPECT_EQ(SimGet(kmb->Address(), kmb->Port(), "/static/sipsettings.html", kUser).status, 404);
 }
 
+TEST(SimPages, PppoeLinkStateOnTheStatusLine)
+{
+    for (const char* link : {"up", "down"}) {
+        auto sim =
+            StartSim(QStringLiteral("KMB-RG"), QString(), {{QStringLiteral("pppoe_link"), QString::fromLatin1(link)}});
+        for (const QByteArray& page : {QByteArray("/devinfo.cmd"), QByteArray("/userwaninfo.cmd")}) {
+            const QString status =
+                LineAfter(SimGet(sim->Address(), sim->Port(), page, kUser).Lines(), QStringLiteral("PPPoE"), 3);
+            EXPECT_EQ(status, QString::fromLatin1(link) == QLatin1String("up") ? QStringLiteral("<td>Enabled</td>")
+                                                                               : QStringLiteral("<td>Disabled</td>"))
+                << link << " " << page.constData();
+        }
+    }
+}
+
 TEST(SimPages, CharsetIsDeclared)
 {
     auto kma = StartSim(QStringLiteral("KMA-RG"));
