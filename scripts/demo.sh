@@ -20,6 +20,7 @@ cleanup() { for p in "${sim_pids[@]}" ${xvfb_pid:-}; do kill "$p" 2>/dev/null ||
 trap cleanup EXIT
 if [ "${KM_DEMO_SIMULATORS:-1}" != "0" ]; then
     mkdir -p build/demo
+    rm -f build/demo/journal-*.jsonl
     ports=("${KM_HTTP_PORT:-}")
     [ -n "${ports[0]}" ] || { [ "$(id -u)" -eq 0 ] && ports=(80 18080 18081 18082); } || ports=(18080 18081 18082 28080)
     n=11
