@@ -59,8 +59,8 @@ private:
 
 bool AdapterGuard::Accepts(const QString& verbName)
 {
-    return verbName == QStringLiteral("identify") || verbName == QStringLiteral("configure")
-           || verbName == QStringLiteral("update");
+    return verbName == QStringLiteral("identify") || verbName == QStringLiteral("configure") ||
+           verbName == QStringLiteral("update");
 }
 
 int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
@@ -79,7 +79,8 @@ int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
     std::shared_ptr<SIfcInfo> chosen;
     if (session.AdapterList)
         for (const auto& a : *session.AdapterList)
-            if (!chosen && (a->AdapterName == adapterName || a->Caption == adapterName || a->FriendlyName == adapterName))
+            if (!chosen &&
+                (a->AdapterName == adapterName || a->Caption == adapterName || a->FriendlyName == adapterName))
                 chosen = a;
     if (!chosen) {
         c.err << "kmctl: no wired adapter named " << adapterName << " (see kmctl adapters)" << Qt::endl;
@@ -106,7 +107,7 @@ int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
     };
     QObject::connect(&signals, &TerminationSignals::Requested, [&](int number) {
         if (session.Closing)
-            return;  // the restore is already running
+            return; // the restore is already running
         if (changing) {
             endPending = true;
             pendingSignal = number;
@@ -122,8 +123,7 @@ int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
     if (endPending)
         end(pendingSignal);
     if (!reachable) {
-        c.err << "kmctl: the terminal " << session.DevAddr << " does not answer on " << chosen->AdapterName
-              << Qt::endl;
+        c.err << "kmctl: the terminal " << session.DevAddr << " does not answer on " << chosen->AdapterName << Qt::endl;
         RunCloseSequence(session, host);
         return 1;
     }

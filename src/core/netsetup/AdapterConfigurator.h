@@ -9,9 +9,9 @@ class AdapterConfigurator
 {
 public:
     enum class Result {
-        Ok,          // every command ended with success
-        Failed,      // a command ended with a failure status, or its wait failed
-        NotStarted,  // a program could not be started
+        Ok,         // every command ended with success
+        Failed,     // a command ended with a failure status, or its wait failed
+        NotStarted, // a program could not be started
     };
     virtual ~AdapterConfigurator() = default;
     virtual Result SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,

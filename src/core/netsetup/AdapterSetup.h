@@ -15,9 +15,9 @@ class AdapterSetupView
 {
 public:
     virtual ~AdapterSetupView() = default;
-    virtual void SetTitle(const QString& text) = 0;    // Label1
-    virtual void SetMainRes(const QString& text) = 0;  // MainResLabel
-    virtual void SetDnsRes(const QString& text) = 0;   // DnsResLabel
+    virtual void SetTitle(const QString& text) = 0;   // Label1
+    virtual void SetMainRes(const QString& text) = 0; // MainResLabel
+    virtual void SetDnsRes(const QString& text) = 0;  // DnsResLabel
     virtual void ShowNext(bool visible) = 0;
     virtual void ShowBack(bool visible) = 0;
 };

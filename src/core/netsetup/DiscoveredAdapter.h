@@ -7,17 +7,17 @@
 // One network adapter as the system reports it, before the page's rules pick and name it.
 struct DiscoveredAdapter
 {
-    quint32 Index = 0;           // the system's index of the adapter
-    QString SystemName;          // the system's own name (GUID text on Windows, interface name on Linux)
-    QString Description;         // the adapter's description; may be empty
-    bool Ethernet = false;       // wired Ethernet (not wireless, not loopback)
+    quint32 Index = 0;     // the system's index of the adapter
+    QString SystemName;    // the system's own name (GUID text on Windows, interface name on Linux)
+    QString Description;   // the adapter's description; may be empty
+    bool Ethernet = false; // wired Ethernet (not wireless, not loopback)
     QString IpAddress = QStringLiteral("0.0.0.0");
     QString IpMask = QStringLiteral("0.0.0.0");
-    QString Gateway;             // first default gateway, empty when none
+    QString Gateway; // first default gateway, empty when none
     bool DhcpEnabled = false;
-    QString DhcpServer;          // when known
-    QString ConnectionName;      // the connection name the user sees; empty when unknown
-    QString Dns;                 // first IPv4 DNS server, empty when none
+    QString DhcpServer;     // when known
+    QString ConnectionName; // the connection name the user sees; empty when unknown
+    QString Dns;            // first IPv4 DNS server, empty when none
 };
 
 // Where the adapter list comes from: the system, or a fixed list in tests.

@@ -11,8 +11,9 @@ NetCommandList IprouteCommands::SetAddress(const SIfcInfo& adapter, const QStrin
         Ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), dev, QStringLiteral("up")}),
     };
     if (!NoGateway(gateway))
-        list << Ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"), QStringLiteral("via"),
-                    gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"), QStringLiteral("1")});
+        list << Ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"),
+                    QStringLiteral("via"), gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"),
+                    QStringLiteral("1")});
     return list;
 }
 
@@ -38,10 +39,11 @@ NetCommandList IprouteCommands::RestoreAddress(const SIfcInfo& saved) const
         list << Ip(args);
     }
     for (const Route& route : snapshot.routes) {
-        const QString destination = route.destination == QStringLiteral("0.0.0.0/0") ? QStringLiteral("default")
-                                                                                      : route.destination;
+        const QString destination =
+            route.destination == QStringLiteral("0.0.0.0/0") ? QStringLiteral("default") : route.destination;
         list << Ip({QStringLiteral("route"), QStringLiteral("replace"), destination, QStringLiteral("via"),
-                    route.gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"), QString::number(route.metric)});
+                    route.gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"),
+                    QString::number(route.metric)});
     }
     return list;
 }

@@ -13,7 +13,7 @@ class IprouteCommands : public AdapterCommands
 public:
     struct Route
     {
-        QString destination;  // "0.0.0.0/0" or "a.b.c.d/p"
+        QString destination; // "0.0.0.0/0" or "a.b.c.d/p"
         QString gateway;
         int metric = 0;
         bool operator==(const Route&) const = default;
@@ -21,7 +21,7 @@ public:
     static constexpr quint32 Forever = 0xffffffffu;
     struct Address
     {
-        QString cidr;  // "a.b.c.d/p"
+        QString cidr; // "a.b.c.d/p"
         // Remaining lifetimes in seconds of an address a DHCP client handed out: put back with them, it
         // still runs out unless the client renews it, so the client stays in charge.
         quint32 valid = Forever;
@@ -30,8 +30,8 @@ public:
     };
     struct Snapshot
     {
-        QList<Address> addresses;  // in the kernel's order
-        QList<Route> routes;       // routes through a gateway on this adapter
+        QList<Address> addresses; // in the kernel's order
+        QList<Route> routes;      // routes through a gateway on this adapter
     };
 
     explicit IprouteCommands(QString program = QStringLiteral("ip"))

@@ -41,7 +41,8 @@ void MyIpFinder::RefreshMyIp(Session& session, const QStringList& addresses, boo
     WriteLog(QStringLiteral("ONT IP %1").arg(session.DevAddr));
     WriteLog(Pattern(session.DevAddr));
     if (!queried) {
-        WriteLog(QStringLiteral("Call to GetAdaptersInfo failed. Return Value: %1").arg(error, 8, 16, QLatin1Char('0')));
+        WriteLog(
+            QStringLiteral("Call to GetAdaptersInfo failed. Return Value: %1").arg(error, 8, 16, QLatin1Char('0')));
     } else if (const auto found = Find(session.DevAddr, addresses)) {
         session.my_ip_addr = *found;
     }

@@ -16,8 +16,8 @@ QString NetCommand::PosixQuote(const QString& argument)
 
 QString NetCommand::WindowsQuote(const QString& argument)
 {
-    if (!argument.isEmpty() && !argument.contains(QLatin1Char(' ')) && !argument.contains(QLatin1Char('\t'))
-        && !argument.contains(QLatin1Char('"')))
+    if (!argument.isEmpty() && !argument.contains(QLatin1Char(' ')) && !argument.contains(QLatin1Char('\t')) &&
+        !argument.contains(QLatin1Char('"')))
         return argument;
     // Backslashes are literal unless they precede a quote: then they are doubled, and the quote escaped.
     QString out = QStringLiteral("\"");

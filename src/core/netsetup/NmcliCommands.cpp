@@ -25,8 +25,9 @@ NetCommandList NmcliCommands::RestoreAddress(const SIfcInfo& saved) const
         return {Modify(saved, {QStringLiteral("ipv4.method"), QStringLiteral("auto"), QStringLiteral("ipv4.addresses"),
                                QString(), QStringLiteral("ipv4.gateway"), QString()})};
     if (NoAddress(saved.IpAddress))
-        return {Modify(saved, {QStringLiteral("ipv4.method"), QStringLiteral("disabled"),
-                               QStringLiteral("ipv4.addresses"), QString(), QStringLiteral("ipv4.gateway"), QString()})};
+        return {
+            Modify(saved, {QStringLiteral("ipv4.method"), QStringLiteral("disabled"), QStringLiteral("ipv4.addresses"),
+                           QString(), QStringLiteral("ipv4.gateway"), QString()})};
     return SetAddress(saved, saved.IpAddress, saved.IpMask, saved.Gateway);
 }
 

@@ -15,10 +15,10 @@ TFPage3::TFPage3(TMDialog& dialog, QWidget* parent)
     ui->setupUi(this);
     PageStyle::SetFont(ui->Label1, 16, true);
     PageStyle::SetFont(ui->GBSettings, 13, true);
-    for (QWidget* w : {static_cast<QWidget*>(ui->LIP), static_cast<QWidget*>(ui->LMask),
-                       static_cast<QWidget*>(ui->LGw), static_cast<QWidget*>(ui->LDNS),
-                       static_cast<QWidget*>(ui->EIP), static_cast<QWidget*>(ui->EMask),
-                       static_cast<QWidget*>(ui->EGw), static_cast<QWidget*>(ui->EDNS)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->LIP), static_cast<QWidget*>(ui->LMask), static_cast<QWidget*>(ui->LGw),
+          static_cast<QWidget*>(ui->LDNS), static_cast<QWidget*>(ui->EIP), static_cast<QWidget*>(ui->EMask),
+          static_cast<QWidget*>(ui->EGw), static_cast<QWidget*>(ui->EDNS)})
         PageStyle::SetFont(w, 11, false);
     for (QLineEdit* e : {ui->EIP, ui->EMask, ui->EGw, ui->EDNS}) {
         QPalette p = e->palette();

@@ -99,8 +99,8 @@ EchoClient::Echo IcmpEchoClient::Send(const QString& host, int timeoutMs)
                 continue;
             const auto* answer = reinterpret_cast<const icmphdr*>(reply + offset);
             // An unprivileged socket gets the kernel's own identifier: only the sequence tells.
-            if (answer->type == ICMP_ECHOREPLY && ntohs(answer->un.echo.sequence) == sequence_
-                && (datagram_ || ntohs(answer->un.echo.id) == id_) && size_t(n) > offset + sizeof(icmphdr))
+            if (answer->type == ICMP_ECHOREPLY && ntohs(answer->un.echo.sequence) == sequence_ &&
+                (datagram_ || ntohs(answer->un.echo.id) == id_) && size_t(n) > offset + sizeof(icmphdr))
                 return Echo::Reply;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

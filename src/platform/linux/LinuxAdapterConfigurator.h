@@ -32,5 +32,5 @@ private:
     NmcliCommands nmcli_;
     IprouteCommands iproute_;
     mutable QHash<QString, Backend> backends_;
-    std::optional<QString> savedResolver_;  // the resolver file before the first DNS change
+    std::optional<QString> savedResolver_; // the resolver file before the first DNS change
 };

@@ -42,8 +42,8 @@ QList<LinuxNetInfo::Interface> LinuxNetInfo::Interfaces(const QString& sysClassN
         i.name = name;
         i.ifindex = ReadLine(dir.filePath(name + QStringLiteral("/ifindex"))).toInt();
         const int type = ReadLine(dir.filePath(name + QStringLiteral("/type"))).toInt();
-        const bool wireless = QFileInfo::exists(dir.filePath(name + QStringLiteral("/wireless")))
-                              || QFileInfo::exists(dir.filePath(name + QStringLiteral("/phy80211")));
+        const bool wireless = QFileInfo::exists(dir.filePath(name + QStringLiteral("/wireless"))) ||
+                              QFileInfo::exists(dir.filePath(name + QStringLiteral("/phy80211")));
         i.ethernet = type == 1 /* ARPHRD_ETHER */ && !wireless;
         list << i;
     }
@@ -138,10 +138,10 @@ QList<IprouteCommands::Route> LinuxNetInfo::GatewayRoutes(const QString& name, c
     QFile f(routeFile);
     if (!f.open(QIODevice::ReadOnly))
         return routes;
-    f.readLine();  // header
+    f.readLine(); // header
     while (!f.atEnd()) {
-        const QStringList cols = QString::fromLatin1(f.readLine()).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                                         Qt::SkipEmptyParts);
+        const QStringList cols =
+            QString::fromLatin1(f.readLine()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         if (cols.size() < 8 || cols[0] != name)
             continue;
         bool ok = false;
@@ -153,8 +153,8 @@ QList<IprouteCommands::Route> LinuxNetInfo::GatewayRoutes(const QString& name, c
         if (!ok || !(flags & 0x2 /* RTF_GATEWAY */) || !(flags & 0x1 /* RTF_UP */))
             continue;
         // The file holds the addresses in the kernel's (network) byte order, printed as host numbers.
-        routes << IprouteCommands::Route{
-            QStringLiteral("%1/%2").arg(Dotted(destination)).arg(__builtin_popcount(mask)), Dotted(gateway), metric};
+        routes << IprouteCommands::Route{QStringLiteral("%1/%2").arg(Dotted(destination)).arg(__builtin_popcount(mask)),
+                                         Dotted(gateway), metric};
     }
     return routes;
 }

@@ -15,15 +15,15 @@ public:
         int ifindex = 0;
         QString address;
         int prefix = 0;
-        bool dynamic = false;  // not permanent: handed out by a DHCP client
-        quint32 valid = 0xffffffffu;      // remaining lifetimes in seconds
+        bool dynamic = false;        // not permanent: handed out by a DHCP client
+        quint32 valid = 0xffffffffu; // remaining lifetimes in seconds
         quint32 preferred = 0xffffffffu;
     };
     struct Interface
     {
         int ifindex = 0;
         QString name;
-        bool ethernet = false;  // Ethernet link, not wireless, not loopback
+        bool ethernet = false; // Ethernet link, not wireless, not loopback
     };
 
     // Interfaces by ifindex (the system's order).

@@ -11,29 +11,32 @@ bool NmcliQuery::Running()
     if (!installed)
         return false;
     QString out;
-    return ProcessRunner::Query(Program(), {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("RUNNING"),
-                                            QStringLiteral("general")},
-                                out)
-           && out.trimmed() == QStringLiteral("running");
+    return ProcessRunner::Query(
+               Program(),
+               {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("RUNNING"), QStringLiteral("general")},
+               out) &&
+           out.trimmed() == QStringLiteral("running");
 }
 
 bool NmcliQuery::Manages(const QString& device)
 {
     QString out;
-    if (!ProcessRunner::Query(Program(), {QStringLiteral("-g"), QStringLiteral("GENERAL.STATE"), QStringLiteral("device"),
-                                          QStringLiteral("show"), device},
+    if (!ProcessRunner::Query(Program(),
+                              {QStringLiteral("-g"), QStringLiteral("GENERAL.STATE"), QStringLiteral("device"),
+                               QStringLiteral("show"), device},
                               out))
         return false;
     const int state = out.trimmed().section(QLatin1Char(' '), 0, 0).toInt();
-    return state > 10;  // 10 unmanaged, 20 unavailable, 30 disconnected, 100 connected ...
+    return state > 10; // 10 unmanaged, 20 unavailable, 30 disconnected, 100 connected ...
 }
 
 bool NmcliQuery::DeviceInfo(const QString& device, Device& info)
 {
     QString out;
-    if (!ProcessRunner::Query(Program(), {QStringLiteral("-t"), QStringLiteral("-f"),
-                                          QStringLiteral("GENERAL.CONNECTION,IP4.DNS,DHCP4.OPTION"),
-                                          QStringLiteral("device"), QStringLiteral("show"), device},
+    if (!ProcessRunner::Query(Program(),
+                              {QStringLiteral("-t"), QStringLiteral("-f"),
+                               QStringLiteral("GENERAL.CONNECTION,IP4.DNS,DHCP4.OPTION"), QStringLiteral("device"),
+                               QStringLiteral("show"), device},
                               out))
         return false;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
@@ -43,15 +46,15 @@ bool NmcliQuery::DeviceInfo(const QString& device, Device& info)
             info.connection = value;
         else if (key.startsWith(QStringLiteral("IP4.DNS")) && info.dns.isEmpty())
             info.dns = value;
-        else if (key.startsWith(QStringLiteral("DHCP4.OPTION"))
-                 && value.trimmed().startsWith(QStringLiteral("dhcp_server_identifier")))
+        else if (key.startsWith(QStringLiteral("DHCP4.OPTION")) &&
+                 value.trimmed().startsWith(QStringLiteral("dhcp_server_identifier")))
             info.dhcpServer = value.section(QLatin1Char('='), 1).trimmed();
     }
     if (!info.connection.isEmpty()) {
         QString method;
-        if (ProcessRunner::Query(Program(), {QStringLiteral("-g"), QStringLiteral("ipv4.method"),
-                                             QStringLiteral("connection"), QStringLiteral("show"), QStringLiteral("id"),
-                                             info.connection},
+        if (ProcessRunner::Query(Program(),
+                                 {QStringLiteral("-g"), QStringLiteral("ipv4.method"), QStringLiteral("connection"),
+                                  QStringLiteral("show"), QStringLiteral("id"), info.connection},
                                  method))
             info.dhcp = method.trimmed() == QStringLiteral("auto");
     }

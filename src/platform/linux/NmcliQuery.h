@@ -8,9 +8,9 @@ class NmcliQuery
 public:
     struct Device
     {
-        QString connection;  // name of the active connection, empty when none
-        QString dns;         // first IPv4 DNS server
-        bool dhcp = false;   // IPv4 method auto
+        QString connection; // name of the active connection, empty when none
+        QString dns;        // first IPv4 DNS server
+        bool dhcp = false;  // IPv4 method auto
         QString dhcpServer;
     };
 

@@ -2,8 +2,8 @@
 
 #include <QSocketNotifier>
 #include <atomic>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,7 +36,9 @@ TerminationSignals::TerminationSignals(QObject* parent)
     notifier_ = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::Read);
     for (int i = 0; i < 3; ++i) {
-        struct sigaction action{};
+        struct sigaction action
+        {
+        };
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;

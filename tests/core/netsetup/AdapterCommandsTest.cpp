@@ -53,12 +53,19 @@ TEST(NetshCommands, ChangeAndRestoreLines)
         {netsh.RestoreAddress(lan),
          exe + QStringLiteral(" interface ip set address \"Подключение по локальной сети\" static 10.0.0.5 "
                               "255.255.254.0 10.0.0.1 1")},
-        {netsh.RestoreDns(lan), exe + QStringLiteral(" interface ip set dns \"Подключение по локальной сети\" static 10.0.0.53")},
+        {netsh.RestoreDns(lan),
+         exe + QStringLiteral(" interface ip set dns \"Подключение по локальной сети\" static 10.0.0.53")},
         // DHCP comes back as DHCP.
-        {netsh.RestoreAddress(Dhcp(lan)), exe + QStringLiteral(" interface ip set address \"Подключение по локальной сети\" dhcp")},
-        {netsh.RestoreDns(Dhcp(lan)), exe + QStringLiteral(" interface ip set dns \"Подключение по локальной сети\" dhcp")},
+        {netsh.RestoreAddress(Dhcp(lan)),
+         exe + QStringLiteral(" interface ip set address \"Подключение по локальной сети\" dhcp")},
+        {netsh.RestoreDns(Dhcp(lan)),
+         exe + QStringLiteral(" interface ip set dns \"Подключение по локальной сети\" dhcp")},
         // No name read: the system name; no DNS: none rather than an empty static server.
-        {netsh.RestoreDns([] { auto a = Adapter(QStringLiteral("{GUID}")); a.Dns.clear(); return a; }()),
+        {netsh.RestoreDns([] {
+             auto a = Adapter(QStringLiteral("{GUID}"));
+             a.Dns.clear();
+             return a;
+         }()),
          exe + QStringLiteral(" interface ip set dns {GUID} static none")},
         // A name with a quote cannot end the argument early.
         {netsh.SetDns(Adapter(QStringLiteral("x"), QStringLiteral("LAN \"2\" & del")), QStringLiteral("1.2.3.4")),
@@ -67,9 +74,10 @@ TEST(NetshCommands, ChangeAndRestoreLines)
     for (const auto& c : cases)
         EXPECT_EQ(Text(c.commands), c.text);
     // The name is one argument, whatever it holds.
-    EXPECT_EQ(netsh.SetDns(Adapter(QStringLiteral("x"), QStringLiteral("a b")), QStringLiteral("1.1.1.1"))[0].arguments,
-              (QStringList{QStringLiteral("interface"), QStringLiteral("ip"), QStringLiteral("set"), QStringLiteral("dns"),
-                           QStringLiteral("a b"), QStringLiteral("static"), QStringLiteral("1.1.1.1")}));
+    EXPECT_EQ(
+        netsh.SetDns(Adapter(QStringLiteral("x"), QStringLiteral("a b")), QStringLiteral("1.1.1.1"))[0].arguments,
+        (QStringList{QStringLiteral("interface"), QStringLiteral("ip"), QStringLiteral("set"), QStringLiteral("dns"),
+                     QStringLiteral("a b"), QStringLiteral("static"), QStringLiteral("1.1.1.1")}));
 }
 
 TEST(NetCommand, WindowsQuotingOfBackslashes)
@@ -114,9 +122,10 @@ TEST(IprouteCommands, ChangeAndRestoreLines)
                              "ip link set dev 'my eth' up\n"
                              "ip route replace default via 192.168.1.1 dev 'my eth' metric 1"));
     // Without a snapshot: the record's address and gateway.
-    EXPECT_EQ(Text(ip.RestoreAddress(eth)), QStringLiteral("ip -4 address flush dev 'my eth'\n"
-                                                           "ip address add 10.0.0.5/23 dev 'my eth'\n"
-                                                           "ip route replace default via 10.0.0.1 dev 'my eth' metric 0"));
+    EXPECT_EQ(Text(ip.RestoreAddress(eth)),
+              QStringLiteral("ip -4 address flush dev 'my eth'\n"
+                             "ip address add 10.0.0.5/23 dev 'my eth'\n"
+                             "ip route replace default via 10.0.0.1 dev 'my eth' metric 0"));
     // With one: every address and gateway route it held; the first snapshot stays.
     ip.KeepSnapshot(QStringLiteral("my eth"),
                     {{{QStringLiteral("10.0.0.5/23"), 3000, 1500}, {QStringLiteral("10.0.7.7/32")}},
@@ -138,7 +147,8 @@ TEST(IprouteCommands, ChangeAndRestoreLines)
 
 TEST(ResolvConf, NameserverLines)
 {
-    const QString text = QStringLiteral("# generated\nsearch lan\nnameserver 10.0.0.53\nnameserver 10.0.0.54\noptions x\n");
+    const QString text =
+        QStringLiteral("# generated\nsearch lan\nnameserver 10.0.0.53\nnameserver 10.0.0.54\noptions x\n");
     EXPECT_EQ(ResolvConf::WithNameserver(text, QStringLiteral("192.168.1.1")),
               QStringLiteral("# generated\nsearch lan\nnameserver 192.168.1.1\noptions x\n"));
     EXPECT_EQ(ResolvConf::WithNameserver(QStringLiteral("search lan\n"), QStringLiteral("192.168.1.1")),

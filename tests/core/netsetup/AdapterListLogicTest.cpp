@@ -20,7 +20,7 @@ struct CaptionCase
 {
     const char* description;
     bool ethernet;
-    const char* caption;  // nullptr: not listed
+    const char* caption; // nullptr: not listed
 };
 
 TEST(AdapterListLogic, CaptionRules)
@@ -29,15 +29,15 @@ TEST(AdapterListLogic, CaptionRules)
         {"Realtek PCIe GBE Family Controller - Packet Scheduler Miniport", true, "Realtek PCIe GBE Family Controller"},
         {"Intel(R) PRO/1000 MT", true, "Intel(R) PRO/1000 MT"},
         {"Intel Wireless WiFi Link 4965AGN", true, nullptr},
-        {"Atheros wireless adapter", true, "Atheros wireless adapter"},  // the rule is case-exact
+        {"Atheros wireless adapter", true, "Atheros wireless adapter"}, // the rule is case-exact
         {"Realtek PCIe GBE Family Controller", false, nullptr},
         {"- Miniport", true, ""},
-        {"", true, "7"},  // no description: the index
+        {"", true, "7"}, // no description: the index
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
-        const auto caption = AdapterListLogic::CaptionFor(Adapter(7, QStringLiteral("{GUID}"),
-                                                                  QString::fromUtf8(c.description), c.ethernet));
+        const auto caption = AdapterListLogic::CaptionFor(
+            Adapter(7, QStringLiteral("{GUID}"), QString::fromUtf8(c.description), c.ethernet));
         if (!c.caption)
             EXPECT_FALSE(caption.has_value());
         else
@@ -69,13 +69,13 @@ TEST(AdapterListLogic, AppendKeepsSystemOrderSkipsWirelessAndTakesConnectionName
     const SIfcInfo& first = *list->at(0);
     EXPECT_EQ(first.AdapterName, QStringLiteral("{B}"));
     EXPECT_EQ(first.FriendlyName, QStringLiteral("Подключение по локальной сети"));
-    EXPECT_EQ(first.Dns, QStringLiteral("10.0.0.53"));  // the adapter's DNS server wins over the DHCP server
+    EXPECT_EQ(first.Dns, QStringLiteral("10.0.0.53")); // the adapter's DNS server wins over the DHCP server
     EXPECT_EQ(first.Gateway, QStringLiteral("10.0.0.1"));
     EXPECT_TRUE(first.DhcpEnabled);
     EXPECT_FALSE(first.Selected);
     const SIfcInfo& second = *list->at(1);
     EXPECT_TRUE(second.FriendlyName.isEmpty());
-    EXPECT_EQ(second.Dns, QStringLiteral("172.16.0.1"));  // no connection entry: the DHCP server stays
+    EXPECT_EQ(second.Dns, QStringLiteral("172.16.0.1")); // no connection entry: the DHCP server stays
     EXPECT_EQ(AdapterListLogic::CommandName(second), QStringLiteral("{C}"));
     EXPECT_EQ(AdapterListLogic::CommandName(first), QStringLiteral("Подключение по локальной сети"));
 
@@ -106,7 +106,7 @@ TEST(AdapterListLogic, SelectMarksEveryRecordWithTheCaptionAndTheLastOneCounts)
 TEST(AdapterListLogic, DnsFieldText)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"192.168.1.1", true}, {"0.0.0.0", true},     {"", false},         {"192.168.1", false},
+        {"192.168.1.1", true}, {"0.0.0.0", true},        {"", false},        {"192.168.1", false},
         {"192.168..1", false}, {"192.168.1.256", false}, {"8.8.8.x", false}, {"1.2.3.4.5", false},
     };
     for (const auto& [text, valid] : cases)
@@ -124,16 +124,17 @@ TEST(MyIpFinder, WholeStringMatch)
     {
         const char* terminal;
         QStringList addresses;
-        const char* found;  // nullptr: none
+        const char* found; // nullptr: none
     };
     const Case cases[] = {
-        {"192.168.1.1", {QStringLiteral("192.168.10.5")}, nullptr},  // another subnet that shares the text
+        {"192.168.1.1", {QStringLiteral("192.168.10.5")}, nullptr}, // another subnet that shares the text
         {"192.168.1.1", {QStringLiteral("192.168.10.5"), QStringLiteral("192.168.1.2")}, "192.168.1.2"},
-        {"192.168.0.1", {QStringLiteral("10.0.0.1"), QStringLiteral("192.168.0.2"), QStringLiteral("192.168.0.3")},
+        {"192.168.0.1",
+         {QStringLiteral("10.0.0.1"), QStringLiteral("192.168.0.2"), QStringLiteral("192.168.0.3")},
          "192.168.0.2"},
-        {"192.168.0.1", {QStringLiteral("192.168.0.")}, nullptr},     // nothing after the third dot
-        {"192.168.0.1", {QStringLiteral("192x168x0x5")}, nullptr},    // dots are literal
-        {"192.168.0.1", {QStringLiteral("1192.168.0.5")}, nullptr},   // whole string, not a search
+        {"192.168.0.1", {QStringLiteral("192.168.0.")}, nullptr},   // nothing after the third dot
+        {"192.168.0.1", {QStringLiteral("192x168x0x5")}, nullptr},  // dots are literal
+        {"192.168.0.1", {QStringLiteral("1192.168.0.5")}, nullptr}, // whole string, not a search
         {"192.168.0.1", {QStringLiteral("0.0.0.0")}, nullptr},
     };
     for (const auto& c : cases) {

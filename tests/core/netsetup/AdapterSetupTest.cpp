@@ -1,7 +1,7 @@
+#include "netsetup/AdapterSetup.h"
 #include "Clock.h"
 #include "Dialogs.h"
 #include "netsetup/AdapterChangePlan.h"
-#include "netsetup/AdapterSetup.h"
 #include "netsetup/PingCounter.h"
 #include "session/CloseSequence.h"
 #include "session/Session.h"
@@ -18,7 +18,7 @@ class FakeConfigurator : public AdapterConfigurator
 {
 public:
     QStringList calls;
-    std::deque<Result> results;  // one per call; Ok when empty
+    std::deque<Result> results; // one per call; Ok when empty
 
     Result Next()
     {
@@ -150,8 +150,8 @@ TEST(AdapterChangePlan, WhatToChange)
     };
     const Case cases[] = {
         {"192.168.1.2", "255.255.255.0", "192.168.1.1", "192.168.1.1", 0, false, false},
-        {"192.168.1.2", "255.255.255.0", "192.168.1.1", "8.8.8.8", 0, false, true},      // only DNS
-        {"192.168.1.3", "255.255.255.0", "192.168.1.1", "192.168.1.1", 1, true, true},   // DNS goes with it
+        {"192.168.1.2", "255.255.255.0", "192.168.1.1", "8.8.8.8", 0, false, true},    // only DNS
+        {"192.168.1.3", "255.255.255.0", "192.168.1.1", "192.168.1.1", 1, true, true}, // DNS goes with it
         {"10.0.0.5", "255.0.0.0", "", "", 3, true, true},
         {"192.168.1.2", "255.255.0.0", "192.168.1.1", "192.168.1.1", 1, true, true},
     };
@@ -202,7 +202,7 @@ TEST_F(AdapterSetupFixture, ChangeSetsAddressAndDnsThenAnswers)
     EXPECT_TRUE(session.AdapterChanged);
     EXPECT_EQ(echo.sent, 5);
     EXPECT_EQ(session.PingReplies, 5);
-    EXPECT_EQ(clock.TotalSlept(), 6000);  // the settle wait
+    EXPECT_EQ(clock.TotalSlept(), 6000); // the settle wait
     EXPECT_EQ(view.main, QStringLiteral("Изменены (KMB-RG)"));
     EXPECT_EQ(view.dns, QStringLiteral("Изменены (KMB-RG)"));
     EXPECT_TRUE(view.next);
@@ -238,7 +238,7 @@ TEST_F(AdapterSetupFixture, AFailedCommandIsNotReportedAsDone)
     EXPECT_TRUE(setup.SetAdapterInfo(session));
     EXPECT_EQ(view.main, QStringLiteral("Сбой изменения настроек"));
     EXPECT_EQ(view.dns, QStringLiteral("Изменены (KMB-RG)"));
-    EXPECT_TRUE(session.AdapterChanged);  // a half-done change is still restored
+    EXPECT_TRUE(session.AdapterChanged); // a half-done change is still restored
 }
 
 TEST_F(AdapterSetupFixture, ProgramThatCannotStartEndsTheRunWithTheLaunchBox)

@@ -143,20 +143,18 @@ private:
     std::unique_ptr<TMDialog> window;
     QStringList calls;
 
-    template <typename T>
-    T* Find(const char* name)
-    {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
+    template <typename T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
 
     void Start(EchoClient::Echo echo)
     {
         auto source = std::make_unique<FixedSource>();
-        DiscoveredAdapter wifi = Wired(1, QStringLiteral("{W}"), QStringLiteral("Intel Wireless 4965"), QStringLiteral("10.1.1.1"));
-        source->adapters = {wifi,
-                            Wired(2, QStringLiteral("{A}"), QStringLiteral("Realtek GBE - Packet Scheduler Miniport"),
-                                  QStringLiteral("10.0.0.5")),
-                            Wired(3, QStringLiteral("{B}"), QStringLiteral("Intel PRO/1000"), QStringLiteral("10.0.0.6"))};
+        DiscoveredAdapter wifi =
+            Wired(1, QStringLiteral("{W}"), QStringLiteral("Intel Wireless 4965"), QStringLiteral("10.1.1.1"));
+        source->adapters = {
+            wifi,
+            Wired(2, QStringLiteral("{A}"), QStringLiteral("Realtek GBE - Packet Scheduler Miniport"),
+                  QStringLiteral("10.0.0.5")),
+            Wired(3, QStringLiteral("{B}"), QStringLiteral("Intel PRO/1000"), QStringLiteral("10.0.0.6"))};
         static_cast<TFPage3*>(window->Page(3))->SetAdapterSource(std::move(source));
         static_cast<TFPage4*>(window->Page(4))
             ->SetServices(std::make_unique<RecordingConfigurator>(&calls), std::make_unique<ScriptedEcho>(echo));
@@ -224,13 +222,16 @@ private Q_SLOTS:
         QCOMPARE(session->CurPage, 4);
         QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
         QCOMPARE(Find<QLabel>("DnsResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
-        QCOMPARE(calls, (QStringList{QStringLiteral("address {A} 192.168.1.2"), QStringLiteral("dns {A} 192.168.1.1")}));
+        QCOMPARE(calls,
+                 (QStringList{QStringLiteral("address {A} 192.168.1.2"), QStringLiteral("dns {A} 192.168.1.1")}));
         QVERIFY(window->NextButton()->isVisible());
         QVERIFY(window->BackButton()->isVisible());
         calls.clear();
         window->close();
-        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {A} 10.0.0.5"), QStringLiteral("restore dns {A} 10.0.0.53")}));
-        QCOMPARE(window->Page(4)->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Восстановление настроек вашей карты"));
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {A} 10.0.0.5"),
+                                     QStringLiteral("restore dns {A} 10.0.0.53")}));
+        QCOMPARE(window->Page(4)->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                 QStringLiteral("Восстановление настроек вашей карты"));
         QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Восстановлены"));
         QCOMPARE(Find<QLabel>("DnsResLabel")->text(), QStringLiteral("Восстановлены"));
         QVERIFY(window->Page(4)->isVisibleTo(window.get()));

@@ -47,8 +47,8 @@ QCoreApplication& App()
     static int argc = 1;
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                : new QCoreApplication(argc, argv);
+    static QCoreApplication* app =
+        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return *app;
 }
 
@@ -96,7 +96,8 @@ protected:
 
 TEST_F(KmctlNetns, AdaptersInsideANamespace)
 {
-    const RunResult r = Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")}));
+    const RunResult r =
+        Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonArray list = Adapters(r.out);
     ASSERT_EQ(list.size(), 1) << r.out.toStdString();
@@ -115,10 +116,10 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
 {
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs, Bin("kmsim"),
-                                     QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
-                                     QStringLiteral("192.168.1.1"), QStringLiteral("--port"), QStringLiteral("80"),
-                                     QStringLiteral("--time-scale"), QStringLiteral("0.01")});
+    sim.start(QStringLiteral("ip"),
+              {QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs, Bin("kmsim"), QStringLiteral("--type"),
+               QStringLiteral("KMB-RG"), QStringLiteral("--address"), QStringLiteral("192.168.1.1"),
+               QStringLiteral("--port"), QStringLiteral("80"), QStringLiteral("--time-scale"), QStringLiteral("0.01")});
     ASSERT_TRUE(sim.waitForStarted(5000));
     QString banner;
     while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
@@ -126,10 +127,10 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
     ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
 
     const RunResult r = Start(QStringLiteral("ip"),
-                        pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
-                                                  QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--type"),
-                                                  QStringLiteral("KMB-RG"), QStringLiteral("--json"),
-                                                  QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+                              pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
+                                                        QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--type"),
+                                                        QStringLiteral("KMB-RG"), QStringLiteral("--json"),
+                                                        QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
     sim.terminate();
     sim.waitForFinished(5000);
     EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
@@ -147,9 +148,10 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
 
 TEST_F(KmctlNetns, AnAdapterThatDoesNotExistIsRefused)
 {
-    const RunResult r = Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
-                                                                         QStringLiteral("nosuch0"), QStringLiteral("--type"),
-                                                                         QStringLiteral("KMB-RG")}));
+    const RunResult r =
+        Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
+                                                              QStringLiteral("nosuch0"), QStringLiteral("--type"),
+                                                              QStringLiteral("KMB-RG")}));
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no wired adapter named nosuch0"))) << r.err.toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));

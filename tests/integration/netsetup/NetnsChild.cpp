@@ -2,12 +2,12 @@
 
 #include "AdapterGuard.h"
 #include "ConsoleDialogs.h"
-#include "linux/IcmpEchoClient.h"
 #include "NetPlatform.h"
 #include "NetnsPair.h"
 #include "RealClock.h"
 #include "Verb.h"
 #include "diag/Diag.h"
+#include "linux/IcmpEchoClient.h"
 #include "netsetup/AdapterListLogic.h"
 #include "netsetup/AdapterSetup.h"
 #include "session/CloseSequence.h"

@@ -20,7 +20,8 @@ bool Ip(const QStringList& args, QString* error = nullptr)
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error)
-            *error = QStringLiteral("ip %1: %2").arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAll()).trimmed());
+            *error = QStringLiteral("ip %1: %2")
+                         .arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAll()).trimmed());
         return false;
     }
     return true;
@@ -65,16 +66,20 @@ bool NetnsPair::Create(QString& why)
         {QStringLiteral("link"), QStringLiteral("add"), QString::fromLatin1(PcIf), QStringLiteral("netns"), pcNs,
          QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"),
          QString::fromLatin1(TermIf), QStringLiteral("netns"), termNs},
-        {QStringLiteral("-n"), pcNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")},
+        {QStringLiteral("-n"), pcNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+         QStringLiteral("up")},
         {QStringLiteral("-n"), pcNs, QStringLiteral("address"), QStringLiteral("add"), QStringLiteral("10.9.8.7/24"),
          QStringLiteral("dev"), QString::fromLatin1(PcIf)},
-        {QStringLiteral("-n"), pcNs, QStringLiteral("link"), QStringLiteral("set"), QString::fromLatin1(PcIf), QStringLiteral("up")},
+        {QStringLiteral("-n"), pcNs, QStringLiteral("link"), QStringLiteral("set"), QString::fromLatin1(PcIf),
+         QStringLiteral("up")},
         {QStringLiteral("-n"), pcNs, QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
          QStringLiteral("via"), QStringLiteral("10.9.8.1"), QStringLiteral("dev"), QString::fromLatin1(PcIf)},
-        {QStringLiteral("-n"), termNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")},
+        {QStringLiteral("-n"), termNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+         QStringLiteral("up")},
         {QStringLiteral("-n"), termNs, QStringLiteral("address"), QStringLiteral("add"), terminalAddress_,
          QStringLiteral("dev"), QString::fromLatin1(TermIf)},
-        {QStringLiteral("-n"), termNs, QStringLiteral("link"), QStringLiteral("set"), QString::fromLatin1(TermIf), QStringLiteral("up")},
+        {QStringLiteral("-n"), termNs, QStringLiteral("link"), QStringLiteral("set"), QString::fromLatin1(TermIf),
+         QStringLiteral("up")},
     };
     for (const auto& step : steps)
         if (!Ip(step, &why))
@@ -110,9 +115,9 @@ QString NetnsPair::Exec(const QString& ns, const QStringList& command, int* stat
 QString NetnsPair::PcAddresses() const
 {
     QStringList out;
-    const QString text = Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-4"), QStringLiteral("-o"),
-                                     QStringLiteral("address"), QStringLiteral("show"), QStringLiteral("dev"),
-                                     QString::fromLatin1(PcIf)});
+    const QString text =
+        Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-4"), QStringLiteral("-o"), QStringLiteral("address"),
+                    QStringLiteral("show"), QStringLiteral("dev"), QString::fromLatin1(PcIf)});
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList words = line.simplified().split(QLatin1Char(' '));
         const int inet = words.indexOf(QStringLiteral("inet"));
@@ -147,12 +152,13 @@ QStringList NetnsPair::InPc(const QString& program, const QStringList& arguments
 bool NetnsPair::MakePcAddressDynamic(int seconds) const
 {
     const QString dev = QString::fromLatin1(PcIf);
-    return Ip({QStringLiteral("-n"), pcNs, QStringLiteral("address"), QStringLiteral("flush"), QStringLiteral("dev"), dev})
-           && Ip({QStringLiteral("-n"), pcNs, QStringLiteral("address"), QStringLiteral("add"), QStringLiteral("10.9.8.7/24"),
-                  QStringLiteral("dev"), dev, QStringLiteral("valid_lft"), QString::number(seconds),
-                  QStringLiteral("preferred_lft"), QString::number(seconds)})
-           && Ip({QStringLiteral("-n"), pcNs, QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
-                  QStringLiteral("via"), QStringLiteral("10.9.8.1"), QStringLiteral("dev"), dev});
+    return Ip({QStringLiteral("-n"), pcNs, QStringLiteral("address"), QStringLiteral("flush"), QStringLiteral("dev"),
+               dev}) &&
+           Ip({QStringLiteral("-n"), pcNs, QStringLiteral("address"), QStringLiteral("add"),
+               QStringLiteral("10.9.8.7/24"), QStringLiteral("dev"), dev, QStringLiteral("valid_lft"),
+               QString::number(seconds), QStringLiteral("preferred_lft"), QString::number(seconds)}) &&
+           Ip({QStringLiteral("-n"), pcNs, QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
+               QStringLiteral("via"), QStringLiteral("10.9.8.1"), QStringLiteral("dev"), dev});
 }
 
 QString NetnsPair::PcAddressDetails() const
@@ -164,7 +170,8 @@ QString NetnsPair::PcAddressDetails() const
 bool NetnsPair::AllowUnprivilegedPing() const
 {
     int status = -1;
-    Exec(pcNs, {QStringLiteral("sysctl"), QStringLiteral("-w"), QStringLiteral("net.ipv4.ping_group_range=0 2147483647")},
+    Exec(pcNs,
+         {QStringLiteral("sysctl"), QStringLiteral("-w"), QStringLiteral("net.ipv4.ping_group_range=0 2147483647")},
          &status);
     return status == 0;
 }

@@ -24,9 +24,9 @@ public:
 
     // Runs a command inside a namespace; the output, or a null string when it failed.
     static QString Exec(const QString& ns, const QStringList& command, int* status = nullptr);
-    QString PcAddresses() const;  // "a.b.c.d/p" of the PC side, space-separated
-    QString PcRoutes() const;     // the PC side's IPv4 routes
-    QString PcResolver() const;   // the PC side's resolver file
+    QString PcAddresses() const; // "a.b.c.d/p" of the PC side, space-separated
+    QString PcRoutes() const;    // the PC side's IPv4 routes
+    QString PcResolver() const;  // the PC side's resolver file
     bool SetTerminalLink(bool up) const;
     // Gives the PC side its address as a DHCP client would: with lifetimes, not permanent.
     bool MakePcAddressDynamic(int seconds) const;

@@ -82,7 +82,8 @@ protected:
     void ExpectOriginalSettings()
     {
         EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
-        EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0"))) << pair->PcRoutes().toStdString();
+        EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")))
+            << pair->PcRoutes().toStdString();
         EXPECT_FALSE(pair->PcRoutes().contains(QStringLiteral("192.168.1.1")));
         EXPECT_EQ(pair->PcResolver(), QStringLiteral("search test\nnameserver 10.9.8.53\n"));
     }
@@ -100,7 +101,8 @@ TEST_F(NetsetupNetns, ChangeGivesTheStartPageSettingsCountsRepliesAndCloseRestor
     EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("changed")),
               QStringLiteral("changed answered=1 replies=5 main=Изменены (KMB-RG) dns=Изменены (KMB-RG)"));
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
-    EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 192.168.1.1 dev kmlan0"))) << pair->PcRoutes().toStdString();
+    EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 192.168.1.1 dev kmlan0")))
+        << pair->PcRoutes().toStdString();
     EXPECT_EQ(pair->PcResolver(), QStringLiteral("search test\nnameserver 192.168.1.1\n"));
     child.write("close\n");
     EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("restored")),
@@ -150,8 +152,9 @@ TEST_F(NetsetupNetns, EchoWorksForADesktopUserWhereUnprivilegedIcmpIsAllowed)
     if (!pair->AllowUnprivilegedPing())
         GTEST_SKIP() << "sysctl cannot set net.ipv4.ping_group_range in the test namespace";
     int status = -1;
-    NetnsPair::Exec(pair->pcNs, {QStringLiteral("ip"), QStringLiteral("address"), QStringLiteral("add"),
-                                 QStringLiteral("192.168.1.2/24"), QStringLiteral("dev"), QString::fromLatin1(NetnsPair::PcIf)},
+    NetnsPair::Exec(pair->pcNs,
+                    {QStringLiteral("ip"), QStringLiteral("address"), QStringLiteral("add"),
+                     QStringLiteral("192.168.1.2/24"), QStringLiteral("dev"), QString::fromLatin1(NetnsPair::PcIf)},
                     &status);
     ASSERT_EQ(status, 0);
     QProcess child;

@@ -36,10 +36,10 @@ TEST(ProcessRunner, ArgumentsReachTheProgramUnchangedWithoutAShell)
 
 TEST(ProcessRunner, RunAllStopsAtTheFirstFailure)
 {
-    EXPECT_EQ(ProcessRunner::RunAll({{QStringLiteral("true"), {}},
-                                     {QStringLiteral("false"), {}},
-                                     {QStringLiteral("/nonexistent/x"), {}}}),
-              Result::Failed);
+    EXPECT_EQ(
+        ProcessRunner::RunAll(
+            {{QStringLiteral("true"), {}}, {QStringLiteral("false"), {}}, {QStringLiteral("/nonexistent/x"), {}}}),
+        Result::Failed);
     EXPECT_EQ(ProcessRunner::RunAll({}), Result::Ok);
 }
 
