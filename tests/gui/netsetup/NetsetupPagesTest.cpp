@@ -70,11 +70,21 @@ class ScriptedEcho : public EchoClient
 {
 public:
     Echo answer;
-    explicit ScriptedEcho(Echo a)
+    bool terminate = false; // the first request meets a SIGTERM
+    int sent = 0;
+    explicit ScriptedEcho(Echo a, bool term = false)
         : answer(a)
+        , terminate(term)
     {
     }
-    Echo Send(const QString&, int) override { return answer; }
+    Echo Send(const QString&, int) override
+    {
+        if (sent++ == 0 && terminate) {
+            std::raise(SIGTERM);
+            QCoreApplication::processEvents();
+        }
+        return answer;
+    }
 };
 
 DiscoveredAdapter Wired(quint32 index, const QString& name, const QString& description, const QString& ip)
@@ -145,7 +155,7 @@ private:
 
     template <typename T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
 
-    void Start(EchoClient::Echo echo)
+    void Start(EchoClient::Echo echo, bool terminate = false)
     {
         auto source = std::make_unique<FixedSource>();
         DiscoveredAdapter wifi =
@@ -157,7 +167,8 @@ private:
             Wired(3, QStringLiteral("{B}"), QStringLiteral("Intel PRO/1000"), QStringLiteral("10.0.0.6"))};
         static_cast<TFPage3*>(window->Page(3))->SetAdapterSource(std::move(source));
         static_cast<TFPage4*>(window->Page(4))
-            ->SetServices(std::make_unique<RecordingConfigurator>(&calls), std::make_unique<ScriptedEcho>(echo));
+            ->SetServices(std::make_unique<RecordingConfigurator>(&calls),
+                          std::make_unique<ScriptedEcho>(echo, terminate));
         SelectKmbRg(*session);
         window->show();
         window->FMainPage1BtnConfigClick();
@@ -262,6 +273,20 @@ private Q_SLOTS:
         session->ConfigSaved = true;
         window->close();
         QVERIFY(calls.isEmpty());
+    }
+
+    void sigtermDuringTheChangeStopsItAndRestores()
+    {
+        Start(EchoClient::Echo::Reply, true);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        // The change ended at its next step, then the close sequence put the adapter back.
+        QCOMPARE(calls, (QStringList{QStringLiteral("address {A} 192.168.1.2"), QStringLiteral("dns {A} 192.168.1.1"),
+                                     QStringLiteral("restore address {A} 10.0.0.5"),
+                                     QStringLiteral("restore dns {A} 10.0.0.53")}));
+        QVERIFY(session->Closing);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Восстановлены"));
+        QVERIFY(!window->isVisible());
     }
 
     void sigtermEndsTheWizardWithTheRestoreInANamespace()
