@@ -64,6 +64,15 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // SIGINT and SIGTERM end the event loop, so the journal is closed cleanly. Installed before the first
+    // terminal reports listening: whoever waits for that line may stop kmsim right after.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+    }
+
     const double scale = SimRunner::EffectiveTimeScale(cmd.timeScale);
     QList<SimServer*> servers;
     for (const auto& t : cmd.terminals) {
@@ -96,13 +105,6 @@ int main(int argc, char* argv[])
             << ", firmware " << scenario.firmware << ")" << Qt::endl;
     }
 
-    // SIGINT and SIGTERM end the event loop, so the journal is closed cleanly.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-    }
     const int rc = app.exec();
     for (SimServer* s : servers)
         s->Stop();
