@@ -95,8 +95,9 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         WriteLog(QStringLiteral("SetAdapterInfo: попытка настройки под %1 ").arg(family) + session.DevAddr);
         const AdapterChangePlan plan = AdapterChangePlan::For(adapter, session);
         if (plan.setAddress && !stop_) {
-            const auto r = configurator_.SetAddress(adapter, session.my_ip_addr, session.my_mask, session.DevAddr);
+            // Marked before the command runs: a close that arrives while it runs must restore.
             session.AdapterChanged = true;
+            const auto r = configurator_.SetAddress(adapter, session.my_ip_addr, session.my_mask, session.DevAddr);
             if (r == AdapterConfigurator::Result::NotStarted) {
                 LaunchError();
                 return false;
@@ -110,8 +111,8 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         WriteLog(QStringLiteral("ONT kma host = ") + session.DevAddr);
         if (plan.setDns && !stop_) {
             WriteLog(QStringLiteral("ONT dns cmd = ") + configurator_.DnsCommandText(adapter, session.my_dns));
-            const auto r = configurator_.SetDns(adapter, session.my_dns);
             session.AdapterChanged = true;
+            const auto r = configurator_.SetDns(adapter, session.my_dns);
             if (r == AdapterConfigurator::Result::NotStarted) {
                 LaunchError();
                 return false;
@@ -161,22 +162,29 @@ bool AdapterSetup::RestoreAdapterInfo(Session& session)
     view_.ShowBack(false);
     if (!session.AdapterList)
         return true;
-    selected_ = AdapterListLogic::LastSelected(session.AdapterList.get());
-    if (!selected_)
+    const auto saved = AdapterListLogic::LastSelected(session.AdapterList.get());
+    if (!saved)
         return true;
-    const SIfcInfo& saved = *selected_;
+    return RestoreAdapter(saved);
+}
+
+bool AdapterSetup::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)
+{
+    view_.ShowNext(false);
+    view_.ShowBack(false);
+    selected_ = saved;
     view_.SetTitle(QStringLiteral("Восстановление настроек вашей карты"));
     view_.SetMainRes(Waiting());
     view_.SetDnsRes(Waiting());
 
-    const auto address = configurator_.RestoreAddress(saved);
+    const auto address = configurator_.RestoreAddress(*saved);
     if (address == AdapterConfigurator::Result::NotStarted) {
         LaunchError();
         return false;
     }
     view_.SetMainRes(address == AdapterConfigurator::Result::Ok ? Restored() : RestoreFailed());
-    WriteLog(QStringLiteral("retirn dns cmd = ") + configurator_.RestoreDnsCommandText(saved));
-    const auto dns = configurator_.RestoreDns(saved);
+    WriteLog(QStringLiteral("retirn dns cmd = ") + configurator_.RestoreDnsCommandText(*saved));
+    const auto dns = configurator_.RestoreDns(*saved);
     if (dns == AdapterConfigurator::Result::NotStarted) {
         LaunchError();
         return false;

@@ -36,6 +36,8 @@ public:
     bool SetAdapterInfo(Session& session);
     // True when every restore step succeeded (or there was nothing to restore).
     bool RestoreAdapterInfo(Session& session);
+    // The restore of one saved record (the chosen one of a list that is already released).
+    bool RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved);
 
     // The reachability check on its own: true when the terminal answered; `error` tells that the
     // pinger itself failed.

@@ -5,6 +5,7 @@
 #include "RealClock.h"
 #include "TMDialog.h"
 #include "TerminationSignals.h"
+#include "netsetup/AdapterListLogic.h"
 #include "ui_TFPage4.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,12 @@ bool TFPage4::SetAdapterInfo()
     busy_ = true;
     const bool answered = Setup().SetAdapterInfo(dlg.session());
     busy_ = false;
+    if (pendingRestore_) {
+        // The close sequence ran inside the change (its waits serve events): the restore had to wait
+        // until the change stopped, or the change's later steps would have undone it.
+        const auto saved = std::move(pendingRestore_);
+        Setup().RestoreAdapter(saved);
+    }
     if (endPending_)
         EndProgram();
     return answered;
@@ -61,6 +68,11 @@ bool TFPage4::SetAdapterInfo()
 
 bool TFPage4::RestoreAdapterInfo()
 {
+    if (busy_) {
+        pendingRestore_ = AdapterListLogic::LastSelected(dlg.session().AdapterList.get());
+        Setup().RequestStop();
+        return false;
+    }
     return Setup().RestoreAdapterInfo(dlg.session());
 }
 

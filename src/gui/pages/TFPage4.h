@@ -49,5 +49,6 @@ private:
     std::unique_ptr<AdapterSetup> setup_;
     TerminationSignals* signals_ = nullptr;
     bool busy_ = false;
+    std::shared_ptr<SIfcInfo> pendingRestore_; // the window closed while a change ran
     bool endPending_ = false;
 };

@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,7 @@ public:
 class RecordingConfigurator : public AdapterConfigurator
 {
 public:
+    std::function<void()> duringFirstCommand; // what the user does while the first command runs
     QStringList* calls;
     explicit RecordingConfigurator(QStringList* c)
         : calls(c)
@@ -45,6 +48,8 @@ public:
     Result SetAddress(const SIfcInfo& a, const QString& ip, const QString&, const QString&) override
     {
         *calls << QStringLiteral("address %1 %2").arg(a.AdapterName, ip);
+        if (duringFirstCommand)
+            std::exchange(duringFirstCommand, nullptr)();
         return Result::Ok;
     }
     Result SetDns(const SIfcInfo& a, const QString& dns) override
@@ -155,7 +160,7 @@ private:
 
     template <typename T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
 
-    void Start(EchoClient::Echo echo, bool terminate = false)
+    void Start(EchoClient::Echo echo, bool terminate = false, std::function<void()> duringFirstCommand = {})
     {
         auto source = std::make_unique<FixedSource>();
         DiscoveredAdapter wifi =
@@ -166,9 +171,10 @@ private:
                   QStringLiteral("10.0.0.5")),
             Wired(3, QStringLiteral("{B}"), QStringLiteral("Intel PRO/1000"), QStringLiteral("10.0.0.6"))};
         static_cast<TFPage3*>(window->Page(3))->SetAdapterSource(std::move(source));
+        auto configurator = std::make_unique<RecordingConfigurator>(&calls);
+        configurator->duringFirstCommand = std::move(duringFirstCommand);
         static_cast<TFPage4*>(window->Page(4))
-            ->SetServices(std::make_unique<RecordingConfigurator>(&calls),
-                          std::make_unique<ScriptedEcho>(echo, terminate));
+            ->SetServices(std::move(configurator), std::make_unique<ScriptedEcho>(echo, terminate));
         SelectKmbRg(*session);
         window->show();
         window->FMainPage1BtnConfigClick();
@@ -287,6 +293,18 @@ private Q_SLOTS:
         QVERIFY(session->Closing);
         QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Восстановлены"));
         QVERIFY(!window->isVisible());
+    }
+
+    void closeBoxDuringTheChangeRestoresAfterItStops()
+    {
+        Start(EchoClient::Echo::Reply, false, [this] { window->close(); });
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(calls,
+                 (QStringList{QStringLiteral("address {A} 192.168.1.2"), QStringLiteral("restore address {A} 10.0.0.5"),
+                              QStringLiteral("restore dns {A} 10.0.0.53")}));
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Восстановлены"));
+        QVERIFY(!session->AdapterList);
     }
 
     void sigtermEndsTheWizardWithTheRestoreInANamespace()
