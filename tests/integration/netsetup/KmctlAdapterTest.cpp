@@ -146,6 +146,24 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
     EXPECT_EQ(pair->PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
 }
 
+TEST_F(KmctlNetns, ATerminalThatDoesNotAnswerEndsTheRunAndTheAdapterComesBack)
+{
+    ASSERT_TRUE(pair->SetTerminalLink(false));
+    const RunResult r =
+        Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
+                                                              QString::fromLatin1(NetnsPair::PcIf),
+                                                              QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                                                              QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Ошибка"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the terminal 192.168.1.1 does not answer on kmlan0")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
+    EXPECT_EQ(pair->PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+}
+
 TEST_F(KmctlNetns, AnAdapterThatDoesNotExistIsRefused)
 {
     const RunResult r =
