@@ -117,6 +117,15 @@ int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
         end(number);
     });
 
+    // Whatever way the run leaves this function (an exception included), the close sequence runs; it
+    // does nothing the second time.
+    struct CloseAtExit
+    {
+        Session& session;
+        CloseHost& host;
+        ~CloseAtExit() { RunCloseSequence(session, host); }
+    } closeAtExit{session, host};
+
     changing = true;
     const bool reachable = setup.SetAdapterInfo(session);
     changing = false;

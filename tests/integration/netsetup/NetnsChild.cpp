@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -66,6 +67,15 @@ public:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         return 0;
     }
+};
+
+// A verb that fails with an exception once the adapter has been moved.
+class ThrowingVerb : public Verb
+{
+public:
+    QString Name() const override { return QStringLiteral("identify"); }
+    QString Summary() const override { return QString(); }
+    int Execute(CliContext&) override { throw std::runtime_error("verb failed"); }
 };
 
 void SelectKmbRg(Session& session)
@@ -115,7 +125,7 @@ int Echo(QTextStream& out)
     return 0;
 }
 
-int Guard(QTextStream& out)
+int Guard(QTextStream& out, bool throwing)
 {
     QTextStream err(stderr);
     Session session;
@@ -123,6 +133,15 @@ int Guard(QTextStream& out)
     QCommandLineParser parser;
     ConsoleDialogs dialogs(err, false);
     CliContext context{parser, session, dialogs, out, err, false};
+    if (throwing) {
+        ThrowingVerb verb;
+        try {
+            return AdapterGuard::Run(context, verb, QString::fromLatin1(NetnsPair::PcIf));
+        } catch (const std::runtime_error& e) {
+            out << "thrown " << e.what() << Qt::endl;
+            return 7;
+        }
+    }
     WaitVerb verb;
     return AdapterGuard::Run(context, verb, QString::fromLatin1(NetnsPair::PcIf));
 }
@@ -158,7 +177,9 @@ void RunNetnsChildIfAsked()
     else if (what == "echo")
         status = Echo(out);
     else if (what == "guard")
-        status = Guard(out);
+        status = Guard(out, false);
+    else if (what == "guard-throw")
+        status = Guard(out, true);
     out.flush();
     std::fflush(stdout);
     std::exit(status);

@@ -167,6 +167,16 @@ TEST_F(NetsetupNetns, EchoWorksForADesktopUserWhereUnprivilegedIcmpIsAllowed)
     EXPECT_EQ(line, QStringLiteral("echo replies=5 unprivileged=1"));
 }
 
+TEST_F(NetsetupNetns, AVerbThatThrowsStillLeavesTheAdapterRestored)
+{
+    QProcess child;
+    StartChild(child, "guard-throw");
+    EXPECT_EQ(ReadLineStartingWith(child, QStringLiteral("thrown")), QStringLiteral("thrown verb failed"));
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(child.exitCode(), 7);
+    ExpectOriginalSettings();
+}
+
 TEST_F(NetsetupNetns, SigtermOrCtrlCDuringTheVerbRestores)
 {
     for (const int number : {SIGTERM, SIGINT}) {
