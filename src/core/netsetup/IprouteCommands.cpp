@@ -53,3 +53,19 @@ void IprouteCommands::KeepSnapshot(const QString& adapterName, const Snapshot& s
     if (!snapshots_.contains(adapterName))
         snapshots_.insert(adapterName, snapshot);
 }
+
+NetCommandList IprouteCommands::SetDns(const SIfcInfo& adapter, const QString& dns) const
+{
+    if (!resolved_)
+        return {};
+    if (dns.isEmpty())
+        return RestoreDns(adapter);
+    return {{QStringLiteral("resolvectl"), {QStringLiteral("dns"), adapter.AdapterName, dns}}};
+}
+
+NetCommandList IprouteCommands::RestoreDns(const SIfcInfo& saved) const
+{
+    if (!resolved_)
+        return {};
+    return {{QStringLiteral("resolvectl"), {QStringLiteral("revert"), saved.AdapterName}}};
+}

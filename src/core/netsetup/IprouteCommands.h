@@ -7,7 +7,9 @@
 // iproute2 for adapters that NetworkManager does not manage (needs root). The address step replaces
 // the adapter's IPv4 addresses and default route; the restore puts back the addresses and gateway
 // routes that a snapshot taken before the first change held, or the record's own values without one.
-// DNS is not an adapter setting here: the platform rewrites the resolver's file itself.
+// DNS: where systemd-resolved owns the resolver, per adapter through resolvectl (the restore reverts the
+// adapter to what its own manager gave it); elsewhere it is no adapter setting, and the platform rewrites
+// the resolver's file itself (SetDns and RestoreDns give no commands then).
 class IprouteCommands : public AdapterCommands
 {
 public:
@@ -38,12 +40,14 @@ public:
         : program_(std::move(program))
     {
     }
+    void SetUseResolved(bool use) { resolved_ = use; }
+    bool UseResolved() const { return resolved_; }
     QString Name() const override { return QStringLiteral("iproute2"); }
     NetCommandList SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,
                               const QString& gateway) const override;
-    NetCommandList SetDns(const SIfcInfo&, const QString&) const override { return {}; }
+    NetCommandList SetDns(const SIfcInfo& adapter, const QString& dns) const override;
     NetCommandList RestoreAddress(const SIfcInfo& saved) const override;
-    NetCommandList RestoreDns(const SIfcInfo&) const override { return {}; }
+    NetCommandList RestoreDns(const SIfcInfo& saved) const override;
 
     // Keeps the first snapshot per adapter: a second change must not take the wizard's own settings
     // for the ones to restore.
@@ -54,4 +58,5 @@ private:
     NetCommand Ip(const QStringList& arguments) const { return {program_, arguments}; }
     QString program_;
     QHash<QString, Snapshot> snapshots_;
+    bool resolved_ = false;
 };

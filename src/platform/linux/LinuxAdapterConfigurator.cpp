@@ -7,10 +7,16 @@
 #include "netsetup/ResolvConf.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 LinuxAdapterConfigurator::LinuxAdapterConfigurator(QString resolvConf)
     : resolvConf_(std::move(resolvConf))
 {
+    // systemd-resolved keeps the file as a link to its own; it takes DNS servers per adapter instead.
+    const QString target = QFileInfo(resolvConf_).symLinkTarget();
+    iproute_.SetUseResolved(target.contains(QStringLiteral("/run/systemd/resolve/")) &&
+                            !QStandardPaths::findExecutable(QStringLiteral("resolvectl")).isEmpty());
 }
 
 LinuxAdapterConfigurator::Backend LinuxAdapterConfigurator::BackendFor(const QString& adapterName) const
@@ -66,6 +72,8 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetDns(const SIfcInfo& ada
 {
     if (BackendFor(adapter.AdapterName) == Backend::Nmcli)
         return ProcessRunner::RunAll(nmcli_.SetDns(adapter, dns));
+    if (iproute_.UseResolved())
+        return ProcessRunner::RunAll(iproute_.SetDns(adapter, dns));
     QFile f(resolvConf_);
     if (!f.open(QIODevice::ReadOnly)) {
         WriteLog(QStringLiteral("cannot read ") + resolvConf_);
@@ -89,6 +97,8 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreDns(const SIfcInfo&
 {
     if (BackendFor(saved.AdapterName) == Backend::Nmcli)
         return ProcessRunner::RunAll(nmcli_.RestoreDns(saved));
+    if (iproute_.UseResolved())
+        return ProcessRunner::RunAll(iproute_.RestoreDns(saved));
     // The resolver file as it was before the first change; untouched when the change never wrote it.
     if (!savedResolver_)
         return Result::Ok;
@@ -98,24 +108,30 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreDns(const SIfcInfo&
     return r;
 }
 
+namespace {
+QString Joined(const NetCommandList& commands)
+{
+    QStringList texts;
+    for (const auto& c : commands)
+        texts << c.ToText();
+    return texts.join(QStringLiteral("; "));
+}
+} // namespace
+
 QString LinuxAdapterConfigurator::DnsCommandText(const SIfcInfo& adapter, const QString& dns) const
 {
-    if (BackendFor(adapter.AdapterName) == Backend::Nmcli) {
-        QStringList texts;
-        for (const auto& c : nmcli_.SetDns(adapter, dns))
-            texts << c.ToText();
-        return texts.join(QStringLiteral("; "));
-    }
+    if (BackendFor(adapter.AdapterName) == Backend::Nmcli)
+        return Joined(nmcli_.SetDns(adapter, dns));
+    if (iproute_.UseResolved())
+        return Joined(iproute_.SetDns(adapter, dns));
     return resolvConf_ + QStringLiteral(": nameserver ") + dns;
 }
 
 QString LinuxAdapterConfigurator::RestoreDnsCommandText(const SIfcInfo& saved) const
 {
-    if (BackendFor(saved.AdapterName) == Backend::Nmcli) {
-        QStringList texts;
-        for (const auto& c : nmcli_.RestoreDns(saved))
-            texts << c.ToText();
-        return texts.join(QStringLiteral("; "));
-    }
+    if (BackendFor(saved.AdapterName) == Backend::Nmcli)
+        return Joined(nmcli_.RestoreDns(saved));
+    if (iproute_.UseResolved())
+        return Joined(iproute_.RestoreDns(saved));
     return resolvConf_ + QStringLiteral(": as before");
 }

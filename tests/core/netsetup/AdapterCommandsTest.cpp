@@ -145,6 +145,18 @@ TEST(IprouteCommands, ChangeAndRestoreLines)
     EXPECT_EQ(Text(ip.RestoreAddress(empty)), QStringLiteral("ip -4 address flush dev eth1"));
 }
 
+TEST(IprouteCommands, DnsThroughSystemdResolved)
+{
+    IprouteCommands ip;
+    const auto eth = Adapter(QStringLiteral("eth0"));
+    EXPECT_TRUE(ip.SetDns(eth, QStringLiteral("192.168.1.1")).isEmpty()); // the resolver file then
+    EXPECT_TRUE(ip.RestoreDns(eth).isEmpty());
+    ip.SetUseResolved(true);
+    EXPECT_EQ(Text(ip.SetDns(eth, QStringLiteral("192.168.1.1"))), QStringLiteral("resolvectl dns eth0 192.168.1.1"));
+    EXPECT_EQ(Text(ip.RestoreDns(eth)), QStringLiteral("resolvectl revert eth0"));
+    EXPECT_EQ(Text(ip.RestoreDns(Dhcp(eth))), QStringLiteral("resolvectl revert eth0"));
+}
+
 TEST(ResolvConf, NameserverLines)
 {
     const QString text =
