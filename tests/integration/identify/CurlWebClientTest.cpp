@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutex>
@@ -246,10 +247,18 @@ private:
 
 TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
 {
+    // The responders' sockets need an application object, which no simulator has made when this test runs alone.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char arg0[] = "test";
+        static char* argv[] = {arg0, nullptr};
+        new QCoreApplication(argc, argv);
+    }
     Session session;
     session.webUser = QStringLiteral("user");
     session.webPassword = QStringLiteral("pear");
     CurlWebClient web(session);
+    web.totalTimeoutMs = 5000;
     Responder one(QStringLiteral("127.0.0.1"));
     Responder other(QStringLiteral("127.0.0.2"));
     one.StartListening();
