@@ -69,6 +69,15 @@ void SimServer::OnNewConnection()
         socket->setParent(nullptr);
         connections_.insert(socket, std::make_shared<Connection>());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        // Like the terminals' small servers: a client that never completes its request is let go.
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, this, [this, socket] {
+            const auto it = connections_.constFind(socket);
+            if (it != connections_.constEnd() && !it.value()->answered)
+                socket->abort();
+        });
+        idle->start(RequestTimeoutMs);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             if (connections_.remove(socket))
                 socket->deleteLater();

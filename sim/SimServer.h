@@ -36,6 +36,8 @@ public:
     bool Rebooting() const { return rebooting_; }
 
     SimJournal& Journal() { return journal_; }
+    // Time a client has to send its whole request (real time).
+    static constexpr int RequestTimeoutMs = 30000;
     SimTerminal& Terminal() { return terminal_; }
 
 Q_SIGNALS:
