@@ -24,7 +24,7 @@ LinuxAdapterConfigurator::Backend LinuxAdapterConfigurator::BackendFor(const QSt
     if (const auto it = backends_.constFind(adapterName); it != backends_.constEnd())
         return *it;
     const Backend backend =
-        NmcliQuery::Running() && NmcliQuery::Manages(adapterName) ? Backend::Nmcli : Backend::Iproute;
+        NmcliQuery::Running() && NmcliQuery::Connected(adapterName) ? Backend::Nmcli : Backend::Iproute;
     WriteLog(QStringLiteral("adapter %1: %2")
                  .arg(adapterName, backend == Backend::Nmcli ? QStringLiteral("nmcli") : QStringLiteral("iproute2")));
     backends_.insert(adapterName, backend);

@@ -7,9 +7,9 @@
 #include <QHash>
 #include <optional>
 
-// Changes an adapter through NetworkManager when it manages the adapter, else through iproute2 and
-// the resolver file. The backend of an adapter is chosen when it is first touched and kept for its
-// restore.
+// Changes an adapter through NetworkManager when it has an active connection on the adapter, else
+// through iproute2 and the resolver file (or systemd-resolved). The backend of an adapter is chosen when it is first
+// touched and kept for its restore.
 class LinuxAdapterConfigurator : public AdapterConfigurator
 {
 public:

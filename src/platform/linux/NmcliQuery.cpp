@@ -18,16 +18,26 @@ bool NmcliQuery::Running()
            out.trimmed() == QStringLiteral("running");
 }
 
-bool NmcliQuery::Manages(const QString& device)
+int NmcliQuery::State(const QString& device)
 {
     QString out;
     if (!ProcessRunner::Query(Program(),
                               {QStringLiteral("-g"), QStringLiteral("GENERAL.STATE"), QStringLiteral("device"),
                                QStringLiteral("show"), device},
                               out))
-        return false;
-    const int state = out.trimmed().section(QLatin1Char(' '), 0, 0).toInt();
-    return state > 10; // 10 unmanaged, 20 unavailable, 30 disconnected, 100 connected ...
+        return 0;
+    // "100 (connected)": 10 unmanaged, 20 unavailable, 30 disconnected, 40 to 90 on the way, 100 connected.
+    return out.trimmed().section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+bool NmcliQuery::Manages(const QString& device)
+{
+    return State(device) > 10;
+}
+
+bool NmcliQuery::Connected(const QString& device)
+{
+    return State(device) == 100;
 }
 
 bool NmcliQuery::DeviceInfo(const QString& device, Device& info)

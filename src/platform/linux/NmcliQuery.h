@@ -18,6 +18,12 @@ public:
     static bool Running();
     // NetworkManager manages the device (its state is not "unmanaged").
     static bool Manages(const QString& device);
+    // The device has an active connection of NetworkManager ("connected"), which "device modify"
+    // can change.
+    static bool Connected(const QString& device);
     static bool DeviceInfo(const QString& device, Device& info);
     static QString Program() { return QStringLiteral("nmcli"); }
+
+private:
+    static int State(const QString& device);
 };
