@@ -149,8 +149,10 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         if (error)
             WriteLog(QStringLiteral("Ping к %1 на ").arg(family) + session.DevAddr + QStringLiteral(" не установлен"));
     }
-    view_.SetMainRes(QStringLiteral("Ошибка"));
-    view_.SetDnsRes(QStringLiteral("Ошибка"));
+    if (!mainFailed)
+        view_.SetMainRes(QStringLiteral("Ошибка"));
+    if (!dnsFailed)
+        view_.SetDnsRes(QStringLiteral("Ошибка"));
     view_.ShowNext(false);
     view_.ShowBack(true);
     return false;

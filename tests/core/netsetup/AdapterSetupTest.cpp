@@ -241,6 +241,15 @@ TEST_F(AdapterSetupFixture, AFailedCommandIsNotReportedAsDone)
     EXPECT_TRUE(session.AdapterChanged); // a half-done change is still restored
 }
 
+TEST_F(AdapterSetupFixture, AFailedCommandKeepsItsTextWhenTheTerminalDoesNotAnswer)
+{
+    config.results = {Result::Ok, Result::Failed};
+    echo.last = EchoClient::Echo::Miss;
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(view.main, QStringLiteral("Ошибка"));
+    EXPECT_EQ(view.dns, QStringLiteral("Сбой изменения настроек"));
+}
+
 TEST_F(AdapterSetupFixture, ProgramThatCannotStartEndsTheRunWithTheLaunchBox)
 {
     config.results = {Result::NotStarted};
