@@ -141,6 +141,24 @@ TEST(CurlWebClient, FailuresCarryTheStatusOrTheSocketError)
     }
 }
 
+TEST(CurlWebClient, DisconnectDuringARequestWaitsForItThenStartsAfresh)
+{
+    ClientRig rig(
+        QStringLiteral("KMB-RG"),
+        QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("menu.html"), QStringLiteral("stall")}}}});
+    rig.web.totalTimeoutMs = 300;
+    int disconnects = 0;
+    // The close sequence runs from an event handled inside the request's wait.
+    rig.web.idle = [&] {
+        if (disconnects++ == 0)
+            rig.web.Disconnect();
+    };
+    EXPECT_THROW(rig.web.FetchPage(rig.Url(QStringLiteral("/menu.html"))), SocketError);
+    rig.web.idle = nullptr;
+    rig.web.totalTimeoutMs = 5000;
+    EXPECT_TRUE(rig.web.FetchPage(rig.Url(QStringLiteral("/main.html"))).contains(QStringLiteral("ppp_enabled")));
+}
+
 TEST(CurlWebClient, NothingListeningIsASocketErrorWithItsNumber)
 {
     ClientRig rig;
