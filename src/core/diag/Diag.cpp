@@ -69,34 +69,19 @@ void AppendDump(const QStringList& texts, const QString& fileName)
 
 QStringList ScratchRoundTrip(const QString& page, const QString& fileName)
 {
-    const QString path = DiagPath(fileName);
-    QStringList lines;
-    {
-        // UTF-8 keeps every character of the page; the lines read back are the page's lines.
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            file.write(page.toUtf8());
-            file.write("\r\n");
-            file.close();
-        }
-        if (file.open(QIODevice::ReadOnly)) {
-            QString text = QString::fromUtf8(file.readAll());
-            file.close();
-            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            lines = text.split(QLatin1Char('\n'));
-            if (!lines.isEmpty() && lines.last().isEmpty())
-                lines.removeLast();
-        } else {
-            // The folder is not writable: split in memory so the caller still sees the page.
-            QString text = page;
-            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            lines = text.split(QLatin1Char('\n'));
-        }
+    // The lines are those the page would give back from a file that holds it followed by CR LF. They are
+    // split in memory, so two programs working in one folder never read each other's page; the file
+    // itself is written only to stay behind as a dump when logging is on.
+    QString text = page + QStringLiteral("\r\n");
+    if (Diag().LogEnabled) {
+        QFile file(DiagPath(fileName));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(text.toUtf8());
     }
-    if (!Diag().LogEnabled)
-        QFile::remove(path);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeLast();
     return lines;
 }
 

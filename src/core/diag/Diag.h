@@ -28,8 +28,8 @@ void WriteLog(const QString& text);
 // Appends the texts, one after the other with nothing between them, as UTF-16LE to the file.
 void AppendDump(const QStringList& texts, const QString& fileName);
 
-// The scratch-file round trip: saves the page to `fileName`, loads it back split at every
-// CR LF, LF or CR, and deletes the file again unless logging is on (then it stays as a dump).
+// The page split into lines at every CR LF, LF or CR, as a scratch file holding the page and a final
+// CR LF reads back. With logging on, the page is also left in `fileName` as a dump (UTF-8).
 QStringList ScratchRoundTrip(const QString& page, const QString& fileName);
 
 // Working folder "AutoUpdateKmaKmb" under the user's data folder: an empty one left from an earlier
