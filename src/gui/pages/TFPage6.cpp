@@ -1,7 +1,8 @@
 #include "TFPage6.h"
 
-#include "PageStyle.h"
 #include "Dialogs.h"
+#include "NetPlatform.h"
+#include "PageStyle.h"
 #include "TMDialog.h"
 #include "session/TerminalType.h"
 
@@ -13,6 +14,8 @@ TFPage6::TFPage6(TMDialog& dialog, QWidget* parent)
 
 void TFPage6::Enter(bool back)
 {
+    // The update serves files from this PC: its real address in the terminal's subnet, whichever way we came.
+    NetPlatform::RefreshMyIp(dlg.session());
     if (back)
         return;
     const QString& type = dlg.session().DevType;
