@@ -8,6 +8,8 @@
 #include "netsetup/AdapterListLogic.h"
 #include "ui_TFPage3.h"
 
+#include <QHeaderView>
+
 TFPage3::TFPage3(TMDialog& dialog, QWidget* parent)
     : TWizardPage(dialog, parent)
     , ui(std::make_unique<Ui::TFPage3>())
@@ -26,7 +28,7 @@ TFPage3::TFPage3(TMDialog& dialog, QWidget* parent)
         e->setPalette(p);
     }
     ui->Device->setColumnWidth(0, 30);
-    ui->Device->setColumnWidth(1, 366);
+    ui->Device->header()->setStretchLastSection(true);
     ui->Device->setIconSize(QSize(16, 16));
     connect(ui->Device, &QTreeWidget::itemDoubleClicked, this, [this] { DeviceDblClick(); });
     connect(ui->EDNS, &QLineEdit::textChanged, this, [this] { EDNSChange(); });
