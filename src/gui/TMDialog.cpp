@@ -273,12 +273,12 @@ void TMDialog::N3Click()
 
 QString TMDialog::MakerSite()
 {
-    return QStringLiteral("http://www.vorna.example");
+    return Settings().makerSite;
 }
 
 void TMDialog::OpenMakerSite()
 {
-    QDesktopServices::openUrl(QUrl(MakerSite()));
+    QDesktopServices::openUrl(QUrl(session_.settings.makerSite));
 }
 
 void TMDialog::closeEvent(QCloseEvent* event)

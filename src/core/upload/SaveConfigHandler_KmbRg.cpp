@@ -82,8 +82,8 @@ void SaveConfigHandler_KmbRg::saveWanServiceConfig()
         return;
     }
     const QString page = Url(QStringLiteral("wansrvc_ex.cmd?wanservice=0"));
-    WriteLog(page);
     const QString key = Key(QStringLiteral("wansrvc_ex.cmd?wanservice=0"));
+    WriteLog(page);
     InternetRequest(page + QStringLiteral("&sessionKey=") + key + QStringLiteral("&enblService=1") +
                     QStringLiteral("&serviceName=PPPoE") + QStringLiteral("&ntwkPrtcl=12") +
                     QStringLiteral("&useTaggedService=0") + QStringLiteral("&pppUserName=") +

@@ -9,20 +9,13 @@
 #include "terminal/WebClient.h"
 #include "upload/StatusRowSink.h"
 #include "upload/UploadContext.h"
+#include "WriterRequests.h"
 
 #include <QMap>
 #include <QStringList>
 #include <map>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << "[\n  " << list.join(QStringLiteral("\n  ")).toStdString() << "\n]";
-}
 
 // A terminal's web server as the writers see it: every key page carries the key "12345678", the
 // PPPoE page names its parameters with the suffix "1", every write is accepted. A request whose target
@@ -51,6 +44,7 @@ public:
     QList<FormFields> posts;
     QList<bool> multipartSeen;
     QMap<QString, int> failures;
+    QMap<QString, QString> pages;  // exact targets with their own page
     QString pppoePage = QStringLiteral("<input name='pppUsername_1' value=''>\n");
 
 private:
@@ -65,6 +59,8 @@ private:
                     throw SocketError(104, QStringLiteral("reset"));
                 throw HttpProtocolError(it.value(), QStringLiteral("status"));
             }
+        if (pages.contains(target))
+            return pages.value(target);
         if (target == QLatin1String("/pppoeusr.cmd"))
             return pppoePage;
         return QStringLiteral("<input type='hidden' value='12345678' name='sessionKey'>\n");
@@ -126,31 +122,8 @@ struct UploadRig
 {
     explicit UploadRig(const QString& type, int kmbMajor = 2, int kmbMinor = 4)
     {
-        session.DevType = type;
+        WriterRequests::FillFullChoices(session, type, kmbMajor, kmbMinor);
         session.DevAddr = QStringLiteral("192.168.1.1");
-        session.my_ip_addr = QStringLiteral("192.168.1.2");
-        session.my_mask = QStringLiteral("255.255.255.0");
-        session.KmbFwMajor = kmbMajor;
-        session.KmbFwMinor = kmbMinor;
-        TDevice& d = session.EnsureDevice();
-        d.HasPhone = d.HasWifi = d.UseInternet = d.UseP2p = d.UsePortRoles = true;
-        d.WifiOn = true;
-        d.FwMajor = 4;
-        d.FwMinor = 2000;
-        d.LanRole = {0, 1, 2, 0};
-        d.PhoneRole = {1, 1};
-        d.PppoeLogin = QStringLiteral("abc");
-        d.PppoePass = QStringLiteral("Pp1");
-        d.PhoneNumber = {QStringLiteral("5551001"), QStringLiteral("5551002")};
-        d.PhonePass = {QStringLiteral("Sp1"), QStringLiteral("Sp2")};
-        d.SipDomain = QStringLiteral("sip.example");
-        d.Ssid = QStringLiteral("Home");
-        d.WifiSecMode = 3;
-        d.WifiKey = QStringLiteral("Wk12345678");
-        d.TorrentPortMin = d.TorrentPortMax = QStringLiteral("6881");
-        d.DcTcpPortMin = QStringLiteral("1234");
-        d.DcTcpPortMax = QStringLiteral("1235");
-        d.DcUdpPortMin = d.DcUdpPortMax = QStringLiteral("1236");
     }
     TDevice& device() { return *session.Device; }
 
