@@ -1,4 +1,5 @@
 #include "TMDialog.h"
+#include "session/MakerSite.h"
 
 #include "Art.h"
 #include "CurlWebClient.h"
@@ -273,12 +274,12 @@ void TMDialog::N3Click()
 
 QString TMDialog::MakerSite()
 {
-    return Settings().makerSite;
+    return MakerSiteSetting();
 }
 
 void TMDialog::OpenMakerSite()
 {
-    QDesktopServices::openUrl(QUrl(session_.settings.makerSite));
+    QDesktopServices::openUrl(QUrl(MakerSite()));
 }
 
 void TMDialog::closeEvent(QCloseEvent* event)

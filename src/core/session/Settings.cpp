@@ -32,7 +32,6 @@ Settings Settings::FromEnvironment(const QProcessEnvironment& env)
     take("KM_WEB_ADMIN_PASSWORD", s.webAdminPassword);
     take("KM_TELNET_ROOT_PASSWORD", s.telnetRootPassword);
     take("KM_TELNET_ADMIN_PASSWORD", s.telnetAdminPassword);
-    take("KM_MAKER_SITE", s.makerSite);
     flag("KM_USE_ADMIN_ACCOUNT", s.UseAdminAccount);
     flag("KM_USE_USER_ACCOUNT", s.UseUserAccount);
     bool ok = false;

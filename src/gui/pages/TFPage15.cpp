@@ -15,7 +15,7 @@ TFPage15::TFPage15(TMDialog& dialog, QWidget* parent)
     ui->setupUi(this);
     PageStyle::SetFont(ui->Thank, 16, true);
     ui->MainImage->setPixmap(Art::Pixmap(QStringLiteral("logo"), QSize(560, 90)));
-    const QString site = dlg.session().settings.makerSite;
+    const QString site = TMDialog::MakerSite();
     ui->SiteLabel->setText(QStringLiteral("<span style=\"color:blue\">%1</span>").arg(site.toHtmlEscaped()));
     ui->MainImage->installEventFilter(this);
     ui->SiteLabel->installEventFilter(this);

@@ -108,7 +108,7 @@ private Q_SLOTS:
 
         window->GoToPage(15, false);
         QVERIFY(!window->CloseButton()->isVisibleTo(window.get()));
-        QVERIFY(On<QLabel>(15, "SiteLabel")->text().contains(session->settings.makerSite));
+        QVERIFY(On<QLabel>(15, "SiteLabel")->text().contains(TMDialog::MakerSite()));
         QCOMPARE(On<QLabel>(15, "Thank")->text(), QStringLiteral("Спасибо за использование оборудования \"Ворна\""));
     }
 

@@ -9,6 +9,7 @@
 #include "upload/UploadRun.h"
 
 #include <QJsonArray>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -78,7 +79,16 @@ struct SimUploadRig
     QString StatusPage()
     {
         const auto choice = CompletionReport::ChooseReport(session.DevType, session.KmbFwMajor, session.KmbFwMinor);
-        return web.FetchPage(DevUrl(session, choice->path));
+        // A KMA-RG terminal is still rebooting (a few milliseconds at the simulator's time scale).
+        for (int attempt = 0;; ++attempt) {
+            try {
+                return web.FetchPage(DevUrl(session, choice->path));
+            } catch (const SocketError&) {
+                if (attempt == 200)
+                    throw;
+                QThread::msleep(10);
+            }
+        }
     }
 
     std::unique_ptr<SimRunner> sim;
@@ -146,9 +156,10 @@ void ExpectChoicesReadBack(SimUploadRig& rig, const WriterCase& c)
     EXPECT_EQ(wifi.value(QStringLiteral("ssid")).toString(), d.Ssid);
     EXPECT_EQ(wifi.value(QStringLiteral("security")).toString(), QStringLiteral("wpa2"));
     EXPECT_EQ(wifi.value(QStringLiteral("key")).toString(), d.WifiKey);
-    if (c.portRoles)
+    if (c.portRoles) {
         EXPECT_EQ(s.value(QStringLiteral("port_roles")).toArray(),
                   QJsonArray({QStringLiteral("PC"), QStringLiteral("STB"), QStringLiteral("VoIP"), QStringLiteral("PC")}));
+    }
 
     // What the report page shows.
     const QString status = rig.StatusPage();
