@@ -1,6 +1,7 @@
 #include "TFPage13.h"
 
 #include "Art.h"
+#include "Dialogs.h"
 #include "PageStyle.h"
 #include "RealClock.h"
 #include "TMDialog.h"

@@ -29,6 +29,8 @@ private:
         return window->Page(page)->findChild<T*>(QString::fromLatin1(name));
     }
     bool Shown(int page, const char* name) { return On<QWidget>(page, name)->isVisibleTo(window.get()); }
+    // Shown on its page, whether or not the page is the one on screen.
+    bool Set(int page, const char* name) { return !On<QWidget>(page, name)->isHidden(); }
     void Configure(const QString& type, int major, int minor)
     {
         WriterRequests::FillFullChoices(*session, type, major, minor);
@@ -88,10 +90,10 @@ private Q_SLOTS:
         window->GoToPage(13, false);
         QCOMPARE(session->CurPage, 14);
         QVERIFY(session->ConfigSaved);
-        QVERIFY(!Shown(13, "LabelPorts"));
-        QVERIFY(!Shown(13, "LabelPhone"));
-        QVERIFY(Shown(13, "LabelInet"));
-        QVERIFY(Shown(13, "InternetConfigImage"));
+        QVERIFY(!Set(13, "LabelPorts"));
+        QVERIFY(!Set(13, "LabelPhone"));
+        QVERIFY(Set(13, "LabelInet"));
+        QVERIFY(Set(13, "InternetConfigImage"));
         QVERIFY(On<QLabel>(13, "InternetConfigImage")->property("ok").toBool());
         QVERIFY(On<ReportBrowser>(14, "CppWebBrowser1")->toPlainText().contains(QStringLiteral("PPPoE abc")));
         QVERIFY(Shown(14, "Panel2"));
@@ -127,8 +129,8 @@ private Q_SLOTS:
         QCOMPARE(On<QProgressBar>(13, "ProgressReboot")->value(), 90);
         page->TimerRebootTimer();
         QCOMPARE(session->CurPage, 14);
-        QVERIFY(Shown(13, "RebootImage"));
-        QVERIFY(!Shown(13, "Reboot"));
+        QVERIFY(Set(13, "RebootImage"));
+        QVERIFY(!Set(13, "Reboot"));
     }
 
     void protocolErrorKeepsThePageWithItsRows()
