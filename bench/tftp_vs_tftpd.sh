@@ -63,7 +63,8 @@ fetch_seconds() {
     rm -f "$work/got"
     local start end
     start=$(date +%s.%N)
-    busybox tftp -g -r "$file" -l "$work/got" 127.0.0.1 "$port"
+    # busybox draws a progress bar on standard error: kept out of the report unless the fetch fails.
+    busybox tftp -g -r "$file" -l "$work/got" 127.0.0.1 "$port" 2>"$work/client.err" || { cat "$work/client.err" >&2; exit 1; }
     end=$(date +%s.%N)
     cmp -s "$work/got" "$dir/$file" || { echo "transfer on port $port differs from the source" >&2; exit 1; }
     awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f\n", b - a}'
@@ -91,7 +92,7 @@ timepid=$!
 pids+=($timepid)
 mem_port=$(kmctl_port "$work/mem.err")
 fetch_seconds "$mem_port" >/dev/null
-kill -TERM "$(pgrep -P "$timepid" kmctl)"
+kill -TERM "$(pgrep -P "$timepid")"
 wait "$timepid" || true
 rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/mem.err")
 awk -v k="$rss" 'BEGIN {printf "kmctl tftp-serve peak RSS over one transfer: %d kB (%.1f MB)\n", k, k / 1024}'

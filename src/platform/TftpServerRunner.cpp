@@ -3,7 +3,6 @@
 #include "RealClock.h"
 #include "diag/Diag.h"
 
-#include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -80,12 +79,16 @@ void TftpServerRunner::Close()
 
 void TftpServerRunner::ReadPending()
 {
-    // Drain everything waiting: one wake-up can carry several datagrams.
-    while (socket_ && socket_->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket_->receiveDatagram(2048);
-        if (!datagram.isValid())
+    // Drain everything waiting: in a fast transfer the next ACK is often there already. The datagram is
+    // read into one buffer and handed on without a copy; a transfer costs no allocation per packet here.
+    QHostAddress sender;
+    quint16 senderPort = 0;
+    // Reading until the socket has nothing left costs one system call per datagram less than asking
+    // hasPendingDatagrams() first.
+    while (socket_) {
+        const qint64 n = socket_->readDatagram(buffer_, sizeof buffer_, &sender, &senderPort);
+        if (n < 0)
             break;
-        const QHostAddress sender = datagram.senderAddress();
         if (sender != peerAddress_) {
             peerAddress_ = sender;
             // IPv4 peers of a dual-stack socket come as ::ffff:a.b.c.d; the log and the user want a.b.c.d.
@@ -93,8 +96,8 @@ void TftpServerRunner::ReadPending()
             const quint32 ip4 = sender.toIPv4Address(&v4);
             peerText_ = v4 ? QHostAddress(ip4).toString() : sender.toString();
         }
-        TftpOutput out = server_.HandleDatagram(datagram.data(), TftpPeer{peerText_, quint16(datagram.senderPort())},
-                                                clock_.NowMs());
+        TftpOutput out = server_.HandleDatagram(QByteArray::fromRawData(buffer_, int(n)),
+                                                TftpPeer{peerText_, senderPort}, clock_.NowMs());
         Apply(out);
     }
 }

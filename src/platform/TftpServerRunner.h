@@ -58,4 +58,5 @@ private:
     // The last peer's address as the machine saw it, kept parsed: a transfer talks to one client.
     QString peerText_;
     QHostAddress peerAddress_;
+    char buffer_[2048];  // larger than any TFTP datagram (516 bytes, a read request with options)
 };

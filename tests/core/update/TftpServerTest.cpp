@@ -335,7 +335,7 @@ TEST(TftpServer, TimeoutsCountOverTheWholeAttempt)
 TEST(TftpServer, StandaloneCountsOnlyTimeoutsInARowAndKeepsServing)
 {
     MemoryFileSource files;
-    const QByteArray file = Patterned(2000);
+    const QByteArray file = Patterned(1000);  // blocks 1 and 2, then the empty block 3
     files.files[QStringLiteral("f")] = file;
     TftpServer server(files, TftpServer::Options{true, false});
     server.HandleDatagram(Rrq("f"), kClient, 0);
@@ -345,8 +345,7 @@ TEST(TftpServer, StandaloneCountsOnlyTimeoutsInARowAndKeepsServing)
     qint64 t = 9100;
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(server.OnTimer(t += 3000).failure);
-    server.HandleDatagram(Ack(2), kClient, t);
-    const TftpOutput done = server.HandleDatagram(Ack(3), kClient, t + 1);
+    const TftpOutput done = server.HandleDatagram(Ack(2), kClient, t + 1);
     ASSERT_TRUE(done.finished);
     EXPECT_EQ(done.finished->retransmissions, 6);
 

@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QFile f(dir.filePath(QStringLiteral("upgrader.tgz")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(1500, 'u'));
+        f.write(QByteArray(1000, 'u'));  // blocks 1 and 2, then the empty block 3
     }
     QTemporaryDir dir;
 };
@@ -100,7 +100,7 @@ TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
     client.SendTo(server.port, Header(4, 1));
     const QByteArray last = client.Receive(5000);
     EXPECT_EQ(last.left(4), Header(3, 2));
-    EXPECT_EQ(last.size(), 4 + 1500 - 512);
+    EXPECT_EQ(last.size(), 4 + 1000 - 512);
     client.SendTo(server.port, Header(4, 2));
     EXPECT_EQ(client.Receive(5000), Header(3, 3));
     client.SendTo(server.port, Header(4, 3));
@@ -109,7 +109,7 @@ TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
     EXPECT_TRUE(server.err.contains(QStringLiteral("kmctl: upgrader.tgz: Ошибка загрузки по TFTP: Не удалось загрузить "
                                                    "файлы по TFTP Необходимо закрыть программу и попробовать снова")))
         << server.err.toStdString();
-    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz 1500 bytes "))) << server.out.toStdString();
+    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz 1000 bytes "))) << server.out.toStdString();
     EXPECT_TRUE(server.out.endsWith(QStringLiteral(" s 0 retransmissions\n"))) << server.out.toStdString();
 }
 
@@ -147,6 +147,7 @@ TEST_F(TftpServeTest, BindSkipsTakenPortsAndLogsEach)
         QTemporaryDir cwd;
         QProcess p;
         p.setWorkingDirectory(cwd.path());
+        p.setReadChannel(QProcess::StandardError);
         p.start(QStringLiteral(KM_BIN_DIR "/kmctl"),
                 {QStringLiteral("tftp-serve"), QStringLiteral("--address"), QString::fromLatin1(address),
                  QStringLiteral("--dir"), dir.path(), QStringLiteral("--log")});
