@@ -20,7 +20,7 @@ class TftpServerRunner : public QObject
 public:
     static constexpr quint16 kFirstPort = 50100;
     static constexpr quint16 kPortStep = 10;
-    static constexpr quint16 kPortLimit = 50200;  // ports 50100, 50110 ... 50190
+    static constexpr quint16 kPortLimit = 50200; // ports 50100, 50110 ... 50190
 
     TftpServerRunner(TftpServer& server, RealClock& clock, QObject* parent = nullptr);
     ~TftpServerRunner() override;
@@ -58,5 +58,5 @@ private:
     // The last peer's address as the machine saw it, kept parsed: a transfer talks to one client.
     QString peerText_;
     QHostAddress peerAddress_;
-    char buffer_[2048];  // larger than any TFTP datagram (516 bytes, a read request with options)
+    char buffer_[2048]; // larger than any TFTP datagram (516 bytes, a read request with options)
 };

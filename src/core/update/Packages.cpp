@@ -75,8 +75,8 @@ void WritePackages(const QString& devType, const FirmwareCatalogue& catalogue, c
     for (const PackageFile& p : packages) {
         // The served name comes from the catalogue file; it must not lead out of the working folder.
         if (!IsBareFileName(p.servedName))
-            throw PackageError(QStringLiteral("Недопустимое имя файла обновления в каталоге прошивок: \"%1\"")
-                                   .arg(p.servedName));
+            throw PackageError(
+                QStringLiteral("Недопустимое имя файла обновления в каталоге прошивок: \"%1\"").arg(p.servedName));
         CheckSource(from.filePath(p.source));
     }
     if (workDir.isEmpty() || !to.exists())

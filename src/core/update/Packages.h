@@ -11,8 +11,8 @@
 // terminal asks the TFTP server for, and deleted again after every attempt.
 struct PackageFile
 {
-    QString source;      // file name in the firmware folder
-    QString servedName;  // file name in the working folder, as the terminal requests it
+    QString source;     // file name in the firmware folder
+    QString servedName; // file name in the working folder, as the terminal requests it
 };
 
 // The packages of a type in the order they are written: for "KMA-RG" the firmware archive, then the

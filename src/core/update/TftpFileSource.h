@@ -12,7 +12,7 @@ public:
     struct File
     {
         Status status = Status::Missing;
-        QByteArray data;  // the whole file when Ok
+        QByteArray data; // the whole file when Ok
     };
 
     virtual ~TftpFileSource() = default;

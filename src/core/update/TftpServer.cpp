@@ -121,7 +121,7 @@ TftpOutput TftpServer::ReadRequest(const QByteArray& bytes, const TftpPeer& peer
     block_ = 0;
     offset_ = 0;
     deadline_.reset();
-    data_ = QByteArray();  // the previous file goes before the next is read: one file in memory at a time
+    data_ = QByteArray(); // the previous file goes before the next is read: one file in memory at a time
     if (options_.standalone)
         timeouts_ = 0;
 

@@ -24,8 +24,8 @@ struct TftpDatagram
 
 struct TftpProgress
 {
-    int maximum = 0;   // size of the file being served
-    int position = 0;  // bytes sent in answer to the read request and ACKs, never past the maximum
+    int maximum = 0;  // size of the file being served
+    int position = 0; // bytes sent in answer to the read request and ACKs, never past the maximum
 };
 
 // Why the server gave up. The driver shows `caption`/`text` as an error box and, when `path` is set,
@@ -38,7 +38,7 @@ struct TftpFailure
     QString caption;
     QString text;
     QString path;
-    QString name;  // the requested file name
+    QString name; // the requested file name
     bool deletePackages = false;
 };
 
@@ -47,7 +47,7 @@ struct TftpTransfer
 {
     QString name;
     qint64 bytes = 0;
-    qint64 durationMs = 0;  // program time from the read request to the last ACK
+    qint64 durationMs = 0; // program time from the read request to the last ACK
     int retransmissions = 0;
     TftpPeer peer;
 };
@@ -57,12 +57,12 @@ struct TftpOutput
 {
     enum class Timer { Unchanged, Start, Stop };
 
-    std::vector<TftpDatagram> datagrams;  // send in this order, from the listening socket
+    std::vector<TftpDatagram> datagrams; // send in this order, from the listening socket
     Timer timer = Timer::Unchanged;
-    qint64 deadlineMs = 0;  // with Timer::Start: program time at which OnTimer is due
-    std::optional<TftpProgress> progress;  // new state of the progress bar
-    QString status;                        // new status line text; empty: unchanged
-    QStringList log;                       // log lines, only when the server was told to log
+    qint64 deadlineMs = 0;                // with Timer::Start: program time at which OnTimer is due
+    std::optional<TftpProgress> progress; // new state of the progress bar
+    QString status;                       // new status line text; empty: unchanged
+    QStringList log;                      // log lines, only when the server was told to log
     std::optional<TftpFailure> failure;
     std::optional<TftpTransfer> finished;
 };
@@ -89,7 +89,7 @@ public:
     static constexpr int kMaxBlocks = 65534;
     static constexpr qint64 kMaxFileBytes = qint64(kMaxBlocks) * kBlockSize;
     static constexpr qint64 kRetransmitMs = 3000;
-    static constexpr int kTimeoutLimit = 3;  // one timeout more than this gives up
+    static constexpr int kTimeoutLimit = 3; // one timeout more than this gives up
 
     struct Options
     {

@@ -65,7 +65,7 @@ TEST_F(PackagesTest, WhatEachTypeWritesInOrder)
 
 TEST_F(PackagesTest, KmaRgWritesBothArchivesByteForByteReplacingOldCopies)
 {
-    Put(work.filePath(QStringLiteral("upgrader.tgz")), QByteArray(50000, 'o'));  // left from an earlier run
+    Put(work.filePath(QStringLiteral("upgrader.tgz")), QByteArray(50000, 'o')); // left from an earlier run
     WritePackages(QStringLiteral("KMA-RG"), catalogue, firmware.path(), work.path());
     EXPECT_EQ(WorkFiles(), (QStringList{QStringLiteral("firmware.tgz"), QStringLiteral("upgrader.tgz")}));
     EXPECT_EQ(Get(work.filePath(QStringLiteral("firmware.tgz"))), QByteArray(3000, 'f'));
@@ -86,8 +86,8 @@ struct BadSourceCase
 {
     const char* label;
     const char* type;
-    const char* broken;  // package in the firmware folder that is replaced
-    const char* kind;    // "missing", "folder", "fifo", "unreadable"
+    const char* broken; // package in the firmware folder that is replaced
+    const char* kind;   // "missing", "folder", "fifo", "unreadable"
     const char* message;
 };
 
@@ -124,16 +124,14 @@ TEST_P(PackageSourceTest, ErrorNamesThePathAndNothingIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, PackageSourceTest,
-    ::testing::Values(BadSourceCase{"upgrader_missing", "KMA-RG", "upgrader", "missing", "Не найден файл обновления"},
-                      BadSourceCase{"firmware_missing", "KMA-RG", "firmware0", "missing", "Не найден файл обновления"},
-                      BadSourceCase{"revb_missing", "KMA-RG:rev.B", "firmwarekmarevb", "missing",
-                                    "Не найден файл обновления"},
-                      BadSourceCase{"upgrader_folder", "KMA-RG", "upgrader", "folder",
-                                    "Не удалось прочитать файл обновления"},
-                      BadSourceCase{"revb_fifo", "KMA-RG:rev.B", "firmwarekmarevb", "fifo",
-                                    "Не удалось прочитать файл обновления"},
-                      BadSourceCase{"firmware_unreadable", "KMA-RG", "firmware0", "unreadable",
-                                    "Не удалось прочитать файл обновления"}),
+    ::testing::Values(
+        BadSourceCase{"upgrader_missing", "KMA-RG", "upgrader", "missing", "Не найден файл обновления"},
+        BadSourceCase{"firmware_missing", "KMA-RG", "firmware0", "missing", "Не найден файл обновления"},
+        BadSourceCase{"revb_missing", "KMA-RG:rev.B", "firmwarekmarevb", "missing", "Не найден файл обновления"},
+        BadSourceCase{"upgrader_folder", "KMA-RG", "upgrader", "folder", "Не удалось прочитать файл обновления"},
+        BadSourceCase{"revb_fifo", "KMA-RG:rev.B", "firmwarekmarevb", "fifo", "Не удалось прочитать файл обновления"},
+        BadSourceCase{"firmware_unreadable", "KMA-RG", "firmware0", "unreadable",
+                      "Не удалось прочитать файл обновления"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PackagesTest, CatalogueNameThatLeavesTheWorkingFolderIsRefused)
@@ -157,8 +155,9 @@ TEST_F(PackagesTest, DeleteRemovesOnlyTheTypesFilesAndSkipsMissingOnes)
     DeletePackages(QStringLiteral("KMB-RG"), catalogue, work.path());
     EXPECT_EQ(WorkFiles().size(), 4);
     DeletePackages(QStringLiteral("KMA-RG"), catalogue, work.path());
-    EXPECT_EQ(WorkFiles(), (QStringList{QStringLiteral("Report.html"), QStringLiteral("kma-rg-revb-r3.14.2.22.fw.bin")}));
-    DeletePackages(QStringLiteral("KMA-RG"), catalogue, work.path());  // already gone: nothing happens
+    EXPECT_EQ(WorkFiles(),
+              (QStringList{QStringLiteral("Report.html"), QStringLiteral("kma-rg-revb-r3.14.2.22.fw.bin")}));
+    DeletePackages(QStringLiteral("KMA-RG"), catalogue, work.path()); // already gone: nothing happens
     DeletePackages(QStringLiteral("KMA-RG:rev.B"), catalogue, work.path());
     EXPECT_EQ(WorkFiles(), QStringList{QStringLiteral("Report.html")});
 }
@@ -190,7 +189,7 @@ TEST(FolderFileSource, HugeFileIsRefusedWithoutBeingRead)
     ASSERT_TRUE(dir.isValid());
     QFile big(dir.filePath(QStringLiteral("big")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(qint64(8) << 30));  // sparse: 8 GiB that would never fit in memory
+    ASSERT_TRUE(big.resize(qint64(8) << 30)); // sparse: 8 GiB that would never fit in memory
     big.close();
     EXPECT_EQ(FolderFileSource(dir.path()).Read(QStringLiteral("big"), 33553408).status,
               TftpFileSource::Status::TooLarge);

@@ -1,5 +1,5 @@
-#include "MemoryFileSource.h"
 #include "update/TftpServer.h"
+#include "MemoryFileSource.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ struct TransferCase
 {
     const char* label;
     qint64 size;
-    quint16 dataBlocks;  // DATA blocks before the empty closing block
+    quint16 dataBlocks; // DATA blocks before the empty closing block
 };
 
 class TftpTransferTest : public ::testing::TestWithParam<TransferCase>
@@ -141,7 +141,8 @@ TEST_P(TftpIgnoredTest, NoAnswerNoChange)
 INSTANTIATE_TEST_SUITE_P(
     Datagrams, TftpIgnoredTest,
     ::testing::Values(IgnoredCase{"earlier_ack", Ack(5)}, IgnoredCase{"later_ack", Ack(7)},
-                      IgnoredCase{"short_ack", Ack(6).left(3)}, IgnoredCase{"write_request", Packet(2, 0) + QByteArray("x\0octet\0", 8)},
+                      IgnoredCase{"short_ack", Ack(6).left(3)},
+                      IgnoredCase{"write_request", Packet(2, 0) + QByteArray("x\0octet\0", 8)},
                       IgnoredCase{"data", Packet(3, 6) + "abc"}, IgnoredCase{"error", Packet(5, 1) + "oops"},
                       IgnoredCase{"unknown_opcode", Packet(9, 6)}, IgnoredCase{"oack", Packet(6, 0)},
                       IgnoredCase{"one_byte", QByteArray(1, '\x04')}, IgnoredCase{"empty", QByteArray()}),
@@ -194,16 +195,13 @@ TEST_P(TftpNameTest, MissingFileStopsTheServer)
     EXPECT_EQ(server.HandleDatagram(Rrq("firmware.tgz"), kClient, 0).datagrams.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, TftpNameTest,
-                         ::testing::Values(NameCase{"backslash", "..\\firmware.tgz", false},
-                                           NameCase{"slash", "fw/firmware.tgz", false},
-                                           NameCase{"absolute", "/etc/passwd", false},
-                                           NameCase{"drive_letter", "C:firmware.tgz", false},
-                                           NameCase{"parent", "..", false},
-                                           NameCase{"parent_path", "../firmware.tgz", false},
-                                           NameCase{"empty", "", false},
-                                           NameCase{"not_there", "upgrader.tgz", true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, TftpNameTest,
+    ::testing::Values(NameCase{"backslash", "..\\firmware.tgz", false}, NameCase{"slash", "fw/firmware.tgz", false},
+                      NameCase{"absolute", "/etc/passwd", false}, NameCase{"drive_letter", "C:firmware.tgz", false},
+                      NameCase{"parent", "..", false}, NameCase{"parent_path", "../firmware.tgz", false},
+                      NameCase{"empty", "", false}, NameCase{"not_there", "upgrader.tgz", true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TftpServer, ReadRequestWithOptionsIsServedPlain)
 {
@@ -211,7 +209,11 @@ TEST(TftpServer, ReadRequestWithOptionsIsServedPlain)
     const QByteArray file = Patterned(3000);
     files.files[QStringLiteral("firmware.tgz")] = file;
     TftpServer server(files);
-    const QByteArray options("octet\0tsize\0" "0\0blksize\0" "1468\0timeout\0" "5", 36);
+    const QByteArray options("octet\0tsize\0"
+                             "0\0blksize\0"
+                             "1468\0timeout\0"
+                             "5",
+                             36);
     const TftpOutput out = server.HandleDatagram(Rrq("firmware.tgz", options), kClient, 0);
     // DATA block 1 of 512 bytes, no option acknowledgement: the client falls back to plain TFTP.
     ExpectData(out, file, 1);
@@ -263,9 +265,9 @@ TEST(TftpServer, TimerBeforeItsDeadlineDoesNothing)
     MemoryFileSource files;
     files.files[QStringLiteral("f")] = Patterned(2000);
     TftpServer server(files);
-    EXPECT_TRUE(server.OnTimer(100000).datagrams.empty());  // nothing in flight
+    EXPECT_TRUE(server.OnTimer(100000).datagrams.empty()); // nothing in flight
     server.HandleDatagram(Rrq("f"), kClient, 1000);
-    server.HandleDatagram(Ack(1), kClient, 2500);  // block 2 due at 5500
+    server.HandleDatagram(Ack(1), kClient, 2500); // block 2 due at 5500
     const TftpOutput early = server.OnTimer(4000);
     EXPECT_TRUE(early.datagrams.empty());
     EXPECT_EQ(early.timer, TftpOutput::Timer::Unchanged);
@@ -296,7 +298,7 @@ TEST(TftpServer, ThreeTimeoutsResendTheFourthGivesUp)
     }
     now += 3000;
     const TftpOutput out = server.OnTimer(now);
-    ExpectData(out, file, 2);  // sent once more, then the server gives up
+    ExpectData(out, file, 2); // sent once more, then the server gives up
     ASSERT_TRUE(out.failure);
     EXPECT_EQ(out.failure->kind, TftpFailure::Kind::RetransmissionLimit);
     EXPECT_EQ(out.failure->caption, QStringLiteral("Ошибка загрузки по TFTP"));
@@ -319,8 +321,8 @@ TEST(TftpServer, TimeoutsCountOverTheWholeAttempt)
     server.HandleDatagram(Rrq("upgrader.tgz"), kClient, 0);
     EXPECT_FALSE(server.OnTimer(3000).failure);
     EXPECT_FALSE(server.OnTimer(6000).failure);
-    server.HandleDatagram(Ack(1), kClient, 6100);  // an ACK does not clear the count
-    server.HandleDatagram(Ack(2), kClient, 6200);  // upgrader done
+    server.HandleDatagram(Ack(1), kClient, 6100); // an ACK does not clear the count
+    server.HandleDatagram(Ack(2), kClient, 6200); // upgrader done
     server.HandleDatagram(Rrq("firmware.tgz"), kClient, 7000);
     EXPECT_FALSE(server.OnTimer(10000).failure);
     EXPECT_TRUE(server.OnTimer(13000).failure) << "the fourth timeout of the attempt";
@@ -335,7 +337,7 @@ TEST(TftpServer, TimeoutsCountOverTheWholeAttempt)
 TEST(TftpServer, StandaloneCountsOnlyTimeoutsInARowAndKeepsServing)
 {
     MemoryFileSource files;
-    const QByteArray file = Patterned(1000);  // blocks 1 and 2, then the empty block 3
+    const QByteArray file = Patterned(1000); // blocks 1 and 2, then the empty block 3
     files.files[QStringLiteral("f")] = file;
     TftpServer server(files, TftpServer::Options{true, false});
     server.HandleDatagram(Rrq("f"), kClient, 0);

@@ -108,7 +108,8 @@ TEST(SubstitutePackages, GeneratorIsDeterministicAndMakesSmallVariants)
     QTemporaryDir a, b;
     ASSERT_EQ(Generate(a.path()), 0);
     for (const char* name : {"upgrader", "firmware0", "firmwarekmarevb"})
-        EXPECT_EQ(Bytes(a.filePath(QString::fromLatin1(name))), Bytes(kFirmwareDir + QLatin1Char('/') + QString::fromLatin1(name)))
+        EXPECT_EQ(Bytes(a.filePath(QString::fromLatin1(name))),
+                  Bytes(kFirmwareDir + QLatin1Char('/') + QString::fromLatin1(name)))
             << name << " differs between two runs";
 
     ASSERT_EQ(Generate(b.path(), {QStringLiteral("--firmware-blocks"), QStringLiteral("40"),

@@ -14,21 +14,34 @@ struct ClientCase
 {
     const char* label;
     const char* program;
-    const char* file;  // package in the build's firmware folder
+    const char* file; // package in the build's firmware folder
 };
 
 QStringList ClientArgs(const QString& program, const QString& remote, const QString& local, quint16 port)
 {
     const QString p = QString::number(port);
     if (program == QLatin1String("busybox"))
-        return {QStringLiteral("tftp"), QStringLiteral("-g"), QStringLiteral("-r"), remote, QStringLiteral("-l"),
-                local, QStringLiteral("127.0.0.1"), p};
-    if (program == QLatin1String("atftp"))
-        return {QStringLiteral("-g"), QStringLiteral("-r"), remote, QStringLiteral("-l"), local,
+        return {QStringLiteral("tftp"),      QStringLiteral("-g"),
+                QStringLiteral("-r"),        remote,
+                QStringLiteral("-l"),        local,
                 QStringLiteral("127.0.0.1"), p};
+    if (program == QLatin1String("atftp"))
+        return {QStringLiteral("-g"),
+                QStringLiteral("-r"),
+                remote,
+                QStringLiteral("-l"),
+                local,
+                QStringLiteral("127.0.0.1"),
+                p};
     // tftp-hpa
-    return {QStringLiteral("-m"), QStringLiteral("binary"), QStringLiteral("127.0.0.1"), p, QStringLiteral("-c"),
-            QStringLiteral("get"), remote, local};
+    return {QStringLiteral("-m"),
+            QStringLiteral("binary"),
+            QStringLiteral("127.0.0.1"),
+            p,
+            QStringLiteral("-c"),
+            QStringLiteral("get"),
+            remote,
+            local};
 }
 
 QByteArray Sha256(const QString& path)

@@ -14,7 +14,7 @@ public:
     explicit TftpServeProcess(const QString& dir, const QStringList& extra = {},
                               const QString& address = QStringLiteral("127.0.0.1"))
     {
-        process.setReadChannel(QProcess::StandardError);  // the port comes on standard error
+        process.setReadChannel(QProcess::StandardError); // the port comes on standard error
         process.start(QStringLiteral(KM_BIN_DIR "/kmctl"),
                       QStringList{QStringLiteral("tftp-serve"), QStringLiteral("--address"), address,
                                   QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--dir"), dir} +

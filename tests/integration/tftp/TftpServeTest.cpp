@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QFile f(dir.filePath(QStringLiteral("upgrader.tgz")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(1000, 'u'));  // blocks 1 and 2, then the empty block 3
+        f.write(QByteArray(1000, 'u')); // blocks 1 and 2, then the empty block 3
     }
     QTemporaryDir dir;
 };
@@ -119,9 +119,8 @@ TEST_F(TftpServeTest, RefusedRequestsGetNoAnswerAndNothingIsWritten)
     ASSERT_NE(server.port, 0) << server.err.toStdString();
     Udp client;
     const QList<QByteArray> refused = {
-        Rrq("../" + QDir(dir.path()).dirName().toLatin1() + "/upgrader.tgz"),
-        Rrq("missing.tgz"),
-        Header(2, 0) + QByteArray("upload.bin\0octet\0", 17),  // write request
+        Rrq("../" + QDir(dir.path()).dirName().toLatin1() + "/upgrader.tgz"), Rrq("missing.tgz"),
+        Header(2, 0) + QByteArray("upload.bin\0octet\0", 17), // write request
     };
     for (const QByteArray& datagram : refused) {
         client.SendTo(server.port, datagram);
