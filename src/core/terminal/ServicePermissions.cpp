@@ -57,5 +57,11 @@ QList<int> ChaeckUsageAllPages(Session& session, WizardHost& host)
         host.SetNextLink(chain[i], true, chain[i + 1]);
         host.SetBackLink(chain[i + 1], true, chain[i]);
     }
+    // Page 11 always leads on to the summary; an earlier run that skipped 11 left the summary's Back
+    // pointing past it.
+    if (chain.contains(11)) {
+        host.SetNextLink(11, true, 12);
+        host.SetBackLink(12, true, 11);
+    }
     return chain;
 }

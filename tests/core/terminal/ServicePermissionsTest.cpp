@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -55,6 +56,49 @@ TEST(ChaeckUsageAllPages, ChainsThePagesTheTerminalAllows)
         }
         // Page 12 always leads on to 13.
         EXPECT_EQ(rig.session.NavLinks[12].Next, (NavLink{true, 13}));
+    }
+}
+
+// One identification run after another on the same terminal record: the links the last one leaves
+// are its own chain, whatever an earlier run had set.
+TEST(ChaeckUsageAllPages, ALaterRunEndingAtP2pLeadsBackFromTheSummaryToIt)
+{
+    struct Run
+    {
+        bool internet, phone, wifi, p2p;
+    };
+    const std::pair<Run, Run> cases[] = {
+        {{1, 1, 1, 0}, {1, 1, 1, 1}},
+        {{1, 0, 1, 0}, {0, 0, 0, 1}},
+        {{0, 0, 0, 0}, {1, 0, 0, 1}},
+        {{1, 1, 0, 1}, {1, 0, 1, 0}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        const auto& [first, second] = cases[i];
+        TerminalRig rig(QStringLiteral("KMB-RG"));
+        TDevice& d = rig.session.EnsureDevice();
+        QList<int> chain;
+        for (const Run& run : {first, second}) {
+            d.UseInternet = run.internet;
+            d.HasPhone = run.phone;
+            d.HasWifi = run.wifi;
+            d.UseP2p = run.p2p;
+            chain = ChaeckUsageAllPages(rig.session, rig.host);
+        }
+        // Walk Back from the summary and Next from page 7: both follow the chain of the last run.
+        QList<int> back{12};
+        while (back.last() != 7 && back.size() < PageCount)
+            back << rig.session.NavLinks[back.last()].Back.Target;
+        QList<int> expected = chain;
+        if (expected.last() == 11)
+            expected << 12;
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, expected);
+        QList<int> next{7};
+        while (next.last() != 12 && next.size() < PageCount)
+            next << rig.session.NavLinks[next.last()].Next.Target;
+        EXPECT_EQ(next, expected);
     }
 }
 
