@@ -52,12 +52,12 @@ QString ResponseDecoder::Decode(const QByteArray& body, const QByteArray& conten
     if (charset.isEmpty() && (type.isEmpty() || type.contains("html")))
         charset = MetaCharset(body);
     if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid()) {
-            QString text = decoder.decode(body);
-            if (!decoder.hasError())
-                return text;
-        }
+        // A byte the charset cannot read becomes U+FFFD on its own; the rest of the page keeps its
+        // letters (read as Latin-1 whole, a page would lose every Cyrillic marker for one bad byte).
+        // Stateless: a sequence cut off at the end of the page is replaced too, not kept back.
+        QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+        if (decoder.isValid())
+            return decoder.decode(body);
     }
     return QString::fromLatin1(body);
 }

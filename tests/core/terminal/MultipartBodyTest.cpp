@@ -101,6 +101,12 @@ TEST(ResponseDecoder, ByHeaderThenMetaElseLatin1)
         {"unknown_charset_is_latin1", "\xe9", "text/html; charset=x-no-such", QStringLiteral("\u00e9")},
         {"meta_ignored_for_plain_text", "<meta charset=utf-8>\xd0\x92", "text/plain",
          QString::fromLatin1("<meta charset=utf-8>\xd0\x92")},
+        // One byte the charset cannot read is replaced alone; the rest keeps its letters.
+        {"utf8_with_one_bad_byte", "\xd0\x92\xd0\xb5\xd1\x80\xff\xd1\x81\xd0\xb8\xd1\x8f",
+         "text/html; charset=utf-8", QStringLiteral("Вер\ufffdсия")},
+        {"meta_utf8_with_a_cut_sequence", "<meta charset=utf-8>\xd0\x92\xd0 \xd0\xb5", "",
+         QStringLiteral("<meta charset=utf-8>В\ufffd е")},
+        {"utf8_cut_at_the_end", "\xd0\x92\xd0", "text/html; charset=utf-8", QStringLiteral("В\ufffd")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResponseDecoder::Decode(c.body, c.contentType), c.text) << c.name;
