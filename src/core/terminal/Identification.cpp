@@ -21,6 +21,46 @@
 
 using TextCut::LineAt;
 
+namespace {
+
+// Keeps what the steps of a run ask of the Next and Back buttons and shows it only when the run ends;
+// links and painting go straight through.
+class HeldButtons : public WizardHost
+{
+public:
+    explicit HeldButtons(WizardHost& host)
+        : host_(host)
+    {
+    }
+    ~HeldButtons() override
+    {
+        // A run that ends by an exception still leaves a way back.
+        if (!released_)
+            Release(true);
+    }
+    void ShowNextButton(bool visible) override { next_ = visible; }
+    void ShowBackButton(bool visible) override { back_ = visible; }
+    void SetNextLink(int page, bool enabled, int target) override { host_.SetNextLink(page, enabled, target); }
+    void SetBackLink(int page, bool enabled, int target) override { host_.SetBackLink(page, enabled, target); }
+    void ProcessEvents() override { host_.ProcessEvents(); }
+
+    void Discard() { released_ = true; }
+    void Release(bool backAnyway)
+    {
+        released_ = true;
+        host_.ShowNextButton(next_);
+        host_.ShowBackButton(back_ || backAnyway);
+    }
+
+private:
+    WizardHost& host_;
+    bool next_ = false;
+    bool back_ = false;
+    bool released_ = false;
+};
+
+} // namespace
+
 QString Identification::InfoPath(bool retry) const
 {
     const Session& s = c_.session;
@@ -76,31 +116,50 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
     device.PhonePorts = 0;
     device.WifiOn = false;
     device.HasWifi = false;
+    // The name markers are skipped once the name is known; what the name gave comes back from when it
+    // was read, or a second entry of the page would drop the WiFi page of a WiFi model.
+    const bool nameKnown = c_.ident.NameFound;
+    if (nameKnown && c_.ident.Model) {
+        device.HasWifi = c_.ident.Model->HasWifi;
+        device.WifiOn = c_.ident.Model->WifiOn;
+        device.PhonePorts = c_.ident.Model->PhonePorts;
+    }
     WriteLog(QStringLiteral("Найдено %1 записей").arg(lines.size()));
 
+    // The buttons stay hidden until the probe has written its answers and the chain is rewired: its
+    // requests let events run, and a click in between would leave the page half done.
+    HeldButtons held(c_.host);
+    TerminalContext context{c_.session, c_.web, c_.dialogs, held, c_.page, c_.ident};
+    Identification run(context);
     Parse p;
     try {
         if (type == DevTypes::KmaRg)
-            ParseKma(lines, p);
+            run.ParseKma(lines, p);
         else if (type == DevTypes::KmaRgRevB)
-            ParseKmaRevB(lines, p);
+            run.ParseKmaRevB(lines, p);
         else if (IsKmbType(type))
-            ParseKmb(lines, retry, p);
+            run.ParseKmb(lines, retry, p);
     } catch (const VersionFormatError& e) {
         // A version that is not made of numbers: told as such, and the wizard can go back.
         WriteLog(QStringLiteral("Версия ПО не распознана: ") + e.Version());
         c_.dialogs.ErrorBox(QStringLiteral("Ошибка определения версии ПО"),
                             QStringLiteral("Не удалось распознать версию ПО терминала: \"%1\"").arg(e.Version()));
-        c_.host.ShowBackButton(true);
+        held.Release(true);
         return Outcome::BadVersion;
     }
-    if (p.retry)
+    if (p.retry) {
+        held.Discard(); // the second request decides the buttons
         return ConnectionToDevice(true);
+    }
+    if (!nameKnown && c_.ident.NameFound)
+        c_.ident.Model = IdentificationState::ModelSettings{device.HasWifi, device.WifiOn, device.PhonePorts};
 
-    auto probe = ChooseServiceProbe(c_);
+    auto probe = ChooseServiceProbe(context);
     probeClass_ = probe->ClassName();
     probe->Check();
-    chain_ = ChaeckUsageAllPages(session, c_.host);
+    chain_ = ChaeckUsageAllPages(session, held);
+    // Without a version line no verdict chose the buttons: Back at least, or the page is a dead end.
+    held.Release(!p.versionFound);
     return p.versionFound ? Outcome::VersionFound : Outcome::NoVersion;
 }
 

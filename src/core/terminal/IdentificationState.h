@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 // Program-wide flags of identification; they keep their values for the whole program run.
 struct IdentificationState
 {
@@ -8,4 +11,14 @@ struct IdentificationState
     bool NameFound = false;
     // The soft "404 Not Found" fallback to info.html has been used (at most once per run of the program).
     bool InfoRetryUsed = false;
+
+    // What the model name gave the record when it was read: a later run that skips the name markers
+    // takes these again, so the same terminal gives the same record on every run.
+    struct ModelSettings
+    {
+        bool HasWifi = false;
+        bool WifiOn = false;
+        int32_t PhonePorts = 0;
+    };
+    std::optional<ModelSettings> Model;
 };

@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QStringList>
+#include <functional>
 
 // A web client that serves canned pages by request target ("/info.html") and records every target in
 // order, as the simulator's journal does. Targets it does not know answer 404.
@@ -24,11 +25,15 @@ public:
     void Unreachable(int code = 111) { unreachable = code; }
     // Serves a different body on each request of the target, the last one again after the list ends.
     void Sequence(const QString& target, const QStringList& bodies) { sequences[target] = bodies; }
+    // Runs before each request is answered: what the front end looks like while a request waits.
+    std::function<void(const QString& target)> onFetch;
 
     QString FetchPage(const QString& url) override
     {
         const QString target = Target(url);
         targets << target;
+        if (onFetch)
+            onFetch(target);
         if (unreachable)
             throw SocketError(unreachable, QStringLiteral("connection refused"));
         if (sequences.contains(target)) {

@@ -89,7 +89,7 @@ TEST(Identification, NoVersionLineLeavesTheButtonsHiddenButStillProbes)
     EXPECT_EQ(rig.page.VersionText, QString());
     EXPECT_FALSE(rig.page.BtnUpdateEnabled);
     EXPECT_FALSE(rig.host.next.Visible);
-    EXPECT_FALSE(rig.host.back.Visible);
+    EXPECT_TRUE(rig.host.back.Visible); // no verdict, but a way back
     EXPECT_EQ(id.Chain(), (QList<int>{7, 8, 11}));
 }
 
@@ -162,10 +162,15 @@ TEST(Identification, SoftNotFoundRetriesInfoHtmlOncePerProgramRun)
     EXPECT_EQ(rig.page.DevText, QStringLiteral("KMB-RG-7704W"));
     EXPECT_TRUE(rig.ident.InfoRetryUsed);
 
-    // Entering the page again: the soft 404 is now parsed as an ordinary page.
+    EXPECT_TRUE(rig.host.next.Visible);
+
+    // Entering the page again: the soft 404 is now parsed as an ordinary page, without a version line;
+    // Back still leads out of the page.
     rig.web.targets.clear();
     EXPECT_EQ(id.ConnectionToDevice(), Outcome::NoVersion);
     EXPECT_EQ(rig.web.targets, Targets({"/devinfo.cmd", "/main.html", "/main.html", "/main.html"}));
+    EXPECT_FALSE(rig.host.next.Visible);
+    EXPECT_TRUE(rig.host.back.Visible);
 }
 
 TEST(Identification, NameFoundKeepsTheFirstModelForLaterRuns)
@@ -177,9 +182,53 @@ TEST(Identification, NameFoundKeepsTheFirstModelForLaterRuns)
     rig.web.Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(QStringLiteral("KMA-RG-7704")));
     id.ConnectionToDevice();
     EXPECT_EQ(rig.page.DevText, QStringLiteral("KMA-RG-7702W"));
-    // The record was reset and the model settings not applied again.
-    EXPECT_FALSE(rig.session.Device->HasWifi);
-    EXPECT_EQ(rig.session.Device->PhonePorts, 0);
+    // The model kept is the one whose settings the record holds.
+    EXPECT_TRUE(rig.session.Device->HasWifi);
+    EXPECT_EQ(rig.session.Device->PhonePorts, 2);
+}
+
+// Page 5 entered again for the same terminal (Back from page 7, then Next): the record and the chain of
+// configuration pages come out as on the first entry.
+TEST(Identification, ASecondRunForTheSameTerminalGivesTheSameRecordAndChain)
+{
+    struct Case
+    {
+        QString type, model, version;
+    };
+    const Case cases[] = {
+        {QStringLiteral("KMA-RG"), QStringLiteral("KMA-RG-7702W"), QStringLiteral("6.1.1")},
+        {QStringLiteral("KMA-RG:rev.B"), QStringLiteral("KMA-RG-7702-W"), QStringLiteral("3.14.2.22")},
+        {QStringLiteral("KMB-RG"), QStringLiteral("KMB-RG-7704W"), QStringLiteral("2.2.1339")},
+        {QStringLiteral("KMB-RG"), QStringLiteral("KMB-RG-7704W"), QStringLiteral("2.8.2858")},
+        {QStringLiteral("KMB-2"), QStringLiteral("KMB-2-7702W"), QStringLiteral("2.2.1339")},
+        {QStringLiteral("KMB-RG:rev.C"), QStringLiteral("KMB-RG-7702W"), QStringLiteral("3.0.1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.type + QLatin1Char(' ') + c.version).toStdString());
+        TerminalRig rig(c.type);
+        rig.web.Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(c.model, c.version));
+        rig.web.Page(QStringLiteral("/devinfo.cmd"), KmbDevinfo(c.model, c.version));
+        rig.web.Page(QStringLiteral("/info.html"), InfoHtml(c.model, c.version));
+        rig.web.Page(QStringLiteral("/menu.html"), Menu22(true, true));
+        rig.web.Page(QStringLiteral("/static/pppsettings.html"), QStringLiteral("<html>ppp</html>"));
+        rig.web.Page(QStringLiteral("/static/sipsettings.html"), QStringLiteral("<html>sip</html>"));
+        rig.web.Page(QStringLiteral("/main.html"), MainHtml(true, true, true, true, true, true));
+        Identification id(rig.context);
+        const auto record = [&rig] {
+            const TDevice& d = *rig.session.Device;
+            return QStringList{d.Name, QString::number(d.HasWifi), QString::number(d.WifiOn),
+                               QString::number(d.PhonePorts), QString::number(d.HasPhone),
+                               QString::number(d.UseInternet), QString::number(d.UseP2p), d.Ssid}
+                .join(QLatin1Char('/'));
+        };
+        EXPECT_EQ(id.ConnectionToDevice(), Outcome::VersionFound);
+        const QString first = record();
+        const QList<int> firstChain = id.Chain();
+        EXPECT_TRUE(firstChain.contains(10)) << first.toStdString(); // a WiFi model
+        EXPECT_EQ(id.ConnectionToDevice(), Outcome::VersionFound);
+        EXPECT_EQ(record(), first);
+        EXPECT_EQ(id.Chain(), firstChain);
+    }
 }
 
 TEST(Identification, AdminAccountReadsInfoHtmlWithValuesOnTheNextLine)

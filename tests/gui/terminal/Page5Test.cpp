@@ -118,6 +118,75 @@ private Q_SLOTS:
         QVERIFY(window->NextButton()->isVisible());
     }
 
+    // While the permission probes wait for their pages, neither Next nor Back can be clicked; once the
+    // chain is rewired, the verdict's buttons appear.
+    void navigationWaitsForTheProbes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("kma-rg, page by page") << QString(DevTypes::KmaRg);
+        QTest::newRow("kmb-rg 2.8, main.html flags") << QString(DevTypes::KmbRg);
+    }
+    void navigationWaitsForTheProbes()
+    {
+        QFETCH(QString, type);
+        web->Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(QStringLiteral("KMA-RG-7704W")));
+        web->Page(QStringLiteral("/devinfo.cmd"),
+                  KmbDevinfo(QStringLiteral("KMB-RG-7704W"), QStringLiteral("2.8.2858")));
+        web->Page(QStringLiteral("/main.html"), MainHtml(true, true, true, false));
+        QStringList clickable;
+        web->onFetch = [&](const QString& target) {
+            if (window->NextButton()->isVisible() || window->BackButton()->isVisible())
+                clickable << target;
+        };
+        ConfigurationRoadTo5(type);
+        QVERIFY2(clickable.isEmpty(), qPrintable(clickable.join(QLatin1Char(' '))));
+        QVERIFY(web->targets.size() >= 1);
+        QVERIFY(window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 7);
+    }
+
+    // A second entry whose page holds no version line (the once-per-run info.html fallback is spent)
+    // still offers Back.
+    void noVersionLineStillOffersBack()
+    {
+        web->Page(QStringLiteral("/devinfo.cmd"), SoftNotFound());
+        web->Page(QStringLiteral("/info.html"), InfoHtml(QStringLiteral("KMB-RG-7704W"), QStringLiteral("3.0.12")));
+        web->Page(QStringLiteral("/main.html"), MainHtml(true, true, false, true));
+        ConfigurationRoadTo5(DevTypes::KmbRg);
+        QCOMPARE(Text("VersionText"), QStringLiteral("3.0.12"));
+        QVERIFY(window->NextButton()->isVisible());
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 7);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 5);
+        QCOMPARE(Text("VersionText"), QString());
+        QVERIFY(!window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QVERIFY(session->CurPage < 5);
+    }
+
+    // Back from page 7 and Next again: the same chain of pages, the WiFi page included.
+    void reenteringPage5KeepsTheChainOfTheSameTerminal()
+    {
+        web->Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(QStringLiteral("KMA-RG-7702W")));
+        ConfigurationRoadTo5(DevTypes::KmaRg);
+        const QList<int> first = static_cast<TFPage5*>(Page5())->LastChain();
+        QVERIFY(first.contains(10));
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 7);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 5);
+        QCOMPARE(static_cast<TFPage5*>(Page5())->LastChain(), first);
+        QList<int> walked{7};
+        while (walked.last() != first.last() && walked.size() < 16)
+            walked << session->NavLinks[walked.last()].Next.Target;
+        QCOMPARE(walked, first);
+        QVERIFY(window->NextButton()->isVisible());
+    }
+
     void unreachableTerminalOffersOnlyBack()
     {
         web->Unreachable();
