@@ -82,8 +82,9 @@ protected:
 
 TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
 {
-    // 3 s of program time are 30 ms here.
-    TftpServeProcess server(dir.path(), {QStringLiteral("--time-scale"), QStringLiteral("0.01")});
+    // 3 s of program time are 300 ms here: short enough for the four retransmissions, long enough that a
+    // client answering at once under a sanitizer never makes the server resend.
+    TftpServeProcess server(dir.path(), {QStringLiteral("--time-scale"), QStringLiteral("0.1")});
     ASSERT_NE(server.port, 0) << server.err.toStdString();
     Udp client;
     client.SendTo(server.port, Rrq("upgrader.tgz"));
@@ -92,7 +93,7 @@ TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
     EXPECT_EQ(first.left(4), Header(3, 1));
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(client.Receive(5000), first) << "retransmission " << i;
-    EXPECT_TRUE(client.Receive(300).isEmpty()) << "gave up after the fourth";
+    EXPECT_TRUE(client.Receive(1000).isEmpty()) << "gave up after the fourth";
 
     // Still serving: the next request goes through to the end.
     client.SendTo(server.port, Rrq("upgrader.tgz"));
