@@ -110,6 +110,11 @@ void SaveConfigHandler::kmb2Sequence()
     RowText(StatusRow::FileSharing, LoadingText());
     saveSoftConfig();
     Pause(500);
+    FinishSequence();
+}
+
+void SaveConfigHandler::FinishSequence()
+{
     c_.session.ConfigSaved = true;
     SetMultipart(false);
     Pause(2000);

@@ -48,6 +48,9 @@ protected:
     // A pause on the session clock.
     void Pause(int ms);
     void SetMultipart(bool on);
+    // The end of every sequenced writer: the configuration counts as written, the form mode goes off, and
+    // after the last pause the wizard moves on to the report.
+    void FinishSequence();
 
     // A failed step: its text and the error number go to the log, the text to a plain message box
     // (unless `box` is false).

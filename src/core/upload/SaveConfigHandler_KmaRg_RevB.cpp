@@ -79,10 +79,7 @@ void SaveConfigHandler_KmaRg_RevB::saveConfig()
     RowText(StatusRow::Phones, LoadingText());
     savePhoneConfig();
     Pause(500);
-    c_.session.ConfigSaved = true;
-    SetMultipart(false);
-    Pause(2000);
-    c_.rows.GoToReport();
+    FinishSequence();
 }
 
 void SaveConfigHandler_KmaRg_RevB::savePortConfig()

@@ -37,10 +37,7 @@ void SaveConfigHandler_KmbRg::saveConfig()
         Mark(StatusRow::WiFi, true);
     }
     Pause(500);
-    c_.session.ConfigSaved = true;
-    SetMultipart(false);
-    Pause(2000);
-    c_.rows.GoToReport();
+    FinishSequence();
 }
 
 void SaveConfigHandler_KmbRg::savePortConfig()

@@ -41,8 +41,5 @@ void SaveConfigHandler_KmbRg_2_8::saveConfig()
         savePhoneConfig();
         Pause(500);
     }
-    c_.session.ConfigSaved = true;
-    SetMultipart(false);
-    Pause(2000);
-    c_.rows.GoToReport();
+    FinishSequence();
 }
