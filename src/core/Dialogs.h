@@ -13,6 +13,9 @@ public:
     virtual void Message(const QString& caption, const QString& text, Icon icon) = 0;
     // Modal question; true for OK/Yes, false for Cancel/No.
     virtual bool Question(const QString& caption, const QString& text, bool okCancel) = 0;
+    // Modal warning with Yes and No, for a step that cannot be undone; true for Yes. Front ends without
+    // a warning look of their own ask it as a plain question.
+    virtual bool WarningQuestion(const QString& caption, const QString& text) { return Question(caption, text, false); }
 
     void ErrorBox(const QString& caption, const QString& text) { Message(caption, text, Icon::Error); }
 };

@@ -23,3 +23,9 @@ bool GuiDialogs::Question(const QString& caption, const QString& text, bool okCa
     const int answer = box.exec();
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
+
+bool GuiDialogs::WarningQuestion(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    return box.exec() == QMessageBox::Yes;
+}

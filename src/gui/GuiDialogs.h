@@ -14,6 +14,7 @@ public:
     }
     void Message(const QString& caption, const QString& text, Icon icon) override;
     bool Question(const QString& caption, const QString& text, bool okCancel) override;
+    bool WarningQuestion(const QString& caption, const QString& text) override;
 
 private:
     QWidget* parent_;

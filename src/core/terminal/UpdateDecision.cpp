@@ -214,7 +214,7 @@ bool UpdateDecision::ConfirmUpdate(Session& session, DialogSink& dialogs)
                                  .arg(device.FwMinor)
                                  .arg(Saved(saved, 0))
                                  .arg(Saved(saved, 1));
-        if (!dialogs.Question(QStringLiteral("Обновление ПО"), text, false))
+        if (!dialogs.WarningQuestion(QStringLiteral("Обновление ПО"), text))
             return false;
         device.ResetToDefaults = true;
     }

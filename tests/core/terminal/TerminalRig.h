@@ -33,7 +33,13 @@ public:
         shown << caption + ": " + text;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    bool WarningQuestion(const QString& caption, const QString& text) override
+    {
+        ++warnings;
+        return Question(caption, text, false);
+    }
     QStringList shown;
+    int warnings = 0; // how many of the questions were warnings
     QList<bool> answers;
 };
 

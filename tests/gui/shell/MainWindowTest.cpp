@@ -1,3 +1,4 @@
+#include "GuiDialogs.h"
 #include "RecordingDialogs.h"
 #include "TAboutBox.h"
 #include "TMDialog.h"
@@ -5,13 +6,16 @@
 #include "session/Session.h"
 #include "session/TerminalType.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -221,6 +225,37 @@ private Q_SLOTS:
         QCOMPARE(press(page, background), 1);
         QCOMPARE(opened, QList<QUrl>{QUrl(TMDialog::MakerSite())});
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
+    void warningQuestionIsAWarningBoxWithYesAndNo_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("click");
+        QTest::newRow("yes") << QMessageBox::Yes;
+        QTest::newRow("no") << QMessageBox::No;
+    }
+    void warningQuestionIsAWarningBoxWithYesAndNo()
+    {
+        QFETCH(QMessageBox::StandardButton, click);
+        GuiDialogs boxes(window.get());
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QString caption;
+        QTimer::singleShot(0, this, [&] {
+            QMessageBox* box = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                    box = b;
+            QVERIFY(box);
+            icon = box->icon();
+            buttons = box->standardButtons();
+            caption = box->windowTitle();
+            box->button(click)->click();
+        });
+        QCOMPARE(boxes.WarningQuestion(QStringLiteral("Обновление ПО"), QStringLiteral("Продолжить?")),
+                 click == QMessageBox::Yes);
+        QCOMPARE(icon, QMessageBox::Warning);
+        QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(caption, QStringLiteral("Обновление ПО"));
     }
 
     void configurationModeWalksForwardAndBack()
