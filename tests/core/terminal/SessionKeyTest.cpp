@@ -124,8 +124,8 @@ TEST(SessionKeyFromPage, UnreachableTerminalGivesOneSocketDialogAndAnEmptyKey)
     rig.web.Unreachable();
     EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.dialogs, rig.host),
               QString());
-    ASSERT_EQ(rig.dialogs.shown.size(), 1);
-    EXPECT_EQ(rig.dialogs.shown[0],
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1);
+    EXPECT_EQ(rig.dialogs.boxes[0],
               QStringLiteral("Ошибка подключения (EIdSocketError): Не удалось подключиться к "
                              "устройству\nПроверьте правильность подключения и повторите попытку"));
     EXPECT_TRUE(rig.host.back.Visible);
@@ -137,8 +137,8 @@ TEST(SessionKeyFromPage, RefusedPageGivesTheProtocolDialog)
     rig.web.Refuse(QStringLiteral("/wancfg.html"), 401);
     EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.dialogs, rig.host),
               QString());
-    ASSERT_EQ(rig.dialogs.shown.size(), 1);
-    EXPECT_TRUE(rig.dialogs.shown[0].startsWith(QStringLiteral("Ошибка подключения (EIdHTTPProtocolException): ")));
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1);
+    EXPECT_TRUE(rig.dialogs.boxes[0].startsWith(QStringLiteral("Ошибка подключения (EIdHTTPProtocolException): ")));
 }
 
 } // namespace

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QTest::mouseClick(Button("BtnConfig"), Qt::LeftButton);
         dialogs.boxes.clear();
         window->GoToPage(6, false);
-        QVERIFY(dialogs.boxes.contains(QStringLiteral("AutoUpdateKmaKmb|Обновление ПО устройств данного типа не поддерживается")));
+        QVERIFY(dialogs.boxes.contains(QStringLiteral("AutoUpdateKmaKmb: Обновление ПО устройств данного типа не поддерживается")));
         QVERIFY(window->BackButton()->isVisible());
         QVERIFY(!window->BackButton()->isEnabled());
         QCOMPARE(window->NextButton()->isVisible(), true);
