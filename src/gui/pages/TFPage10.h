@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// Wizard page 10; its controls and work arrive with the step that builds it.
+// Wizard page 10: the WiFi network.
 class TFPage10 : public TWizardPage
 {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// Wizard page 11; its controls and work arrive with the step that builds it.
+// Wizard page 11: port forwarding for the file-sharing clients uTorrent and DC++.
 class TFPage11 : public TWizardPage
 {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// Wizard page 13; its controls and work arrive with the step that builds it.
+// Wizard page 13: the writing of the configuration into the terminal, area by area.
 class TFPage13 : public TWizardPage
 {
     Q_OBJECT

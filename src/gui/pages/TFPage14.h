@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// Wizard page 14; its controls and work arrive with the step that builds it.
+// Wizard page 14: the report of the terminal's state after the configuration.
 class TFPage14 : public TWizardPage
 {
     Q_OBJECT

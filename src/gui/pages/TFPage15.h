@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// Wizard page 15; its controls and work arrive with the step that builds it.
+// Wizard page 15: the farewell.
 class TFPage15 : public TWizardPage
 {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// Wizard page 7; its controls and work arrive with the step that builds it.
+// Wizard page 7: the role of each LAN and telephone port.
 class TFPage7 : public TWizardPage
 {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// Wizard page 8; its controls and work arrive with the step that builds it.
+// Wizard page 8: the Internet (PPPoE) login.
 class TFPage8 : public TWizardPage
 {
     Q_OBJECT

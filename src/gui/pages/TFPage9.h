@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// Wizard page 9; its controls and work arrive with the step that builds it.
+// Wizard page 9: the two SIP telephone lines.
 class TFPage9 : public TWizardPage
 {
     Q_OBJECT
