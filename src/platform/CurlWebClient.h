@@ -36,6 +36,9 @@ public:
     qint64 maxResponseBytes = 8 * 1024 * 1024;
     // Run between polls while a request waits; by default the Qt event loop is served.
     std::function<void()> idle;
+    // Sees curl's status after each step of a request's wait and returns the one to act on; a test sets
+    // it to make the multi handle fail as it does when curl runs out of memory or loses a socket.
+    std::function<int(int status)> waitStatus;
 
     // The URL as it goes on the wire: every character outside ASCII becomes "?".
     static QByteArray WireUrl(const QString& url);
