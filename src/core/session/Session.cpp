@@ -16,7 +16,7 @@ void Session::ApplyWebAccount(const QString& type)
     const auto* info = FindTerminalType(type);
     if (!info)
         return;
-    if (info->kmaAccount) {
+    if (info->family == TerminalFamily::Kma) {
         webUser = settings.webUserName;
         webPassword = settings.webUserPassword;
         return;
