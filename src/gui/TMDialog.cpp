@@ -21,7 +21,8 @@
 #include "TFPage7.h"
 #include "TFPage8.h"
 #include "TFPage9.h"
-#include "catalogue/FirmwareCatalogue.h"
+#include "app/Startup.h"
+#include "app/WindowsVersion.h"
 #include "diag/Diag.h"
 
 #include <QCloseEvent>
@@ -133,11 +134,7 @@ bool TMDialog::FormCreate()
     const QString warning = WindowsVersionWarning(HostInfo::QueryWindowsVersion());
     if (!warning.isEmpty() && !dialogs_->Question(QStringLiteral("Предупреждение"), warning, true))
         return false;
-    try {
-        ReadFirmwareCatalogue(session_.FirmwareDir, session_.Catalogue);
-    } catch (const CatalogueError& e) {
-        dialogs_->ErrorBox(QStringLiteral("AutoUpdateKmaKmb"), QString::fromStdString(e.what()));
-    }
+    Startup::ReadCatalogue(session_, *dialogs_);
     return true;
 }
 

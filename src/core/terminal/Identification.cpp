@@ -1,4 +1,5 @@
 #include "terminal/Identification.h"
+#include "Texts.h"
 
 #include "Dialogs.h"
 #include "diag/Diag.h"
@@ -38,7 +39,7 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
     Session& session = c_.session;
     Page5State& page = c_.page;
     const QString& type = session.DevType;
-    const bool kma = type == DevTypes::KmaRg || type == DevTypes::KmaRgRevB;
+    const bool kma = IsKmaFamily(type);
 
     page.BtnUpdateEnabled = false;
     page.VersionText.clear();
@@ -66,7 +67,7 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
         ProbeReport::Http(c_.dialogs, c_.host, url, e);
         return Outcome::FetchFailed;
     }
-    WriteLog(QStringLiteral("Страница с информацией получена"));
+    WriteLog(Texts::InfoPageReceived);
     if (Diag().DumpPages)
         AppendDump({text}, QStringLiteral("info.html"));
     const QStringList lines = WebClient::SplitIntoLines(text, QStringLiteral("ConnectionToDevice.txt"));
@@ -76,7 +77,7 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
     device.PhonePorts = 0;
     device.WifiOn = false;
     device.HasWifi = false;
-    WriteLog(QStringLiteral("Найдено %1 записей").arg(lines.size()));
+    WriteLog(Texts::LinesFound(lines.size()));
 
     Parse p;
     try {
@@ -84,7 +85,7 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
             ParseKma(lines, p);
         else if (type == DevTypes::KmaRgRevB)
             ParseKmaRevB(lines, p);
-        else if (IsKmbType(type))
+        else if (IsKmbFamily(type))
             ParseKmb(lines, retry, p);
     } catch (const VersionFormatError& e) {
         // A version that is not made of numbers: told as such, and the wizard can go back.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Texts.h"
+
 #include <QString>
 
 // What page 5 shows, kept apart from the widgets so kmctl and the tests see exactly what the page would.
@@ -12,7 +14,7 @@ struct Page5State
     QString VersionText;
     QString AttText = QStringLiteral("Запрос информации ...");
     bool BtnUpdateEnabled = false;
-    QString BtnUpdateCaption = QStringLiteral("Обновить");
+    QString BtnUpdateCaption = Texts::UpdateButton;
     bool GBUpdateInfoVisible = true;
     Picture picture = Picture::Info;
     Verdict verdict = Verdict::None;

@@ -1,4 +1,5 @@
 #include "terminal/ProbeReport.h"
+#include "Texts.h"
 
 #include "Dialogs.h"
 #include "diag/Diag.h"
@@ -9,14 +10,14 @@
 void ProbeReport::LogSocketError(const SocketError& error)
 {
     WriteLog(QStringLiteral("Не удалось подключиться к устройству"));
-    WriteLog(QStringLiteral("Проверьте правильность подключения"));
+    WriteLog(Texts::CheckConnection);
     WriteLog(QStringLiteral("Код ошибки: ") + QString::number(error.Code()));
 }
 
 void ProbeReport::LogHttpError(const QString& url, const HttpProtocolError& error)
 {
     WriteLog(QStringLiteral("Не удалось загрузить страницу: ") + url);
-    WriteLog(QStringLiteral("Проверьте правильность подключения"));
+    WriteLog(Texts::CheckConnection);
     WriteLog(QStringLiteral("Код ошибки: ") + QString::number(error.Status()));
 }
 

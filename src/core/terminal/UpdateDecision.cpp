@@ -1,4 +1,5 @@
 #include "terminal/UpdateDecision.h"
+#include "Texts.h"
 
 #include "Dialogs.h"
 #include "diag/Diag.h"
@@ -37,7 +38,7 @@ void UpdateDecision::ShowVerdict(Page5State::Verdict verdict, const QString& att
     page.AttText = attText;
     switch (verdict) {
     case Page5State::Verdict::UpdateNeeded:
-        page.BtnUpdateCaption = QStringLiteral("Обновить");
+        page.BtnUpdateCaption = Texts::UpdateButton;
         page.BtnUpdateEnabled = true;
         page.picture = Page5State::Picture::Att;
         break;
@@ -100,14 +101,14 @@ QString UpdateDecision::CheckKmaVersion(const QString& line)
                  .arg(s3));
     if (m < s1) {
         WriteLog(QStringLiteral("if 1"));
-        ShowVerdict(Page5State::Verdict::UpdateNeeded, QStringLiteral("Неоходимо обновить ПО"));
+        ShowVerdict(Page5State::Verdict::UpdateNeeded, Texts::UpdateNeeded);
     } else if (m == s1 && (b1 < s2 || (b1 == s2 && b2 < s3))) {
         WriteLog(QStringLiteral("if 2"));
-        ShowVerdict(Page5State::Verdict::UpdateNeeded, QStringLiteral("Неоходимо обновить ПО"));
+        ShowVerdict(Page5State::Verdict::UpdateNeeded, Texts::UpdateNeeded);
     } else {
         WriteLog(QStringLiteral("if 3"));
         WriteLog(QStringLiteral("if 4"));
-        ShowVerdict(Page5State::Verdict::NoUpdateNeeded, QStringLiteral("Обновление ПО не требуется"));
+        ShowVerdict(Page5State::Verdict::NoUpdateNeeded, Texts::NoUpdateNeeded);
     }
     return m <= 2 ? QString::number(b1) : QStringLiteral("%1.%2.%3").arg(m).arg(b1).arg(b2);
 }
@@ -165,15 +166,15 @@ QString UpdateDecision::CheckKmaRevBVersion(const QString& version)
         ShowVerdict(Page5State::Verdict::UpdateNeeded, needed);
     } else if (!c_.session.UpdateMode) {
         prefix = QStringLiteral("3::");
-        ShowVerdict(Page5State::Verdict::NoUpdateNeeded, QStringLiteral("Обновление ПО не требуется"));
+        ShowVerdict(Page5State::Verdict::NoUpdateNeeded, Texts::NoUpdateNeeded);
     } else if (c > s2) {
         prefix = QStringLiteral("4::");
         ShowVerdict(Page5State::Verdict::RollBack,
                     QStringLiteral("Обновление ПО не требуется. Откатить до версии #") + QString::number(s2));
     } else {
         prefix = QStringLiteral("5::");
-        c_.page.BtnUpdateCaption = QStringLiteral("Обновить");
-        ShowVerdict(Page5State::Verdict::NoUpdateNeeded, QStringLiteral("Обновление ПО не требуется"));
+        c_.page.BtnUpdateCaption = Texts::UpdateButton;
+        ShowVerdict(Page5State::Verdict::NoUpdateNeeded, Texts::NoUpdateNeeded);
     }
     const QString shown = a < 3 ? QString::number(c) : QStringLiteral("%1.%2.%3").arg(a).arg(c).arg(d);
     WriteLog(prefix + shown);

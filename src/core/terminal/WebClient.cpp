@@ -1,4 +1,5 @@
 #include "terminal/WebClient.h"
+#include "Texts.h"
 
 #include "diag/Diag.h"
 #include "terminal/HttpProtocolError.h"
@@ -27,8 +28,8 @@ QString WebClient::GetSessionKeyFromPage(const QString& url, DialogSink& dialogs
         return QString();
     }
     host.ProcessEvents();
-    WriteLog(QStringLiteral("Страница с информацией получена"));
+    WriteLog(Texts::InfoPageReceived);
     const QStringList lines = SplitIntoLines(page, QStringLiteral("session_key_temp.txt"));
-    WriteLog(QStringLiteral("Найдено %1 записей").arg(lines.size()));
+    WriteLog(Texts::LinesFound(lines.size()));
     return SessionKeyScanner::Scan(lines);
 }

@@ -1,4 +1,6 @@
 #include "TFPage5.h"
+#include "ProgramError.h"
+#include "Texts.h"
 
 #include "Art.h"
 #include "Dialogs.h"
@@ -93,7 +95,7 @@ void TFPage5::Enter(bool)
         identification.ConnectionToDevice(false);
     } catch (const std::exception& e) {
         // What no step handles reaches the standard error box; the wizard stays on the page.
-        dlg.dialogs().ErrorBox(QStringLiteral("AutoUpdateKmaKmb"), QString::fromLocal8Bit(e.what()));
+        dlg.dialogs().ErrorBox(Texts::ProgramName, ExceptionText(e));
     }
     lastProbe_ = identification.ProbeClass();
     lastChain_ = identification.Chain();

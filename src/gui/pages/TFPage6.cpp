@@ -1,4 +1,5 @@
 #include "TFPage6.h"
+#include "Texts.h"
 
 #include "Dialogs.h"
 #include "NetPlatform.h"
@@ -20,7 +21,7 @@ void TFPage6::Enter(bool back)
         return;
     const QString& type = dlg.session().DevType;
     if (!IsUpdateType(type))
-        dlg.dialogs().Message(QStringLiteral("AutoUpdateKmaKmb"),
+        dlg.dialogs().Message(Texts::ProgramName,
                               QStringLiteral("Обновление ПО устройств данного типа не поддерживается"),
                               DialogSink::Icon::None);
 }
