@@ -2,6 +2,7 @@
 
 #include "CurlWebClient.h"
 #include "session/Session.h"
+#include "session/SessionGuard.h"
 #include "session/TerminalType.h"
 #include "terminal/Identification.h"
 #include "terminal/IdentificationState.h"
@@ -52,7 +53,7 @@ QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, 
     };
 }
 
-int IdentifyVerb::Execute(CliContext& c)
+int IdentifyVerb::Run(CliContext& c)
 {
     Session& session = c.session;
     if (session.DevType.isEmpty()) {
@@ -73,6 +74,8 @@ int IdentifyVerb::Execute(CliContext& c)
     host.EnterPage(5);
 
     CurlWebClient web(session);
+    if (c.guard)
+        web.abandon = [guard = c.guard] { return guard->EndRequested(); };
     Page5State page;
     IdentificationState ident;
     TerminalContext context{session, web, c.dialogs, host, page, ident};

@@ -1,6 +1,5 @@
 #include "Kmctl.h"
 
-#include "AdapterGuard.h"
 #include "ConsoleDialogs.h"
 #include "RealClock.h"
 #include "Verbs.h"
@@ -160,11 +159,11 @@ int RunKmctl(const QStringList& arguments)
     if (!ApplyAddresses(context))
         return 2;
     if (parser.isSet(QStringLiteral("adapter"))) {
-        if (!AdapterGuard::Accepts(verb->Name())) {
+        if (!verb->TakesAdapter()) {
             err << "kmctl: --adapter goes with identify, configure and update" << Qt::endl;
             return 2;
         }
-        return AdapterGuard::Run(context, *verb, parser.value(QStringLiteral("adapter")));
+        context.adapterName = parser.value(QStringLiteral("adapter"));
     }
     return verb->Execute(context);
 }

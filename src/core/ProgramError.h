@@ -29,3 +29,13 @@ inline QString ExceptionText(const std::exception& e)
         return own->Message();
     return QString::fromUtf8(e.what());
 }
+
+// Work that was told to end (the program is being ended) and gave up; not a failure to report.
+class OperationCancelled : public ProgramError
+{
+public:
+    OperationCancelled()
+        : ProgramError(QStringLiteral("Работа прервана"))
+    {
+    }
+};

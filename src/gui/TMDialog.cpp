@@ -5,6 +5,7 @@
 #include "GuiDialogs.h"
 #include "HostInfo.h"
 #include "TAboutBox.h"
+#include "TerminationSignals.h"
 #include "TFMainPage.h"
 #include "TFPage1.h"
 #include "TFPage10.h"
@@ -39,6 +40,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     , session_(session)
     , ownDialogs_(dialogs ? nullptr : std::make_unique<GuiDialogs>(this))
     , dialogs_(dialogs ? dialogs : ownDialogs_.get())
+    , guard_(session, *this)
 {
     setObjectName(QStringLiteral("MDialog"));
     setWindowTitle(QStringLiteral("Обновление и настройка KMA/KMB"));
@@ -92,6 +94,9 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     column->addWidget(BtnPanel);
     BtnPanel->hide();
     setCentralWidget(central);
+
+    auto* signals = new TerminationSignals(this);
+    connect(signals, &TerminationSignals::Requested, this, [this](int number) { guard_.RequestEnd(number); });
 
     devConnect_ = std::make_unique<CurlWebClient>(session_);
     SetWebDisconnect([this] { devConnect_->Disconnect(); });
@@ -280,7 +285,7 @@ void TMDialog::OpenMakerSite()
 
 void TMDialog::closeEvent(QCloseEvent* event)
 {
-    if (session_.Closing && !closeDone_) {
+    if (guard_.CloseRunning()) {
         // The close sequence is running (a restore may be waiting on the adapter): not a second time.
         event->ignore();
         return;
@@ -291,16 +296,24 @@ void TMDialog::closeEvent(QCloseEvent* event)
 
 void TMDialog::FormClose()
 {
-    if (closeDone_)
-        return;
+    guard_.Close();
+}
+
+void TMDialog::CloseStarted()
+{
     // No second close while the steps run: the close box goes away (changing flags hides the window).
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     if (wasVisible)
         show();
-    RunCloseSequence(session_, *this);
-    closeDone_ = true;
+}
+
+void TMDialog::EndProgram(int)
+{
+    // The close sequence has run; a close already under way refuses a second one.
+    close();
+    QCoreApplication::quit();
 }
 
 void TMDialog::ProcessEvents()
@@ -319,11 +332,11 @@ void TMDialog::DisconnectWebClient()
         webDisconnect_();
 }
 
-void TMDialog::RestoreAdapter()
+void TMDialog::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)
 {
     for (int i = 0; i < PageCount; ++i)
         pages_[i]->hide();
     pages_[4]->show();
     if (adapterRestore_)
-        adapterRestore_();
+        adapterRestore_(saved);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "session/CloseSequence.h"
 #include "session/Navigation.h"
 #include "session/Session.h"
+#include "session/SessionGuard.h"
 #include "terminal/WizardHost.h"
 
 #include <QMainWindow>
@@ -18,7 +18,7 @@ class WebClient;
 
 // The main window: sixteen stacked pages over a button panel, the navigation table, the menu and the
 // close sequence. One instance per program run.
-class TMDialog : public QMainWindow, public WizardHost, private PageHost, private CloseHost
+class TMDialog : public QMainWindow, public WizardHost, private PageHost, private GuardHost
 {
     Q_OBJECT
 public:
@@ -55,7 +55,12 @@ public:
     void ProcessEvents() override;
 
     // Hook through which the adapter's saved settings come back when the window closes.
-    void SetAdapterRestore(std::function<void()> restore) { adapterRestore_ = std::move(restore); }
+    void SetAdapterRestore(std::function<void(const std::shared_ptr<SIfcInfo>&)> restore)
+    {
+        adapterRestore_ = std::move(restore);
+    }
+    // Stop and restore: the close box, "Выход", the termination signals and page 4's change.
+    SessionGuard& Guard() { return guard_; }
     // Hook through which the terminal's web client is disconnected when the window closes.
     void SetWebDisconnect(std::function<void()> disconnect) { webDisconnect_ = std::move(disconnect); }
     // The terminal's web client (DevConnect), shared by every page; tests may put another in its place.
@@ -89,9 +94,11 @@ private:
     void ApplyLinks(const NavEntry& links) override;
     void LeaveHook(int page, bool back) override;
     void EntryHook(int page, bool back) override;
-    // CloseHost
+    // GuardHost
+    void CloseStarted() override;
     void DisconnectWebClient() override;
-    void RestoreAdapter() override;
+    void RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved) override;
+    void EndProgram(int signalNumber) override;
 
     void SetOuterHeight(int height);
 
@@ -107,8 +114,8 @@ private:
     NavButtonState nextState_;
     NavButtonState backState_;
     int outerHeight_ = StartHeight;
-    bool closeDone_ = false;
-    std::function<void()> adapterRestore_;
+    SessionGuard guard_;
+    std::function<void(const std::shared_ptr<SIfcInfo>&)> adapterRestore_;
     std::function<void()> webDisconnect_;
     std::unique_ptr<WebClient> devConnect_;
 };

@@ -1,5 +1,6 @@
 #include "CurlWebClient.h"
 
+#include "ProgramError.h"
 #include "session/Session.h"
 #include "terminal/HttpProtocolError.h"
 #include "terminal/MultipartBody.h"
@@ -248,6 +249,8 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
             break;
         if (idle)
             idle();
+        if (abandon && abandon())
+            throw OperationCancelled();
     }
     // Only a finished transfer has a result: a broken wait (perform or poll failing) must not pass for an
     // empty page.

@@ -4,11 +4,7 @@
 #include "PageStyle.h"
 #include "RealClock.h"
 #include "TMDialog.h"
-#include "TerminationSignals.h"
-#include "netsetup/AdapterListLogic.h"
 #include "ui_TFPage4.h"
-
-#include <QCoreApplication>
 
 TFPage4::TFPage4(TMDialog& dialog, QWidget* parent)
     : TWizardPage(dialog, parent)
@@ -18,9 +14,12 @@ TFPage4::TFPage4(TMDialog& dialog, QWidget* parent)
     PageStyle::SetFont(ui->Label1, 16, true);
     for (QWidget* w : {ui->Label2, ui->Label3, ui->MainResLabel, ui->DnsResLabel})
         PageStyle::SetFont(w, 13, true);
-    dlg.SetAdapterRestore([this] { RestoreAdapterInfo(); });
-    signals_ = new TerminationSignals(this);
-    connect(signals_, &TerminationSignals::Requested, this, [this] { TerminationRequested(); });
+    dlg.SetAdapterRestore([this](const std::shared_ptr<SIfcInfo>& saved) {
+        if (saved)
+            Setup().RestoreAdapter(saved);
+        else
+            Setup().RestoreAdapterInfo(dlg.session());
+    });
 }
 
 TFPage4::~TFPage4() = default;
@@ -52,48 +51,8 @@ void TFPage4::Enter(bool)
 
 bool TFPage4::SetAdapterInfo()
 {
-    busy_ = true;
-    const bool answered = Setup().SetAdapterInfo(dlg.session());
-    busy_ = false;
-    if (pendingRestore_) {
-        // The close sequence ran inside the change (its waits serve events): the restore had to wait
-        // until the change stopped, or the change's later steps would have undone it.
-        const auto saved = std::move(pendingRestore_);
-        Setup().RestoreAdapter(saved);
-    }
-    if (endPending_)
-        EndProgram();
-    return answered;
-}
-
-bool TFPage4::RestoreAdapterInfo()
-{
-    if (busy_) {
-        pendingRestore_ = AdapterListLogic::LastSelected(dlg.session().AdapterList.get());
-        Setup().RequestStop();
-        return false;
-    }
-    return Setup().RestoreAdapterInfo(dlg.session());
-}
-
-void TFPage4::TerminationRequested()
-{
-    if (busy_) {
-        endPending_ = true;
-        Setup().RequestStop();
-        return;
-    }
-    EndProgram();
-}
-
-void TFPage4::EndProgram()
-{
-    endPending_ = false;
-    // The close sequence restores the adapter; a close already under way refuses a second one.
-    dlg.close();
-    if (!dlg.session().Closing)
-        dlg.FormClose();
-    QCoreApplication::quit();
+    return dlg.Guard().RunChange([this] { return Setup().SetAdapterInfo(dlg.session()); },
+                                 [this] { Setup().RequestStop(); });
 }
 
 void TFPage4::SetTitle(const QString& text)

@@ -205,7 +205,7 @@ private Q_SLOTS:
     void closeRestoresTheAdapterOnce()
     {
         int restores = 0;
-        window->SetAdapterRestore([&] {
+        window->SetAdapterRestore([&](const std::shared_ptr<SIfcInfo>&) {
             ++restores;
             QCOMPARE(VisiblePage(*window), 4);
         });
@@ -222,7 +222,7 @@ private Q_SLOTS:
     void savedConfigurationKeepsTheAdapter()
     {
         int restores = 0;
-        window->SetAdapterRestore([&] { ++restores; });
+        window->SetAdapterRestore([&](const std::shared_ptr<SIfcInfo>&) { ++restores; });
         session->AdapterList = std::make_unique<AdapterListType>();
         session->AdapterChanged = true;
         session->ConfigSaved = true;
