@@ -77,7 +77,7 @@ TEST(CurlWebClient, MultipartPostIsPlainDataWithContentLength)
     ClientRig rig;
     const FormFields fields{{QStringLiteral("sessionKey"), QStringLiteral("123456789")},
                             {QStringLiteral("name"), QStringLiteral("a=b Сеть")}};
-    rig.web.SetMultipartMode(true);
+    auto multipart = std::make_unique<MultipartScope>(rig.web);
     try {
         rig.web.PostMultipartForm(rig.Url(QStringLiteral("/nosuchform.cmd")), fields);
     } catch (const HttpProtocolError&) {
@@ -98,7 +98,7 @@ TEST(CurlWebClient, MultipartPostIsPlainDataWithContentLength)
     rig.web.FetchPage(rig.Url(QStringLiteral("/main.html")));
     EXPECT_EQ(rig.Header("Content-Type"), QStringLiteral("multipart/form-data"));
     EXPECT_EQ(rig.Header("Content-Disposition"), QStringLiteral("form-data"));
-    rig.web.SetMultipartMode(false);
+    multipart.reset();
     rig.web.FetchPage(rig.Url(QStringLiteral("/main.html")));
     EXPECT_EQ(rig.Header("Content-Type"), QStringLiteral("<absent>"));
 }
