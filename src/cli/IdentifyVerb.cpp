@@ -100,7 +100,7 @@ int IdentifyVerb::Run(CliContext& c)
     else
         ApplyConfigModeLinks(session.NavLinks);
     SessionWizardHost host(session);
-    host.EnterPage(5);
+    host.EnterPage(Pages::Identification);
 
     CurlWebClient web(session);
     if (c.guard)

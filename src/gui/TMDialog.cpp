@@ -104,22 +104,25 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     connect(BtnNext, &QPushButton::clicked, this, &TMDialog::BtnNextClick);
     connect(BtnReturn, &QPushButton::clicked, this, &TMDialog::BtnReturnClick);
 
-    pages_[0] = new TFMainPage(*this, Panel2);
-    pages_[1] = new TFPage1(*this, Panel2);
-    pages_[2] = new TFPage2(*this, Panel2);
-    pages_[3] = new TFPage3(*this, Panel2);
-    pages_[4] = new TFPage4(*this, Panel2);
-    pages_[5] = new TFPage5(*this, Panel2);
-    pages_[6] = new TFPage6(*this, Panel2);
-    pages_[7] = new TFPage7(*this, Panel2);
-    pages_[8] = new TFPage8(*this, Panel2);
-    pages_[9] = new TFPage9(*this, Panel2);
-    pages_[10] = new TFPage10(*this, Panel2);
-    pages_[11] = new TFPage11(*this, Panel2);
-    pages_[12] = new TFPage12(*this, Panel2);
-    pages_[13] = new TFPage13(*this, Panel2);
-    pages_[14] = new TFPage14(*this, Panel2);
-    pages_[15] = new TFPage15(*this, Panel2);
+    // Each page sees the window only as its PageContext.
+    PageContext& context = *this;
+    using namespace Pages;
+    pages_[Start] = new TFMainPage(context, Panel2);
+    pages_[ResetAdvice] = new TFPage1(context, Panel2);
+    pages_[AdapterOffer] = new TFPage2(context, Panel2);
+    pages_[Adapters] = new TFPage3(context, Panel2);
+    pages_[AdapterChange] = new TFPage4(context, Panel2);
+    pages_[Identification] = new TFPage5(context, Panel2);
+    pages_[Update] = new TFPage6(context, Panel2);
+    pages_[PortRoles] = new TFPage7(context, Panel2);
+    pages_[Internet] = new TFPage8(context, Panel2);
+    pages_[Telephony] = new TFPage9(context, Panel2);
+    pages_[Wifi] = new TFPage10(context, Panel2);
+    pages_[P2p] = new TFPage11(context, Panel2);
+    pages_[Summary] = new TFPage12(context, Panel2);
+    pages_[Upload] = new TFPage13(context, Panel2);
+    pages_[Report] = new TFPage14(context, Panel2);
+    pages_[Farewell] = new TFPage15(context, Panel2);
     for (int i = 0; i < PageCount; ++i) {
         pages_[i]->setObjectName(i == 0 ? QStringLiteral("FMainPage1") : QStringLiteral("FPage%1").arg(i, 2, 10, QLatin1Char('0')));
         stack->addWidget(pages_[i], 0, 0);
@@ -158,7 +161,7 @@ void TMDialog::ShowStartPage()
 {
     SetOuterHeight(StartHeight);
     BtnPanel->hide();
-    pages_[0]->show();
+    pages_[Pages::Start]->show();
 }
 
 void TMDialog::HidePage(int page)
@@ -236,19 +239,19 @@ void TMDialog::FMainPage1BtnConfigClick()
     ApplyConfigModeLinks(session_.NavLinks);
     session_.UpdateMode = false;
     SetOuterHeight(WizardHeight);
-    pages_[0]->hide();
-    pages_[1]->show();
-    GoToPage(1, false);
+    pages_[Pages::Start]->hide();
+    pages_[Pages::ResetAdvice]->show();
+    GoToPage(Pages::ResetAdvice, false);
 }
 
 void TMDialog::FMainPage1BtnUpdateClick()
 {
     SetOuterHeight(WizardHeight);
-    pages_[0]->hide();
-    pages_[5]->show();
+    pages_[Pages::Start]->hide();
+    pages_[Pages::Identification]->show();
     ApplyUpdateModeLinks(session_.NavLinks);
     session_.UpdateMode = true;
-    GoToPage(5, false);
+    GoToPage(Pages::Identification, false);
 }
 
 void TMDialog::BtnNextClick()
@@ -336,7 +339,7 @@ void TMDialog::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)
 {
     for (int i = 0; i < PageCount; ++i)
         pages_[i]->hide();
-    pages_[4]->show();
+    pages_[Pages::AdapterChange]->show();
     if (adapterRestore_)
         adapterRestore_(saved);
 }

@@ -39,7 +39,7 @@ struct TerminalRig
             ApplyUpdateModeLinks(session.NavLinks);
         else
             ApplyConfigModeLinks(session.NavLinks);
-        host.EnterPage(5);
+        host.EnterPage(Pages::Identification);
         dialogs.answer = false;
     }
 

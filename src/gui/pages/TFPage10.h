@@ -9,7 +9,7 @@ class TFPage10 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage10(TMDialog& dialog, QWidget* parent);
+    TFPage10(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

@@ -9,7 +9,7 @@ class TFPage11 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage11(TMDialog& dialog, QWidget* parent);
+    TFPage11(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

@@ -9,7 +9,7 @@ class TFPage12 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage12(TMDialog& dialog, QWidget* parent);
+    TFPage12(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

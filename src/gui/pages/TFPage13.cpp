@@ -2,8 +2,8 @@
 
 #include "PageStyle.h"
 
-TFPage13::TFPage13(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage13::TFPage13(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Процесс загрузки конфигурации")))
 {
 }

@@ -9,7 +9,7 @@ class TFPage13 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage13(TMDialog& dialog, QWidget* parent);
+    TFPage13(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

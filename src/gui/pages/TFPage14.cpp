@@ -2,8 +2,8 @@
 
 #include "PageStyle.h"
 
-TFPage14::TFPage14(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage14::TFPage14(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Конфигурация завершена")))
 {
 }

@@ -2,8 +2,8 @@
 
 #include "PageStyle.h"
 
-TFPage15::TFPage15(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage15::TFPage15(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Настройка терминала завершена")))
 {
 }

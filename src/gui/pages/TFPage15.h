@@ -9,7 +9,7 @@ class TFPage15 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage15(TMDialog& dialog, QWidget* parent);
+    TFPage15(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

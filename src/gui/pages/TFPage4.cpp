@@ -3,22 +3,24 @@
 #include "NetPlatform.h"
 #include "PageStyle.h"
 #include "RealClock.h"
-#include "TMDialog.h"
+#include "PageContext.h"
+#include "session/Session.h"
+#include "session/SessionGuard.h"
 #include "ui_TFPage4.h"
 
-TFPage4::TFPage4(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage4::TFPage4(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , ui(std::make_unique<Ui::TFPage4>())
 {
     ui->setupUi(this);
     PageStyle::SetFont(ui->Label1, 16, true);
     for (QWidget* w : {ui->Label2, ui->Label3, ui->MainResLabel, ui->DnsResLabel})
         PageStyle::SetFont(w, 13, true);
-    dlg.SetAdapterRestore([this](const std::shared_ptr<SIfcInfo>& saved) {
+    ctx.SetAdapterRestore([this](const std::shared_ptr<SIfcInfo>& saved) {
         if (saved)
             Setup().RestoreAdapter(saved);
         else
-            Setup().RestoreAdapterInfo(dlg.session());
+            Setup().RestoreAdapterInfo(ctx.session());
     });
 }
 
@@ -38,7 +40,7 @@ AdapterSetup& TFPage4::Setup()
             configurator_ = NetPlatform::CreateConfigurator();
         if (!echo_)
             echo_ = NetPlatform::CreateEchoClient();
-        setup_ = std::make_unique<AdapterSetup>(*configurator_, *echo_, ProgramClock(), dlg.dialogs(),
+        setup_ = std::make_unique<AdapterSetup>(*configurator_, *echo_, ProgramClock(), ctx.dialogs(),
                                                 static_cast<AdapterSetupView&>(*this));
     }
     return *setup_;
@@ -51,7 +53,7 @@ void TFPage4::Enter(bool)
 
 bool TFPage4::SetAdapterInfo()
 {
-    return dlg.Guard().RunChange([this] { return Setup().SetAdapterInfo(dlg.session()); },
+    return ctx.Guard().RunChange([this] { return Setup().SetAdapterInfo(ctx.session()); },
                                  [this] { Setup().RequestStop(); });
 }
 
@@ -72,10 +74,10 @@ void TFPage4::SetDnsRes(const QString& text)
 
 void TFPage4::ShowNext(bool visible)
 {
-    dlg.ShowNextButton(visible);
+    ctx.ShowNextButton(visible);
 }
 
 void TFPage4::ShowBack(bool visible)
 {
-    dlg.ShowBackButton(visible);
+    ctx.ShowBackButton(visible);
 }

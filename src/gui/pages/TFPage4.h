@@ -18,7 +18,7 @@ class TFPage4 : public TWizardPage, private AdapterSetupView
 {
     Q_OBJECT
 public:
-    TFPage4(TMDialog& dialog, QWidget* parent);
+    TFPage4(PageContext& context, QWidget* parent);
     ~TFPage4() override;
 
     void Enter(bool back) override;

@@ -9,7 +9,7 @@ class TFPage7 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage7(TMDialog& dialog, QWidget* parent);
+    TFPage7(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

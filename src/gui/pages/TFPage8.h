@@ -9,7 +9,7 @@ class TFPage8 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage8(TMDialog& dialog, QWidget* parent);
+    TFPage8(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

@@ -9,7 +9,7 @@ class TFPage9 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage9(TMDialog& dialog, QWidget* parent);
+    TFPage9(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

@@ -29,7 +29,7 @@ struct IdentifyRig
             ApplyUpdateModeLinks(session.NavLinks);
         else
             ApplyConfigModeLinks(session.NavLinks);
-        host.EnterPage(5);
+        host.EnterPage(Pages::Identification);
         web.totalTimeoutMs = 10000;
         dialogs.answer = false;
     }
