@@ -154,7 +154,7 @@ int RunKmctl(const QStringList& arguments)
     ConsoleDialogs dialogs(err, parser.isSet(QStringLiteral("yes")));
     const auto sessionOwner = Startup::CreateSession(options);
     Session& session = *sessionOwner;
-    CliContext context{parser, session, dialogs, out, err, parser.isSet(QStringLiteral("json"))};
+    CliContext context{parser, session, dialogs, out, err, parser.isSet(QStringLiteral("json")), QString(), nullptr};
     Startup::ReadCatalogue(session, dialogs);
     if (!ApplyAddresses(context))
         return 2;

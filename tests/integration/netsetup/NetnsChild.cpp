@@ -137,7 +137,7 @@ int Guard(QTextStream& out, bool throwing)
     SelectKmbRg(session);
     QCommandLineParser parser;
     ConsoleDialogs dialogs(err, false);
-    CliContext context{parser, session, dialogs, out, err, false};
+    CliContext context{parser, session, dialogs, out, err, false, QString(), nullptr};
     context.adapterName = QString::fromLatin1(NetnsPair::PcIf);
     if (throwing) {
         ThrowingVerb verb;
