@@ -6,6 +6,7 @@
 #include <memory>
 
 class DialogSink;
+class QPushButton;
 class SessionGuard;
 class WebClient;
 struct SIfcInfo;
@@ -30,6 +31,8 @@ public:
     virtual void FMainPage1BtnConfigClick() = 0;
     virtual void FMainPage1BtnUpdateClick() = 0;
     virtual void OpenMakerSite() = 0;
+    // The panel's "Обновить состояние" button, which the report and farewell pages use.
+    virtual QPushButton* CloseButton() const = 0;
     // How the adapter's saved settings come back when the program ends (page 4 sets it).
     virtual void SetAdapterRestore(std::function<void(const std::shared_ptr<SIfcInfo>&)> restore) = 0;
 };

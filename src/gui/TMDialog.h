@@ -42,7 +42,7 @@ public:
     int OuterHeight() const { return outerHeight_; }
     QPushButton* NextButton() const { return BtnNext; }
     QPushButton* BackButton() const { return BtnReturn; }
-    QPushButton* CloseButton() const { return BtnClose; }
+    QPushButton* CloseButton() const override { return BtnClose; }
     QWidget* ButtonPanel() const { return BtnPanel; }
 
     // Navigation operations used by the pages.

@@ -28,8 +28,11 @@ std::unique_ptr<CheckServiceAllow> ChooseServiceProbe(TerminalContext& context)
 
 QList<int> ConfigurationChain(const Session& session)
 {
-    const TDevice empty;
-    const TDevice& d = session.Device ? *session.Device : empty;
+    return session.Device ? ConfigurationChain(*session.Device) : ConfigurationChain(TDevice());
+}
+
+QList<int> ConfigurationChain(const TDevice& d)
+{
     using namespace Pages;
     QList<int> chain{PortRoles};
     if (d.UseInternet)

@@ -21,6 +21,13 @@ void WizardFailureSink::RequestFailed(const QString& caption, const QString& tex
     host_.ShowBackButton(true);
 }
 
+void TerminalFetch::LogSocketFailure(int code)
+{
+    WriteLog(QStringLiteral("Не удалось подключиться к устройству"));
+    WriteLog(Texts::CheckConnection);
+    WriteLog(QStringLiteral("Код ошибки: ") + QString::number(code));
+}
+
 template <typename Request>
 FetchResult TerminalFetch::Run(const QString& url, const FetchPolicy& policy, Request request)
 {
@@ -41,12 +48,12 @@ FetchResult TerminalFetch::Run(const QString& url, const FetchPolicy& policy, Re
     const FailureReport report = socket ? policy.socket : policy.http;
     if (report != FailureReport::BoxOnly) {
         if (socket) {
-            WriteLog(QStringLiteral("Не удалось подключиться к устройству"));
+            LogSocketFailure(result.code);
         } else {
             WriteLog(QStringLiteral("Не удалось загрузить страницу: ") + url);
+            WriteLog(Texts::CheckConnection);
+            WriteLog(QStringLiteral("Код ошибки: ") + QString::number(result.code));
         }
-        WriteLog(Texts::CheckConnection);
-        WriteLog(QStringLiteral("Код ошибки: ") + QString::number(result.code));
     }
     if (report != FailureReport::LogOnly) {
         if (socket)

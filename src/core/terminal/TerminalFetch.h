@@ -46,6 +46,9 @@ public:
     FetchResult Get(const QString& url, const FetchPolicy& policy = {});
     FetchResult Post(const QString& url, const FormFields& fields, const FetchPolicy& policy = {});
 
+    // The three log lines of a connection that failed with the socket error number `code`.
+    static void LogSocketFailure(int code);
+
     // The texts of the two error boxes.
     static const QString SocketCaption;
     static const QString SocketText;

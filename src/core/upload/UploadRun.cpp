@@ -1,0 +1,22 @@
+#include "upload/UploadRun.h"
+
+#include "Dialogs.h"
+#include "Texts.h"
+#include "terminal/WebClient.h"
+#include "upload/SaveConfigHandler.h"
+#include "upload/UploadContext.h"
+#include "upload/WriterChoice.h"
+
+QString UploadRun::Run(UploadContext& c)
+{
+    const std::unique_ptr<SaveConfigHandler> writer = WriterChoice::Create(c);
+    if (!writer) {
+        c.dialogs.Message(Texts::ProgramName,
+                          QStringLiteral("Не удалось найти обработчик сохранения конфигурации"),
+                          DialogSink::Icon::None);
+        return QString();
+    }
+    // A writer stopped by an uncaught failure ends its multipart scope with it.
+    writer->saveConfig();
+    return writer->ClassName();
+}
