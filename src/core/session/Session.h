@@ -63,6 +63,10 @@ struct WizardNavigation
 struct AdapterChangeState
 {
     std::unique_ptr<AdapterListType> AdapterList;
+    // The changed adapter's settings as they were before the wizard's first change to it: what the
+    // close sequence puts back. Kept apart from the list, which Back releases and a new entry of the
+    // adapter page refills with what the change left.
+    std::shared_ptr<SIfcInfo> SavedAdapter;
     bool AdapterChanged = false;
     int32_t PingReplies = 0;
     int32_t PingMisses = 0;

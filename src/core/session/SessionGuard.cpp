@@ -1,6 +1,5 @@
 #include "session/SessionGuard.h"
 
-#include "netsetup/AdapterListLogic.h"
 #include "session/Session.h"
 
 #include <utility>
@@ -75,8 +74,8 @@ void SessionGuard::DisconnectWebClient()
 
 void SessionGuard::RestoreAdapter()
 {
-    // The record is taken now: the close sequence releases the list right after this step.
-    auto saved = AdapterListLogic::LastSelected(session_.AdapterList.get());
+    // The record is taken now: the close sequence releases it right after this step.
+    auto saved = session_.SavedAdapter;
     if (changing_) {
         restorePending_ = true;
         pendingRestore_ = std::move(saved);

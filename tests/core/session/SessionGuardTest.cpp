@@ -38,6 +38,8 @@ struct GuardRig
             a->AdapterName = QString::fromLatin1(name);
             a->Selected = a->AdapterName == QStringLiteral("eth1");
             session.AdapterList->append(a);
+            if (a->Selected)
+                session.SavedAdapter = a;
         }
     }
 
