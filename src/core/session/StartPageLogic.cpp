@@ -56,7 +56,7 @@ void StartPageLogic::Guarded(const std::function<void()>& handler)
 bool StartPageLogic::ParseAddress(const QString& text, std::array<int32_t, 4>& octets)
 {
     QStringList parts;
-    if (!SplitAddress(text, parts))
+    if (!AddressText::Split(text, parts))
         return false;
     try {
         for (int i = 0; i < 4; ++i)
