@@ -1,7 +1,9 @@
 #include "IdentifyVerb.h"
 
 #include "CurlWebClient.h"
+#include "Dialogs.h"
 #include "session/Session.h"
+#include "session/SessionGuard.h"
 #include "session/TerminalType.h"
 #include "terminal/Identification.h"
 #include "terminal/IdentificationState.h"
@@ -52,7 +54,35 @@ QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, 
     };
 }
 
-int IdentifyVerb::Execute(CliContext& c)
+namespace {
+
+// The console's boxes, keeping the last error box for the report of a failed run.
+class KeepingDialogs : public DialogSink
+{
+public:
+    explicit KeepingDialogs(DialogSink& console)
+        : console_(console)
+    {
+    }
+    void Message(const QString& caption, const QString& text, Icon icon) override
+    {
+        if (icon == Icon::Error)
+            error = QJsonObject{{QStringLiteral("Caption"), caption}, {QStringLiteral("Text"), text}};
+        console_.Message(caption, text, icon);
+    }
+    bool Question(const QString& caption, const QString& text, bool okCancel) override
+    {
+        return console_.Question(caption, text, okCancel);
+    }
+    QJsonObject error;
+
+private:
+    DialogSink& console_;
+};
+
+} // namespace
+
+int IdentifyVerb::Run(CliContext& c)
 {
     Session& session = c.session;
     if (session.DevType.isEmpty()) {
@@ -70,17 +100,23 @@ int IdentifyVerb::Execute(CliContext& c)
     else
         ApplyConfigModeLinks(session.NavLinks);
     SessionWizardHost host(session);
-    host.EnterPage(5);
+    host.EnterPage(Pages::Identification);
 
     CurlWebClient web(session);
+    if (c.guard)
+        web.abandon = [guard = c.guard] { return guard->EndRequested(); };
     Page5State page;
     IdentificationState ident;
-    TerminalContext context{session, web, c.dialogs, host, page, ident};
+    KeepingDialogs dialogs(c.dialogs);
+    TerminalContext context{session, web, dialogs, host, page, ident};
     Identification identification(context);
     const auto outcome = identification.ConnectionToDevice(false);
     web.Disconnect();
 
-    const QJsonObject facts = Facts(session, page, identification);
+    QJsonObject facts = Facts(session, page, identification);
+    // A run that met a failure says which, as its error box did.
+    if (!dialogs.error.isEmpty())
+        facts.insert(QStringLiteral("Error"), dialogs.error);
     if (c.json) {
         c.out << QJsonDocument(facts).toJson(QJsonDocument::Compact) << Qt::endl;
     } else {
@@ -91,6 +127,10 @@ int IdentifyVerb::Execute(CliContext& c)
                 for (const auto& p : it->toArray())
                     pages << QString::number(p.toInt());
                 value = pages.join(QLatin1Char(' '));
+            } else if (it->isObject()) {
+                const QJsonObject box = it->toObject();
+                value = box.value(QStringLiteral("Caption")).toString() + QStringLiteral(": ") +
+                        box.value(QStringLiteral("Text")).toString();
             } else if (it->isBool()) {
                 value = it->toBool() ? QStringLiteral("yes") : QStringLiteral("no");
             } else {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Verb.h"
+#include "AdapterVerb.h"
 
 class QJsonObject;
 class Identification;
@@ -10,7 +10,7 @@ struct Session;
 // kmctl identify: runs what entering page 5 runs (identification, update decision, service probes)
 // and prints the facts page 5 shows and the wizard records. Exit status 0 when a version line was
 // found, 1 when the terminal could not be reached, refused or gave no usable version, 2 for wrong usage.
-class IdentifyVerb : public Verb
+class IdentifyVerb : public AdapterVerb
 {
 public:
     QString Name() const override { return QStringLiteral("identify"); }
@@ -19,8 +19,10 @@ public:
         return QStringLiteral("Identify the terminal: model, firmware, update verdict and the pages it allows.");
     }
     QList<QCommandLineOption> Options() const override;
-    int Execute(CliContext& context) override;
 
     // The printed facts, with the keys of --json.
     static QJsonObject Facts(const Session& session, const Page5State& page, const Identification& identification);
+
+protected:
+    int Run(CliContext& context) override;
 };

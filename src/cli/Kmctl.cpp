@@ -1,12 +1,9 @@
 #include "Kmctl.h"
 
-#include "AdapterGuard.h"
 #include "ConsoleDialogs.h"
-#include "HostInfo.h"
 #include "RealClock.h"
 #include "Verbs.h"
-#include "catalogue/FirmwareCatalogue.h"
-#include "diag/Diag.h"
+#include "app/Startup.h"
 #include "session/Session.h"
 #include "session/StartPageLogic.h"
 #include "session/TerminalType.h"
@@ -148,33 +145,25 @@ int RunKmctl(const QStringList& arguments)
         }
         SetProgramTimeScale(scale);
     }
-    Diag().LogEnabled = parser.isSet(QStringLiteral("log"));
-    Diag().DumpPages = parser.isSet(QStringLiteral("dump"));
-
+    StartupOptions options;
+    options.log = parser.isSet(QStringLiteral("log"));
+    options.dump = parser.isSet(QStringLiteral("dump"));
+    options.firmwareDir = parser.value(QStringLiteral("firmware-dir"));
+    options.adminAccount = parser.isSet(QStringLiteral("admin-account"));
+    options.noUserAccount = parser.isSet(QStringLiteral("no-user-account"));
     ConsoleDialogs dialogs(err, parser.isSet(QStringLiteral("yes")));
-    Session session(Settings::FromEnvironment());
-    // The account flags are fixed before the type is picked, which chooses the web account by them.
-    if (parser.isSet(QStringLiteral("admin-account")))
-        session.UseAdminAccount = true;
-    if (parser.isSet(QStringLiteral("no-user-account")))
-        session.UseUserAccount = false;
-    session.WorkDir = EstablishWorkDir();
-    session.FirmwareDir = parser.isSet(QStringLiteral("firmware-dir")) ? parser.value(QStringLiteral("firmware-dir"))
-                                                                       : HostInfo::DefaultFirmwareDir();
-    CliContext context{parser, session, dialogs, out, err, parser.isSet(QStringLiteral("json"))};
-    try {
-        ReadFirmwareCatalogue(session.FirmwareDir, session.Catalogue);
-    } catch (const CatalogueError& e) {
-        dialogs.ErrorBox(QStringLiteral("AutoUpdateKmaKmb"), QString::fromStdString(e.what()));
-    }
+    const auto sessionOwner = Startup::CreateSession(options);
+    Session& session = *sessionOwner;
+    CliContext context{parser, session, dialogs, out, err, parser.isSet(QStringLiteral("json")), QString(), nullptr};
+    Startup::ReadCatalogue(session, dialogs);
     if (!ApplyAddresses(context))
         return 2;
     if (parser.isSet(QStringLiteral("adapter"))) {
-        if (!AdapterGuard::Accepts(verb->Name())) {
+        if (!verb->TakesAdapter()) {
             err << "kmctl: --adapter goes with identify, configure and update" << Qt::endl;
             return 2;
         }
-        return AdapterGuard::Run(context, *verb, parser.value(QStringLiteral("adapter")));
+        context.adapterName = parser.value(QStringLiteral("adapter"));
     }
     return verb->Execute(context);
 }

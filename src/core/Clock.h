@@ -13,17 +13,3 @@ public:
     // Blocks the caller for the given program time; front ends keep their window painting meanwhile.
     virtual void SleepMs(int ms) = 0;
 };
-
-// A clock that only moves when told to: sleeping advances it at once.
-class ManualClock : public Clock
-{
-public:
-    qint64 NowMs() const override { return now_; }
-    void SleepMs(int ms) override { now_ += ms; slept_ += ms; }
-    void Advance(qint64 ms) { now_ += ms; }
-    qint64 TotalSlept() const { return slept_; }
-
-private:
-    qint64 now_ = 0;
-    qint64 slept_ = 0;
-};

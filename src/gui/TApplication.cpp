@@ -1,4 +1,6 @@
 #include "TApplication.h"
+#include "ProgramError.h"
+#include "Texts.h"
 
 #include <QMessageBox>
 #include <exception>
@@ -6,7 +8,7 @@
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("AutoUpdateKmaKmb"));
+    setApplicationName(Texts::ProgramName);
     setApplicationVersion(QStringLiteral(KM_VERSION_STRING));
 }
 
@@ -15,7 +17,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        QMessageBox::critical(activeWindow(), QStringLiteral("AutoUpdateKmaKmb"), QString::fromUtf8(e.what()));
+        QMessageBox::critical(activeWindow(), Texts::ProgramName, ExceptionText(e));
     }
     return false;
 }

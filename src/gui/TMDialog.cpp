@@ -6,6 +6,7 @@
 #include "GuiDialogs.h"
 #include "HostInfo.h"
 #include "TAboutBox.h"
+#include "TerminationSignals.h"
 #include "TFMainPage.h"
 #include "TFPage1.h"
 #include "TFPage10.h"
@@ -22,7 +23,8 @@
 #include "TFPage7.h"
 #include "TFPage8.h"
 #include "TFPage9.h"
-#include "catalogue/FirmwareCatalogue.h"
+#include "app/Startup.h"
+#include "app/WindowsVersion.h"
 #include "diag/Diag.h"
 
 #include <QCloseEvent>
@@ -39,6 +41,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     , session_(session)
     , ownDialogs_(dialogs ? nullptr : std::make_unique<GuiDialogs>(this))
     , dialogs_(dialogs ? dialogs : ownDialogs_.get())
+    , guard_(session, *this)
 {
     setObjectName(QStringLiteral("MDialog"));
     setWindowTitle(QStringLiteral("Обновление и настройка KMA/KMB"));
@@ -93,28 +96,34 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     BtnPanel->hide();
     setCentralWidget(central);
 
+    auto* signals = new TerminationSignals(this);
+    connect(signals, &TerminationSignals::Requested, this, [this](int number) { guard_.RequestEnd(number); });
+
     devConnect_ = std::make_unique<CurlWebClient>(session_);
     SetWebDisconnect([this] { devConnect_->Disconnect(); });
 
     connect(BtnNext, &QPushButton::clicked, this, &TMDialog::BtnNextClick);
     connect(BtnReturn, &QPushButton::clicked, this, &TMDialog::BtnReturnClick);
 
-    pages_[0] = new TFMainPage(*this, Panel2);
-    pages_[1] = new TFPage1(*this, Panel2);
-    pages_[2] = new TFPage2(*this, Panel2);
-    pages_[3] = new TFPage3(*this, Panel2);
-    pages_[4] = new TFPage4(*this, Panel2);
-    pages_[5] = new TFPage5(*this, Panel2);
-    pages_[6] = new TFPage6(*this, Panel2);
-    pages_[7] = new TFPage7(*this, Panel2);
-    pages_[8] = new TFPage8(*this, Panel2);
-    pages_[9] = new TFPage9(*this, Panel2);
-    pages_[10] = new TFPage10(*this, Panel2);
-    pages_[11] = new TFPage11(*this, Panel2);
-    pages_[12] = new TFPage12(*this, Panel2);
-    pages_[13] = new TFPage13(*this, Panel2);
-    pages_[14] = new TFPage14(*this, Panel2);
-    pages_[15] = new TFPage15(*this, Panel2);
+    // Each page sees the window only as its PageContext.
+    PageContext& context = *this;
+    using namespace Pages;
+    pages_[Start] = new TFMainPage(context, Panel2);
+    pages_[ResetAdvice] = new TFPage1(context, Panel2);
+    pages_[AdapterOffer] = new TFPage2(context, Panel2);
+    pages_[Adapters] = new TFPage3(context, Panel2);
+    pages_[AdapterChange] = new TFPage4(context, Panel2);
+    pages_[Identification] = new TFPage5(context, Panel2);
+    pages_[Update] = new TFPage6(context, Panel2);
+    pages_[PortRoles] = new TFPage7(context, Panel2);
+    pages_[Internet] = new TFPage8(context, Panel2);
+    pages_[Telephony] = new TFPage9(context, Panel2);
+    pages_[Wifi] = new TFPage10(context, Panel2);
+    pages_[P2p] = new TFPage11(context, Panel2);
+    pages_[Summary] = new TFPage12(context, Panel2);
+    pages_[Upload] = new TFPage13(context, Panel2);
+    pages_[Report] = new TFPage14(context, Panel2);
+    pages_[Farewell] = new TFPage15(context, Panel2);
     for (int i = 0; i < PageCount; ++i) {
         pages_[i]->setObjectName(i == 0 ? QStringLiteral("FMainPage1") : QStringLiteral("FPage%1").arg(i, 2, 10, QLatin1Char('0')));
         stack->addWidget(pages_[i], 0, 0);
@@ -134,11 +143,7 @@ bool TMDialog::FormCreate()
     const QString warning = WindowsVersionWarning(HostInfo::QueryWindowsVersion());
     if (!warning.isEmpty() && !dialogs_->Question(QStringLiteral("Предупреждение"), warning, true))
         return false;
-    try {
-        ReadFirmwareCatalogue(session_.FirmwareDir, session_.Catalogue);
-    } catch (const CatalogueError& e) {
-        dialogs_->ErrorBox(QStringLiteral("AutoUpdateKmaKmb"), QString::fromStdString(e.what()));
-    }
+    Startup::ReadCatalogue(session_, *dialogs_);
     return true;
 }
 
@@ -157,7 +162,7 @@ void TMDialog::ShowStartPage()
 {
     SetOuterHeight(StartHeight);
     BtnPanel->hide();
-    pages_[0]->show();
+    pages_[Pages::Start]->show();
 }
 
 void TMDialog::HidePage(int page)
@@ -235,19 +240,19 @@ void TMDialog::FMainPage1BtnConfigClick()
     ApplyConfigModeLinks(session_.NavLinks);
     session_.UpdateMode = false;
     SetOuterHeight(WizardHeight);
-    pages_[0]->hide();
-    pages_[1]->show();
-    GoToPage(1, false);
+    pages_[Pages::Start]->hide();
+    pages_[Pages::ResetAdvice]->show();
+    GoToPage(Pages::ResetAdvice, false);
 }
 
 void TMDialog::FMainPage1BtnUpdateClick()
 {
     SetOuterHeight(WizardHeight);
-    pages_[0]->hide();
-    pages_[5]->show();
+    pages_[Pages::Start]->hide();
+    pages_[Pages::Identification]->show();
     ApplyUpdateModeLinks(session_.NavLinks);
     session_.UpdateMode = true;
-    GoToPage(5, false);
+    GoToPage(Pages::Identification, false);
 }
 
 void TMDialog::BtnNextClick()
@@ -284,7 +289,7 @@ void TMDialog::OpenMakerSite()
 
 void TMDialog::closeEvent(QCloseEvent* event)
 {
-    if (session_.Closing && !closeDone_) {
+    if (guard_.CloseRunning()) {
         // The close sequence is running (a restore may be waiting on the adapter): not a second time.
         event->ignore();
         return;
@@ -295,16 +300,24 @@ void TMDialog::closeEvent(QCloseEvent* event)
 
 void TMDialog::FormClose()
 {
-    if (closeDone_)
-        return;
+    guard_.Close();
+}
+
+void TMDialog::CloseStarted()
+{
     // No second close while the steps run: the close box goes away (changing flags hides the window).
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     if (wasVisible)
         show();
-    RunCloseSequence(session_, *this);
-    closeDone_ = true;
+}
+
+void TMDialog::EndProgram(int)
+{
+    // The close sequence has run; a close already under way refuses a second one.
+    close();
+    QCoreApplication::quit();
 }
 
 void TMDialog::ProcessEvents()
@@ -323,11 +336,11 @@ void TMDialog::DisconnectWebClient()
         webDisconnect_();
 }
 
-void TMDialog::RestoreAdapter()
+void TMDialog::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)
 {
     for (int i = 0; i < PageCount; ++i)
         pages_[i]->hide();
-    pages_[4]->show();
+    pages_[Pages::AdapterChange]->show();
     if (adapterRestore_)
-        adapterRestore_();
+        adapterRestore_(saved);
 }

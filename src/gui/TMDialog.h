@@ -1,9 +1,9 @@
 #pragma once
 
-#include "session/CloseSequence.h"
 #include "session/Navigation.h"
 #include "session/Session.h"
-#include "terminal/WizardHost.h"
+#include "session/SessionGuard.h"
+#include "PageContext.h"
 
 #include <QMainWindow>
 #include <array>
@@ -18,7 +18,7 @@ class WebClient;
 
 // The main window: sixteen stacked pages over a button panel, the navigation table, the menu and the
 // close sequence. One instance per program run.
-class TMDialog : public QMainWindow, public WizardHost, private PageHost, private CloseHost
+class TMDialog : public QMainWindow, public PageContext, private PageHost, private GuardHost
 {
     Q_OBJECT
 public:
@@ -36,17 +36,17 @@ public:
     // the user declined to go on with an unsupported Windows.
     bool FormCreate();
 
-    Session& session() { return session_; }
-    DialogSink& dialogs() { return *dialogs_; }
+    Session& session() override { return session_; }
+    DialogSink& dialogs() override { return *dialogs_; }
     TWizardPage* Page(int index) const { return pages_.at(index); }
     int OuterHeight() const { return outerHeight_; }
     QPushButton* NextButton() const { return BtnNext; }
     QPushButton* BackButton() const { return BtnReturn; }
-    QPushButton* CloseButton() const { return BtnClose; }
+    QPushButton* CloseButton() const override { return BtnClose; }
     QWidget* ButtonPanel() const { return BtnPanel; }
 
     // Navigation operations used by the pages.
-    void GoToPage(int target, bool back);
+    void GoToPage(int target, bool back) override;
     void SetNextLink(int page, bool enabled, int target) override;
     void SetBackLink(int page, bool enabled, int target) override;
     void ShowNextButton(bool visible) override;
@@ -55,22 +55,27 @@ public:
     void ProcessEvents() override;
 
     // Hook through which the adapter's saved settings come back when the window closes.
-    void SetAdapterRestore(std::function<void()> restore) { adapterRestore_ = std::move(restore); }
+    void SetAdapterRestore(std::function<void(const std::shared_ptr<SIfcInfo>&)> restore) override
+    {
+        adapterRestore_ = std::move(restore);
+    }
+    // Stop and restore: the close box, "Выход", the termination signals and page 4's change.
+    SessionGuard& Guard() override { return guard_; }
     // Hook through which the terminal's web client is disconnected when the window closes.
     void SetWebDisconnect(std::function<void()> disconnect) { webDisconnect_ = std::move(disconnect); }
     // The terminal's web client (DevConnect), shared by every page; tests may put another in its place.
-    WebClient& DevConnect() { return *devConnect_; }
+    WebClient& DevConnect() override { return *devConnect_; }
     void SetDevConnect(std::unique_ptr<WebClient> client);
 
     // Shows a page with its links applied but runs no hook: for looking at a page without its work.
     void PreviewPage(int page);
 
-    void OpenMakerSite();
+    void OpenMakerSite() override;
     static QString MakerSite();
 
 public Q_SLOTS:
-    void FMainPage1BtnUpdateClick();
-    void FMainPage1BtnConfigClick();
+    void FMainPage1BtnUpdateClick() override;
+    void FMainPage1BtnConfigClick() override;
     void BtnNextClick();
     void BtnReturnClick();
     void N6Click();
@@ -89,9 +94,11 @@ private:
     void ApplyLinks(const NavEntry& links) override;
     void LeaveHook(int page, bool back) override;
     void EntryHook(int page, bool back) override;
-    // CloseHost
+    // GuardHost
+    void CloseStarted() override;
     void DisconnectWebClient() override;
-    void RestoreAdapter() override;
+    void RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved) override;
+    void EndProgram(int signalNumber) override;
 
     void SetOuterHeight(int height);
 
@@ -107,8 +114,8 @@ private:
     NavButtonState nextState_;
     NavButtonState backState_;
     int outerHeight_ = StartHeight;
-    bool closeDone_ = false;
-    std::function<void()> adapterRestore_;
+    SessionGuard guard_;
+    std::function<void(const std::shared_ptr<SIfcInfo>&)> adapterRestore_;
     std::function<void()> webDisconnect_;
     std::unique_ptr<WebClient> devConnect_;
 };

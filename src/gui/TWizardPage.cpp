@@ -1,8 +1,8 @@
 #include "TWizardPage.h"
 
-TWizardPage::TWizardPage(TMDialog& dialog, QWidget* parent)
+TWizardPage::TWizardPage(PageContext& context, QWidget* parent)
     : QWidget(parent)
-    , dlg(dialog)
+    , ctx(context)
 {
 }
 

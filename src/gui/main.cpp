@@ -1,8 +1,9 @@
-#include "HostInfo.h"
+#include "ProgramError.h"
 #include "RealClock.h"
 #include "TApplication.h"
 #include "TMDialog.h"
-#include "diag/Diag.h"
+#include "Texts.h"
+#include "app/Startup.h"
 #include "session/Session.h"
 
 #include <QMessageBox>
@@ -12,19 +13,17 @@ int main(int argc, char* argv[])
 {
     TApplication app(argc, argv);
     try {
-        ParseCommandLine(QApplication::arguments());
         ProgramClock();
-        Session session(Settings::FromEnvironment());
-        session.WorkDir = EstablishWorkDir();
-        session.FirmwareDir = qEnvironmentVariableIsSet("KM_FIRMWARE_DIR") ? qEnvironmentVariable("KM_FIRMWARE_DIR")
-                                                                           : HostInfo::DefaultFirmwareDir();
-        TMDialog window(session);
+        StartupOptions options;
+        options.arguments = QApplication::arguments();
+        const auto session = Startup::CreateSession(options);
+        TMDialog window(*session);
         if (!window.FormCreate())
             return 0;
         window.show();
         return app.exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("AutoUpdateKmaKmb"), QString::fromLocal8Bit(e.what()));
+        QMessageBox::critical(nullptr, Texts::ProgramName, ExceptionText(e));
         return 1;
     }
 }

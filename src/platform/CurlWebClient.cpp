@@ -1,5 +1,6 @@
 #include "CurlWebClient.h"
 
+#include "ProgramError.h"
 #include "session/Session.h"
 #include "terminal/HttpProtocolError.h"
 #include "terminal/MultipartBody.h"
@@ -236,21 +237,34 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
                 client.ReleaseShare();
         }
     } active(*this, h, multi.get());
+    const auto Checked = [this](CURLMcode code) { return waitStatus ? CURLMcode(waitStatus(int(code))) : code; };
     int running = 1;
-    CURLcode result = CURLE_OK;
+    CURLMcode multiCode = CURLM_OK;
     while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+        multiCode = Checked(curl_multi_perform(multi.get(), &running));
+        if (multiCode != CURLM_OK || !running)
             break;
-        if (!running)
+        multiCode = Checked(curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr));
+        if (multiCode != CURLM_OK)
             break;
-        curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
         if (idle)
             idle();
+        if (abandon && abandon())
+            throw OperationCancelled();
     }
+    // Only a finished transfer has a result: a broken wait (perform or poll failing) must not pass for an
+    // empty page.
+    bool done = false;
+    CURLcode result = CURLE_OK;
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
+            done = true;
             result = msg->data.result;
+        }
+    if (!done)
+        throw SocketError(EIO, QStringLiteral("the request was abandoned: %1").arg(QString::fromUtf8(
+                                   multiCode != CURLM_OK ? curl_multi_strerror(multiCode) : "no result")));
 
     if (transfer.tooLarge)
         throw SocketError(EMSGSIZE, QStringLiteral("the response is larger than %1 bytes").arg(maxResponseBytes));

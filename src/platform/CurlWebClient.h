@@ -36,6 +36,11 @@ public:
     qint64 maxResponseBytes = 8 * 1024 * 1024;
     // Run between polls while a request waits; by default the Qt event loop is served.
     std::function<void()> idle;
+    // Asked between polls: true gives the request up with OperationCancelled (the program is being ended).
+    std::function<bool()> abandon;
+    // Sees curl's status after each step of a request's wait and returns the one to act on; a test sets
+    // it to make the multi handle fail as it does when curl runs out of memory or loses a socket.
+    std::function<int(int status)> waitStatus;
 
     // The URL as it goes on the wire: every character outside ASCII becomes "?".
     static QByteArray WireUrl(const QString& url);

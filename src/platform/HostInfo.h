@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/CloseSequence.h"
+#include "app/WindowsVersion.h"
 
 #include <QString>
 
@@ -8,6 +8,4 @@
 namespace HostInfo {
 // The Windows version; on other systems a version that passes the start-up check.
 WindowsVersion QueryWindowsVersion();
-// The firmware folder beside the program: "firmware" next to the executable.
-QString DefaultFirmwareDir();
 } // namespace HostInfo

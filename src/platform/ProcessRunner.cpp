@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-AdapterConfigurator::Result ProcessRunner::Run(const NetCommand& command, QString* output)
+CommandResult ProcessRunner::Run(const NetCommand& command, QString* output)
 {
     WriteLog(QStringLiteral("run: ") + command.ToText());
     QProcess process;
@@ -14,7 +14,7 @@ AdapterConfigurator::Result ProcessRunner::Run(const NetCommand& command, QStrin
     process.start(command.program, command.arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(10000)) {
         WriteLog(QStringLiteral("run: cannot start ") + command.program + QStringLiteral(": ") + process.errorString());
-        return AdapterConfigurator::Result::NotStarted;
+        return CommandResult::NotStarted;
     }
     QElapsedTimer elapsed;
     elapsed.start();
@@ -26,7 +26,7 @@ AdapterConfigurator::Result ProcessRunner::Run(const NetCommand& command, QStrin
             process.kill();
             process.waitForFinished(2000);
             WriteLog(QStringLiteral("run: no end, killed"));
-            return AdapterConfigurator::Result::Failed;
+            return CommandResult::Failed;
         }
     }
     const QString text = QString::fromLocal8Bit(process.readAll());
@@ -34,19 +34,19 @@ AdapterConfigurator::Result ProcessRunner::Run(const NetCommand& command, QStrin
         *output = text;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         WriteLog(QStringLiteral("run: failed with status %1: %2").arg(process.exitCode()).arg(text.trimmed()));
-        return AdapterConfigurator::Result::Failed;
+        return CommandResult::Failed;
     }
-    return AdapterConfigurator::Result::Ok;
+    return CommandResult::Ok;
 }
 
-AdapterConfigurator::Result ProcessRunner::RunAll(const NetCommandList& commands)
+CommandResult ProcessRunner::RunAll(const NetCommandList& commands)
 {
     for (const NetCommand& command : commands) {
         const auto r = Run(command);
-        if (r != AdapterConfigurator::Result::Ok)
+        if (r != CommandResult::Ok)
             return r;
     }
-    return AdapterConfigurator::Result::Ok;
+    return CommandResult::Ok;
 }
 
 bool ProcessRunner::Query(const QString& program, const QStringList& arguments, QString& output, int limitMs)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "netsetup/AdapterConfigurator.h"
 #include "netsetup/NetCommand.h"
 
 #include <QString>
@@ -15,9 +14,9 @@ public:
     static constexpr int SliceMs = 50;
 
     // Ok when the process ended normally with exit status 0.
-    static AdapterConfigurator::Result Run(const NetCommand& command, QString* output = nullptr);
+    static CommandResult Run(const NetCommand& command, QString* output = nullptr);
     // Runs the commands in order; stops at the first that does not end with success.
-    static AdapterConfigurator::Result RunAll(const NetCommandList& commands);
+    static CommandResult RunAll(const NetCommandList& commands);
     // Runs a short query and returns its standard output, or nothing when it did not succeed.
     static bool Query(const QString& program, const QStringList& arguments, QString& output, int limitMs = 5000);
 };

@@ -41,7 +41,7 @@ void ParseFirmwareCatalogue(const QByteArray& data, FirmwareCatalogue& out)
     int index = 0;
     auto line = [&]() -> QString {
         if (index >= lines.size())
-            throw CatalogueError(QStringLiteral("Каталог прошивок: не хватает строки %1").arg(index + 1).toStdString());
+            throw CatalogueError(QStringLiteral("Каталог прошивок: не хватает строки %1").arg(index + 1));
         return lines.at(index++);
     };
     auto number = [&]() -> int32_t {
@@ -49,7 +49,7 @@ void ParseFirmwareCatalogue(const QByteArray& data, FirmwareCatalogue& out)
         bool ok = false;
         const int32_t value = text.trimmed().toInt(&ok);
         if (!ok)
-            throw CatalogueError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+            throw CatalogueError(QStringLiteral("Каталог прошивок: \"%1\" — не целое число").arg(text));
         return value;
     };
     for (CatalogueEntry* entry : {&out.KmaRgEntry, &out.KmbEntry, &out.KmaRevBEntry}) {
@@ -67,6 +67,6 @@ void ReadFirmwareCatalogue(const QString& firmwareDir, FirmwareCatalogue& out)
         return;
     }
     if (!file.open(QIODevice::ReadOnly))
-        throw CatalogueError(QStringLiteral("Не удалось прочитать %1").arg(file.fileName()).toStdString());
+        throw CatalogueError(QStringLiteral("Каталог прошивок: не удалось прочитать %1").arg(file.fileName()));
     ParseFirmwareCatalogue(file.readAll(), out);
 }

@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <stdexcept>
+
+#include "ProgramError.h"
 
 struct CatalogueEntry
 {
@@ -22,10 +23,10 @@ struct FirmwareCatalogue
     CatalogueEntry KmaRevBEntry{QString(), {0, 0, 0, 0}};
 };
 
-class CatalogueError : public std::runtime_error
+class CatalogueError : public ProgramError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using ProgramError::ProgramError;
 };
 
 // The catalogue that ships with the program, used when the firmware folder has none.

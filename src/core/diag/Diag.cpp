@@ -1,4 +1,5 @@
 #include "diag/Diag.h"
+#include "Texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,7 @@ QString EstablishWorkDir(const QString& dataFolder)
         dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) : dataFolder;
     if (base.isEmpty())
         return QString();
-    const QString workDir = QDir(base).filePath(QStringLiteral("AutoUpdateKmaKmb"));
+    const QString workDir = QDir(base).filePath(Texts::ProgramName);
     QDir dir;
     dir.rmdir(workDir);  // only an empty folder goes; files of an earlier run stay
     dir.mkpath(workDir);

@@ -2,7 +2,7 @@
 
 #include "session/Session.h"
 
-AdapterChangePlan AdapterChangePlan::For(const SIfcInfo& adapter, const Session& session)
+AdapterChangePlan AdapterChangePlan::For(const SIfcInfo& adapter, const TerminalAddresses& session)
 {
     AdapterChangePlan plan;
     plan.differences = int(adapter.IpAddress != session.my_ip_addr) + int(adapter.IpMask != session.my_mask) +

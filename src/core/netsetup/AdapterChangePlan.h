@@ -2,7 +2,7 @@
 
 #include "netsetup/SIfcInfo.h"
 
-struct Session;
+struct TerminalAddresses;
 
 // What the change of page 4 has to do for an adapter: the saved settings compared as texts with the
 // ones the start page prepared.
@@ -12,5 +12,5 @@ struct AdapterChangePlan
     bool setAddress = false; // at least one of them differs
     bool setDns = false;     // the address is set, or the DNS server differs
 
-    static AdapterChangePlan For(const SIfcInfo& adapter, const Session& session);
+    static AdapterChangePlan For(const SIfcInfo& adapter, const TerminalAddresses& session);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netsetup/NetCommand.h"
 #include "netsetup/SIfcInfo.h"
 
 #include <QString>
@@ -8,20 +9,17 @@
 class AdapterConfigurator
 {
 public:
-    enum class Result {
-        Ok,         // every command ended with success
-        Failed,     // a command ended with a failure status, or its wait failed
-        NotStarted, // a program could not be started
-    };
+    using Result = CommandResult;
     virtual ~AdapterConfigurator() = default;
     virtual Result SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,
                               const QString& gateway) = 0;
     virtual Result SetDns(const SIfcInfo& adapter, const QString& dns) = 0;
     virtual Result RestoreAddress(const SIfcInfo& saved) = 0;
     virtual Result RestoreDns(const SIfcInfo& saved) = 0;
-    // The DNS step as text for the log.
-    virtual QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) const = 0;
-    virtual QString RestoreDnsCommandText(const SIfcInfo& saved) const = 0;
+    // The DNS step as text for the log. Not const: the backend of an adapter may be chosen here, when
+    // the DNS step is the first to touch it.
+    virtual QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) = 0;
+    virtual QString RestoreDnsCommandText(const SIfcInfo& saved) = 0;
 };
 
 // ICMP echo: one request and its answer.

@@ -1,7 +1,7 @@
 #include "netsetup/AdapterListLogic.h"
 
 #include "diag/Diag.h"
-#include "session/StartPageLogic.h"
+#include "AddressText.h"
 
 #include <QHash>
 
@@ -110,7 +110,7 @@ std::shared_ptr<SIfcInfo> AdapterListLogic::LastSelected(const AdapterListType* 
 bool AdapterListLogic::DnsTextValid(const QString& text)
 {
     QStringList parts;
-    if (!StartPageLogic::SplitAddress(text, parts))
+    if (!AddressText::Split(text, parts))
         return false;
     WriteLog(QStringLiteral("dns=") + parts.join(QLatin1Char('/')));
     for (const QString& part : parts) {

@@ -1,4 +1,5 @@
 #include "netsetup/AdapterSetup.h"
+#include "Texts.h"
 
 #include "Clock.h"
 #include "Dialogs.h"
@@ -109,15 +110,12 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     selected_ = chosen;
     const SIfcInfo& adapter = *selected_;
 
-    QString family;
-    if (session.DevType == DevTypes::KmaRg || session.DevType == DevTypes::KmaRgRevB)
-        family = QStringLiteral("KMA");
-    else if (IsKmbType(session.DevType))
-        family = QStringLiteral("KMB");
+    const std::optional<TerminalFamily> kind = FamilyOf(session.DevType);
+    const QString family = kind ? FamilyName(*kind) : QString();
     bool answered = false;
     bool mainFailed = false;
     bool dnsFailed = false;
-    if (!family.isEmpty()) {
+    if (kind) {
         WriteLog(QStringLiteral("SetAdapterInfo: попытка настройки под %1 ").arg(family) + session.DevAddr);
         const AdapterChangePlan plan = AdapterChangePlan::For(adapter, session);
         if (plan.setAddress && !stop_) {
@@ -155,7 +153,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         if (stop_)
             return false;
         if (answered) {
-            if (family == QStringLiteral("KMA")) {
+            if (*kind == TerminalFamily::Kma) {
                 session.webUser = session.settings.webUserName;
                 session.webPassword = session.settings.webUserPassword;
             }
@@ -171,7 +169,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             return true;
         }
         WriteLog(QStringLiteral("Устройство %1 ").arg(family) + session.DevAddr + QStringLiteral(" недоступно"));
-        WriteLog(QStringLiteral("Проверьте правильность подключения"));
+        WriteLog(Texts::CheckConnection);
         if (error)
             WriteLog(QStringLiteral("Ping к %1 на ").arg(family) + session.DevAddr + QStringLiteral(" не установлен"));
     }

@@ -35,7 +35,7 @@ std::optional<QString> MyIpFinder::Find(const QString& devAddr, const QStringLis
     return std::nullopt;
 }
 
-void MyIpFinder::RefreshMyIp(Session& session, const QStringList& addresses, bool queried, quint32 error)
+void MyIpFinder::RefreshMyIp(TerminalAddresses& session, const QStringList& addresses, bool queried, quint32 error)
 {
     WriteLog(QStringLiteral("RefreshMyIp: started"));
     WriteLog(QStringLiteral("ONT IP %1").arg(session.DevAddr));

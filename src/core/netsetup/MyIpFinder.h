@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-struct Session;
+struct TerminalAddresses;
 
 // RefreshMyIp: finds the PC's own address in the terminal's subnet among the Ethernet adapters'
 // first addresses, by a whole-string match against a pattern built from the terminal address.
@@ -20,5 +20,5 @@ public:
 
     // Sets my_ip_addr to the match, with the log lines of the step. `queried` false means the system
     // could not be asked (`error` is its code); my_ip_addr then keeps its value.
-    static void RefreshMyIp(Session& session, const QStringList& addresses, bool queried = true, quint32 error = 0);
+    static void RefreshMyIp(TerminalAddresses& session, const QStringList& addresses, bool queried = true, quint32 error = 0);
 };

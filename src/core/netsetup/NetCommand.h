@@ -4,6 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+// How a run of one command, or of a list of them, ended.
+enum class CommandResult {
+    Ok,         // every command ended with success
+    Failed,     // a command ended with a failure status, or its wait failed
+    NotStarted, // a program could not be started
+};
+
 // One external program run: the program and its arguments as a list, never through a shell.
 struct NetCommand
 {

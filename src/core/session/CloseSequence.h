@@ -19,14 +19,3 @@ public:
 // configuration was written, release the adapter list and the terminal record. A second run
 // (the window's destroy after its close, a signal after a close) finds nothing left to do.
 void RunCloseSequence(Session& session, CloseHost& host);
-
-// The question text the start-up shows for a Windows version, or empty when the version passes.
-// `known` false means the version could not be read.
-struct WindowsVersion
-{
-    bool known = false;
-    int major = 0;
-    int minor = 0;
-};
-
-QString WindowsVersionWarning(const WindowsVersion& version);

@@ -4,39 +4,42 @@ NavTable DefaultNavTable()
 {
     NavTable t{};
     auto set = [&t](int page, bool ne, int nt, bool be, int bt) { t[page] = {{ne, nt}, {be, bt}}; };
-    set(1, true, 2, true, 0);
-    set(2, true, 5, true, 1);
-    set(3, true, 4, true, 2);
-    set(4, true, 5, true, 3);
-    set(5, true, 7, true, 2);
-    set(6, true, 5, false, -1);
-    set(7, true, 8, true, 5);
-    set(8, true, 11, true, 7);
-    set(9, false, -1, true, 8);
-    set(10, true, 11, true, 8);
-    set(11, true, 12, true, 8);
-    set(12, true, 13, true, 11);
-    set(13, false, -1, false, -1);
-    set(14, true, 15, false, -1);
-    set(15, false, -1, false, -1);
+    using namespace Pages;
+    set(ResetAdvice, true, AdapterOffer, true, Start);
+    set(AdapterOffer, true, Identification, true, ResetAdvice);
+    set(Adapters, true, AdapterChange, true, AdapterOffer);
+    set(AdapterChange, true, Identification, true, Adapters);
+    set(Identification, true, PortRoles, true, AdapterOffer);
+    set(Update, true, Identification, false, None);
+    set(PortRoles, true, Internet, true, Identification);
+    set(Internet, true, P2p, true, PortRoles);
+    set(Telephony, false, None, true, Internet);
+    set(Wifi, true, P2p, true, Internet);
+    set(P2p, true, Summary, true, Internet);
+    set(Summary, true, Upload, true, P2p);
+    set(Upload, false, None, false, None);
+    set(Report, true, Farewell, false, None);
+    set(Farewell, false, None, false, None);
     return t;
 }
 
 void ApplyConfigModeLinks(NavTable& table)
 {
-    table[5] = {{true, 7}, {true, 2}};
-    table[6] = {{true, 5}, {false, 5}};
+    using namespace Pages;
+    table[Identification] = {{true, PortRoles}, {true, AdapterOffer}};
+    table[Update] = {{true, Identification}, {false, Identification}};
 }
 
 void ApplyUpdateModeLinks(NavTable& table)
 {
-    table[5] = {{false, -1}, {true, 0}};
-    table[6] = {{true, 0}, {false, -1}};
+    using namespace Pages;
+    table[Identification] = {{false, None}, {true, Start}};
+    table[Update] = {{true, Start}, {false, None}};
 }
 
 void GoToPage(PageHost& host, const NavTable& table, int& curPage, int target, bool back)
 {
-    if (target == 0) {
+    if (target == Pages::Start) {
         host.HidePage(curPage);
         host.ShowStartPage();
         return;

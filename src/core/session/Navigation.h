@@ -1,12 +1,14 @@
 #pragma once
 
+#include "session/Pages.h"
+
 #include <array>
 
 // A link of the Back or Next button: target -1 hides the button, a disabled link with a target greys it.
 struct NavLink
 {
     bool Enabled = false;
-    int Target = -1;
+    int Target = Pages::None;
     bool operator==(const NavLink&) const = default;
 };
 
@@ -17,7 +19,7 @@ struct NavEntry
     bool operator==(const NavEntry&) const = default;
 };
 
-constexpr int PageCount = 16;
+constexpr int PageCount = Pages::Count;
 using NavTable = std::array<NavEntry, PageCount>;
 
 NavTable DefaultNavTable();

@@ -3,12 +3,12 @@
 #include "session/TerminalType.h"
 
 Session::Session(const Settings& s)
-    : settings(s)
-    , webUser(s.webUserName)
-    , webPassword(s.webUserPassword)
-    , UseAdminAccount(s.UseAdminAccount)
-    , UseUserAccount(s.UseUserAccount)
 {
+    settings = s;
+    webUser = s.webUserName;
+    webPassword = s.webUserPassword;
+    UseAdminAccount = s.UseAdminAccount;
+    UseUserAccount = s.UseUserAccount;
 }
 
 void Session::ApplyWebAccount(const QString& type)
@@ -16,7 +16,7 @@ void Session::ApplyWebAccount(const QString& type)
     const auto* info = FindTerminalType(type);
     if (!info)
         return;
-    if (info->kmaAccount) {
+    if (info->family == TerminalFamily::Kma) {
         webUser = settings.webUserName;
         webPassword = settings.webUserPassword;
         return;
@@ -31,7 +31,7 @@ void Session::ApplyWebAccount(const QString& type)
     }
 }
 
-TDevice& Session::EnsureDevice()
+TDevice& TerminalRecord::EnsureDevice()
 {
     if (!Device)
         Device = std::make_unique<TDevice>();

@@ -1,5 +1,7 @@
 #include "session/StartPageLogic.h"
+#include "Texts.h"
 
+#include "AddressText.h"
 #include "Dialogs.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
@@ -9,21 +11,6 @@ StartPageLogic::StartPageLogic(Session& session, DialogSink* dialogs)
     : session_(session)
     , dialogs_(dialogs)
 {
-}
-
-bool StartPageLogic::SplitAddress(const QString& text, QStringList& parts)
-{
-    parts.clear();
-    QString rest = text;
-    for (int i = 0; i < 3; ++i) {
-        const int dot = rest.indexOf(QLatin1Char('.'));
-        if (dot < 0)
-            return false;
-        parts << rest.left(dot);
-        rest = rest.mid(dot + 1, 15);
-    }
-    parts << rest;
-    return true;
 }
 
 StartPageLogic::PartCheck StartPageLogic::CheckPart(const QString& part, int32_t& value)
@@ -61,7 +48,7 @@ void StartPageLogic::Guarded(const std::function<void()>& handler)
         // A part that is no number at all: say which text, and leave the page with nothing enabled.
         ResetIndicators();
         if (dialogs_)
-            dialogs_->ErrorBox(QStringLiteral("AutoUpdateKmaKmb"),
+            dialogs_->ErrorBox(Texts::ProgramName,
                                QStringLiteral("\"%1\" — не целое число.").arg(e.text));
     }
 }
@@ -69,7 +56,7 @@ void StartPageLogic::Guarded(const std::function<void()>& handler)
 bool StartPageLogic::ParseAddress(const QString& text, std::array<int32_t, 4>& octets)
 {
     QStringList parts;
-    if (!SplitAddress(text, parts))
+    if (!AddressText::Split(text, parts))
         return false;
     try {
         for (int i = 0; i < 4; ++i)
@@ -142,7 +129,7 @@ void StartPageLogic::ApplyType(const TerminalTypeInfo& info)
     WriteCompAddr(pc);
     QStringList parts;
     auto octets = [&parts](const QString& text, std::array<int32_t, 4>& out) {
-        if (SplitAddress(text, parts))
+        if (AddressText::Split(text, parts))
             for (int i = 0; i < 4; ++i)
                 out[i] = parts[i].toInt();
     };
@@ -152,7 +139,7 @@ void StartPageLogic::ApplyType(const TerminalTypeInfo& info)
     session_.DevAddr = devAddr_;
     session_.my_ip_addr = compAddr_;
     session_.my_mask = netMask_;
-    if (IsKmbType(type))
+    if (IsKmbFamily(type))
         updateEnabled_ = false;
     session_.DevAddr = devAddr_;
     session_.my_dns = devAddr_;
@@ -220,7 +207,7 @@ void StartPageLogic::CheckDevAddr()
     WriteLog(QStringLiteral("Edit1Change"));
     ResetIndicators();
     QStringList parts;
-    if (!SplitAddress(devAddr_, parts)) {
+    if (!AddressText::Split(devAddr_, parts)) {
         picture_ = Picture::Att;
         return;
     }
@@ -255,7 +242,7 @@ void StartPageLogic::CheckNetMask()
     WriteLog(QStringLiteral("Edit3Change"));
     ResetIndicators();
     QStringList parts;
-    if (!SplitAddress(netMask_, parts)) {
+    if (!AddressText::Split(netMask_, parts)) {
         picture_ = Picture::Att;
         return;
     }
@@ -282,7 +269,7 @@ void StartPageLogic::CheckCompAddr()
     WriteLog(QStringLiteral("Edit2Change"));
     ResetIndicators();
     QStringList parts;
-    if (!SplitAddress(compAddr_, parts)) {
+    if (!AddressText::Split(compAddr_, parts)) {
         picture_ = Picture::Att;
         return;
     }

@@ -36,9 +36,6 @@ public:
     bool ConfigEnabled() const { return configEnabled_; }
     bool UpdateEnabled() const { return updateEnabled_; }
 
-    // Splits an address text into its four parts as the checks do; false when it has fewer than three
-    // dots. Each part after a dot is taken from at most 15 characters; the fourth keeps any further dots.
-    static bool SplitAddress(const QString& text, QStringList& parts);
 
 private:
     struct ConversionError

@@ -3,12 +3,12 @@
 const QList<TerminalTypeInfo>& TerminalTypes()
 {
     static const QList<TerminalTypeInfo> types = {
-        {DevTypes::KmaRg, "192.168.0.1", "255.255.255.0", "192.168.0.2", true, true, "root"},
-        {DevTypes::KmaRgRevB, "192.168.0.1", "255.255.255.0", "192.168.0.2", true, true, "admin"},
-        {DevTypes::KmbRg, "192.168.1.1", "255.255.255.0", "192.168.1.2", false, false, QString()},
-        {DevTypes::KmbRgRevB, "192.168.1.1", "255.255.255.0", "192.168.1.2", false, false, QString()},
-        {DevTypes::KmbRgRevC, "192.168.1.1", "255.255.255.0", "192.168.1.2", false, false, QString()},
-        {DevTypes::Kmb2, "192.168.1.1", "255.255.255.0", "192.168.1.2", false, false, QString()},
+        {DevTypes::KmaRg, "192.168.0.1", "255.255.255.0", "192.168.0.2", TerminalFamily::Kma, true, "root"},
+        {DevTypes::KmaRgRevB, "192.168.0.1", "255.255.255.0", "192.168.0.2", TerminalFamily::Kma, true, "admin"},
+        {DevTypes::KmbRg, "192.168.1.1", "255.255.255.0", "192.168.1.2", TerminalFamily::Kmb, false, QString()},
+        {DevTypes::KmbRgRevB, "192.168.1.1", "255.255.255.0", "192.168.1.2", TerminalFamily::Kmb, false, QString()},
+        {DevTypes::KmbRgRevC, "192.168.1.1", "255.255.255.0", "192.168.1.2", TerminalFamily::Kmb, false, QString()},
+        {DevTypes::Kmb2, "192.168.1.1", "255.255.255.0", "192.168.1.2", TerminalFamily::Kmb, false, QString()},
     };
     return types;
 }
@@ -21,10 +21,25 @@ const TerminalTypeInfo* FindTerminalType(const QString& type)
     return nullptr;
 }
 
-bool IsKmbType(const QString& type)
+std::optional<TerminalFamily> FamilyOf(const QString& type)
 {
     const auto* t = FindTerminalType(type);
-    return t && !t->kmaAccount;
+    return t ? std::optional<TerminalFamily>(t->family) : std::nullopt;
+}
+
+bool IsKmaFamily(const QString& type)
+{
+    return FamilyOf(type) == TerminalFamily::Kma;
+}
+
+bool IsKmbFamily(const QString& type)
+{
+    return FamilyOf(type) == TerminalFamily::Kmb;
+}
+
+QString FamilyName(TerminalFamily family)
+{
+    return family == TerminalFamily::Kma ? QStringLiteral("KMA") : QStringLiteral("KMB");
 }
 
 bool IsUpdateType(const QString& type)

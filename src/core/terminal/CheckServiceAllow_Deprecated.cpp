@@ -4,12 +4,10 @@
 #include "session/Session.h"
 #include "session/TerminalType.h"
 #include "terminal/DeviceParsers.h"
-#include "terminal/HttpProtocolError.h"
 #include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
-#include "terminal/ProbeReport.h"
-#include "terminal/SocketError.h"
+#include "terminal/IdentificationView.h"
 #include "terminal/TerminalContext.h"
+#include "terminal/TerminalFetch.h"
 #include "terminal/TerminalUrl.h"
 #include "terminal/TextCut.h"
 #include "terminal/WebClient.h"
@@ -41,7 +39,7 @@ void CheckServiceAllow_Deprecated::Check()
     }
     if (!ident.NameFound && type == DevTypes::Kmb2) {
         device.HasWifi = false;
-        c_.page.DevText = DevTypes::Kmb2;
+        c_.view.ShowDevice(DevTypes::Kmb2);
         device.Name = DevTypes::Kmb2;
         device.HasPhone = false;
         ident.NameFound = true;
@@ -66,30 +64,30 @@ void CheckServiceAllow_Deprecated::Check()
     }
 }
 
+FetchResult CheckServiceAllow_Deprecated::Fetch(const QString& url, const FetchPolicy& policy)
+{
+    return TerminalFetch(c_.web, c_.failures).Get(url, policy);
+}
+
 void CheckServiceAllow_Deprecated::ApplyModel(bool wifi, const QString& line)
 {
     TDevice& device = c_.session.EnsureDevice();
     const QString& type = c_.session.DevType;
     DeviceParsers::ApplyModelSettings(device, wifi, line, type);
-    c_.page.DevText = wifi ? type + QStringLiteral(" WiFi") : type;
-    device.Name = c_.page.DevText;
+    device.Name = wifi ? type + QStringLiteral(" WiFi") : type;
+    c_.view.ShowDevice(device.Name);
 }
 
 int CheckServiceAllow_Deprecated::TryToGetKmb22Device()
 {
     const QString url = DevUrl(c_.session, QStringLiteral("menu.html"));
     WriteLog(QStringLiteral("Попытка запроса для версии 2.2 : ") + url);
-    QString page;
-    try {
-        page = c_.web.FetchPage(url);
-    } catch (const SocketError& e) {
-        ProbeReport::Socket(c_.dialogs, c_.host, e);
+    const FetchResult fetched = Fetch(url, {FailureReport::Full, FailureReport::LogOnly, QString()});
+    if (fetched.outcome == FetchResult::Outcome::SocketFailed)
         return -1;
-    } catch (const HttpProtocolError& e) {
-        ProbeReport::LogHttpError(url, e);
+    if (fetched.outcome == FetchResult::Outcome::HttpFailed)
         return TryToGetKmb22b2858Device();
-    }
-    const QStringList lines = WebClient::SplitIntoLines(page, QStringLiteral("TryToGetKmb22Device.txt"));
+    const QStringList lines = WebClient::SplitIntoLines(fetched.page, QStringLiteral("TryToGetKmb22Device.txt"));
     if (lines.size() <= 2)
         return TryToGetKmb22b2858Device();
 
@@ -119,17 +117,10 @@ int CheckServiceAllow_Deprecated::TryToGetKmb22b2858Device()
 {
     const QString url = DevUrl(c_.session, QStringLiteral("main.html"));
     WriteLog(QStringLiteral("Попытка запроса для версии 2.2.2858 : ") + url);
-    QString page;
-    try {
-        page = c_.web.FetchPage(url);
-    } catch (const SocketError& e) {
-        ProbeReport::Socket(c_.dialogs, c_.host, e);
+    const FetchResult fetched = Fetch(url, {});
+    if (!fetched.Ok())
         return -1;
-    } catch (const HttpProtocolError& e) {
-        ProbeReport::Http(c_.dialogs, c_.host, url, e);
-        return -1;
-    }
-    const QStringList lines = WebClient::SplitIntoLines(page, QStringLiteral("TryToGetKmb22b2858Device.txt"));
+    const QStringList lines = WebClient::SplitIntoLines(fetched.page, QStringLiteral("TryToGetKmb22b2858Device.txt"));
     TDevice& device = c_.session.EnsureDevice();
     int n = 0;
     bool wifiSeen = false;
@@ -174,13 +165,11 @@ int CheckServiceAllow_Deprecated::TryToGetKmb22b2858Device()
 int CheckServiceAllow_Deprecated::CheckPermission(const PermissionPage& p)
 {
     const QString url = DevUrl(c_.session, c_.session.UseAdminAccount ? p.adminPath : p.userPath);
-    try {
-        c_.web.FetchPage(url); // only whether the account may open it counts
-    } catch (const SocketError& e) {
-        ProbeReport::Socket(c_.dialogs, c_.host, e);
+    // Only whether the account may open the page counts.
+    const FetchResult opened = Fetch(url, {FailureReport::Full, FailureReport::LogOnly, QString()});
+    if (opened.outcome == FetchResult::Outcome::SocketFailed)
         return -1;
-    } catch (const HttpProtocolError& e) {
-        ProbeReport::LogHttpError(url, e);
+    if (opened.outcome == FetchResult::Outcome::HttpFailed) {
         WriteLog(p.refusedLog);
         return 2;
     }
@@ -188,17 +177,11 @@ int CheckServiceAllow_Deprecated::CheckPermission(const PermissionPage& p)
 
     const QString menu = DevUrl(c_.session, QStringLiteral("main.html"));
     WriteLog(QStringLiteral("Попытка запроса меню : ") + menu);
-    QString page;
-    try {
-        page = c_.web.FetchPage(menu);
-    } catch (const SocketError& e) {
-        ProbeReport::Socket(c_.dialogs, c_.host, e);
+    // A refused menu reads as an empty page.
+    const FetchResult fetched = Fetch(menu, {FailureReport::Full, FailureReport::LogOnly, QString()});
+    if (fetched.outcome == FetchResult::Outcome::SocketFailed)
         return -2;
-    } catch (const HttpProtocolError& e) {
-        ProbeReport::LogHttpError(menu, e);
-        page.clear();
-    }
-    const QStringList lines = WebClient::SplitIntoLines(page, p.scratch);
+    const QStringList lines = WebClient::SplitIntoLines(fetched.page, p.scratch);
     for (const QString& line : lines) {
         if (line.contains(p.marker)) {
             const bool allowed = line.contains(QLatin1Char('1'));
@@ -234,17 +217,12 @@ int CheckServiceAllow_Deprecated::KmbCheckPppNatEnabled()
 {
     const QString url = DevUrl(c_.session, QStringLiteral("devinfo.cmd"));
     WriteLog(QStringLiteral("Попытка запроса меню : ") + url);
-    QString page;
-    try {
-        page = c_.web.FetchPage(url);
-    } catch (const SocketError& e) {
-        ProbeReport::Socket(c_.dialogs, c_.host, e);
+    const FetchResult fetched = Fetch(url, {FailureReport::Full, FailureReport::LogOnly, QString()});
+    if (fetched.outcome == FetchResult::Outcome::SocketFailed)
         return -2;
-    } catch (const HttpProtocolError& e) {
-        ProbeReport::LogHttpError(url, e);
+    if (fetched.outcome == FetchResult::Outcome::HttpFailed)
         return 2;
-    }
-    const QStringList lines = WebClient::SplitIntoLines(page, QStringLiteral("KmbCheckPppNatEnabled.txt"));
+    const QStringList lines = WebClient::SplitIntoLines(fetched.page, QStringLiteral("KmbCheckPppNatEnabled.txt"));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!lines.at(i).contains(QStringLiteral("PPPoE")))
             continue;

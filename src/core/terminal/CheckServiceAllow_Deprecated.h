@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/CheckServiceAllow.h"
+#include "terminal/TerminalFetch.h"
 
 #include <QStringList>
 
@@ -42,5 +43,6 @@ private:
         QString deniedLog;
     };
     int CheckPermission(const PermissionPage& p);
+    FetchResult Fetch(const QString& url, const FetchPolicy& policy);
     void ApplyModel(bool wifi, const QString& line);
 };

@@ -2,10 +2,8 @@
 
 #include "diag/Diag.h"
 #include "session/Session.h"
-#include "terminal/HttpProtocolError.h"
-#include "terminal/ProbeReport.h"
-#include "terminal/SocketError.h"
 #include "terminal/TerminalContext.h"
+#include "terminal/TerminalFetch.h"
 #include "terminal/TerminalUrl.h"
 #include "terminal/WebClient.h"
 
@@ -14,19 +12,11 @@ std::optional<QStringList> CheckServiceAllow_KmbRg_2_8::getMainHtml()
     const QString prefix = QStringLiteral("CheckServiceAllow_KmbRg_2_8.getMainHtml : ");
     const QString url = DevUrl(c_.session, QStringLiteral("main.html"));
     WriteLog(prefix + url);
-    QString page;
-    try {
-        page = c_.web.FetchPage(url);
-    } catch (const SocketError& e) {
-        WriteLog(prefix + QString::number(e.Code()));
-        ProbeReport::Socket(c_.dialogs, c_.host, e, false);
+    const FetchResult fetched =
+        TerminalFetch(c_.web, c_.failures).Get(url, {FailureReport::BoxOnly, FailureReport::BoxOnly, prefix});
+    if (!fetched.Ok())
         return std::nullopt;
-    } catch (const HttpProtocolError& e) {
-        WriteLog(prefix + QString::number(e.Status()));
-        ProbeReport::Http(c_.dialogs, c_.host, url, e, false);
-        return std::nullopt;
-    }
-    return WebClient::SplitIntoLines(page, QStringLiteral("CheckServiceAllow_KmbRg_2_8_getMainHtml.txt"));
+    return WebClient::SplitIntoLines(fetched.page, QStringLiteral("CheckServiceAllow_KmbRg_2_8_getMainHtml.txt"));
 }
 
 bool CheckServiceAllow_KmbRg_2_8::FlagSet(const QString& token)

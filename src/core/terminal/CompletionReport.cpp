@@ -3,7 +3,7 @@
 #include "Dialogs.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
-#include "terminal/ProbeReport.h"
+#include "terminal/TerminalFetch.h"
 #include "terminal/SocketError.h"
 #include "terminal/TerminalUrl.h"
 #include "terminal/WebClient.h"
@@ -115,7 +115,7 @@ std::optional<QString> CompletionReport::Fetch(const QString& url, WebClient& we
         WriteLog(QStringLiteral("Страница с информацией получена"));
         return page;
     } catch (const SocketError& e) {
-        ProbeReport::LogSocketError(e);
+        TerminalFetch::LogSocketFailure(e.Code());
         dialogs.ErrorBox(kCaption,
                          QStringLiteral("Не удалось подключиться к устройству\nЗакройте программу и проверьте "
                                         "правильность подключения"));

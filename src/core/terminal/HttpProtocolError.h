@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "ProgramError.h"
 
 // The terminal answered with an HTTP error status (an authentication refusal, a missing page). Carries
 // the status code; the body of the answer is dropped.
-class HttpProtocolError : public std::runtime_error
+class HttpProtocolError : public ProgramError
 {
 public:
     HttpProtocolError(int status, const QString& message)
-        : std::runtime_error(message.toStdString())
+        : ProgramError(message)
         , status_(status)
     {
     }

@@ -1,16 +1,14 @@
 #include "terminal/Identification.h"
+#include "Texts.h"
 
-#include "Dialogs.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
 #include "terminal/DeviceParsers.h"
-#include "terminal/HttpProtocolError.h"
 #include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
-#include "terminal/ProbeReport.h"
+#include "terminal/IdentificationView.h"
+#include "terminal/TerminalFetch.h"
 #include "terminal/ServicePermissions.h"
-#include "terminal/SocketError.h"
 #include "terminal/TerminalContext.h"
 #include "terminal/TerminalUrl.h"
 #include "terminal/TextCut.h"
@@ -76,37 +74,20 @@ QString Identification::InfoPath(bool retry) const
 Identification::Outcome Identification::ConnectionToDevice(bool retry)
 {
     Session& session = c_.session;
-    Page5State& page = c_.page;
     const QString& type = session.DevType;
-    const bool kma = type == DevTypes::KmaRg || type == DevTypes::KmaRgRevB;
 
-    page.BtnUpdateEnabled = false;
-    page.VersionText.clear();
-    page.AttText = QStringLiteral("Идет запрос данных...");
-    page.verdict = Page5State::Verdict::None;
-    if (kma) {
-        page.picture = Page5State::Picture::Info;
-        page.GBUpdateInfoVisible = true;
-    } else {
-        page.GBUpdateInfoVisible = false;
-    }
+    c_.view.Asking(IsKmaFamily(type));
     c_.host.ShowNextButton(false);
     c_.host.ShowBackButton(false);
     c_.host.ProcessEvents();
 
     const QString url = DevUrl(session, InfoPath(retry));
     WriteLog(QStringLiteral("Попытка запроса страницы INFO: ") + url);
-    QString text;
-    try {
-        text = c_.web.FetchPage(url);
-    } catch (const SocketError& e) {
-        ProbeReport::Socket(c_.dialogs, c_.host, e);
+    const FetchResult fetched = TerminalFetch(c_.web, c_.failures).Get(url);
+    if (!fetched.Ok())
         return Outcome::FetchFailed;
-    } catch (const HttpProtocolError& e) {
-        ProbeReport::Http(c_.dialogs, c_.host, url, e);
-        return Outcome::FetchFailed;
-    }
-    WriteLog(QStringLiteral("Страница с информацией получена"));
+    const QString& text = fetched.page;
+    WriteLog(Texts::InfoPageReceived);
     if (Diag().DumpPages)
         AppendDump({text}, QStringLiteral("info.html"));
     const QStringList lines = WebClient::SplitIntoLines(text, QStringLiteral("ConnectionToDevice.txt"));
@@ -124,12 +105,12 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
         device.WifiOn = c_.ident.Model->WifiOn;
         device.PhonePorts = c_.ident.Model->PhonePorts;
     }
-    WriteLog(QStringLiteral("Найдено %1 записей").arg(lines.size()));
+    WriteLog(Texts::LinesFound(lines.size()));
 
     // The buttons stay hidden until the probe has written its answers and the chain is rewired: its
     // requests let events run, and a click in between would leave the page half done.
     HeldButtons held(c_.host);
-    TerminalContext context{c_.session, c_.web, c_.dialogs, held, c_.page, c_.ident};
+    TerminalContext context{c_.session, c_.web, c_.dialogs, held, c_.view, c_.ident};
     Identification run(context);
     Parse p;
     try {
@@ -137,13 +118,13 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
             run.ParseKma(lines, p);
         else if (type == DevTypes::KmaRgRevB)
             run.ParseKmaRevB(lines, p);
-        else if (IsKmbType(type))
+        else if (IsKmbFamily(type))
             run.ParseKmb(lines, retry, p);
     } catch (const VersionFormatError& e) {
         // A version that is not made of numbers: told as such, and the wizard can go back.
         WriteLog(QStringLiteral("Версия ПО не распознана: ") + e.Version());
-        c_.dialogs.ErrorBox(QStringLiteral("Ошибка определения версии ПО"),
-                            QStringLiteral("Не удалось распознать версию ПО терминала: \"%1\"").arg(e.Version()));
+        context.failures.RequestFailed(QStringLiteral("Ошибка определения версии ПО"),
+                                       QStringLiteral("Не удалось распознать версию ПО терминала: \"%1\"").arg(e.Version()));
         held.Release(true);
         return Outcome::BadVersion;
     }
@@ -170,19 +151,19 @@ void Identification::ParseKma(const QStringList& lines, Parse& p)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.contains(QStringLiteral("Версия прошивки"))) {
-            c_.page.VersionText = decision.CheckKmaVersion(LineAt(lines, i + 1));
+            c_.view.ShowVersion(decision.CheckKmaVersion(LineAt(lines, i + 1)));
             p.versionFound = true;
             break;
         }
         if (line.contains(QStringLiteral("Firmware version"))) {
-            c_.page.VersionText = decision.CheckKmaVersion(LineAt(lines, i + 1));
-            c_.page.DevText = DevTypes::KmaRg;
+            c_.view.ShowVersion(decision.CheckKmaVersion(LineAt(lines, i + 1)));
+            c_.view.ShowDevice(DevTypes::KmaRg);
             p.versionFound = true;
             break;
         }
         if (!c_.ident.NameFound && line.contains(QStringLiteral("Система -"))) {
-            c_.page.DevText = DeviceParsers::GetKmaDevice(line, device, c_.session.DevType);
-            device.Name = c_.page.DevText;
+            device.Name = DeviceParsers::GetKmaDevice(line, device, c_.session.DevType);
+            c_.view.ShowDevice(device.Name);
             c_.ident.NameFound = true;
         }
         if (!p.phoneFound && line.contains(QStringLiteral("PBX"))) {
@@ -217,20 +198,22 @@ void Identification::ParseKmb(const QStringList& lines, bool retry, Parse& p)
             }
             if (found) {
                 p.versionFound = true;
-                c_.page.VersionText = decision.CheckKmbVersion(version);
+                c_.view.ShowVersion(decision.CheckKmbVersion(version));
             }
         }
         if (!c_.ident.NameFound) {
             bool named = false;
+            QString name;
             if (line.contains(QStringLiteral("Device type:</td><td>"))) {
-                c_.page.DevText = DeviceParsers::GetKmbDevice(line, device, c_.session.DevType);
+                name = DeviceParsers::GetKmbDevice(line, device, c_.session.DevType);
                 named = true;
             } else if (line.contains(QStringLiteral("Board type:</td>"))) {
-                c_.page.DevText = DeviceParsers::GetKmaRevBDevice(LineAt(lines, i + 1), device, c_.session.DevType);
+                name = DeviceParsers::GetKmaRevBDevice(LineAt(lines, i + 1), device, c_.session.DevType);
                 named = true;
             }
             if (named) {
-                device.Name = c_.page.DevText;
+                c_.view.ShowDevice(name);
+                device.Name = name;
                 c_.ident.NameFound = true;
             }
         }
@@ -251,12 +234,12 @@ void Identification::ParseKmaRevB(const QStringList& lines, Parse& p)
         const QString& line = lines.at(i);
         if (!p.versionFound && line.contains(QStringLiteral("Software Version:</td>"))) {
             const QString version = DeviceParsers::GetKmaRevBDevBuild(LineAt(lines, i + 1));
-            c_.page.VersionText = decision.CheckKmaRevBVersion(version);
+            c_.view.ShowVersion(decision.CheckKmaRevBVersion(version));
             p.versionFound = true;
         }
         if (!c_.ident.NameFound && line.contains(QStringLiteral("Board type:</td><td>"))) {
-            c_.page.DevText = DeviceParsers::GetKmaRevBDevice(line, device, c_.session.DevType);
-            device.Name = c_.page.DevText;
+            device.Name = DeviceParsers::GetKmaRevBDevice(line, device, c_.session.DevType);
+            c_.view.ShowDevice(device.Name);
             c_.ident.NameFound = true;
         }
         if (!p.phoneFound && line.contains(QStringLiteral("SIP"))) {

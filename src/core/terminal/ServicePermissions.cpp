@@ -1,6 +1,7 @@
 #include "terminal/ServicePermissions.h"
 
 #include "diag/Diag.h"
+#include "session/Pages.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
 #include "terminal/CheckServiceAllow_Deprecated.h"
@@ -32,14 +33,15 @@ QList<int> ConfigurationChain(const Session& session)
 
 QList<int> ConfigurationChain(const TDevice& d)
 {
-    QList<int> chain{7};
+    using namespace Pages;
+    QList<int> chain{PortRoles};
     if (d.UseInternet)
-        chain << 8;
+        chain << Internet;
     if (d.HasPhone)
-        chain << 9;
+        chain << Telephony;
     if (d.HasWifi)
-        chain << 10;
-    chain << (d.UseP2p ? 11 : 12);
+        chain << Wifi;
+    chain << (d.UseP2p ? P2p : Summary);
     return chain;
 }
 

@@ -22,11 +22,10 @@ public:
     void ShowBackButton(bool visible) override { back.Show(visible); }
     void SetNextLink(int page, bool enabled, int target) override;
     void SetBackLink(int page, bool enabled, int target) override;
-    void ProcessEvents() override { ++processEventsCalls; }
+    void ProcessEvents() override {}
 
     NavButtonState next;
     NavButtonState back;
-    int processEventsCalls = 0;
 
 private:
     Session& session_;

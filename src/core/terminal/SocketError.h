@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "ProgramError.h"
 
 // No connection to the terminal could be made, or it broke during the exchange. Carries the operating
 // system's socket error number.
-class SocketError : public std::runtime_error
+class SocketError : public ProgramError
 {
 public:
     SocketError(int code, const QString& message)
-        : std::runtime_error(message.toStdString())
+        : ProgramError(message)
         , code_(code)
     {
     }

@@ -1,4 +1,5 @@
 #include "terminal/UpdateDecision.h"
+#include "Texts.h"
 
 #include "Dialogs.h"
 #include "diag/Diag.h"
@@ -11,6 +12,7 @@
 
 using TextCut::Copy;
 using TextCut::Pos;
+using Verdict = IdentificationView::UpdateVerdict;
 
 namespace {
 
@@ -30,28 +32,9 @@ int32_t Saved(const CatalogueEntry& entry, int index)
 
 } // namespace
 
-void UpdateDecision::ShowVerdict(Page5State::Verdict verdict, const QString& attText)
+void UpdateDecision::ShowVerdict(IdentificationView::UpdateVerdict verdict, const QString& text)
 {
-    Page5State& page = c_.page;
-    page.verdict = verdict;
-    page.AttText = attText;
-    switch (verdict) {
-    case Page5State::Verdict::UpdateNeeded:
-        page.BtnUpdateCaption = QStringLiteral("Обновить");
-        page.BtnUpdateEnabled = true;
-        page.picture = Page5State::Picture::Att;
-        break;
-    case Page5State::Verdict::RollBack:
-        page.BtnUpdateCaption = QStringLiteral("Откатить");
-        page.BtnUpdateEnabled = true;
-        page.picture = Page5State::Picture::Ok;
-        break;
-    case Page5State::Verdict::NoUpdateNeeded:
-    case Page5State::Verdict::None:
-        page.BtnUpdateEnabled = false;
-        page.picture = Page5State::Picture::Ok;
-        break;
-    }
+    c_.view.ShowVerdict(verdict, text);
     c_.host.ShowBackButton(true);
     // In update mode the only way forward is the update button.
     c_.host.ShowNextButton(!c_.session.UpdateMode);
@@ -100,14 +83,14 @@ QString UpdateDecision::CheckKmaVersion(const QString& line)
                  .arg(s3));
     if (m < s1) {
         WriteLog(QStringLiteral("if 1"));
-        ShowVerdict(Page5State::Verdict::UpdateNeeded, QStringLiteral("Неоходимо обновить ПО"));
+        ShowVerdict(Verdict::UpdateNeeded, Texts::UpdateNeeded);
     } else if (m == s1 && (b1 < s2 || (b1 == s2 && b2 < s3))) {
         WriteLog(QStringLiteral("if 2"));
-        ShowVerdict(Page5State::Verdict::UpdateNeeded, QStringLiteral("Неоходимо обновить ПО"));
+        ShowVerdict(Verdict::UpdateNeeded, Texts::UpdateNeeded);
     } else {
         WriteLog(QStringLiteral("if 3"));
         WriteLog(QStringLiteral("if 4"));
-        ShowVerdict(Page5State::Verdict::NoUpdateNeeded, QStringLiteral("Обновление ПО не требуется"));
+        ShowVerdict(Verdict::NoUpdateNeeded, Texts::NoUpdateNeeded);
     }
     return m <= 2 ? QString::number(b1) : QStringLiteral("%1.%2.%3").arg(m).arg(b1).arg(b2);
 }
@@ -158,22 +141,21 @@ QString UpdateDecision::CheckKmaRevBVersion(const QString& version)
     QString prefix;
     if (a < s1) {
         prefix = QStringLiteral("1::");
-        ShowVerdict(Page5State::Verdict::UpdateNeeded, needed);
+        ShowVerdict(Verdict::UpdateNeeded, needed);
     } else if (c < s2 || (c == s2 && d < s3) || (c == s2 && d == s3 && e < s4)) {
         // The first number is not looked at again: a newer line is still judged by the others.
         prefix = QStringLiteral("2::");
-        ShowVerdict(Page5State::Verdict::UpdateNeeded, needed);
+        ShowVerdict(Verdict::UpdateNeeded, needed);
     } else if (!c_.session.UpdateMode) {
         prefix = QStringLiteral("3::");
-        ShowVerdict(Page5State::Verdict::NoUpdateNeeded, QStringLiteral("Обновление ПО не требуется"));
+        ShowVerdict(Verdict::NoUpdateNeeded, Texts::NoUpdateNeeded);
     } else if (c > s2) {
         prefix = QStringLiteral("4::");
-        ShowVerdict(Page5State::Verdict::RollBack,
+        ShowVerdict(Verdict::RollBack,
                     QStringLiteral("Обновление ПО не требуется. Откатить до версии #") + QString::number(s2));
     } else {
         prefix = QStringLiteral("5::");
-        c_.page.BtnUpdateCaption = QStringLiteral("Обновить");
-        ShowVerdict(Page5State::Verdict::NoUpdateNeeded, QStringLiteral("Обновление ПО не требуется"));
+        ShowVerdict(Verdict::SameRelease, Texts::NoUpdateNeeded);
     }
     const QString shown = a < 3 ? QString::number(c) : QStringLiteral("%1.%2.%3").arg(a).arg(c).arg(d);
     WriteLog(prefix + shown);
@@ -197,9 +179,7 @@ QString UpdateDecision::CheckKmbVersion(const QString& version)
     c_.session.KmbFwBuild = build;
     c_.host.ShowNextButton(true);
     c_.host.ShowBackButton(true);
-    c_.page.BtnUpdateEnabled = false;
-    c_.page.GBUpdateInfoVisible = false;
-    c_.page.picture = Page5State::Picture::None;
+    c_.view.ShowKmbVersion();
     return version;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/Page5State.h"
+#include "terminal/IdentificationView.h"
 
 #include <QString>
 
@@ -8,8 +8,8 @@ class DialogSink;
 struct Session;
 struct TerminalContext;
 
-// Compares the firmware found on the terminal with the firmware the program carries and shows the
-// verdict on page 5. Each decision returns the text for VersionText. A version that is not made of
+// Compares the firmware found on the terminal with the firmware the program carries and tells the
+// verdict to the identification view. Each decision returns the text for VersionText. A version that is not made of
 // numbers raises VersionFormatError before anything is stored or shown.
 class UpdateDecision
 {
@@ -32,7 +32,7 @@ public:
     static bool ConfirmUpdate(Session& session, DialogSink& dialogs);
 
 private:
-    void ShowVerdict(Page5State::Verdict verdict, const QString& attText);
+    void ShowVerdict(IdentificationView::UpdateVerdict verdict, const QString& text);
 
     TerminalContext& c_;
 };

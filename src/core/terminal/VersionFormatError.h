@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "ProgramError.h"
 
 // A firmware version on the terminal's page that is not made of decimal numbers where the decision
 // expects them. Nothing of the verdict is applied when it is raised.
-class VersionFormatError : public std::runtime_error
+class VersionFormatError : public ProgramError
 {
 public:
     explicit VersionFormatError(const QString& version)
-        : std::runtime_error(("malformed firmware version: " + version).toStdString())
+        : ProgramError(QStringLiteral("Версия ПО не распознана: ") + version)
         , version_(version)
     {
     }

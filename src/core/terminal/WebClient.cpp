@@ -1,34 +1,25 @@
 #include "terminal/WebClient.h"
+#include "Texts.h"
 
 #include "diag/Diag.h"
-#include "terminal/HttpProtocolError.h"
-#include "terminal/ProbeReport.h"
 #include "terminal/SessionKeyScanner.h"
-#include "terminal/SocketError.h"
-#include "terminal/WizardHost.h"
+#include "terminal/TerminalFetch.h"
 
 QStringList WebClient::SplitIntoLines(const QString& page, const QString& scratchName)
 {
     return ScratchRoundTrip(page, scratchName);
 }
 
-QString WebClient::GetSessionKeyFromPage(const QString& url, DialogSink& dialogs, WizardHost& host)
+QString WebClient::GetSessionKeyFromPage(const QString& url, FailureSink& failures)
 {
     WriteLog(QStringLiteral("GetSessionKeyFromPage"));
     WriteLog(QStringLiteral("Попытка запроса: ") + url);
-    QString page;
-    try {
-        page = FetchPage(url);
-    } catch (const SocketError& e) {
-        ProbeReport::Socket(dialogs, host, e, false);
+    const FetchResult fetched =
+        TerminalFetch(*this, failures).Get(url, {FailureReport::BoxOnly, FailureReport::BoxOnly, QString()});
+    if (!fetched.Ok())
         return QString();
-    } catch (const HttpProtocolError& e) {
-        ProbeReport::Http(dialogs, host, url, e, false);
-        return QString();
-    }
-    host.ProcessEvents();
-    WriteLog(QStringLiteral("Страница с информацией получена"));
-    const QStringList lines = SplitIntoLines(page, QStringLiteral("session_key_temp.txt"));
-    WriteLog(QStringLiteral("Найдено %1 записей").arg(lines.size()));
+    WriteLog(Texts::InfoPageReceived);
+    const QStringList lines = SplitIntoLines(fetched.page, QStringLiteral("session_key_temp.txt"));
+    WriteLog(Texts::LinesFound(lines.size()));
     return SessionKeyScanner::Scan(lines);
 }

@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class DialogSink;
-class WizardHost;
+class FailureSink;
 
 // One form field of a multipart post: name and value, in the order the form sends them.
 using FormFields = QList<QPair<QString, QString>>;
@@ -31,17 +30,37 @@ public:
     virtual void Disconnect() = 0;
 
     // While on, every request carries the content type multipart/form-data and the request header
-    // Content-Disposition: form-data. The writers switch it on before their first post and off after.
-    void SetMultipartMode(bool on) { multipartMode_ = on; }
+    // Content-Disposition: form-data. Switched on only by a MultipartScope, so it cannot stay on.
     bool MultipartMode() const { return multipartMode_; }
 
     // Splits a page into lines through the named scratch file (kept as a dump when logging is on).
     static QStringList SplitIntoLines(const QString& page, const QString& scratchName);
 
-    // Fetches the page and cuts the session key out of it (SessionKeyScanner). A failed fetch shows
-    // the probe-style report, shows the Back button and gives the empty key; nothing is thrown for it.
-    QString GetSessionKeyFromPage(const QString& url, DialogSink& dialogs, WizardHost& host);
+    // Fetches the page and cuts the session key out of it (SessionKeyScanner). A failed fetch is told to
+    // `failures` (the error box, without log lines) and gives the empty key; nothing is thrown for it.
+    QString GetSessionKeyFromPage(const QString& url, FailureSink& failures);
 
 private:
+    friend class MultipartScope;
     bool multipartMode_ = false;
+};
+
+// Multipart mode for the life of the scope: the writers open one around their posts; whatever way they
+// leave it (an exception included), the mode is off again.
+class MultipartScope
+{
+public:
+    explicit MultipartScope(WebClient& web)
+        : web_(web)
+        , was_(web.multipartMode_)
+    {
+        web_.multipartMode_ = true;
+    }
+    ~MultipartScope() { web_.multipartMode_ = was_; }
+    MultipartScope(const MultipartScope&) = delete;
+    MultipartScope& operator=(const MultipartScope&) = delete;
+
+private:
+    WebClient& web_;
+    bool was_;
 };

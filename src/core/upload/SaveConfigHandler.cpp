@@ -1,5 +1,8 @@
 #include "upload/SaveConfigHandler.h"
 
+#include "Texts.h"
+#include "terminal/FailureSink.h"
+
 #include "Clock.h"
 #include "Dialogs.h"
 #include "diag/Diag.h"
@@ -26,7 +29,8 @@ QString SaveConfigHandler::Url(const QString& path) const
 
 QString SaveConfigHandler::Key(const QString& path)
 {
-    return c_.web.GetSessionKeyFromPage(Url(path), c_.dialogs, c_.host);
+    WizardFailureSink failures(c_.dialogs, c_.host);
+    return c_.web.GetSessionKeyFromPage(Url(path), failures);
 }
 
 QString SaveConfigHandler::Read(const QString& url)
@@ -59,7 +63,11 @@ void SaveConfigHandler::Pause(int ms)
 
 void SaveConfigHandler::SetMultipart(bool on)
 {
-    c_.web.SetMultipartMode(on);
+    // A scope, so a writer left by an exception cannot leave the client in multipart mode.
+    if (on)
+        multipart_.emplace(c_.web);
+    else
+        multipart_.reset();
 }
 
 void SaveConfigHandler::StepFailed(const QString& text, const SocketError& error, bool box)
@@ -72,7 +80,7 @@ void SaveConfigHandler::StepFailed(const QString& text, const SocketError& error
 
 void SaveConfigHandler::PlainBox(const QString& text)
 {
-    c_.dialogs.Message(QStringLiteral("AutoUpdateKmaKmb"), text, DialogSink::Icon::None);
+    c_.dialogs.Message(Texts::ProgramName, text, DialogSink::Icon::None);
 }
 
 void SaveConfigHandler::RowText(StatusRow row, const QString& text)

@@ -4,6 +4,7 @@
 #include "upload/StatusRowSink.h"
 
 #include <QString>
+#include <optional>
 
 class SocketError;
 struct TDevice;
@@ -66,6 +67,7 @@ protected:
     void kmb2Sequence();
 
     UploadContext& c_;
+    std::optional<MultipartScope> multipart_; // open between SetMultipart(true) and SetMultipart(false)
 };
 
 // "Загрузка ...": what a row shows while its step runs.

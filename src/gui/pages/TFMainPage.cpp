@@ -2,17 +2,17 @@
 
 #include "Art.h"
 #include "PageStyle.h"
-#include "TMDialog.h"
+#include "PageContext.h"
 #include "session/TerminalType.h"
 #include "ui_TFMainPage.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 
-TFMainPage::TFMainPage(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFMainPage::TFMainPage(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , ui(std::make_unique<Ui::TFMainPage>())
-    , logic_(dialog.session(), &dialog.dialogs())
+    , logic_(context.session(), &context.dialogs())
 {
     ui->setupUi(this);
     PageStyle::SetFont(ui->Label1, 13, true);
@@ -48,8 +48,8 @@ TFMainPage::TFMainPage(TMDialog& dialog, QWidget* parent)
             SyncFromLogic();
         }
     });
-    connect(ui->BtnUpdate, &QPushButton::clicked, &dialog, &TMDialog::FMainPage1BtnUpdateClick);
-    connect(ui->BtnConfig, &QPushButton::clicked, &dialog, &TMDialog::FMainPage1BtnConfigClick);
+    connect(ui->BtnUpdate, &QPushButton::clicked, this, [this] { ctx.FMainPage1BtnUpdateClick(); });
+    connect(ui->BtnConfig, &QPushButton::clicked, this, [this] { ctx.FMainPage1BtnConfigClick(); });
     SyncFromLogic();
 }
 
@@ -90,7 +90,7 @@ void TFMainPage::SyncFromLogic()
 bool TFMainPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->MainImage && event->type() == QEvent::MouseButtonPress) {
-        dlg.OpenMakerSite();
+        ctx.OpenMakerSite();
         return true;
     }
     return TWizardPage::eventFilter(watched, event);
@@ -101,6 +101,6 @@ void TFMainPage::mousePressEvent(QMouseEvent* event)
     // A click on the page background opens the maker's site too (Label2Click). Labels and disabled
     // edits pass their presses up to the page; those are not clicks on the background.
     if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()))
-        dlg.OpenMakerSite();
+        ctx.OpenMakerSite();
     TWizardPage::mousePressEvent(event);
 }

@@ -15,7 +15,7 @@ class TFMainPage : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFMainPage(TMDialog& dialog, QWidget* parent);
+    TFMainPage(PageContext& context, QWidget* parent);
     ~TFMainPage() override;
 
     StartPageLogic& Logic() { return logic_; }

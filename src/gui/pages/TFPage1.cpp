@@ -2,12 +2,13 @@
 
 #include "Art.h"
 #include "PageStyle.h"
-#include "TMDialog.h"
+#include "PageContext.h"
+#include "session/Session.h"
 #include "session/ResetAdvice.h"
 #include "ui_TFPage1.h"
 
-TFPage1::TFPage1(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage1::TFPage1(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , ui(std::make_unique<Ui::TFPage1>())
 {
     ui->setupUi(this);
@@ -25,7 +26,7 @@ TFPage1::~TFPage1() = default;
 
 void TFPage1::Enter(bool)
 {
-    const auto advice = ResetAdviceFor(dlg.session().DevType);
+    const auto advice = ResetAdviceFor(ctx.session().DevType);
     if (!advice)
         return;
     ui->Label1->setText(advice->label1);

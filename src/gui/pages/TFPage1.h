@@ -13,7 +13,7 @@ class TFPage1 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage1(TMDialog& dialog, QWidget* parent);
+    TFPage1(PageContext& context, QWidget* parent);
     ~TFPage1() override;
     void Enter(bool back) override;
 

@@ -2,8 +2,8 @@
 
 #include "PageStyle.h"
 
-TFPage10::TFPage10(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage10::TFPage10(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Настройка беспроводной сети Wi-Fi")))
 {
 }

@@ -4,12 +4,12 @@
 
 class QLabel;
 
-// Wizard page 10; its controls and work arrive with the step that builds it.
+// Wizard page 10: the WiFi network.
 class TFPage10 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage10(TMDialog& dialog, QWidget* parent);
+    TFPage10(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

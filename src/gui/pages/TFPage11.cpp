@@ -2,8 +2,8 @@
 
 #include "PageStyle.h"
 
-TFPage11::TFPage11(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage11::TFPage11(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Настройка работы файлообменных программ")))
 {
 }

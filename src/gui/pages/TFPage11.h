@@ -4,12 +4,12 @@
 
 class QLabel;
 
-// Wizard page 11; its controls and work arrive with the step that builds it.
+// Wizard page 11: port forwarding for the file-sharing clients uTorrent and DC++.
 class TFPage11 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage11(TMDialog& dialog, QWidget* parent);
+    TFPage11(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

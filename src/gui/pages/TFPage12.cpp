@@ -2,8 +2,8 @@
 
 #include "PageStyle.h"
 
-TFPage12::TFPage12(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage12::TFPage12(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Вы выбрали следующие настройки:")))
 {
 }

@@ -4,12 +4,12 @@
 
 class QLabel;
 
-// Wizard page 12; its controls and work arrive with the step that builds it.
+// Wizard page 12: the summary of the chosen configuration.
 class TFPage12 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage12(TMDialog& dialog, QWidget* parent);
+    TFPage12(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

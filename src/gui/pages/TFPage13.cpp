@@ -4,15 +4,19 @@
 #include "Dialogs.h"
 #include "PageStyle.h"
 #include "RealClock.h"
-#include "TMDialog.h"
+#include "PageContext.h"
+#include "ProgramError.h"
+#include "Texts.h"
+#include "session/Pages.h"
+#include "session/Session.h"
 #include "session/Navigation.h"
 #include "ui_TFPage13.h"
 #include "upload/UploadContext.h"
 
 #include <exception>
 
-TFPage13::TFPage13(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage13::TFPage13(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , ui(std::make_unique<Ui::TFPage13>())
 {
     ui->setupUi(this);
@@ -35,12 +39,12 @@ TFPage13::~TFPage13() = default;
 
 void TFPage13::Enter(bool)
 {
-    UploadContext context{dlg.session(), dlg.DevConnect(), dlg.dialogs(), dlg, *this, ProgramClock()};
+    UploadContext context{ctx.session(), ctx.DevConnect(), ctx.dialogs(), ctx, *this, ProgramClock()};
     try {
         UploadRun::Run(context);
     } catch (const std::exception& e) {
         // The writer stopped: the rows stay as they were and the page stays.
-        dlg.dialogs().ErrorBox(QStringLiteral("AutoUpdateKmaKmb"), QString::fromUtf8(e.what()));
+        ctx.dialogs().ErrorBox(Texts::ProgramName, ExceptionText(e));
     }
 }
 
@@ -95,5 +99,5 @@ void TFPage13::TimerRebootTimer()
 
 void TFPage13::GoToReport()
 {
-    dlg.GoToPage(14, false);
+    ctx.GoToPage(Pages::Report, false);
 }

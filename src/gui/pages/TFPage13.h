@@ -20,7 +20,7 @@ class TFPage13 : public TWizardPage, public StatusRowSink
 {
     Q_OBJECT
 public:
-    TFPage13(TMDialog& dialog, QWidget* parent);
+    TFPage13(PageContext& context, QWidget* parent);
     ~TFPage13() override;
     void Enter(bool back) override;
 

@@ -2,7 +2,8 @@
 
 #include "PageStyle.h"
 #include "ReportBrowser.h"
-#include "TMDialog.h"
+#include "PageContext.h"
+#include "session/Session.h"
 #include "terminal/CompletionReport.h"
 #include "ui_TFPage14.h"
 
@@ -10,8 +11,8 @@
 #include <QPushButton>
 #include <QUrl>
 
-TFPage14::TFPage14(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage14::TFPage14(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , ui(std::make_unique<Ui::TFPage14>())
 {
     ui->setupUi(this);
@@ -19,12 +20,12 @@ TFPage14::TFPage14(TMDialog& dialog, QWidget* parent)
     ui->Panel2->hide();
     connect(ui->CppWebBrowser1, &ReportBrowser::LinkOpened, this, [this](const QUrl& link) {
         // Links of the terminal's page are relative to the terminal, not to our report file.
-        const QUrl base(QStringLiteral("http://") + dlg.session().DevAddr + QLatin1Char('/'));
+        const QUrl base(QStringLiteral("http://") + ctx.session().DevAddr + QLatin1Char('/'));
         const QUrl url = link.isRelative() ? base.resolved(link) : link;
         if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
             QDesktopServices::openUrl(url);
     });
-    connect(dlg.CloseButton(), &QPushButton::clicked, this, [this] {
+    connect(ctx.CloseButton(), &QPushButton::clicked, this, [this] {
         if (isVisible())
             BtnCloseClick();
     });
@@ -44,19 +45,19 @@ void TFPage14::Enter(bool)
 
 void TFPage14::BtnCloseClick()
 {
-    dlg.CloseButton()->setEnabled(false);
+    ctx.CloseButton()->setEnabled(false);
     ShowReport();
 }
 
 void TFPage14::ShowReport()
 {
     const QColor face = palette().color(QPalette::Button);
-    const auto file = CompletionReport::Show(dlg.session(), dlg.DevConnect(), dlg.dialogs(), dlg,
+    const auto file = CompletionReport::Show(ctx.session(), ctx.DevConnect(), ctx.dialogs(), ctx,
                                              CompletionReport::HexColour(face.red(), face.green(), face.blue()));
     if (!file)
         return;
     ui->CppWebBrowser1->ShowFile(*file);
     ui->Panel2->show();
-    dlg.CloseButton()->show();
-    dlg.CloseButton()->setEnabled(true);
+    ctx.CloseButton()->show();
+    ctx.CloseButton()->setEnabled(true);
 }

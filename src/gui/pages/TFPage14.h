@@ -15,7 +15,7 @@ class TFPage14 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage14(TMDialog& dialog, QWidget* parent);
+    TFPage14(PageContext& context, QWidget* parent);
     ~TFPage14() override;
     void Enter(bool back) override;
 

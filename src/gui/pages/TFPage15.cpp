@@ -2,20 +2,22 @@
 
 #include "Art.h"
 #include "PageStyle.h"
-#include "TMDialog.h"
+#include "PageContext.h"
+#include "session/MakerSite.h"
+#include "session/Session.h"
 #include "ui_TFPage15.h"
 
 #include <QEvent>
 #include <QPushButton>
 
-TFPage15::TFPage15(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage15::TFPage15(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , ui(std::make_unique<Ui::TFPage15>())
 {
     ui->setupUi(this);
     PageStyle::SetFont(ui->Thank, 16, true);
     ui->MainImage->setPixmap(Art::Pixmap(QStringLiteral("logo"), QSize(560, 90)));
-    const QString site = TMDialog::MakerSite();
+    const QString site = MakerSiteSetting();
     ui->SiteLabel->setText(QStringLiteral("<span style=\"color:blue\">%1</span>").arg(site.toHtmlEscaped()));
     ui->MainImage->installEventFilter(this);
     ui->SiteLabel->installEventFilter(this);
@@ -25,13 +27,13 @@ TFPage15::~TFPage15() = default;
 
 void TFPage15::Enter(bool)
 {
-    dlg.CloseButton()->hide();
-    dlg.CloseButton()->setEnabled(false);
+    ctx.CloseButton()->hide();
+    ctx.CloseButton()->setEnabled(false);
 }
 
 void TFPage15::MainImageClick()
 {
-    dlg.OpenMakerSite();
+    ctx.OpenMakerSite();
 }
 
 bool TFPage15::eventFilter(QObject* watched, QEvent* event)

@@ -13,7 +13,7 @@ class TFPage15 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage15(TMDialog& dialog, QWidget* parent);
+    TFPage15(PageContext& context, QWidget* parent);
     ~TFPage15() override;
     void Enter(bool back) override;
     void MainImageClick();

@@ -2,15 +2,16 @@
 
 #include "Art.h"
 #include "PageStyle.h"
-#include "TMDialog.h"
+#include "PageContext.h"
+#include "session/Pages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFPage2::TFPage2(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage2::TFPage2(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 8);
@@ -46,5 +47,5 @@ TFPage2::TFPage2(TMDialog& dialog, QWidget* parent)
     layout->addWidget(Label1);
     layout->addStretch(1);
 
-    connect(Btn, &QPushButton::clicked, this, [this] { dlg.GoToPage(3, false); });
+    connect(Btn, &QPushButton::clicked, this, [this] { ctx.GoToPage(Pages::Adapters, false); });
 }

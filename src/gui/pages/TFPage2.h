@@ -10,7 +10,7 @@ class TFPage2 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage2(TMDialog& dialog, QWidget* parent);
+    TFPage2(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label2;

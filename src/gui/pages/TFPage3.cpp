@@ -3,15 +3,16 @@
 #include "Art.h"
 #include "NetPlatform.h"
 #include "PageStyle.h"
-#include "TMDialog.h"
+#include "PageContext.h"
+#include "session/Session.h"
 #include "diag/Diag.h"
 #include "netsetup/AdapterListLogic.h"
 #include "ui_TFPage3.h"
 
 #include <QHeaderView>
 
-TFPage3::TFPage3(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage3::TFPage3(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , ui(std::make_unique<Ui::TFPage3>())
 {
     ui->setupUi(this);
@@ -54,7 +55,7 @@ void TFPage3::Leave(bool back)
 void TFPage3::GetInterfacesList()
 {
     WriteLog(QStringLiteral("GetInterfacesList: старт"));
-    dlg.ShowNextButton(false);
+    ctx.ShowNextButton(false);
     ui->Device->clear();
     if (!source_)
         source_ = NetPlatform::CreateAdapterSource();
@@ -63,7 +64,7 @@ void TFPage3::GetInterfacesList()
         WriteLog(QStringLiteral("Call to GetAdaptersInfo failed. Return Value: %1\n").arg(1, 8, 16, QLatin1Char('0')));
         return;
     }
-    const QStringList rows = AdapterListLogic::Append(dlg.session().AdapterList, adapters, dlg.session().SavedAdapter.get());
+    const QStringList rows = AdapterListLogic::Append(ctx.session().AdapterList, adapters, ctx.session().SavedAdapter.get());
     const QIcon icon = Art::Icon(QStringLiteral("network"), QSize(16, 16));
     for (const QString& caption : rows) {
         auto* item = new QTreeWidgetItem(ui->Device);
@@ -76,7 +77,7 @@ void TFPage3::GetInterfacesList()
 void TFPage3::DeviceDblClick()
 {
     const auto selected = ui->Device->selectedItems();
-    auto& list = dlg.session().AdapterList;
+    auto& list = ctx.session().AdapterList;
     if (selected.isEmpty() || !list)
         return;
     const QString caption = selected.first()->text(1);
@@ -89,7 +90,7 @@ void TFPage3::DeviceDblClick()
         ui->EGw->setText(record->Gateway);
         ui->EDNS->setText(record->Dns);
         ui->GBSettings->setTitle(QStringLiteral("Текущие сетевые параметры ") + caption);
-        dlg.ShowNextButton(true);
+        ctx.ShowNextButton(true);
     }
 }
 
@@ -97,17 +98,17 @@ void TFPage3::EDNSChange()
 {
     WriteLog(QStringLiteral("EDNSChange"));
     if (AdapterListLogic::DnsTextValid(ui->EDNS->text())) {
-        dlg.ShowNextButton(true);
-        WriteLog(QStringLiteral("MDialog->my_dns OK=") + dlg.session().my_dns);
+        ctx.ShowNextButton(true);
+        WriteLog(QStringLiteral("MDialog->my_dns OK=") + ctx.session().my_dns);
     } else {
-        dlg.ShowNextButton(false);
+        ctx.ShowNextButton(false);
     }
 }
 
 void TFPage3::LeaveAdapterPage(bool back)
 {
     if (back) {
-        dlg.session().AdapterList.reset();
+        ctx.session().AdapterList.reset();
         ui->Device->clear();
     }
     ui->GBSettings->setTitle(QStringLiteral("Сетевые параметры"));

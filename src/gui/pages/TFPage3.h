@@ -15,7 +15,7 @@ class TFPage3 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage3(TMDialog& dialog, QWidget* parent);
+    TFPage3(PageContext& context, QWidget* parent);
     ~TFPage3() override;
 
     void Enter(bool back) override;

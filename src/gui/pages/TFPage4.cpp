@@ -3,23 +3,25 @@
 #include "NetPlatform.h"
 #include "PageStyle.h"
 #include "RealClock.h"
-#include "TMDialog.h"
-#include "TerminationSignals.h"
+#include "PageContext.h"
+#include "session/Session.h"
+#include "session/SessionGuard.h"
 #include "ui_TFPage4.h"
 
-#include <QCoreApplication>
-
-TFPage4::TFPage4(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage4::TFPage4(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , ui(std::make_unique<Ui::TFPage4>())
 {
     ui->setupUi(this);
     PageStyle::SetFont(ui->Label1, 16, true);
     for (QWidget* w : {ui->Label2, ui->Label3, ui->MainResLabel, ui->DnsResLabel})
         PageStyle::SetFont(w, 13, true);
-    dlg.SetAdapterRestore([this] { RestoreAdapterInfo(); });
-    signals_ = new TerminationSignals(this);
-    connect(signals_, &TerminationSignals::Requested, this, [this] { TerminationRequested(); });
+    ctx.SetAdapterRestore([this](const std::shared_ptr<SIfcInfo>& saved) {
+        if (saved)
+            Setup().RestoreAdapter(saved);
+        else
+            Setup().RestoreAdapterInfo(ctx.session());
+    });
 }
 
 TFPage4::~TFPage4() = default;
@@ -38,7 +40,7 @@ AdapterSetup& TFPage4::Setup()
             configurator_ = NetPlatform::CreateConfigurator();
         if (!echo_)
             echo_ = NetPlatform::CreateEchoClient();
-        setup_ = std::make_unique<AdapterSetup>(*configurator_, *echo_, ProgramClock(), dlg.dialogs(),
+        setup_ = std::make_unique<AdapterSetup>(*configurator_, *echo_, ProgramClock(), ctx.dialogs(),
                                                 static_cast<AdapterSetupView&>(*this));
     }
     return *setup_;
@@ -51,48 +53,8 @@ void TFPage4::Enter(bool)
 
 bool TFPage4::SetAdapterInfo()
 {
-    busy_ = true;
-    const bool answered = Setup().SetAdapterInfo(dlg.session());
-    busy_ = false;
-    if (pendingRestore_) {
-        // The close sequence ran inside the change (its waits serve events): the restore had to wait
-        // until the change stopped, or the change's later steps would have undone it.
-        const auto saved = std::move(pendingRestore_);
-        Setup().RestoreAdapter(saved);
-    }
-    if (endPending_)
-        EndProgram();
-    return answered;
-}
-
-bool TFPage4::RestoreAdapterInfo()
-{
-    if (busy_) {
-        pendingRestore_ = dlg.session().SavedAdapter;
-        Setup().RequestStop();
-        return false;
-    }
-    return Setup().RestoreAdapterInfo(dlg.session());
-}
-
-void TFPage4::TerminationRequested()
-{
-    if (busy_) {
-        endPending_ = true;
-        Setup().RequestStop();
-        return;
-    }
-    EndProgram();
-}
-
-void TFPage4::EndProgram()
-{
-    endPending_ = false;
-    // The close sequence restores the adapter; a close already under way refuses a second one.
-    dlg.close();
-    if (!dlg.session().Closing)
-        dlg.FormClose();
-    QCoreApplication::quit();
+    return ctx.Guard().RunChange([this] { return Setup().SetAdapterInfo(ctx.session()); },
+                                 [this] { Setup().RequestStop(); });
 }
 
 void TFPage4::SetTitle(const QString& text)
@@ -112,10 +74,10 @@ void TFPage4::SetDnsRes(const QString& text)
 
 void TFPage4::ShowNext(bool visible)
 {
-    dlg.ShowNextButton(visible);
+    ctx.ShowNextButton(visible);
 }
 
 void TFPage4::ShowBack(bool visible)
 {
-    dlg.ShowBackButton(visible);
+    ctx.ShowBackButton(visible);
 }

@@ -7,19 +7,18 @@
 
 class AdapterConfigurator;
 class EchoClient;
-class TerminationSignals;
 namespace Ui {
 class TFPage4;
 }
 
 // Wizard page 4: the change of the chosen adapter into the terminal's subnet with the reachability
 // check, and the restore of its saved settings when the program ends (close box, "Выход", Ctrl-C,
-// SIGTERM) before a configuration was written.
+// SIGTERM) before a configuration was written; the window's guard decides when.
 class TFPage4 : public TWizardPage, private AdapterSetupView
 {
     Q_OBJECT
 public:
-    TFPage4(TMDialog& dialog, QWidget* parent);
+    TFPage4(PageContext& context, QWidget* parent);
     ~TFPage4() override;
 
     void Enter(bool back) override;
@@ -27,12 +26,9 @@ public:
     // The adapter commands and the pinger (the system's unless a test sets others).
     void SetServices(std::unique_ptr<AdapterConfigurator> configurator, std::unique_ptr<EchoClient> echo);
 
+    // The change, under the window's guard: a close or a signal that arrives meanwhile stops it, and
+    // the restore follows once it has returned.
     bool SetAdapterInfo();
-    bool RestoreAdapterInfo();
-
-    // The program is asked to end: restore through the close sequence and quit; while a change
-    // runs, it is stopped first and the ending follows.
-    void TerminationRequested();
 
 private:
     void SetTitle(const QString& text) override;
@@ -41,14 +37,9 @@ private:
     void ShowNext(bool visible) override;
     void ShowBack(bool visible) override;
     AdapterSetup& Setup();
-    void EndProgram();
 
     std::unique_ptr<Ui::TFPage4> ui;
     std::unique_ptr<AdapterConfigurator> configurator_;
     std::unique_ptr<EchoClient> echo_;
     std::unique_ptr<AdapterSetup> setup_;
-    TerminationSignals* signals_ = nullptr;
-    bool busy_ = false;
-    std::shared_ptr<SIfcInfo> pendingRestore_; // the window closed while a change ran
-    bool endPending_ = false;
 };

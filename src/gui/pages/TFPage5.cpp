@@ -1,8 +1,12 @@
 #include "TFPage5.h"
+#include "ProgramError.h"
+#include "Texts.h"
 
 #include "Art.h"
 #include "Dialogs.h"
-#include "TMDialog.h"
+#include "PageContext.h"
+#include "session/Session.h"
+#include "session/Pages.h"
 #include "session/ResetAdvice.h"
 #include "terminal/Identification.h"
 #include "terminal/TerminalContext.h"
@@ -16,23 +20,23 @@
 class TFPage5::Host : public WizardHost
 {
 public:
-    Host(TMDialog& dialog, TFPage5& page)
-        : dlg_(dialog)
+    Host(PageContext& context, TFPage5& page)
+        : ctx_(context)
         , page_(page)
     {
     }
-    void ShowNextButton(bool visible) override { dlg_.ShowNextButton(visible); }
-    void ShowBackButton(bool visible) override { dlg_.ShowBackButton(visible); }
-    void SetNextLink(int page, bool enabled, int target) override { dlg_.SetNextLink(page, enabled, target); }
-    void SetBackLink(int page, bool enabled, int target) override { dlg_.SetBackLink(page, enabled, target); }
+    void ShowNextButton(bool visible) override { ctx_.ShowNextButton(visible); }
+    void ShowBackButton(bool visible) override { ctx_.ShowBackButton(visible); }
+    void SetNextLink(int page, bool enabled, int target) override { ctx_.SetNextLink(page, enabled, target); }
+    void SetBackLink(int page, bool enabled, int target) override { ctx_.SetBackLink(page, enabled, target); }
     void ProcessEvents() override
     {
         page_.ShowState();
-        dlg_.ProcessEvents();
+        ctx_.ProcessEvents();
     }
 
 private:
-    TMDialog& dlg_;
+    PageContext& ctx_;
     TFPage5& page_;
 };
 
@@ -50,8 +54,8 @@ QString PictureOf(const QString& type)
 
 } // namespace
 
-TFPage5::TFPage5(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage5::TFPage5(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , ui(std::make_unique<Ui::TFPage5>())
 {
     ui->setupUi(this);
@@ -85,15 +89,15 @@ void TFPage5::Enter(bool)
     if (running_)
         return;
     running_ = true;
-    ui->Image1->setPixmap(Art::Pixmap(PictureOf(dlg.session().DevType), QSize(230, 84)));
-    Host host(dlg, *this);
-    TerminalContext context{dlg.session(), dlg.DevConnect(), dlg.dialogs(), host, state_, ident_};
+    ui->Image1->setPixmap(Art::Pixmap(PictureOf(ctx.session().DevType), QSize(230, 84)));
+    Host host(ctx, *this);
+    TerminalContext context{ctx.session(), ctx.DevConnect(), ctx.dialogs(), host, state_, ident_};
     Identification identification(context);
     try {
         identification.ConnectionToDevice(false);
     } catch (const std::exception& e) {
         // What no step handles reaches the standard error box; the wizard stays on the page.
-        dlg.dialogs().ErrorBox(QStringLiteral("AutoUpdateKmaKmb"), QString::fromLocal8Bit(e.what()));
+        ctx.dialogs().ErrorBox(Texts::ProgramName, ExceptionText(e));
     }
     lastProbe_ = identification.ProbeClass();
     lastChain_ = identification.Chain();
@@ -103,6 +107,6 @@ void TFPage5::Enter(bool)
 
 void TFPage5::FPage05BtnUpdateClick()
 {
-    if (UpdateDecision::ConfirmUpdate(dlg.session(), dlg.dialogs()))
-        dlg.GoToPage(6, false);
+    if (UpdateDecision::ConfirmUpdate(ctx.session(), ctx.dialogs()))
+        ctx.GoToPage(Pages::Update, false);
 }

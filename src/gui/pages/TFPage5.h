@@ -17,7 +17,7 @@ class TFPage5 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage5(TMDialog& dialog, QWidget* parent);
+    TFPage5(PageContext& context, QWidget* parent);
     ~TFPage5() override;
     void Enter(bool back) override;
 

@@ -1,13 +1,15 @@
 #include "TFPage6.h"
+#include "Texts.h"
 
 #include "Dialogs.h"
 #include "NetPlatform.h"
 #include "PageStyle.h"
-#include "TMDialog.h"
+#include "PageContext.h"
+#include "session/Session.h"
 #include "session/TerminalType.h"
 
-TFPage6::TFPage6(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage6::TFPage6(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Обновление устройства")))
 {
 }
@@ -15,12 +17,12 @@ TFPage6::TFPage6(TMDialog& dialog, QWidget* parent)
 void TFPage6::Enter(bool back)
 {
     // The update serves files from this PC: its real address in the terminal's subnet, whichever way we came.
-    NetPlatform::RefreshMyIp(dlg.session());
+    NetPlatform::RefreshMyIp(ctx.session());
     if (back)
         return;
-    const QString& type = dlg.session().DevType;
+    const QString& type = ctx.session().DevType;
     if (!IsUpdateType(type))
-        dlg.dialogs().Message(QStringLiteral("AutoUpdateKmaKmb"),
+        ctx.dialogs().Message(Texts::ProgramName,
                               QStringLiteral("Обновление ПО устройств данного типа не поддерживается"),
                               DialogSink::Icon::None);
 }

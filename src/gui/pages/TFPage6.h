@@ -9,7 +9,7 @@ class TFPage6 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage6(TMDialog& dialog, QWidget* parent);
+    TFPage6(PageContext& context, QWidget* parent);
     void Enter(bool back) override;
 
 private:

@@ -2,8 +2,8 @@
 
 #include "PageStyle.h"
 
-TFPage7::TFPage7(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage7::TFPage7(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Выбрать тип подключения для каждого порта")))
 {
 }

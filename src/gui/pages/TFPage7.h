@@ -4,12 +4,12 @@
 
 class QLabel;
 
-// Wizard page 7; its controls and work arrive with the step that builds it.
+// Wizard page 7: the role of each LAN and telephone port.
 class TFPage7 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage7(TMDialog& dialog, QWidget* parent);
+    TFPage7(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

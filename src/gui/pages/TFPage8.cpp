@@ -2,8 +2,8 @@
 
 #include "PageStyle.h"
 
-TFPage8::TFPage8(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage8::TFPage8(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Конфигурация доступа в интернет")))
 {
 }

@@ -4,12 +4,12 @@
 
 class QLabel;
 
-// Wizard page 8; its controls and work arrive with the step that builds it.
+// Wizard page 8: the Internet (PPPoE) login.
 class TFPage8 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage8(TMDialog& dialog, QWidget* parent);
+    TFPage8(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

@@ -2,8 +2,8 @@
 
 #include "PageStyle.h"
 
-TFPage9::TFPage9(TMDialog& dialog, QWidget* parent)
-    : TWizardPage(dialog, parent)
+TFPage9::TFPage9(PageContext& context, QWidget* parent)
+    : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Конфигурация телефонии")))
 {
 }

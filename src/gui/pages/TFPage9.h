@@ -4,12 +4,12 @@
 
 class QLabel;
 
-// Wizard page 9; its controls and work arrive with the step that builds it.
+// Wizard page 9: the two SIP telephone lines.
 class TFPage9 : public TWizardPage
 {
     Q_OBJECT
 public:
-    TFPage9(TMDialog& dialog, QWidget* parent);
+    TFPage9(PageContext& context, QWidget* parent);
 
 private:
     QLabel* Label1;

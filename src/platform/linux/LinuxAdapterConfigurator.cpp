@@ -19,7 +19,7 @@ LinuxAdapterConfigurator::LinuxAdapterConfigurator(QString resolvConf)
                             !QStandardPaths::findExecutable(QStringLiteral("resolvectl")).isEmpty());
 }
 
-LinuxAdapterConfigurator::Backend LinuxAdapterConfigurator::BackendFor(const QString& adapterName) const
+LinuxAdapterConfigurator::Backend LinuxAdapterConfigurator::BackendFor(const QString& adapterName)
 {
     if (const auto it = backends_.constFind(adapterName); it != backends_.constEnd())
         return *it;
@@ -118,7 +118,7 @@ QString Joined(const NetCommandList& commands)
 }
 } // namespace
 
-QString LinuxAdapterConfigurator::DnsCommandText(const SIfcInfo& adapter, const QString& dns) const
+QString LinuxAdapterConfigurator::DnsCommandText(const SIfcInfo& adapter, const QString& dns)
 {
     if (BackendFor(adapter.AdapterName) == Backend::Nmcli)
         return Joined(nmcli_.SetDns(adapter, dns));
@@ -127,7 +127,7 @@ QString LinuxAdapterConfigurator::DnsCommandText(const SIfcInfo& adapter, const 
     return resolvConf_ + QStringLiteral(": nameserver ") + dns;
 }
 
-QString LinuxAdapterConfigurator::RestoreDnsCommandText(const SIfcInfo& saved) const
+QString LinuxAdapterConfigurator::RestoreDnsCommandText(const SIfcInfo& saved)
 {
     if (BackendFor(saved.AdapterName) == Backend::Nmcli)
         return Joined(nmcli_.RestoreDns(saved));

@@ -21,16 +21,17 @@ public:
     Result SetDns(const SIfcInfo& adapter, const QString& dns) override;
     Result RestoreAddress(const SIfcInfo& saved) override;
     Result RestoreDns(const SIfcInfo& saved) override;
-    QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) const override;
-    QString RestoreDnsCommandText(const SIfcInfo& saved) const override;
+    QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) override;
+    QString RestoreDnsCommandText(const SIfcInfo& saved) override;
 
-    Backend BackendFor(const QString& adapterName) const;
+    // The backend of an adapter: chosen (asking NetworkManager) when the adapter is first touched, then kept.
+    Backend BackendFor(const QString& adapterName);
 
 private:
     Result WriteResolver(const QString& text);
     QString resolvConf_;
     NmcliCommands nmcli_;
     IprouteCommands iproute_;
-    mutable QHash<QString, Backend> backends_;
+    QHash<QString, Backend> backends_;
     std::optional<QString> savedResolver_; // the resolver file before the first DNS change
 };

@@ -5,6 +5,7 @@
 #include "LinuxAdapterSource.h"
 #include "RealClock.h"
 #include "netsetup/MyIpFinder.h"
+#include "session/Session.h"
 
 std::unique_ptr<AdapterSource> NetPlatform::CreateAdapterSource()
 {

@@ -1,6 +1,6 @@
 #include "netsetup/AdapterSetup.h"
-#include "Clock.h"
-#include "Dialogs.h"
+#include "ManualClock.h"
+#include "RecordingDialogs.h"
 #include "netsetup/AdapterChangePlan.h"
 #include "netsetup/PingCounter.h"
 #include "session/CloseSequence.h"
@@ -48,8 +48,8 @@ public:
         calls << QStringLiteral("restore dns %1 %2").arg(a.AdapterName, a.Dns);
         return Next();
     }
-    QString DnsCommandText(const SIfcInfo&, const QString&) const override { return QStringLiteral("dns"); }
-    QString RestoreDnsCommandText(const SIfcInfo&) const override { return QStringLiteral("dns"); }
+    QString DnsCommandText(const SIfcInfo&, const QString&) override { return QStringLiteral("dns"); }
+    QString RestoreDnsCommandText(const SIfcInfo&) override { return QStringLiteral("dns"); }
 };
 
 // Answers from a script, then always the last answer; each miss costs the time-out on the clock.
@@ -81,14 +81,6 @@ public:
 
 private:
     ManualClock& clock_;
-};
-
-class RecordingDialogs : public DialogSink
-{
-public:
-    QStringList boxes;
-    void Message(const QString& caption, const QString& text, Icon) override { boxes << caption + ": " + text; }
-    bool Question(const QString&, const QString&, bool) override { return true; }
 };
 
 class RecordingView : public AdapterSetupView

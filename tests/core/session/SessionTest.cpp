@@ -1,3 +1,4 @@
+#include "app/WindowsVersion.h"
 #include "session/CloseSequence.h"
 #include "session/ResetAdvice.h"
 #include "session/Session.h"

@@ -1,4 +1,5 @@
-#include "Dialogs.h"
+#include "AddressText.h"
+#include "RecordingDialogs.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
 #include "session/StartPageLogic.h"
@@ -10,17 +11,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-class RecordingDialogs : public DialogSink
-{
-public:
-    QStringList boxes;
-    void Message(const QString& caption, const QString& text, Icon icon) override
-    {
-        boxes << QStringLiteral("%1|%2|%3").arg(caption, text).arg(int(icon));
-    }
-    bool Question(const QString&, const QString&, bool) override { return true; }
-};
 
 // Log lines of one action, read back from Log.txt in a scratch folder.
 class LogCapture
@@ -256,7 +246,7 @@ TEST(StartPage, NonNumericPartShowsErrorBoxNamingIt)
         page.SetCompAddr(row.pc);
         ASSERT_EQ(dialogs.boxes.size(), 1);
         EXPECT_TRUE(dialogs.boxes[0].contains(QLatin1Char('"') + row.bad + QLatin1Char('"'))) << dialogs.boxes[0].toStdString();
-        EXPECT_TRUE(dialogs.boxes[0].endsWith(QString::number(int(DialogSink::Icon::Error))));
+        EXPECT_EQ(dialogs.icons.value(0), DialogSink::Icon::Error);
         EXPECT_EQ(page.ShownPicture(), P::None);
         EXPECT_FALSE(page.ConfigEnabled());
         EXPECT_FALSE(page.UpdateEnabled());
@@ -266,11 +256,11 @@ TEST(StartPage, NonNumericPartShowsErrorBoxNamingIt)
 TEST(StartPage, SplitAddressTakesAtMostFifteenCharactersAfterEachDot)
 {
     QStringList parts;
-    EXPECT_TRUE(StartPageLogic::SplitAddress(QStringLiteral("1.2.3.4.5"), parts));
+    EXPECT_TRUE(AddressText::Split(QStringLiteral("1.2.3.4.5"), parts));
     EXPECT_EQ(parts, QStringList({"1", "2", "3", "4.5"}));
-    EXPECT_FALSE(StartPageLogic::SplitAddress(QStringLiteral("192.168.0"), parts));
+    EXPECT_FALSE(AddressText::Split(QStringLiteral("192.168.0"), parts));
     // The dot after 15 characters is cut off, so only two dots remain.
-    EXPECT_FALSE(StartPageLogic::SplitAddress(QStringLiteral("1.234567890123456.7.8"), parts));
+    EXPECT_FALSE(AddressText::Split(QStringLiteral("1.234567890123456.7.8"), parts));
 }
 
 TEST(WebAccount, KmbPickFollowsAccountFlags)

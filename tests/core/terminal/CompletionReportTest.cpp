@@ -91,21 +91,21 @@ TEST(CompletionReport, ShowWritesTempHtmlOrReportsInTheReportStyle)
     QFile f(*file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("<table><tr><td>ppp0.1</td></tr></table>"));
-    EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+    EXPECT_TRUE(rig.dialogs.boxes.isEmpty());
 
     // A refresh while the terminal is away: the socket box, the old report stays.
     rig.web.Unreachable();
     EXPECT_FALSE(CompletionReport::Show(rig.session, rig.web, rig.dialogs, rig.host, QStringLiteral("F0F0F0")));
-    EXPECT_EQ(rig.dialogs.shown, QStringList{QStringLiteral("Ошибка подключения: Не удалось подключиться к устройству\n"
+    EXPECT_EQ(rig.dialogs.boxes, QStringList{QStringLiteral("Ошибка подключения: Не удалось подключиться к устройству\n"
                                                             "Закройте программу и проверьте правильность подключения")});
     EXPECT_TRUE(QFile::exists(*file));
 
     // Anything else: the plain failure text.
     rig.web.unreachable = 0;
     rig.web.Refuse(QStringLiteral("/userwaninfo.cmd"), 500);
-    rig.dialogs.shown.clear();
+    rig.dialogs.boxes.clear();
     EXPECT_FALSE(CompletionReport::Show(rig.session, rig.web, rig.dialogs, rig.host, QStringLiteral("F0F0F0")));
-    EXPECT_EQ(rig.dialogs.shown,
+    EXPECT_EQ(rig.dialogs.boxes,
               QStringList{QStringLiteral("Ошибка подключения: По непонятной причине подключиться не удалось")});
 }
 

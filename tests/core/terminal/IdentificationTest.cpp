@@ -48,7 +48,7 @@ TEST(Identification, KmaRgReadsModelPhonesAndVersionAndAllowsEveryPage)
     EXPECT_EQ(rig.session.NavLinks[10].Next, (NavLink{true, 11}));
     EXPECT_EQ(rig.session.NavLinks[11].Back, (NavLink{true, 10}));
     EXPECT_TRUE(rig.host.next.Visible);
-    EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+    EXPECT_TRUE(rig.dialogs.boxes.isEmpty());
     EXPECT_TRUE(rig.ident.NameFound);
 }
 
@@ -99,8 +99,8 @@ TEST(Identification, MarkerOnTheLastLineReadsAnEmptyNextLine)
     rig.web.Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), QStringLiteral("<td>Версия прошивки</td>"));
     Identification id(rig.context);
     EXPECT_EQ(id.ConnectionToDevice(), Outcome::BadVersion);
-    ASSERT_EQ(rig.dialogs.shown.size(), 1);
-    EXPECT_EQ(rig.dialogs.shown[0],
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1);
+    EXPECT_EQ(rig.dialogs.boxes[0],
               QStringLiteral("Ошибка определения версии ПО: Не удалось распознать версию ПО терминала: \"\""));
 }
 
@@ -111,7 +111,7 @@ TEST(Identification, MalformedVersionIsAFailureOfItsOwnWithoutVerdictOrProbe)
     Identification id(rig.context);
     EXPECT_EQ(id.ConnectionToDevice(), Outcome::BadVersion);
     EXPECT_EQ(rig.web.targets, Targets({"/devinfo.cmd"}));
-    EXPECT_EQ(rig.dialogs.shown,
+    EXPECT_EQ(rig.dialogs.boxes,
               QStringList{QStringLiteral("Ошибка определения версии ПО: Не удалось распознать версию ПО терминала: "
                                          "\"2.x\"")});
     EXPECT_EQ(rig.page.VersionText, QString());
@@ -132,7 +132,7 @@ TEST(Identification, FetchFailuresGiveTheProbeStyleDialogAndTouchNothing)
         TerminalRig rig(QStringLiteral("KMB-RG"));
         rig.web.Unreachable(111);
         EXPECT_EQ(Identification(rig.context).ConnectionToDevice(), Outcome::FetchFailed);
-        EXPECT_EQ(rig.dialogs.shown, QStringList{SocketText});
+        EXPECT_EQ(rig.dialogs.boxes, QStringList{SocketText});
         EXPECT_EQ(rig.web.targets, Targets({"/devinfo.cmd"}));
         EXPECT_FALSE(rig.session.Device);
         EXPECT_TRUE(rig.host.back.Visible);
@@ -143,7 +143,7 @@ TEST(Identification, FetchFailuresGiveTheProbeStyleDialogAndTouchNothing)
         TerminalRig rig(QStringLiteral("KMA-RG"));
         rig.web.Refuse(QStringLiteral("/cgi-bin/webif/user/info.sh"), 401);
         EXPECT_EQ(Identification(rig.context).ConnectionToDevice(), Outcome::FetchFailed);
-        EXPECT_EQ(rig.dialogs.shown, QStringList{HttpText});
+        EXPECT_EQ(rig.dialogs.boxes, QStringList{HttpText});
         EXPECT_EQ(rig.web.targets, Targets({"/cgi-bin/webif/user/info.sh"}));
         EXPECT_TRUE(rig.host.back.Visible);
     }
@@ -281,7 +281,7 @@ TEST_P(PerType, ProbesThePagesOfItsGeneration)
     EXPECT_EQ(rig.web.targets, c.targets);
     EXPECT_EQ(id.Chain(), c.chain);
     EXPECT_FALSE(rig.session.Device->UsePortRoles);
-    EXPECT_TRUE(rig.dialogs.shown.isEmpty()) << rig.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rig.dialogs.boxes.isEmpty()) << rig.dialogs.boxes.join(QLatin1Char('|')).toStdString();
 }
 
 const TypeCase TypeCases[] = {

@@ -152,8 +152,8 @@ TEST(CheckServiceAllow_KmbRg_2_8, FailedMainHtmlAnswersNoWithOneDialogPerSlot)
     CheckServiceAllow_KmbRg_2_8 probe(rig.context);
     EXPECT_FALSE(probe.getMainHtml().has_value());
     EXPECT_FALSE(probe.IsVoiceAllowed());
-    EXPECT_EQ(rig.dialogs.shown.size(), 2);
-    EXPECT_TRUE(rig.dialogs.shown[0].startsWith(QStringLiteral("Ошибка подключения (EIdHTTPProtocolException)")));
+    EXPECT_EQ(rig.dialogs.boxes.size(), 2);
+    EXPECT_TRUE(rig.dialogs.boxes[0].startsWith(QStringLiteral("Ошибка подключения (EIdHTTPProtocolException)")));
     EXPECT_TRUE(rig.host.back.Visible);
 }
 
@@ -206,7 +206,7 @@ TEST(CheckServiceAllow_Deprecated, MissingMenuFallsBackToMainHtmlOf2858)
     rig.web.Page(QStringLiteral("/static/sipsettings.html"), QStringLiteral("<html></html>"));
     CheckServiceAllow_Deprecated probe(rig.context);
     EXPECT_EQ(probe.TryToGetKmb22Device(), 3);
-    EXPECT_TRUE(rig.dialogs.shown.isEmpty()); // a refused menu is an answer, not a failure
+    EXPECT_TRUE(rig.dialogs.boxes.isEmpty()); // a refused menu is an answer, not a failure
     EXPECT_EQ(rig.page.DevText, QStringLiteral("KMB-RG"));
     EXPECT_FALSE(rig.session.Device->HasWifi);
     EXPECT_TRUE(rig.session.Device->HasPhone);
@@ -254,7 +254,7 @@ TEST(CheckServiceAllow_Deprecated, PermissionPagesRefusedOrUnreachable)
         rig.web.Refuse(QStringLiteral("/static/pppsettings.html"), 401);
         CheckServiceAllow_Deprecated probe(rig.context);
         EXPECT_EQ(probe.KmbCheckWANservicePage(), 2);
-        EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+        EXPECT_TRUE(rig.dialogs.boxes.isEmpty());
         EXPECT_EQ(rig.web.targets, QStringList{QStringLiteral("/static/pppsettings.html")});
     }
     {
@@ -263,7 +263,7 @@ TEST(CheckServiceAllow_Deprecated, PermissionPagesRefusedOrUnreachable)
         rig.web.Refuse(QStringLiteral("/main.html"), 404);
         CheckServiceAllow_Deprecated probe(rig.context);
         EXPECT_EQ(probe.KmbCheckWANservicePage(), 2); // a page without the flag
-        EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+        EXPECT_TRUE(rig.dialogs.boxes.isEmpty());
     }
     {
         TerminalRig rig(QStringLiteral("KMB-RG"));
@@ -271,7 +271,7 @@ TEST(CheckServiceAllow_Deprecated, PermissionPagesRefusedOrUnreachable)
         CheckServiceAllow_Deprecated probe(rig.context);
         EXPECT_EQ(probe.KmbCheckVoipPage(), -1);
         EXPECT_EQ(probe.KmbCheckPppNatEnabled(), -2);
-        EXPECT_EQ(rig.dialogs.shown.size(), 2);
+        EXPECT_EQ(rig.dialogs.boxes.size(), 2);
     }
 }
 

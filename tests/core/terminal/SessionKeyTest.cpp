@@ -92,7 +92,7 @@ TEST_F(ScratchFolder, SessionKeyFromPageLeavesNoScratchFileWithoutLogging)
 {
     TerminalRig rig(QStringLiteral("KMB-RG"));
     rig.web.Page(QStringLiteral("/wancfg.html"), QStringLiteral("<html>\nvar sessionKey='123456789';\n</html>"));
-    EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.dialogs, rig.host),
+    EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.context.failures),
               QStringLiteral("123456789"));
     EXPECT_EQ(rig.web.targets, QStringList{QStringLiteral("/wancfg.html")});
     EXPECT_TRUE(Files().isEmpty()) << Files().join(QLatin1Char(' ')).toStdString();
@@ -103,7 +103,7 @@ TEST_F(ScratchFolder, WithLoggingTheScratchFileStaysAndNoKeyReachesTheLog)
     Diag().LogEnabled = true;
     TerminalRig rig(QStringLiteral("KMB-RG"));
     rig.web.Page(QStringLiteral("/wancfg.html"), QStringLiteral("<html>\nvar sessionKey='123456789';\n</html>"));
-    EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.dialogs, rig.host),
+    EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.context.failures),
               QStringLiteral("123456789"));
     EXPECT_EQ(Read(QStringLiteral("session_key_temp.txt")),
               QStringLiteral("<html>\nvar sessionKey='123456789';\n</html>\r\n"));
@@ -122,10 +122,10 @@ TEST(SessionKeyFromPage, UnreachableTerminalGivesOneSocketDialogAndAnEmptyKey)
     TerminalRig rig(QStringLiteral("KMB-RG"));
     rig.host.ShowBackButton(false);
     rig.web.Unreachable();
-    EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.dialogs, rig.host),
+    EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.context.failures),
               QString());
-    ASSERT_EQ(rig.dialogs.shown.size(), 1);
-    EXPECT_EQ(rig.dialogs.shown[0],
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1);
+    EXPECT_EQ(rig.dialogs.boxes[0],
               QStringLiteral("Ошибка подключения (EIdSocketError): Не удалось подключиться к "
                              "устройству\nПроверьте правильность подключения и повторите попытку"));
     EXPECT_TRUE(rig.host.back.Visible);
@@ -135,10 +135,10 @@ TEST(SessionKeyFromPage, RefusedPageGivesTheProtocolDialog)
 {
     TerminalRig rig(QStringLiteral("KMB-RG"));
     rig.web.Refuse(QStringLiteral("/wancfg.html"), 401);
-    EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.dialogs, rig.host),
+    EXPECT_EQ(rig.web.GetSessionKeyFromPage(QStringLiteral("http://192.168.1.1/wancfg.html"), rig.context.failures),
               QString());
-    ASSERT_EQ(rig.dialogs.shown.size(), 1);
-    EXPECT_TRUE(rig.dialogs.shown[0].startsWith(QStringLiteral("Ошибка подключения (EIdHTTPProtocolException): ")));
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1);
+    EXPECT_TRUE(rig.dialogs.boxes[0].startsWith(QStringLiteral("Ошибка подключения (EIdHTTPProtocolException): ")));
 }
 
 } // namespace

@@ -181,11 +181,11 @@ TEST(UpdateDecision, VersionCrossingQuestionOnOldRevB)
         rig.session.Device->FwMinor = c.minor;
         rig.dialogs.answers << c.answer;
         EXPECT_EQ(UpdateDecision::ConfirmUpdate(rig.session, rig.dialogs), c.goes);
-        EXPECT_EQ(rig.dialogs.shown.size(), c.asked ? 1 : 0);
+        EXPECT_EQ(rig.dialogs.boxes.size(), c.asked ? 1 : 0);
         EXPECT_EQ(rig.dialogs.warnings, c.asked ? 1 : 0); // a warning box with Yes and No
         EXPECT_EQ(rig.session.Device->ResetToDefaults, c.asked && c.answer);
         if (c.asked) {
-            EXPECT_EQ(rig.dialogs.shown[0], QStringLiteral("Обновление ПО: При переходе с версии 3.9 на 3.14 параметры "
+            EXPECT_EQ(rig.dialogs.boxes[0], QStringLiteral("Обновление ПО: При переходе с версии 3.9 на 3.14 параметры "
                                                            "устройства будут установлены в значения по "
                                                            "умочанию.\nПродолжить?"));
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
-#include "Dialogs.h"
+#include "ManualClock.h"
+#include "RecordingDialogs.h"
 #include "session/Session.h"
 #include "terminal/HttpProtocolError.h"
 #include "terminal/SessionWizardHost.h"
@@ -109,14 +109,6 @@ public:
     int reports = 0;
 };
 
-class BoxRecorder : public DialogSink
-{
-public:
-    void Message(const QString& caption, const QString& text, Icon) override { shown << caption + ": " + text; }
-    bool Question(const QString&, const QString&, bool) override { return false; }
-    QStringList shown;
-};
-
 // A session of one type with a full set of choices and every area allowed.
 struct UploadRig
 {
@@ -124,12 +116,13 @@ struct UploadRig
     {
         WriterRequests::FillFullChoices(session, type, kmbMajor, kmbMinor);
         session.DevAddr = QStringLiteral("192.168.1.1");
+        dialogs.answer = false;
     }
     TDevice& device() { return *session.Device; }
 
     Session session;
     UploadWeb web;
-    BoxRecorder dialogs;
+    RecordingDialogs dialogs;
     SessionWizardHost host{session};
     RowRecorder rows;
     ManualClock clock;

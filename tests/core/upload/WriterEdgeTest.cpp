@@ -172,7 +172,7 @@ TEST(KmaRgWriter, SocketFailures)
         rig.web.FailSocket(QLatin1String(c.failing));
         UploadRun::Run(rig.context);
         EXPECT_EQ(rig.rows.State(c.row), QString::fromUtf8(c.rowState)) << c.failing;
-        EXPECT_EQ(rig.dialogs.shown, QStringList{QStringLiteral("AutoUpdateKmaKmb: ") + QString::fromUtf8(c.box)});
+        EXPECT_EQ(rig.dialogs.boxes, QStringList{QStringLiteral("AutoUpdateKmaKmb: ") + QString::fromUtf8(c.box)});
         EXPECT_EQ(rig.session.ConfigSaved, c.saved) << c.failing;
         EXPECT_EQ(rig.rows.rebootWaits, c.rebootWaits) << c.failing;
         // The later steps still run: the reboot request is always the last one.
@@ -224,7 +224,7 @@ TEST(RevBWriter, MissingSuffixShowsItsDialogAndSendsNoLogin)
         UploadRig rig(QStringLiteral("KMA-RG:rev.B"));
         rig.web.pppoePage = QString::fromLatin1(page);
         UploadRun::Run(rig.context);
-        EXPECT_TRUE(rig.dialogs.shown.contains(
+        EXPECT_TRUE(rig.dialogs.boxes.contains(
             QStringLiteral("Ошибка чтения параметров: Не найдены имена параметров для настройки PPPoE")));
         EXPECT_TRUE(rig.web.requests.filter(QStringLiteral("savapply")).isEmpty());
         EXPECT_EQ(rig.rows.State(StatusRow::Internet), QStringLiteral("Загрузка ..."));
@@ -275,7 +275,7 @@ TEST(KmbRgWriter, FailedTorrentRuleStillSendsTheOthersAndFailsTheRow)
     UploadRun::Run(rig.context);
     EXPECT_EQ(rig.web.requests.filter(QStringLiteral("action=add")).size(), 3);
     EXPECT_EQ(rig.rows.State(StatusRow::FileSharing), QStringLiteral("failed"));
-    EXPECT_EQ(rig.dialogs.shown, QStringList{QStringLiteral("AutoUpdateKmaKmb: Не удалось загрузить настройки uTorrent")});
+    EXPECT_EQ(rig.dialogs.boxes, QStringList{QStringLiteral("AutoUpdateKmaKmb: Не удалось загрузить настройки uTorrent")});
 }
 
 TEST(KmbRgWriter, WifiOffAndWifiAbsent)

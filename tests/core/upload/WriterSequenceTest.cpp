@@ -45,7 +45,7 @@ TEST_P(WriterSequence, SendsTheRequestsInOrderAndEndsThePage)
     EXPECT_FALSE(rig.web.MultipartMode());
     // Multipart mode is on for every request of the sequence, GETs included.
     EXPECT_FALSE(rig.web.multipartSeen.contains(false));
-    EXPECT_TRUE(rig.dialogs.shown.isEmpty()) << rig.dialogs.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(rig.dialogs.boxes.isEmpty()) << rig.dialogs.boxes.join(u'\n').toStdString();
     const bool kma = QLatin1String(c.type) == QLatin1String("KMA-RG");
     EXPECT_EQ(rig.rows.reports, kma ? 0 : 1);
     EXPECT_EQ(rig.rows.rebootWaits, kma ? 1 : 0);
@@ -89,7 +89,7 @@ TEST(UploadRun, UnknownTypeShowsTheGuardAndSendsNothing)
 {
     UploadRig rig(QStringLiteral("KMC-1"));
     EXPECT_TRUE(UploadRun::Run(rig.context).isEmpty());
-    EXPECT_EQ(rig.dialogs.shown,
+    EXPECT_EQ(rig.dialogs.boxes,
               QStringList{QStringLiteral("AutoUpdateKmaKmb: Не удалось найти обработчик сохранения конфигурации")});
     EXPECT_TRUE(rig.web.requests.isEmpty());
     EXPECT_TRUE(rig.rows.rows.empty());

@@ -67,8 +67,8 @@ public:
         *calls << QStringLiteral("restore dns %1 %2").arg(a.AdapterName, a.Dns);
         return Result::Ok;
     }
-    QString DnsCommandText(const SIfcInfo&, const QString&) const override { return QString(); }
-    QString RestoreDnsCommandText(const SIfcInfo&) const override { return QString(); }
+    QString DnsCommandText(const SIfcInfo&, const QString&) override { return QString(); }
+    QString RestoreDnsCommandText(const SIfcInfo&) override { return QString(); }
 };
 
 class ScriptedEcho : public EchoClient

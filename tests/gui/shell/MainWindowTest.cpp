@@ -306,7 +306,7 @@ private Q_SLOTS:
         QTest::mouseClick(Button("BtnConfig"), Qt::LeftButton);
         dialogs.boxes.clear();
         window->GoToPage(6, false);
-        QVERIFY(dialogs.boxes.contains(QStringLiteral("AutoUpdateKmaKmb|Обновление ПО устройств данного типа не поддерживается")));
+        QVERIFY(dialogs.boxes.contains(QStringLiteral("AutoUpdateKmaKmb: Обновление ПО устройств данного типа не поддерживается")));
         QVERIFY(window->BackButton()->isVisible());
         QVERIFY(!window->BackButton()->isEnabled());
         QCOMPARE(window->NextButton()->isVisible(), true);
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void closeRestoresTheAdapterOnce()
     {
         int restores = 0;
-        window->SetAdapterRestore([&] {
+        window->SetAdapterRestore([&](const std::shared_ptr<SIfcInfo>&) {
             ++restores;
             QCOMPARE(VisiblePage(*window), 4);
         });
@@ -354,7 +354,7 @@ private Q_SLOTS:
     void savedConfigurationKeepsTheAdapter()
     {
         int restores = 0;
-        window->SetAdapterRestore([&] { ++restores; });
+        window->SetAdapterRestore([&](const std::shared_ptr<SIfcInfo>&) { ++restores; });
         session->AdapterList = std::make_unique<AdapterListType>();
         session->AdapterChanged = true;
         session->ConfigSaved = true;

@@ -1,5 +1,5 @@
-#include "../../core/terminal/FakeWebClient.h"
-#include "../../core/terminal/TerminalPages.h"
+#include "FakeWebClient.h"
+#include "TerminalPages.h"
 #include "RecordingDialogs.h"
 #include "TFPage5.h"
 #include "TMDialog.h"
@@ -192,7 +192,7 @@ private Q_SLOTS:
         web->Unreachable();
         ConfigurationRoadTo5(DevTypes::KmaRg);
         QCOMPARE(dialogs.boxes,
-                 QStringList{QStringLiteral("Ошибка подключения (EIdSocketError)|Не удалось подключиться к "
+                 QStringList{QStringLiteral("Ошибка подключения (EIdSocketError): Не удалось подключиться к "
                                             "устройству\nПроверьте правильность подключения и повторите "
                                             "попытку")});
         QCOMPARE(Text("AttText"), QStringLiteral("Идет запрос данных..."));
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QTest::mouseClick(On5<QPushButton>("BtnUpdate"), Qt::LeftButton);
         QCOMPARE(
             dialogs.boxes.value(0),
-            QStringLiteral("Обновление ПО|При переходе с версии 3.9 на 3.14 параметры устройства будут установлены "
+            QStringLiteral("Обновление ПО: При переходе с версии 3.9 на 3.14 параметры устройства будут установлены "
                            "в значения по умочанию.\nПродолжить?"));
         QCOMPARE(session->CurPage, answer ? 6 : 5);
         QCOMPARE(session->Device->ResetToDefaults, answer);

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <cerrno>
+#include <curl/curl.h>
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(CurlWebClient, MultipartPostIsPlainDataWithContentLength)
     ClientRig rig;
     const FormFields fields{{QStringLiteral("sessionKey"), QStringLiteral("123456789")},
                             {QStringLiteral("name"), QStringLiteral("a=b Сеть")}};
-    rig.web.SetMultipartMode(true);
+    auto multipart = std::make_unique<MultipartScope>(rig.web);
     try {
         rig.web.PostMultipartForm(rig.Url(QStringLiteral("/nosuchform.cmd")), fields);
     } catch (const HttpProtocolError&) {
@@ -97,7 +98,7 @@ TEST(CurlWebClient, MultipartPostIsPlainDataWithContentLength)
     rig.web.FetchPage(rig.Url(QStringLiteral("/main.html")));
     EXPECT_EQ(rig.Header("Content-Type"), QStringLiteral("multipart/form-data"));
     EXPECT_EQ(rig.Header("Content-Disposition"), QStringLiteral("form-data"));
-    rig.web.SetMultipartMode(false);
+    multipart.reset();
     rig.web.FetchPage(rig.Url(QStringLiteral("/main.html")));
     EXPECT_EQ(rig.Header("Content-Type"), QStringLiteral("<absent>"));
 }
@@ -156,6 +157,28 @@ TEST(CurlWebClient, DisconnectDuringARequestWaitsForItThenStartsAfresh)
     EXPECT_THROW(rig.web.FetchPage(rig.Url(QStringLiteral("/menu.html"))), SocketError);
     rig.web.idle = nullptr;
     rig.web.totalTimeoutMs = 5000;
+    EXPECT_TRUE(rig.web.FetchPage(rig.Url(QStringLiteral("/main.html"))).contains(QStringLiteral("ppp_enabled")));
+}
+
+TEST(CurlWebClient, ABrokenWaitIsASocketErrorNotAnEmptyPage)
+{
+    // Steps of the wait in order: perform, poll, perform, poll ... Each row breaks one of them.
+    const int brokenSteps[] = {0, 1, 2, 3};
+    ClientRig rig(
+        QStringLiteral("KMB-RG"),
+        QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("menu.html"), QStringLiteral("stall")}}}});
+    for (const int broken : brokenSteps) {
+        int step = 0;
+        rig.web.waitStatus = [&](int status) { return step++ == broken ? int(CURLM_OUT_OF_MEMORY) : status; };
+        try {
+            const QString page = rig.web.FetchPage(rig.Url(QStringLiteral("/menu.html")));
+            ADD_FAILURE() << "step " << broken << ": a page of " << page.size() << " characters came back";
+        } catch (const SocketError& e) {
+            EXPECT_EQ(e.Code(), EIO) << "step " << broken;
+        }
+        EXPECT_EQ(step, broken + 1) << "the wait went on after its step " << broken << " broke";
+    }
+    rig.web.waitStatus = nullptr;
     EXPECT_TRUE(rig.web.FetchPage(rig.Url(QStringLiteral("/main.html"))).contains(QStringLiteral("ppp_enabled")));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../core/terminal/TerminalRig.h"
+#include "TerminalRig.h"
 
 #include "CurlWebClient.h"
 #include "SimRunner.h"
@@ -29,8 +29,9 @@ struct IdentifyRig
             ApplyUpdateModeLinks(session.NavLinks);
         else
             ApplyConfigModeLinks(session.NavLinks);
-        host.EnterPage(5);
+        host.EnterPage(Pages::Identification);
         web.totalTimeoutMs = 10000;
+        dialogs.answer = false;
     }
 
     static SimOptions Options(const QString& type, const QString& firmware, const QJsonObject& scenario)
@@ -55,7 +56,7 @@ struct IdentifyRig
     std::unique_ptr<SimRunner> sim;
     Session session;
     CurlWebClient web{session};
-    DialogRecorder dialogs;
+    RecordingDialogs dialogs;
     SessionWizardHost host{session};
     Page5State page;
     IdentificationState ident;

@@ -48,7 +48,7 @@ TEST_P(Generations, IdentifiesAndProbesThePagesOfItsGeneration)
     EXPECT_EQ(rig.identification.Chain(), c.chain);
     EXPECT_EQ(rig.page.VersionText, c.version);
     EXPECT_FALSE(rig.page.DevText.isEmpty());
-    EXPECT_TRUE(rig.dialogs.shown.isEmpty()) << rig.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rig.dialogs.boxes.isEmpty()) << rig.dialogs.boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(rig.host.next.Visible);
     EXPECT_TRUE(rig.host.back.Visible);
     EXPECT_FALSE(rig.session.Device->UsePortRoles);
@@ -164,7 +164,7 @@ TEST(IdentifyAgainstSim, SoftNotFoundIsRetriedOncePerProgramRun)
     EXPECT_EQ(rig.Identify(), Outcome::NoVersion);
     EXPECT_EQ(rig.Targets(), T({"/devinfo.cmd", "/info.html", "/main.html", "/main.html", "/main.html", "/devinfo.cmd",
                                 "/main.html", "/main.html", "/main.html"}));
-    EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+    EXPECT_TRUE(rig.dialogs.boxes.isEmpty());
 }
 
 TEST(IdentifyAgainstSim, WrongPasswordGivesTheProtocolDialog)
@@ -178,7 +178,7 @@ TEST(IdentifyAgainstSim, WrongPasswordGivesTheProtocolDialog)
     EXPECT_EQ(rig.Identify(), Outcome::FetchFailed);
     EXPECT_EQ(rig.Targets(), T({"/devinfo.cmd"}));
     EXPECT_EQ(rig.sim->Journal().value(0).value(QStringLiteral("status")).toInt(), 401);
-    EXPECT_EQ(rig.dialogs.shown, QStringList{QStringLiteral(
+    EXPECT_EQ(rig.dialogs.boxes, QStringList{QStringLiteral(
                                      "Ошибка подключения (EIdHTTPProtocolException): Не удалось загрзить страницу \n"
                                      "Проверьте правильность подключения и повторите попытку")});
     EXPECT_TRUE(rig.host.back.Visible);
@@ -203,7 +203,7 @@ TEST(IdentifyAgainstSim, UnreachableTerminalGivesTheSocketDialog)
     IdentifyRig rig(QStringLiteral("KMA-RG"), QStringLiteral("6.1.1"));
     rig.sim->Stop();
     EXPECT_EQ(rig.Identify(), Outcome::FetchFailed);
-    EXPECT_EQ(rig.dialogs.shown,
+    EXPECT_EQ(rig.dialogs.boxes,
               QStringList{QStringLiteral("Ошибка подключения (EIdSocketError): Не удалось подключиться к устройству\n"
                                          "Проверьте правильность подключения и повторите попытку")});
     EXPECT_TRUE(rig.host.back.Visible);

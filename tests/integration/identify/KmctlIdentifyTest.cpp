@@ -106,6 +106,39 @@ TEST(KmctlIdentify, RefusalAndUnreachableExitWithOneAndTellOnStandardError)
         << unreachable.err.toStdString();
 }
 
+TEST(KmctlIdentify, AFailedRunCarriesItsErrorBoxInTheJson)
+{
+    auto sim = SimRunner::Start(Options(QStringLiteral("KMB-2"), QStringLiteral("2.2.1339"),
+                                        QJsonObject{{QStringLiteral("user_password"), QStringLiteral("x")}}));
+    const QStringList args{QStringLiteral("--type"), QStringLiteral("KMB-2"), QStringLiteral("--address"),
+                           sim->Address(), QStringLiteral("--json")};
+    struct Row
+    {
+        const char* name;
+        QString caption;
+        QString text;
+    };
+    const Row rows[] = {
+        {"refused", QStringLiteral("Ошибка подключения (EIdHTTPProtocolException)"),
+         QStringLiteral("Не удалось загрзить страницу \nПроверьте правильность подключения и повторите попытку")},
+        {"unreachable", QStringLiteral("Ошибка подключения (EIdSocketError)"),
+         QStringLiteral("Не удалось подключиться к устройству\nПроверьте правильность подключения и повторите попытку")},
+    };
+    const int port = sim->Port();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (QByteArray(row.name) == "unreachable")
+            sim->Stop();
+        const auto run = Kmctl(args, port);
+        EXPECT_EQ(run.exitCode, 1);
+        const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+        EXPECT_EQ(o.value(QStringLiteral("AttText")).toString(), QStringLiteral("Идет запрос данных..."));
+        const QJsonObject error = o.value(QStringLiteral("Error")).toObject();
+        EXPECT_EQ(error.value(QStringLiteral("Caption")).toString(), row.caption) << run.out.toStdString();
+        EXPECT_EQ(error.value(QStringLiteral("Text")).toString(), row.text);
+    }
+}
+
 TEST(KmctlIdentify, WrongUsageExitsWithTwo)
 {
     EXPECT_EQ(Kmctl({}, 80).exitCode, 2);

@@ -1,6 +1,6 @@
 #include "NetnsChild.h"
 
-#include "AdapterGuard.h"
+#include "AdapterVerb.h"
 #include "ConsoleDialogs.h"
 #include "NetPlatform.h"
 #include "NetnsPair.h"
@@ -11,6 +11,7 @@
 #include "netsetup/AdapterListLogic.h"
 #include "netsetup/AdapterSetup.h"
 #include "session/CloseSequence.h"
+#include "session/SessionGuard.h"
 #include "session/Session.h"
 #include "session/StartPageLogic.h"
 
@@ -52,30 +53,34 @@ public:
     bool ok = false;
 };
 
-// A verb that only waits, serving events, until it is ended from outside.
-class WaitVerb : public Verb
+// A verb that only waits, serving events, until it is told to end.
+class WaitVerb : public AdapterVerb
 {
 public:
-    QString Name() const override { return QStringLiteral("identify"); }
+    QString Name() const override { return QStringLiteral("wait"); }
     QString Summary() const override { return QString(); }
-    int Execute(CliContext& c) override
+
+protected:
+    int Run(CliContext& c) override
     {
         c.out << "verb running" << Qt::endl;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 30000)
+        while (t.elapsed() < 30000 && !c.guard->EndRequested())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         return 0;
     }
 };
 
 // A verb that fails with an exception once the adapter has been moved.
-class ThrowingVerb : public Verb
+class ThrowingVerb : public AdapterVerb
 {
 public:
-    QString Name() const override { return QStringLiteral("identify"); }
+    QString Name() const override { return QStringLiteral("throw"); }
     QString Summary() const override { return QString(); }
-    int Execute(CliContext&) override { throw std::runtime_error("verb failed"); }
+
+protected:
+    int Run(CliContext&) override { throw std::runtime_error("verb failed"); }
 };
 
 void SelectKmbRg(Session& session)
@@ -132,18 +137,19 @@ int Guard(QTextStream& out, bool throwing)
     SelectKmbRg(session);
     QCommandLineParser parser;
     ConsoleDialogs dialogs(err, false);
-    CliContext context{parser, session, dialogs, out, err, false};
+    CliContext context{parser, session, dialogs, out, err, false, QString(), nullptr};
+    context.adapterName = QString::fromLatin1(NetnsPair::PcIf);
     if (throwing) {
         ThrowingVerb verb;
         try {
-            return AdapterGuard::Run(context, verb, QString::fromLatin1(NetnsPair::PcIf));
+            return verb.Execute(context);
         } catch (const std::runtime_error& e) {
             out << "thrown " << e.what() << Qt::endl;
             return 7;
         }
     }
     WaitVerb verb;
-    return AdapterGuard::Run(context, verb, QString::fromLatin1(NetnsPair::PcIf));
+    return verb.Execute(context);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Result = AdapterConfigurator::Result;
+using Result = CommandResult;
 
 TEST(ProcessRunner, ExitStatusDecidesSuccess)
 {

@@ -128,7 +128,7 @@ TEST(SimWizardClient, KmaRgTelnetEnablingAndALongFormValue)
     CurlWebClient web(session);
     const QString base = QStringLiteral("http://%1:%2/cgi-bin/webif/user/").arg(sim->Address()).arg(sim->Port());
 
-    web.SetMultipartMode(true);
+    const MultipartScope multipart(web);
     const QString settingsPage = web.FetchPage(base + QStringLiteral("system-settings.sh"));
     ASSERT_TRUE(settingsPage.contains(QStringLiteral("Сетевые сервисы")));
     const QString login = QStringLiteral("a=b é ") + QString(90, QLatin1Char('x'));

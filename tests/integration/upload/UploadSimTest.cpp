@@ -12,6 +12,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace WriterRequests;
 
@@ -31,6 +32,7 @@ struct SimUploadRig
         FillFullChoices(session, type, kmbMajor, kmbMinor);
         session.DevAddr = sim->Address();
         web.totalTimeoutMs = 10000;
+        dialogs.answer = false;
     }
 
     static SimOptions Options(const QString& type, const QString& firmware, const QJsonObject& scenario)
@@ -94,7 +96,7 @@ struct SimUploadRig
     std::unique_ptr<SimRunner> sim;
     Session session;
     CurlWebClient web{session};
-    BoxRecorder dialogs;
+    RecordingDialogs dialogs;
     SessionWizardHost host{session};
     RowRecorder rows;
     ManualClock clock;
@@ -173,7 +175,7 @@ TEST_P(SimWriter, TerminalReceivesExactlyTheRequestsAndHoldsTheChoices)
     SimUploadRig rig(QString::fromLatin1(c.type), QString::fromLatin1(c.firmware), c.kmbMajor, c.kmbMinor, c.admin);
     EXPECT_EQ(rig.Run(), QLatin1String(c.writer));
     EXPECT_EQ(rig.Requests(), c.requests);
-    EXPECT_TRUE(rig.dialogs.shown.isEmpty()) << rig.dialogs.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(rig.dialogs.boxes.isEmpty()) << rig.dialogs.boxes.join(u'\n').toStdString();
     EXPECT_TRUE(rig.session.ConfigSaved);
     if (QLatin1String(c.type) == QLatin1String("KMA-RG")) {
         QList<QStringList> names;
@@ -217,14 +219,18 @@ public:
     }
     QString FetchPage(const QString& url) override
     {
-        inner_.SetMultipartMode(MultipartMode());
+        std::optional<MultipartScope> multipart;
+        if (MultipartMode())
+            multipart.emplace(inner_);
         if (url.contains(before_))
             inner_.FetchPage(keyPage_);
         return inner_.FetchPage(url);
     }
     QString PostMultipartForm(const QString& url, const FormFields& fields) override
     {
-        inner_.SetMultipartMode(MultipartMode());
+        std::optional<MultipartScope> multipart;
+        if (MultipartMode())
+            multipart.emplace(inner_);
         return inner_.PostMultipartForm(url, fields);
     }
     void Disconnect() override { inner_.Disconnect(); }
@@ -254,7 +260,7 @@ TEST(SimWriterFailures, PppoeSuffixMissingOrZero)
         SimUploadRig rig(QStringLiteral("KMA-RG:rev.B"), QString(), 0, 0, false,
                          QJsonObject{{QStringLiteral("pppoe_suffix"), QString::fromLatin1(suffix)}});
         rig.Run();
-        EXPECT_TRUE(rig.dialogs.shown.contains(
+        EXPECT_TRUE(rig.dialogs.boxes.contains(
             QStringLiteral("Ошибка чтения параметров: Не найдены имена параметров для настройки PPPoE")))
             << suffix;
         EXPECT_TRUE(rig.Requests().filter(QStringLiteral("savapply")).isEmpty());
@@ -274,7 +280,7 @@ TEST(SimWriterFailures, SocketErrorInTheMiddleFailsOnlyItsStep)
                                                QStringLiteral("drop")}}}});
     kma.Run();
     EXPECT_EQ(kma.rows.State(StatusRow::Internet), QStringLiteral("failed"));
-    EXPECT_EQ(kma.dialogs.shown,
+    EXPECT_EQ(kma.dialogs.boxes,
               QStringList{QStringLiteral("AutoUpdateKmaKmb: Не удалось загрузить информацию о логине/пароле")});
     EXPECT_EQ(kma.Requests().size(), KmaRg().size());
     EXPECT_TRUE(kma.session.ConfigSaved);

@@ -2,7 +2,7 @@
 
 #include "FakeWebClient.h"
 
-#include "Dialogs.h"
+#include "RecordingDialogs.h"
 #include "catalogue/FirmwareCatalogue.h"
 #include "session/Session.h"
 #include "terminal/IdentificationState.h"
@@ -23,26 +23,6 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
     *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
-// Dialogs recorded as "caption: text"; questions answered from a queue (no when it is empty).
-class DialogRecorder : public DialogSink
-{
-public:
-    void Message(const QString& caption, const QString& text, Icon) override { shown << caption + ": " + text; }
-    bool Question(const QString& caption, const QString& text, bool) override
-    {
-        shown << caption + ": " + text;
-        return answers.isEmpty() ? false : answers.takeFirst();
-    }
-    bool WarningQuestion(const QString& caption, const QString& text) override
-    {
-        ++warnings;
-        return Question(caption, text, false);
-    }
-    QStringList shown;
-    int warnings = 0; // how many of the questions were warnings
-    QList<bool> answers;
-};
-
 // A session of one terminal type on the configuration or update road, entered on page 5, with the
 // catalogue the program ships.
 struct TerminalRig
@@ -59,12 +39,13 @@ struct TerminalRig
             ApplyUpdateModeLinks(session.NavLinks);
         else
             ApplyConfigModeLinks(session.NavLinks);
-        host.EnterPage(5);
+        host.EnterPage(Pages::Identification);
+        dialogs.answer = false;
     }
 
     Session session;
     FakeWebClient web;
-    DialogRecorder dialogs;
+    RecordingDialogs dialogs;
     SessionWizardHost host{session};
     Page5State page;
     IdentificationState ident;

@@ -1,15 +1,14 @@
-#include "AdapterGuard.h"
+#include "AdapterVerb.h"
 
 #include "Dialogs.h"
 #include "NetPlatform.h"
+#include "ProgramError.h"
 #include "RealClock.h"
 #include "TerminationSignals.h"
-#include "netsetup/AdapterListLogic.h"
 #include "netsetup/AdapterSetup.h"
-#include "session/CloseSequence.h"
+#include "netsetup/AdapterListLogic.h"
 #include "session/Session.h"
-
-#include <cstdlib>
+#include "session/SessionGuard.h"
 
 namespace {
 
@@ -39,16 +38,24 @@ private:
     QString main_, dns_;
 };
 
-class GuardCloseHost : public CloseHost
+class ConsoleGuardHost : public GuardHost
 {
 public:
-    GuardCloseHost(AdapterSetup& setup, Session& session)
+    ConsoleGuardHost(AdapterSetup& setup, Session& session)
         : setup_(setup)
         , session_(session)
     {
     }
     void DisconnectWebClient() override {}
-    void RestoreAdapter() override { setup_.RestoreAdapterInfo(session_); }
+    void RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved) override
+    {
+        if (saved)
+            setup_.RestoreAdapter(saved);
+        else
+            setup_.RestoreAdapterInfo(session_);
+    }
+    // The verb sees EndRequested and unwinds; the status is given when it has.
+    void EndProgram(int) override {}
 
 private:
     AdapterSetup& setup_;
@@ -57,14 +64,10 @@ private:
 
 } // namespace
 
-bool AdapterGuard::Accepts(const QString& verbName)
+int AdapterVerb::Execute(CliContext& c)
 {
-    return verbName == QStringLiteral("identify") || verbName == QStringLiteral("configure") ||
-           verbName == QStringLiteral("update");
-}
-
-int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
-{
+    if (c.adapterName.isEmpty())
+        return Run(c);
     Session& session = c.session;
     if (session.DevType.isEmpty()) {
         c.err << "kmctl: --adapter needs --type" << Qt::endl;
@@ -79,11 +82,11 @@ int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
     std::shared_ptr<SIfcInfo> chosen;
     if (session.AdapterList)
         for (const auto& a : *session.AdapterList)
-            if (!chosen &&
-                (a->AdapterName == adapterName || a->Caption == adapterName || a->FriendlyName == adapterName))
+            if (!chosen && (a->AdapterName == c.adapterName || a->Caption == c.adapterName ||
+                            a->FriendlyName == c.adapterName))
                 chosen = a;
     if (!chosen) {
-        c.err << "kmctl: no wired adapter named " << adapterName << " (see kmctl adapters)" << Qt::endl;
+        c.err << "kmctl: no wired adapter named " << c.adapterName << " (see kmctl adapters)" << Qt::endl;
         session.AdapterList.reset();
         return 2;
     }
@@ -93,53 +96,50 @@ int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
     const auto echo = NetPlatform::CreateEchoClient();
     ConsoleSetupView view(c.err);
     AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
-    GuardCloseHost host(setup, session);
-
-    bool changing = false;
-    bool endPending = false;
-    int pendingSignal = 0;
+    ConsoleGuardHost host(setup, session);
+    SessionGuard guard(session, host);
     TerminationSignals signals;
-    const auto end = [&](int number) {
-        RunCloseSequence(session, host);
-        c.out.flush();
-        c.err << "kmctl: ended by signal " << number << Qt::endl;
-        std::exit(128 + number);
-    };
-    QObject::connect(&signals, &TerminationSignals::Requested, [&](int number) {
-        if (session.Closing)
-            return; // the restore is already running
-        if (changing) {
-            endPending = true;
-            pendingSignal = number;
-            setup.RequestStop();
-            return;
-        }
-        end(number);
-    });
+    QObject::connect(&signals, &TerminationSignals::Requested, [&guard](int number) { guard.RequestEnd(number); });
 
     // Whatever way the run leaves this function (an exception included), the close sequence runs; it
     // does nothing the second time.
-    struct CloseAtExit
+    struct Scope
     {
-        Session& session;
-        CloseHost& host;
-        ~CloseAtExit() { RunCloseSequence(session, host); }
-    } closeAtExit{session, host};
+        CliContext& c;
+        SessionGuard& guard;
+        ~Scope()
+        {
+            guard.Close();
+            c.guard = nullptr;
+        }
+    } scope{c, guard};
+    c.guard = &guard;
+    const auto ended = [&c, &guard] {
+        c.out.flush();
+        c.err << "kmctl: ended by signal " << guard.EndSignal() << Qt::endl;
+        return 128 + guard.EndSignal();
+    };
 
-    changing = true;
-    const bool reachable = setup.SetAdapterInfo(session);
-    changing = false;
-    if (endPending)
-        end(pendingSignal);
+    const bool reachable =
+        guard.RunChange([&] { return setup.SetAdapterInfo(session); }, [&setup] { setup.RequestStop(); });
+    if (guard.EndRequested())
+        return ended();
     if (!reachable) {
         c.err << "kmctl: the terminal " << session.DevAddr << " does not answer on " << chosen->AdapterName << Qt::endl;
-        RunCloseSequence(session, host);
+        guard.Close();
         return 1;
     }
-    const int status = verb.Execute(c);
+    int status = 0;
+    try {
+        status = Run(c);
+    } catch (const OperationCancelled&) {
+        // Told to end by a signal: the guard has restored already.
+    }
+    if (guard.EndRequested())
+        return ended();
     if (session.ConfigSaved)
         c.err << "kmctl: the configuration was written; " << chosen->AdapterName << " keeps its new settings"
               << Qt::endl;
-    RunCloseSequence(session, host);
+    guard.Close();
     return status;
 }

@@ -1,0 +1,87 @@
+#include "session/SessionGuard.h"
+
+#include "session/Session.h"
+
+#include <utility>
+
+SessionGuard::SessionGuard(Session& session, GuardHost& host)
+    : session_(session)
+    , host_(host)
+{
+}
+
+bool SessionGuard::RunChange(const std::function<bool()>& change, const std::function<void()>& stop)
+{
+    struct Running
+    {
+        SessionGuard& guard;
+        Running(SessionGuard& g, const std::function<void()>& stop)
+            : guard(g)
+        {
+            guard.changing_ = true;
+            guard.stopChange_ = stop;
+        }
+        ~Running()
+        {
+            guard.changing_ = false;
+            guard.stopChange_ = nullptr;
+        }
+    };
+    bool result = false;
+    {
+        Running running(*this, stop);
+        result = change();
+    }
+    if (std::exchange(restorePending_, false))
+        host_.RestoreAdapter(std::exchange(pendingRestore_, nullptr));
+    if (pendingEnd_)
+        End(std::exchange(pendingEnd_, 0));
+    return result;
+}
+
+void SessionGuard::Close()
+{
+    if (state_ != State::Open)
+        return;
+    state_ = State::Closing;
+    host_.CloseStarted();
+    RunCloseSequence(session_, *this);
+    state_ = State::Closed;
+}
+
+void SessionGuard::RequestEnd(int signalNumber)
+{
+    if (changing_) {
+        pendingEnd_ = signalNumber;
+        if (stopChange_)
+            stopChange_();
+        return;
+    }
+    End(signalNumber);
+}
+
+void SessionGuard::End(int signalNumber)
+{
+    endSignal_ = signalNumber;
+    Close();
+    host_.EndProgram(signalNumber);
+}
+
+void SessionGuard::DisconnectWebClient()
+{
+    host_.DisconnectWebClient();
+}
+
+void SessionGuard::RestoreAdapter()
+{
+    // The record is taken now: the close sequence releases it right after this step.
+    auto saved = session_.SavedAdapter;
+    if (changing_) {
+        restorePending_ = true;
+        pendingRestore_ = std::move(saved);
+        if (stopChange_)
+            stopChange_();
+        return;
+    }
+    host_.RestoreAdapter(saved);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "terminal/WizardHost.h"
+
+#include <functional>
+#include <memory>
+
+class DialogSink;
+class QPushButton;
+class SessionGuard;
+class WebClient;
+struct SIfcInfo;
+struct Session;
+
+// What a page may use of the window that holds it, and nothing more: the session, the dialog sink,
+// navigation and the wizard's buttons (WizardHost), the shared web client and the session guard. The
+// main window implements it; a page never sees the window itself.
+class PageContext : public WizardHost
+{
+public:
+    virtual Session& session() = 0;
+    virtual DialogSink& dialogs() = 0;
+    // The terminal's web client (DevConnect), shared by every page.
+    virtual WebClient& DevConnect() = 0;
+    // Stop and restore: page 4 runs its change under it.
+    virtual SessionGuard& Guard() = 0;
+
+    // Switches to a page (Pages::...); Back is true when going back.
+    virtual void GoToPage(int target, bool back) = 0;
+    // The start page's two mode buttons.
+    virtual void FMainPage1BtnConfigClick() = 0;
+    virtual void FMainPage1BtnUpdateClick() = 0;
+    virtual void OpenMakerSite() = 0;
+    // The panel's "Обновить состояние" button, which the report and farewell pages use.
+    virtual QPushButton* CloseButton() const = 0;
+    // How the adapter's saved settings come back when the program ends (page 4 sets it).
+    virtual void SetAdapterRestore(std::function<void(const std::shared_ptr<SIfcInfo>&)> restore) = 0;
+};

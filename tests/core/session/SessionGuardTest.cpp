@@ -1,0 +1,130 @@
+#include "session/Session.h"
+#include "session/SessionGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Records what the guard asks of its front end, in order.
+class RecordingHost : public GuardHost
+{
+public:
+    QStringList events;
+    std::function<void()> duringRestore;
+    void CloseStarted() override { events << QStringLiteral("close"); }
+    void DisconnectWebClient() override { events << QStringLiteral("disconnect"); }
+    void RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved) override
+    {
+        events << QStringLiteral("restore ") + (saved ? saved->AdapterName : QStringLiteral("-"));
+        if (duringRestore)
+            std::exchange(duringRestore, nullptr)();
+    }
+    void EndProgram(int signalNumber) override { events << QStringLiteral("end %1").arg(signalNumber); }
+};
+
+struct GuardRig
+{
+    Session session;
+    RecordingHost host;
+    SessionGuard guard{session, host};
+
+    GuardRig()
+    {
+        session.AdapterList = std::make_unique<AdapterListType>();
+        for (const char* name : {"eth0", "eth1"}) {
+            auto a = std::make_shared<SIfcInfo>();
+            a->AdapterName = QString::fromLatin1(name);
+            a->Selected = a->AdapterName == QStringLiteral("eth1");
+            session.AdapterList->append(a);
+            if (a->Selected)
+                session.SavedAdapter = a;
+        }
+    }
+
+    // A change that marks the adapter changed, lets `during` happen in its wait, and records how it ended.
+    bool Change(const std::function<void()>& during)
+    {
+        return guard.RunChange(
+            [&] {
+                session.AdapterChanged = true;
+                host.events << QStringLiteral("change");
+                during();
+                host.events << (stopped ? QStringLiteral("change stopped") : QStringLiteral("change done"));
+                return !stopped;
+            },
+            [&] { stopped = true; });
+    }
+    bool stopped = false;
+};
+
+} // namespace
+
+TEST(SessionGuard, CloseAndEndRestoreOnceAndOnlyWhenTheyMay)
+{
+    struct Row
+    {
+        const char* name;
+        bool configSaved;
+        std::function<void(GuardRig&)> act;
+        QStringList events;
+        int endSignal;
+    };
+    const Row rows[] = {
+        {"close after the change", false,
+         [](GuardRig& r) {
+             r.Change([] {});
+             r.guard.Close();
+             r.guard.Close();
+         },
+         {"change", "change done", "close", "disconnect", "restore eth1"}, 0},
+        {"close inside the change waits for it", false,
+         [](GuardRig& r) { r.Change([&r] { r.guard.Close(); }); },
+         {"change", "close", "disconnect", "change stopped", "restore eth1"}, 0},
+        {"signal inside the change ends after it", false,
+         [](GuardRig& r) { r.Change([&r] { r.guard.RequestEnd(15); }); },
+         {"change", "change stopped", "close", "disconnect", "restore eth1", "end 15"}, 15},
+        {"signal after the change restores at once", false,
+         [](GuardRig& r) {
+             r.Change([] {});
+             r.guard.RequestEnd(2);
+         },
+         {"change", "change done", "close", "disconnect", "restore eth1", "end 2"}, 2},
+        {"a written configuration keeps the adapter", true,
+         [](GuardRig& r) {
+             r.Change([] {});
+             r.guard.RequestEnd(15);
+         },
+         {"change", "change done", "close", "disconnect", "end 15"}, 15},
+        {"signal during the restore ends without a second one", false,
+         [](GuardRig& r) {
+             r.Change([] {});
+             r.host.duringRestore = [&r] { r.guard.RequestEnd(1); };
+             r.guard.Close();
+         },
+         {"change", "change done", "close", "disconnect", "restore eth1", "end 1"}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GuardRig rig;
+        rig.session.ConfigSaved = row.configSaved;
+        row.act(rig);
+        EXPECT_EQ(rig.host.events, row.events) << rig.host.events.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(rig.guard.EndSignal(), row.endSignal);
+        EXPECT_TRUE(rig.guard.Closed());
+        EXPECT_FALSE(rig.session.AdapterList);
+        EXPECT_FALSE(rig.guard.Changing());
+    }
+}
+
+TEST(SessionGuard, AChangeThatThrowsLeavesTheGuardReady)
+{
+    GuardRig rig;
+    EXPECT_THROW(rig.guard.RunChange([]() -> bool { throw std::runtime_error("broken"); }, [] {}), std::runtime_error);
+    EXPECT_FALSE(rig.guard.Changing());
+    rig.session.AdapterChanged = true;
+    rig.guard.Close();
+    EXPECT_EQ(rig.host.events, (QStringList{QStringLiteral("close"), QStringLiteral("disconnect"),
+                                            QStringLiteral("restore eth1")}));
+}
