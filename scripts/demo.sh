@@ -23,13 +23,16 @@ if [ "${KM_DEMO_SIMULATORS:-1}" != "0" ]; then
     rm -f build/demo/journal-*.jsonl
     ports=("${KM_HTTP_PORT:-}")
     [ -n "${ports[0]}" ] || { [ "$(id -u)" -eq 0 ] && ports=(80 18080 18081 18082); } || ports=(18080 18081 18082 28080)
+    # The consoles of the two updatable types: the telnet port as root, else a high one.
+    tport=${KM_TELNET_PORT:-}
+    [ -n "$tport" ] || { [ "$(id -u)" -eq 0 ] && tport=23; } || tport=2323
     n=11
     for type in KMA-RG KMA-RG:rev.B KMB-RG KMB-RG:rev.B KMB-RG:rev.C KMB-2; do
         addr=127.0.0.$n
         var=KM_ADDRESS_$(printf '%s' "$type" | tr '[:lower:]' '[:upper:]' | tr -c 'A-Z0-9' '_')
         log=build/demo/kmsim-$n.log
         for port in "${ports[@]}"; do
-            build/bin/kmsim --type "$type" --address "$addr" --port "$port" --journal "build/demo/journal-$n.jsonl" \
+            build/bin/kmsim --type "$type" --address "$addr" --port "$port" --telnet-port "$tport" --journal "build/demo/journal-$n.jsonl" \
                 >"$log" 2>&1 &
             pid=$!
             for _ in $(seq 50); do grep -q "listening on" "$log" && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -43,7 +46,7 @@ if [ "${KM_DEMO_SIMULATORS:-1}" != "0" ]; then
         echo "Simulated $type at http://$addr:${ports[0]}/ ($var)"
         n=$((n + 1))
     done
-    export KM_HTTP_PORT=${ports[0]}
+    export KM_HTTP_PORT=${ports[0]} KM_TELNET_PORT=$tport
 fi
 exec_args=("$@")
 build/bin/AutoUpdateKmaKmb "${exec_args[@]}"
