@@ -26,7 +26,7 @@ QString Unquote(QString word)
     return word;
 }
 
-}  // namespace
+} // namespace
 
 SimConsole::SimConsole(QTcpSocket* socket, SimServer* server)
     : QObject(server)
@@ -108,9 +108,10 @@ void SimConsole::OnLine(const QString& line)
         if (user_ == sc.telnetUser && line == sc.telnetPassword) {
             if (openWrt_) {
                 stage_ = Stage::Shell;
-                Write("\r\n\r\nBusyBox v1.15.3 built-in shell (ash)\r\nEnter 'help' for a list of built-in commands.\r\n"
-                      "\r\n" +
-                      kOpenWrtPrompt);
+                Write(
+                    "\r\n\r\nBusyBox v1.15.3 built-in shell (ash)\r\nEnter 'help' for a list of built-in commands.\r\n"
+                    "\r\n" +
+                    kOpenWrtPrompt);
             } else {
                 Prompt();
             }
@@ -130,7 +131,7 @@ void SimConsole::OnLine(const QString& line)
             OnRevBLine(line);
         return;
     case Stage::Busy:
-        return;  // the terminal is running something; what is typed meanwhile is lost
+        return; // the terminal is running something; what is typed meanwhile is lost
     }
 }
 
@@ -207,7 +208,7 @@ void SimConsole::RunUpgrade(const QString& host, const QString& port, const QStr
             Prompt();
             return;
         }
-        upgraderUnpacked_ = true;  // the script's first act on the terminal is to copy busybox to /tmp
+        upgraderUnpacked_ = true; // the script's first act on the terminal is to copy busybox to /tmp
         script_ = QString::fromLatin1(script).split(u'\n');
         scriptLine_ = 0;
         scriptArg1_ = scriptArg;
@@ -219,7 +220,8 @@ void SimConsole::RunUpgrade(const QString& host, const QString& port, const QStr
 void SimConsole::RunScriptLine()
 {
     static const QRegularExpression echo(QStringLiteral("^echo\\s+\"([^\"]*)\"\\s*$"));
-    static const QRegularExpression orEcho(QStringLiteral("\\|\\|\\s*\\{\\s*echo\\s+\"([^\"]*)\"\\s*;\\s*exit\\s+\\d+"));
+    static const QRegularExpression orEcho(
+        QStringLiteral("\\|\\|\\s*\\{\\s*echo\\s+\"([^\"]*)\"\\s*;\\s*exit\\s+\\d+"));
     const SimScenario& sc = server_->Terminal().Scenario();
     while (scriptLine_ < script_.size()) {
         const QString line = script_[scriptLine_++].trimmed();
@@ -295,7 +297,7 @@ void SimConsole::RunScriptLine()
 void SimConsole::Flash(std::function<void()> after)
 {
     if (server_->Terminal().Scenario().upgradeFault == QLatin1String("flash_stall"))
-        return;  // silent for ever, like a terminal that hung while writing
+        return; // silent for ever, like a terminal that hung while writing
     Later(Scaled(server_->Terminal().Scenario().flashSeconds), std::move(after));
 }
 

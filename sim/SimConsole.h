@@ -70,7 +70,7 @@ private:
     // The upgrader script being run.
     QStringList script_;
     int scriptLine_ = 0;
-    QString scriptArg1_;  // "HOST PORT"
-    QString scriptArg2_;  // firmware archive name
+    QString scriptArg1_; // "HOST PORT"
+    QString scriptArg2_; // firmware archive name
     bool upgraderUnpacked_ = false;
 };

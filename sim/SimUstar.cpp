@@ -20,7 +20,7 @@ QString Text(const char* field, int length)
     return QString::fromLatin1(field, int(qstrnlen(field, length)));
 }
 
-}  // namespace
+} // namespace
 
 bool SimUstar::List(const QByteArray& data, QList<Member>* members)
 {
@@ -30,7 +30,7 @@ bool SimUstar::List(const QByteArray& data, QList<Member>* members)
     while (at + kBlock <= data.size()) {
         const char* h = data.constData() + at;
         if (QByteArray::fromRawData(h, kBlock).count('\0') == kBlock)
-            return any;  // end-of-archive block
+            return any; // end-of-archive block
         if (qstrncmp(h + 257, "ustar", 5) != 0)
             return false;
         qint64 sum = 0;
@@ -54,7 +54,7 @@ bool SimUstar::List(const QByteArray& data, QList<Member>* members)
         any = true;
         at += kBlock + (size + kBlock - 1) / kBlock * kBlock;
     }
-    return false;  // cut short: no end-of-archive block
+    return false; // cut short: no end-of-archive block
 }
 
 QByteArray SimUstar::Read(const QByteArray& data, const QString& name)

@@ -11,7 +11,7 @@ class SimUstar
 public:
     struct Member
     {
-        QString name;  // prefix and name joined, without a leading "./"
+        QString name; // prefix and name joined, without a leading "./"
         qint64 offset = 0;
         qint64 size = 0;
     };

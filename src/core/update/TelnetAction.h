@@ -32,7 +32,13 @@ struct TelnetAction
         Failed, // the update has failed: error box `caption` / `text` now
     };
 
-    Kind kind;
+    TelnetAction() = default;
+    explicit TelnetAction(Kind k)
+        : kind(k)
+    {
+    }
+
+    Kind kind = Kind::Log;
     int delayMs = 0;
     QByteArray bytes;
     QString text;

@@ -20,9 +20,9 @@ const QString kCheck = QStringLiteral("Проверьте правильност
 // settings page ends instead); an HTTP error status is logged and boxed with `httpText` and ends the run.
 struct RequestWords
 {
-    QString path;       // after "http://ADDRESS/"
-    QString socketLog;  // first log line of a socket error
-    QString httpText;   // first log line and start of the box of an HTTP error
+    QString path;      // after "http://ADDRESS/"
+    QString socketLog; // first log line of a socket error
+    QString httpText;  // first log line and start of the box of an HTTP error
 };
 
 enum class Outcome { Done, GoOn, Stop };
@@ -51,7 +51,7 @@ Outcome Request(const std::function<void()>& request, const RequestWords& w, boo
     }
 }
 
-}  // namespace
+} // namespace
 
 QString TelnetEnabling::NetServicesScript(int fwMajor, int fwMinor)
 {
@@ -106,8 +106,7 @@ TelnetEnabling::Result TelnetEnabling::EnableTelnetAndReboot(Session& session, W
          {telnetForm, QStringLiteral("Не удалось запросить страницу: ") + telnetForm,
           QStringLiteral("Не удалось загрузить на страницу: ") + telnetForm},
          {save, QStringLiteral("Не удалось запросить страницу: ") + kUser + QStringLiteral("config.sh"), saveHttp},
-         {reboot, QStringLiteral("Не удалось запросить страницу: ") + kUser + QStringLiteral("reboot.sh"),
-          rebootHttp}},
+         {reboot, QStringLiteral("Не удалось запросить страницу: ") + kUser + QStringLiteral("reboot.sh"), rebootHttp}},
     };
 
     for (const Form& form : forms) {

@@ -32,10 +32,10 @@ class TelnetEnabling
 {
 public:
     enum class Result {
-        RebootAccepted,  // at least one reboot request went through: the reboot wait runs
-        NothingPosted,   // the settings page holds neither marker: the page stays where it is
-        NoReboot,        // every request was tried, but no reboot request went through
-        Stopped,         // a failure ended the run (its box was shown)
+        RebootAccepted, // at least one reboot request went through: the reboot wait runs
+        NothingPosted,  // the settings page holds neither marker: the page stays where it is
+        NoReboot,       // every request was tried, but no reboot request went through
+        Stopped,        // a failure ended the run (its box was shown)
     };
 
     // Hides Next and Back, sets the status "Включаем Telnet" and runs the requests. The caller has reset

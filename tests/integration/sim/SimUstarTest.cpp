@@ -41,7 +41,8 @@ TEST(SimUstar, ListsAndReadsMembers)
     QStringList names;
     for (const auto& m : members)
         names << m.name;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("run.sh"), QStringLiteral("VERSION"), QStringLiteral("fw/kernel.bin")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("run.sh"), QStringLiteral("VERSION"), QStringLiteral("fw/kernel.bin")}));
     EXPECT_EQ(SimUstar::Read(archive, QStringLiteral("VERSION")), QByteArray("6.1.1\n"));
     EXPECT_EQ(SimUstar::Read(archive, QStringLiteral("fw/kernel.bin")), QByteArray(1300, 'k'));
     EXPECT_TRUE(SimUstar::Read(archive, QStringLiteral("missing")).isEmpty());
@@ -52,12 +53,12 @@ TEST(SimUstar, RefusesWhatIsNoArchive)
     QTemporaryDir dir;
     const QByteArray good = MakeArchive(dir);
     QByteArray badSum = good;
-    badSum[0] = 'X';  // the name changes, the checksum does not
-    QByteArray cut = good.left(512 + 100);  // the first member runs past the end
+    badSum[0] = 'X';                       // the name changes, the checksum does not
+    QByteArray cut = good.left(512 + 100); // the first member runs past the end
     QByteArray notTar = QByteArray("VRNA") + QByteArray(2044, 'x');
     QList<SimUstar::Member> members;
     for (const QByteArray& bytes : {badSum, cut, notTar, QByteArray(), QByteArray(1024, '\0')})
         EXPECT_FALSE(SimUstar::List(bytes, &members)) << bytes.size();
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
+#include "../tftp/TftpServeProcess.h"
 #include "SimRunner.h"
-#include "TinyTftpServer.h"
 #include "session/Settings.h"
 #include "update/TelnetDialogue.h"
 
@@ -27,13 +27,14 @@ struct Packages
     {
         const QString src = dir.filePath(QStringLiteral("src"));
         QDir().mkpath(src);
-        Write(src + QStringLiteral("/run.sh"),
-              "#!/bin/sh\n"
-              "# $1: \"HOST PORT\" of the TFTP server, $2: name of the firmware archive\n"
-              "tftp -g -r \"$2\" -l /tmp/firmware.tgz $1\n"
-              "tar -xf /tmp/firmware.tgz -C /tmp/fw || { echo \"Error unpacking firmware, upgrade aborted\"; exit 1; }\n"
-              "echo \"Upgrading firmware\"\n"
-              "echo \"Update successfull\"\n");
+        Write(
+            src + QStringLiteral("/run.sh"),
+            "#!/bin/sh\n"
+            "# $1: \"HOST PORT\" of the TFTP server, $2: name of the firmware archive\n"
+            "tftp -g -r \"$2\" -l /tmp/firmware.tgz $1\n"
+            "tar -xf /tmp/firmware.tgz -C /tmp/fw || { echo \"Error unpacking firmware, upgrade aborted\"; exit 1; }\n"
+            "echo \"Upgrading firmware\"\n"
+            "echo \"Update successfull\"\n");
         Write(src + QStringLiteral("/VERSION"), "6.1.1\n");
         Write(src + QStringLiteral("/kernel.bin"), QByteArray(3000, 'k'));
         Tar(QStringLiteral("upgrader.tgz"), {QStringLiteral("run.sh"), QStringLiteral("VERSION")});
@@ -50,10 +51,10 @@ struct Packages
     void Tar(const QString& name, const QStringList& members)
     {
         QProcess tar;
-        tar.start(QStringLiteral("tar"), QStringList{QStringLiteral("--format=ustar"), QStringLiteral("-cf"),
-                                                     dir.filePath(name), QStringLiteral("-C"),
-                                                     dir.filePath(QStringLiteral("src"))} +
-                                             members);
+        tar.start(QStringLiteral("tar"),
+                  QStringList{QStringLiteral("--format=ustar"), QStringLiteral("-cf"), dir.filePath(name),
+                              QStringLiteral("-C"), dir.filePath(QStringLiteral("src"))} +
+                      members);
         ASSERT_TRUE(tar.waitForFinished(10000));
         ASSERT_EQ(tar.exitCode(), 0);
     }
@@ -65,8 +66,8 @@ struct Transcript
 {
     bool connected = false;
     QStringList statuses;
-    QStringList failures;    // "caption|text"
-    QString rebootFailure;   // the flash error a reboot carried, if any
+    QStringList failures;  // "caption|text"
+    QString rebootFailure; // the flash error a reboot carried, if any
     bool rebootSent = false;
     bool flashStarted = false;
     QByteArray received;
@@ -170,21 +171,40 @@ struct FaultCase
 TEST(ConsoleUpdate, FlashesAndReportsTheNewVersionAfterTheReboot)
 {
     Packages packages;
-    TinyTftpServer tftp(packages.dir.path());
+    TftpServeProcess tftp(packages.dir.path());
+    ASSERT_NE(tftp.port, 0) << tftp.err.toStdString();
     const Settings settings;
     const FaultCase cases[] = {
         {"KMA-RG", QStringLiteral("KMA-RG"), {}, {}, {}, true, QStringLiteral("6.1.1")},
         {"rev.B", QStringLiteral("KMA-RG:rev.B"), {}, {}, {}, true, QStringLiteral("3.14.2.22")},
-        {"unpack error", QStringLiteral("KMA-RG"), QStringLiteral("unpack_error"),
+        {"unpack error",
+         QStringLiteral("KMA-RG"),
+         QStringLiteral("unpack_error"),
          {QStringLiteral("Ошибка загрузки по TFTP|Не удалось загрузить файлы по TFTP\nНеобходимо закрыть программу и "
                          "попробовать снова")},
-         {}, false, QStringLiteral("5.0.2")},
-        {"incorrect CRC", QStringLiteral("KMA-RG"), QStringLiteral("incorrect_crc"),
-         {QStringLiteral("Ошибка обновления|Incorrect CRC")}, {}, false, QStringLiteral("5.0.2")},
-        {"stage 1 error", QStringLiteral("KMA-RG"), QStringLiteral("stage1_error"), {},
-         QStringLiteral("stage 1: Error upgrading firmware"), true, QStringLiteral("5.0.2")},
-        {"rev.B tftp timeout", QStringLiteral("KMA-RG:rev.B"), QStringLiteral("tftp_timeout"),
-         {QStringLiteral("Ошибка загрузки по TFTP|Не удалось загрузить файлы по TFTP.")}, {}, false,
+         {},
+         false,
+         QStringLiteral("5.0.2")},
+        {"incorrect CRC",
+         QStringLiteral("KMA-RG"),
+         QStringLiteral("incorrect_crc"),
+         {QStringLiteral("Ошибка обновления|Incorrect CRC")},
+         {},
+         false,
+         QStringLiteral("5.0.2")},
+        {"stage 1 error",
+         QStringLiteral("KMA-RG"),
+         QStringLiteral("stage1_error"),
+         {},
+         QStringLiteral("stage 1: Error upgrading firmware"),
+         true,
+         QStringLiteral("5.0.2")},
+        {"rev.B tftp timeout",
+         QStringLiteral("KMA-RG:rev.B"),
+         QStringLiteral("tftp_timeout"),
+         {QStringLiteral("Ошибка загрузки по TFTP|Не удалось загрузить файлы по TFTP.")},
+         {},
+         false,
          QStringLiteral("3.13.5.0")},
     };
     for (const FaultCase& c : cases) {
@@ -195,19 +215,21 @@ TEST(ConsoleUpdate, FlashesAndReportsTheNewVersionAfterTheReboot)
             scenario.insert(QStringLiteral("upgrade_fault"), c.fault);
         auto sim = Terminal(c.type, openWrt ? QStringLiteral("5.0.2") : QStringLiteral("3.13.5.0"), scenario);
         auto dialogue = TelnetDialogue::ForType(c.type, settings, kRevBFile);
-        const Transcript t = Drive(*dialogue, sim->TelnetPort(), tftp.Port());
+        const Transcript t = Drive(*dialogue, sim->TelnetPort(), tftp.port);
         ASSERT_TRUE(t.connected);
         EXPECT_EQ(t.failures, c.failures) << t.received.constData();
         EXPECT_EQ(t.rebootSent, c.rebootSent) << t.received.constData();
         EXPECT_EQ(t.rebootFailure, c.rebootFailure);
-        if (c.rebootSent)
+        if (c.rebootSent) {
             ASSERT_TRUE(WaitFor([&] { return sim->State().value(QStringLiteral("reboots")).toInt() == 1; }));
+        }
         EXPECT_EQ(sim->State().value(QStringLiteral("firmware")).toString(), c.firmwareAfter);
         if (openWrt) {
             // The command line switched LAN telnet off in the saved configuration.
             EXPECT_FALSE(sim->State().value(QStringLiteral("lan_telnet")).toBool());
-            if (c.rebootSent)
+            if (c.rebootSent) {
                 EXPECT_TRUE(TelnetRefused(sim->TelnetPort()));
+            }
         }
     }
 }
@@ -215,16 +237,21 @@ TEST(ConsoleUpdate, FlashesAndReportsTheNewVersionAfterTheReboot)
 TEST(ConsoleUpdate, FlashStallLeavesTheTerminalSilent)
 {
     Packages packages;
-    TinyTftpServer tftp(packages.dir.path());
-    auto sim = Terminal(QStringLiteral("KMA-RG"), QStringLiteral("5.0.2"),
-                        {{QStringLiteral("lan_telnet"), true}, {QStringLiteral("upgrade_fault"), QStringLiteral("flash_stall")}});
+    TftpServeProcess tftp(packages.dir.path());
+    ASSERT_NE(tftp.port, 0) << tftp.err.toStdString();
+    auto sim = Terminal(
+        QStringLiteral("KMA-RG"), QStringLiteral("5.0.2"),
+        {{QStringLiteral("lan_telnet"), true}, {QStringLiteral("upgrade_fault"), QStringLiteral("flash_stall")}});
     auto dialogue = TelnetDialogue::ForType(QStringLiteral("KMA-RG"), Settings());
-    const Transcript t = Drive(*dialogue, sim->TelnetPort(), tftp.Port(), 2500);
+    const Transcript t = Drive(*dialogue, sim->TelnetPort(), tftp.port, 2500);
     EXPECT_TRUE(t.flashStarted);
     EXPECT_FALSE(t.rebootSent);
     EXPECT_TRUE(t.failures.isEmpty());
     EXPECT_FALSE(dialogue->Finished());
-    EXPECT_EQ(tftp.Served(), (QStringList{QStringLiteral("upgrader.tgz"), QStringLiteral("firmware.tgz")}));
+    // Both files went out before the terminal fell silent.
+    tftp.Stop();
+    EXPECT_TRUE(tftp.out.contains(QStringLiteral("upgrader.tgz"))) << tftp.out.toStdString();
+    EXPECT_TRUE(tftp.out.contains(QStringLiteral("firmware.tgz"))) << tftp.out.toStdString();
 }
 
 TEST(ConsoleUpdate, ConsoleIsClosedUntilLanTelnetIsOnAtBoot)
@@ -249,8 +276,9 @@ TEST(ConsoleUpdate, RefusedPasswordEndsTheDialogue)
     };
     for (const Case& c : {Case{QStringLiteral("KMA-RG"), QStringLiteral("other")},
                           Case{QStringLiteral("KMA-RG:rev.B"), QStringLiteral("other")}}) {
-        auto sim = Terminal(c.type, QString(),
-                            {{QStringLiteral("lan_telnet"), true}, {QStringLiteral("telnet_password"), c.scenarioPassword}});
+        auto sim =
+            Terminal(c.type, QString(),
+                     {{QStringLiteral("lan_telnet"), true}, {QStringLiteral("telnet_password"), c.scenarioPassword}});
         auto dialogue = TelnetDialogue::ForType(c.type, Settings(), kRevBFile);
         const Transcript t = Drive(*dialogue, sim->TelnetPort(), 1, 3000);
         EXPECT_EQ(t.failures.size(), 1) << c.type.toStdString() << t.received.constData();
@@ -264,4 +292,4 @@ TEST(ConsoleUpdate, RefusedPasswordEndsTheDialogue)
     }
 }
 
-}  // namespace
+} // namespace

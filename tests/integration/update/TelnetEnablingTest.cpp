@@ -1,22 +1,22 @@
+#include "update/TelnetEnabling.h"
 #include "CurlWebClient.h"
 #include "RecordingDialogs.h"
 #include "SimRunner.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
 #include "terminal/SessionWizardHost.h"
-#include "update/TelnetEnabling.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTcpSocket>
-#include <QThread>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -53,18 +53,16 @@ struct EnablingRig
         web = std::make_unique<CurlWebClient>(*session);
         web->totalTimeoutMs = 10000;
         host = std::make_unique<SessionWizardHost>(*session);
-        host->next.Show(true);
-        host->back.Show(true);
+        // Page 6 as the wizard enters it: both buttons lead somewhere and show.
+        host->next.Apply({true, 7});
+        host->back.Apply({true, 5});
         saved = Diag();
         Diag().LogEnabled = true;
         Diag().folder = logDir.path();
     }
     ~EnablingRig() { Diag() = saved; }
 
-    TelnetEnabling::Result Run()
-    {
-        return TelnetEnabling::EnableTelnetAndReboot(*session, *web, dialogs, *host, view);
-    }
+    TelnetEnabling::Result Run() { return TelnetEnabling::EnableTelnetAndReboot(*session, *web, dialogs, *host, view); }
 
     // The log lines without their time, socket error numbers as "N".
     QStringList LogLines() const
@@ -75,7 +73,7 @@ struct EnablingRig
         const QByteArray raw = log.readAll();
         const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
         QStringList out;
-        static const QRegularExpression code(QStringLiteral("^(Код ошибки: )\\d+$"));
+        static const QRegularExpression code(QStringLiteral("^(Код ошибки(?: EIdSocketError)?: )\\d+$"));
         for (QString line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
             line = line.mid(line.indexOf(QStringLiteral(": ")) + 2);
             out << line.replace(code, QStringLiteral("\\1N"));
@@ -89,7 +87,8 @@ struct EnablingRig
         QStringList out;
         static const QRegularExpression field(QStringLiteral("name=\"([^\"]+)\""));
         for (const QJsonObject& e : sim->Journal()) {
-            QString r = e.value(QStringLiteral("method")).toString() + u' ' + e.value(QStringLiteral("target")).toString();
+            QString r =
+                e.value(QStringLiteral("method")).toString() + u' ' + e.value(QStringLiteral("target")).toString();
             if (e.value(QStringLiteral("method")).toString() == QLatin1String("POST")) {
                 QStringList names;
                 for (auto m = field.globalMatch(e.value(QStringLiteral("body")).toString()); m.hasNext();)
@@ -112,7 +111,10 @@ struct EnablingRig
 };
 
 const QString U = QStringLiteral("/cgi-bin/webif/user/");
-QString Get(const char* script) { return QStringLiteral("GET ") + U + QString::fromLatin1(script); }
+QString Get(const char* script)
+{
+    return QStringLiteral("GET ") + U + QString::fromLatin1(script);
+}
 QString Post(const char* script, const char* fields)
 {
     return QStringLiteral("POST ") + U + QString::fromLatin1(script) + u' ' + QString::fromLatin1(fields);
@@ -153,13 +155,6 @@ QJsonObject Fault(const char* path, const char* kind, int times = -1)
     return {{QStringLiteral("cgi-bin/webif/user/") + QString::fromLatin1(path), f}};
 }
 
-QJsonObject Join(QJsonObject a, const QJsonObject& b)
-{
-    for (auto it = b.begin(); it != b.end(); ++it)
-        a.insert(it.key(), it.value());
-    return a;
-}
-
 const QJsonArray kNet{QStringLiteral("netservices")};
 const QJsonArray kTel{QStringLiteral("telnet")};
 const QJsonArray kBoth{QStringLiteral("netservices"), QStringLiteral("telnet")};
@@ -169,77 +164,200 @@ TEST(TelnetEnabling, RequestAndFailureTable)
 {
     const QString netLog = QStringLiteral("cgi-bin/webif/user/system-netservices.sh");
     const Case cases[] = {
-        {"network services form, newer firmware", "6.1.1", kNet, {}, R::RebootAccepted,
-         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot}, {}, {}, 1, false},
-        {"network services form at x.2000", "4.2000.1", kNet, {}, R::RebootAccepted,
-         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot}, {}, {}, 1, false},
-        {"network services form, older firmware", "4.1999.3", kNet, {}, R::RebootAccepted,
-         {kSettings, Post("system-web.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot}, {}, {}, 1, false},
-        {"telnet form alone", "6.1.1", kTel, {}, R::RebootAccepted,
-         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot}, {}, {}, 1, false},
-        {"both forms: the second carries six fields", "5.0.2", kBoth, Fault("reboot.sh", "drop", 1), R::RebootAccepted,
+        {"network services form, newer firmware",
+         "6.1.1",
+         kNet,
+         {},
+         R::RebootAccepted,
+         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot},
+         {},
+         {},
+         1,
+         false},
+        {"network services form at x.2000",
+         "4.2000.1",
+         kNet,
+         {},
+         R::RebootAccepted,
+         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot},
+         {},
+         {},
+         1,
+         false},
+        {"network services form, older firmware",
+         "4.1999.3",
+         kNet,
+         {},
+         R::RebootAccepted,
+         {kSettings, Post("system-web.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot},
+         {},
+         {},
+         1,
+         false},
+        {"telnet form alone",
+         "6.1.1",
+         kTel,
+         {},
+         R::RebootAccepted,
+         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot},
+         {},
+         {},
+         1,
+         false},
+        {"both forms: the second carries six fields",
+         "5.0.2",
+         kBoth,
+         Fault("reboot.sh", "drop", 1),
+         R::RebootAccepted,
          {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot,
           Post("system-telnet.sh", "submit,lan_web,lan_ftp,lan_tel,submit,lan"), kSave, kReboot},
-         {kNotFound}, LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/reboot.sh?reboot=1"),
-                                kSocketCode), 1, false},
+         {kNotFound},
+         LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/reboot.sh?reboot=1"), kSocketCode),
+         1,
+         false},
         {"neither marker", "6.1.1", {}, {}, R::NothingPosted, {kSettings}, {}, {}, 0, false},
-        {"settings page unreachable", "6.1.1", kNet, Fault("system-settings.sh", "drop"), R::Stopped, {kSettings},
+        {"settings page unreachable",
+         "6.1.1",
+         kNet,
+         Fault("system-settings.sh", "drop"),
+         R::Stopped,
+         {kSettings},
          {kNotFound},
          LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/system-settings.sh"),
-                   QStringLiteral("Код ошибки EIdSocketError: N")), 0, false},
-        {"settings page refused", "6.1.1", kNet, Fault("system-settings.sh", "500"), R::Stopped, {kSettings},
+                   QStringLiteral("Код ошибки EIdSocketError: N")),
+         0,
+         false},
+        {"settings page refused",
+         "6.1.1",
+         kNet,
+         Fault("system-settings.sh", "500"),
+         R::Stopped,
+         {kSettings},
          {QStringLiteral("Ошибка подключения|Не удалось загрузить страницу: cgi-bin/webif/user/system-settings.sh \n"
                          "Проверьте правильность подключения и повторите попытку")},
-         LogTriple(QStringLiteral("Не удалось загрузить страницу: cgi-bin/webif/user/system-settings.sh"), kHttpCode), 0,
+         LogTriple(QStringLiteral("Не удалось загрузить страницу: cgi-bin/webif/user/system-settings.sh"), kHttpCode),
+         0,
          true},
-        {"network services post dropped: goes on", "6.1.1", kNet, Fault("system-netservices.sh", "drop"),
+        {"network services post dropped: goes on",
+         "6.1.1",
+         kNet,
+         Fault("system-netservices.sh", "drop"),
          R::RebootAccepted,
-         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot}, {kNotFound},
-         LogTriple(QStringLiteral("Не удалось запросить на страницу: ") + netLog, kSocketCode), 1, false},
-        {"older network services post refused", "4.5.1", kNet, Fault("system-web.sh", "500"), R::Stopped,
-         {kSettings, Post("system-web.sh", "submit,lan_web,lan_ftp,lan_tel")}, {Refused("system-web.sh")},
-         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/system-web.sh"), kHttpCode), 0,
+         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot},
+         {kNotFound},
+         LogTriple(QStringLiteral("Не удалось запросить на страницу: ") + netLog, kSocketCode),
+         1,
+         false},
+        {"older network services post refused",
+         "4.5.1",
+         kNet,
+         Fault("system-web.sh", "500"),
+         R::Stopped,
+         {kSettings, Post("system-web.sh", "submit,lan_web,lan_ftp,lan_tel")},
+         {Refused("system-web.sh")},
+         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/system-web.sh"), kHttpCode),
+         0,
          true},
-        {"save after network services dropped", "6.1.1", kNet, Fault("config.sh", "drop"), R::RebootAccepted,
-         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot}, {kNotFound},
+        {"save after network services dropped",
+         "6.1.1",
+         kNet,
+         Fault("config.sh", "drop"),
+         R::RebootAccepted,
+         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot},
+         {kNotFound},
          LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/config.sh?mode=save"),
-                   kSocketCode), 1, false},
-        {"save after network services refused", "6.1.1", kNet, Fault("config.sh", "500"), R::Stopped,
-         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave}, {Refused("config.sh")},
-         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/config.sh"), kHttpCode), 0,
+                   kSocketCode),
+         1,
+         false},
+        {"save after network services refused",
+         "6.1.1",
+         kNet,
+         Fault("config.sh", "500"),
+         R::Stopped,
+         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave},
+         {Refused("config.sh")},
+         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/config.sh"), kHttpCode),
+         0,
          true},
-        {"reboot after network services dropped: no wait", "6.1.1", kNet, Fault("reboot.sh", "drop"), R::NoReboot,
-         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot}, {kNotFound},
+        {"reboot after network services dropped: no wait",
+         "6.1.1",
+         kNet,
+         Fault("reboot.sh", "drop"),
+         R::NoReboot,
+         {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot},
+         {kNotFound},
          LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/reboot.sh?reboot=1"), kSocketCode),
-         0, false},
-        {"reboot after network services refused", "6.1.1", kNet, Fault("reboot.sh", "500"), R::Stopped,
+         0,
+         false},
+        {"reboot after network services refused",
+         "6.1.1",
+         kNet,
+         Fault("reboot.sh", "500"),
+         R::Stopped,
          {kSettings, Post("system-netservices.sh", "submit,lan_web,lan_ftp,lan_tel"), kSave, kReboot},
          {Refused("reboot.sh")},
-         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/reboot.sh"), kHttpCode), 0,
+         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/reboot.sh"), kHttpCode),
+         0,
          true},
-        {"telnet post dropped: goes on", "6.1.1", kTel, Fault("system-telnet.sh", "drop"), R::RebootAccepted,
-         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot}, {kNotFound},
+        {"telnet post dropped: goes on",
+         "6.1.1",
+         kTel,
+         Fault("system-telnet.sh", "drop"),
+         R::RebootAccepted,
+         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot},
+         {kNotFound},
          LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/system-telnet.sh"), kSocketCode),
-         1, false},
-        {"telnet post refused", "6.1.1", kTel, Fault("system-telnet.sh", "500"), R::Stopped,
-         {kSettings, Post("system-telnet.sh", "submit,lan")}, {Refused("system-telnet.sh")},
+         1,
+         false},
+        {"telnet post refused",
+         "6.1.1",
+         kTel,
+         Fault("system-telnet.sh", "500"),
+         R::Stopped,
+         {kSettings, Post("system-telnet.sh", "submit,lan")},
+         {Refused("system-telnet.sh")},
          LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/system-telnet.sh"), kHttpCode),
-         0, true},
-        {"save after telnet dropped", "6.1.1", kTel, Fault("config.sh", "drop"), R::RebootAccepted,
-         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot}, {kNotFound},
-         LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/config.sh"), kSocketCode), 1,
-         false},
-        {"save after telnet refused", "6.1.1", kTel, Fault("config.sh", "500"), R::Stopped,
-         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave}, {Refused("config.sh")},
-         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/config.sh"), kHttpCode), 0,
+         0,
          true},
-        {"reboot after telnet dropped: no wait", "6.1.1", kTel, Fault("reboot.sh", "drop"), R::NoReboot,
-         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot}, {kNotFound},
-         LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/reboot.sh"), kSocketCode), 0,
+        {"save after telnet dropped",
+         "6.1.1",
+         kTel,
+         Fault("config.sh", "drop"),
+         R::RebootAccepted,
+         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot},
+         {kNotFound},
+         LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/config.sh"), kSocketCode),
+         1,
          false},
-        {"reboot after telnet refused", "6.1.1", kTel, Fault("reboot.sh", "500"), R::Stopped,
-         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot}, {Refused("reboot.sh")},
-         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/reboot.sh"), kHttpCode), 0,
+        {"save after telnet refused",
+         "6.1.1",
+         kTel,
+         Fault("config.sh", "500"),
+         R::Stopped,
+         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave},
+         {Refused("config.sh")},
+         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/config.sh"), kHttpCode),
+         0,
+         true},
+        {"reboot after telnet dropped: no wait",
+         "6.1.1",
+         kTel,
+         Fault("reboot.sh", "drop"),
+         R::NoReboot,
+         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot},
+         {kNotFound},
+         LogTriple(QStringLiteral("Не удалось запросить страницу: cgi-bin/webif/user/reboot.sh"), kSocketCode),
+         0,
+         false},
+        {"reboot after telnet refused",
+         "6.1.1",
+         kTel,
+         Fault("reboot.sh", "500"),
+         R::Stopped,
+         {kSettings, Post("system-telnet.sh", "submit,lan"), kSave, kReboot},
+         {Refused("reboot.sh")},
+         LogTriple(QStringLiteral("Не удалось загрузить на страницу: cgi-bin/webif/user/reboot.sh"), kHttpCode),
+         0,
          true},
     };
     for (const Case& c : cases) {
@@ -255,12 +373,13 @@ TEST(TelnetEnabling, RequestAndFailureTable)
         EXPECT_EQ(rig.view.reboots, c.reboots);
         EXPECT_EQ(rig.view.statuses.value(0), QStringLiteral("Включаем Telnet"));
         EXPECT_EQ(rig.view.statuses.size(), 1 + c.reboots);
-        if (c.reboots)
+        if (c.reboots) {
             EXPECT_EQ(rig.view.statuses.last(), QStringLiteral("Перезагружаем"));
+        }
         EXPECT_EQ(rig.host->next.Visible, c.nextShown);
         EXPECT_FALSE(rig.host->back.Visible);
-        if (!c.requests.isEmpty() && c.requests.size() > 1)
-            EXPECT_TRUE(rig.web->MultipartMode());
+        // Switched on before the first post and left on.
+        EXPECT_EQ(rig.web->MultipartMode(), c.requests.size() > 1);
     }
 }
 
@@ -274,7 +393,7 @@ bool TelnetOpens(quint16 port)
 TEST(TelnetEnabling, OpensTheConsoleFromTheNextBoot)
 {
     for (const QString& firmware : {QStringLiteral("6.1.1"), QStringLiteral("4.1999.3")}) {
-        EnablingRig rig(firmware, {});  // the terminal's own markers for its firmware
+        EnablingRig rig(firmware, {}); // the terminal's own markers for its firmware
         EXPECT_FALSE(rig.sim->State().value(QStringLiteral("lan_telnet")).toBool());
         EXPECT_FALSE(TelnetOpens(rig.sim->TelnetPort()));
         ASSERT_EQ(rig.Run(), R::RebootAccepted);
@@ -289,4 +408,4 @@ TEST(TelnetEnabling, OpensTheConsoleFromTheNextBoot)
     }
 }
 
-}  // namespace
+} // namespace
