@@ -81,7 +81,7 @@ make() {
             first=0
         fi
         rm -f "$journal_dir/journal-$short.jsonl"
-        ip netns exec "$ns" "$bin/kmsim" --type "$type" --address "${factory%/*}" --port 80 \
+        ip netns exec "$ns" "$bin/kmsim" --type "$type" --address "${factory%/*}" --port 80 --telnet-port 23 \
             --journal "$journal_dir/journal-$short.jsonl" >"$journal_dir/kmsim-$short.log" 2>&1 </dev/null &
         sim_pids+=($!)
         printf 'Adapter %-14s (%s) leads to a simulated %-12s at %s\n' "$ns" "$start" "$type" "${factory%/*}"

@@ -53,13 +53,16 @@ mkdir -p build/demo
 rm -f build/demo/journal-*.jsonl
 ports=("${KM_HTTP_PORT:-}")
 [ -n "${ports[0]}" ] || { [ "$(id -u)" -eq 0 ] && ports=(80 18080 18081 18082); } || ports=(18080 18081 18082 28080)
+# The consoles of the two updatable types: the telnet port as root, else a high one.
+tport=${KM_TELNET_PORT:-}
+[ -n "$tport" ] || { [ "$(id -u)" -eq 0 ] && tport=23; } || tport=2323
 n=11
 for type in KMA-RG KMA-RG:rev.B KMB-RG KMB-RG:rev.B KMB-RG:rev.C KMB-2; do
     addr=127.0.0.$n
     var=KM_ADDRESS_$(printf '%s' "$type" | tr '[:lower:]' '[:upper:]' | tr -c 'A-Z0-9' '_')
     log=build/demo/kmsim-$n.log
     for port in "${ports[@]}"; do
-        build/bin/kmsim --type "$type" --address "$addr" --port "$port" --journal "build/demo/journal-$n.jsonl" \
+        build/bin/kmsim --type "$type" --address "$addr" --port "$port" --telnet-port "$tport" --journal "build/demo/journal-$n.jsonl" \
             >"$log" 2>&1 &
         pid=$!
         for _ in $(seq 100); do grep -q "listening on" "$log" && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
@@ -73,5 +76,5 @@ for type in KMA-RG KMA-RG:rev.B KMB-RG KMB-RG:rev.B KMB-RG:rev.C KMB-2; do
     echo "Simulated $type at http://$addr:${ports[0]}/ ($var): no adapter to choose, page 4 leads on to page 5"
     n=$((n + 1))
 done
-export KM_HTTP_PORT=${ports[0]}
+export KM_HTTP_PORT=${ports[0]} KM_TELNET_PORT=$tport
 build/bin/AutoUpdateKmaKmb "$@"

@@ -69,6 +69,13 @@ QString SimCommandLine::Parse(const QStringList& args, quint16 defaultPort)
             current()->options.port = quint16(port);
             current();
             portGiven.last() = true;
+        } else if (a == QLatin1String("--telnet-port")) {
+            bool ok = false;
+            const uint port = v.toUInt(&ok);
+            if (!ok || port > 65535)
+                return QStringLiteral("--telnet-port needs a port number");
+            current()->options.telnetPort = quint16(port);
+            current()->telnetPortGiven = true;
         } else if (a == QLatin1String("--firmware")) {
             current()->options.firmware = v;
         } else if (a == QLatin1String("--scenario")) {
@@ -160,6 +167,10 @@ QString SimCommandLine::Parse(const QStringList& args, quint16 defaultPort)
     }
     if (terminals.isEmpty())
         return QStringLiteral("no terminal given: use --type TYPE (see --help)");
+    // The console sits on the terminal's own telnet port unless told otherwise.
+    for (auto& t : terminals)
+        if (!t.telnetPortGiven)
+            t.options.telnetPort = 23;
     for (const auto& t : terminals)
         if (t.options.type.isEmpty())
             return QStringLiteral("a terminal without --type");
@@ -181,6 +192,9 @@ QString SimCommandLine::HelpText()
                "  --address A           IPv4 address to serve on (default 127.0.0.1; any 127.x.y.z works\n"
                "                        on loopback without set-up)\n"
                "  --port N              TCP port (default KM_HTTP_PORT, else 80; 0 picks a free port)\n"
+               "  --telnet-port N       telnet console of KMA-RG and KMA-RG:rev.B (default 23, or a free port\n"
+               "                        when 23 cannot be had; 0 picks a free port). Open while LAN telnet is on: KMA-RG from the first boot after\n"
+               "                        the web forms switched it on, rev.B from the start\n"
                "  --firmware V          firmware version (default per type: KMA-RG 5.0.2, KMA-RG:rev.B 3.13.5.0,\n"
                "                        KMB-RG 2.2.1339, KMB-RG:rev.B 2.8.4102, KMB-RG:rev.C 3.0.5120,\n"
                "                        KMB-2 2.2.2858); KMB generations: 2.2.x (x < 2858), 2.2.2858, 2.8.x, 3.0.x\n"
@@ -201,7 +215,16 @@ QString SimCommandLine::HelpText()
                "  --time-scale X        scale every wait (reboot time), e.g. 0.01; default KM_TIME_SCALE or 1\n"
                "  --help, --version\n"
                "\n"
-               "Once a terminal listens kmsim prints \"kmsim: listening on ADDRESS:PORT (TYPE)\".\n"
+               "Once a terminal listens kmsim prints \"kmsim: listening on ADDRESS:PORT (TYPE, firmware V)\", with\n"
+               "\", telnet PORT\" for the types with a console.\n"
+               "Telnet console: raw TCP without option negotiation. KMA-RG prints \"OpenWrt login: \", \"Password: \",\n"
+               "\"root@OpenWrt:~# \" and runs the wizard's upgrade command line: it fetches upgrader.tgz and the\n"
+               "firmware archive from the TFTP server the command names with busybox tftp (KM_BUSYBOX: another\n"
+               "busybox), runs run.sh from the upgrader and prints its lines; \"/tmp/busybox reboot\" reboots.\n"
+               "KMA-RG:rev.B prints \"Login: \", \"Password: \", \" > \" and runs \"tftp -g -t i -f FILE HOST PORT\"\n"
+               "(an image starting with \"VRNA\"), then \"reboot\". The version inside the package is what the\n"
+               "terminal reports after its reboot. Telnet accounts: root/zebrafountain (KMA-RG), admin/lemonpie\n"
+               "(rev.B), or KM_TELNET_ROOT_PASSWORD, KM_TELNET_ADMIN_PASSWORD.\n"
                "Web accounts: user/pear, and admin/gravy except on KMA-RG (KM_WEB_USER_PASSWORD and\n"
                "KM_WEB_ADMIN_PASSWORD override the passwords). SIGINT or SIGTERM stops kmsim.\n"
                "\n") +

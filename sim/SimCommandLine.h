@@ -12,6 +12,7 @@ struct SimTerminalArgs
 {
     SimOptions options;
     QString stateFile;
+    bool telnetPortGiven = false;
 };
 
 class SimCommandLine

@@ -86,7 +86,10 @@ std::unique_ptr<SimRunner> SimRunner::Start(const SimOptions& options)
     QString startError;
     SimServer* server = runner->server_;
     QMetaObject::invokeMethod(
-        server, [&] { startError = server->Start(address, options.port, options.journalFile, options.journalRaw); },
+        server, [&] { 
+            startError =
+                server->Start(address, options.port, options.journalFile, options.journalRaw, options.telnetPort);
+        },
         Qt::BlockingQueuedConnection);
     if (!startError.isEmpty()) {
         runner->Stop();
@@ -94,6 +97,7 @@ std::unique_ptr<SimRunner> SimRunner::Start(const SimOptions& options)
     }
     runner->address_ = address.toString();
     runner->port_ = server->Port();
+    runner->telnetPort_ = server->TelnetPort();
     return runner;
 }
 
@@ -101,7 +105,8 @@ QStringList SimRunner::ProcessArguments(const SimOptions& options, const QString
 {
     QStringList args = {QStringLiteral("--type"),    options.type,
                         QStringLiteral("--address"), options.address,
-                        QStringLiteral("--port"),    QString::number(options.port)};
+                        QStringLiteral("--port"),    QString::number(options.port),
+                        QStringLiteral("--telnet-port"), QString::number(options.telnetPort)};
     if (!options.firmware.isEmpty())
         args << QStringLiteral("--firmware") << options.firmware;
     if (!options.scenarioFile.isEmpty())
@@ -153,6 +158,9 @@ std::unique_ptr<SimRunner> SimRunner::StartProcess(const SimOptions& options, co
                     const int colon = where.lastIndexOf(':');
                     runner->address_ = QString::fromLatin1(where.left(colon));
                     runner->port_ = quint16(where.mid(colon + 1).toUInt());
+                    const int telnet = line.indexOf(", telnet ");
+                    if (telnet > 0)
+                        runner->telnetPort_ = quint16(line.mid(telnet + 9).split(')').value(0).toUInt());
                     return runner;
                 }
                 out += line + '\n';
@@ -179,6 +187,11 @@ QString SimRunner::Address() const
 quint16 SimRunner::Port() const
 {
     return port_;
+}
+
+quint16 SimRunner::TelnetPort() const
+{
+    return telnetPort_;
 }
 
 QList<QJsonObject> SimRunner::Journal() const

@@ -17,6 +17,7 @@ struct SimOptions
     QString type; // one of "KMA-RG","KMA-RG:rev.B","KMB-RG","KMB-RG:rev.B","KMB-RG:rev.C","KMB-2"
     QString address = QStringLiteral("127.0.0.1");
     quint16 port = 0;        // 0: pick a free port
+    quint16 telnetPort = 0;  // telnet console of KMA-RG and KMA-RG:rev.B; 0: pick a free port
     QString firmware;        // empty: the type's default firmware version
     QString scenarioFile;    // JSON scenario file, optional
     QJsonObject scenario;    // scenario options given in code (same keys as the file; override it)
@@ -38,6 +39,7 @@ public:
     ~SimRunner(); // stops
     QString Address() const;
     quint16 Port() const;
+    quint16 TelnetPort() const; // 0 for types without a console
     // Every request so far, refused ones too. In this process as sent; from a child process as its journal
     // file holds them (raw when the runner keeps the file itself or with journalRaw, else secrets masked).
     QList<QJsonObject> Journal() const;
@@ -59,6 +61,7 @@ private:
 
     QString address_;
     quint16 port_ = 0;
+    quint16 telnetPort_ = 0;
     // In this process.
     QThread* thread_ = nullptr;
     SimServer* server_ = nullptr;

@@ -62,6 +62,19 @@ SimFault SimFault::Parse(const QJsonValue& value, QString* error)
     return f;
 }
 
+bool SimScenario::HasConsole() const
+{
+    return type == QLatin1String("KMA-RG") || type == QLatin1String("KMA-RG:rev.B");
+}
+
+const QStringList& SimScenario::UpgradeFaults()
+{
+    static const QStringList faults = {QStringLiteral("unpack_error"), QStringLiteral("incorrect_crc"),
+                                       QStringLiteral("stage1_error"), QStringLiteral("tftp_timeout"),
+                                       QStringLiteral("flash_stall")};
+    return faults;
+}
+
 const QStringList& SimScenario::Types()
 {
     static const QStringList types = {QStringLiteral("KMA-RG"),       QStringLiteral("KMA-RG:rev.B"),
@@ -140,6 +153,15 @@ QString SimScenario::Build(const QString& typeIn, const QString& firmwareIn, con
         s.userPassword = env.value(QStringLiteral("KM_WEB_USER_PASSWORD"));
     if (env.contains(QStringLiteral("KM_WEB_ADMIN_PASSWORD")))
         s.adminPassword = env.value(QStringLiteral("KM_WEB_ADMIN_PASSWORD"));
+    if (s.type == QLatin1String("KMA-RG")) {
+        s.telnetUser = QStringLiteral("root");
+        s.telnetPassword = env.value(QStringLiteral("KM_TELNET_ROOT_PASSWORD"), QStringLiteral("zebrafountain"));
+    } else if (s.type == QLatin1String("KMA-RG:rev.B")) {
+        s.telnetUser = QStringLiteral("admin");
+        s.telnetPassword = env.value(QStringLiteral("KM_TELNET_ADMIN_PASSWORD"), QStringLiteral("lemonpie"));
+        // Its console is open from the factory: no web form switches it.
+        s.lanTelnet = true;
+    }
 
     // Type defaults.
     if (s.type == QLatin1String("KMA-RG")) {
@@ -231,6 +253,17 @@ QString SimScenario::Build(const QString& typeIn, const QString& firmwareIn, con
         if (s.rebootSeconds < 0)
             error = Bad(QStringLiteral("reboot_seconds"), QStringLiteral("needs a number of seconds"));
     }
+    text("telnet_user", s.telnetUser);
+    text("telnet_password", s.telnetPassword);
+    flag("telnet_closed", s.telnetClosed);
+    text("upgrade_fault", s.upgradeFault);
+    if (!s.upgradeFault.isEmpty() && !UpgradeFaults().contains(s.upgradeFault))
+        error = Bad(QStringLiteral("upgrade_fault"), QStringLiteral("needs one of ") + UpgradeFaults().join(u' '));
+    if (keys.contains(QStringLiteral("flash_seconds"))) {
+        s.flashSeconds = keys.value(QStringLiteral("flash_seconds")).toDouble(-1);
+        if (s.flashSeconds < 0)
+            error = Bad(QStringLiteral("flash_seconds"), QStringLiteral("needs a number of seconds"));
+    }
     if (keys.contains(QStringLiteral("oversized_bytes")))
         s.oversizedBytes = qint64(keys.value(QStringLiteral("oversized_bytes")).toDouble(s.oversizedBytes));
     const QJsonObject faults = keys.value(QStringLiteral("faults")).toObject();
@@ -269,6 +302,11 @@ QString SimScenario::Build(const QString& typeIn, const QString& firmwareIn, con
                                       QStringLiteral("session_key_refusal"),
                                       QStringLiteral("reboot_seconds"),
                                       QStringLiteral("oversized_bytes"),
+                                      QStringLiteral("telnet_user"),
+                                      QStringLiteral("telnet_password"),
+                                      QStringLiteral("telnet_closed"),
+                                      QStringLiteral("upgrade_fault"),
+                                      QStringLiteral("flash_seconds"),
                                       QStringLiteral("faults"),
                                       QStringLiteral("address"),
                                       QStringLiteral("port"),
@@ -328,6 +366,18 @@ QString SimScenario::KeysHelp()
         "  session_key_refusal status of a refused key: 403 (default) or 200 (error page)\n"
         "  reboot_seconds      time the terminal is unreachable after a reboot (scaled by the time scale)\n"
         "  oversized_bytes     size of an \"oversized\" page\n"
+        "  telnet_user, telnet_password\n"
+        "                      telnet account of KMA-RG (root/zebrafountain) and KMA-RG:rev.B (admin/lemonpie),\n"
+        "                      or KM_TELNET_ROOT_PASSWORD, KM_TELNET_ADMIN_PASSWORD\n"
+        "  telnet_closed       true: the telnet console never opens (KMA-RG: not even after the web forms\n"
+        "                      switched LAN telnet on and the terminal rebooted)\n"
+        "  upgrade_fault       what goes wrong with a firmware update over telnet:\n"
+        "                      \"unpack_error\"  the fetched firmware archive does not unpack (KMA-RG)\n"
+        "                      \"incorrect_crc\" the upgrader ends with \"Incorrect CRC\" before flashing (KMA-RG)\n"
+        "                      \"stage1_error\"  the flash fails: \"stage 1: Error upgrading firmware\" (KMA-RG)\n"
+        "                      \"tftp_timeout\"  the loader reports \"tftp: timeout\" without fetching (rev.B)\n"
+        "                      \"flash_stall\"   the terminal falls silent while writing its flash\n"
+        "  flash_seconds       time the terminal writes its flash (default 20, scaled by the time scale)\n"
         "  faults              {\"page path or *\": fault or {\"kind\": fault, \"times\": n}}, fault one of\n"
         "                      401, 404 (any error status), \"not_found_text\", \"garbled\", \"oversized\",\n"
         "                      \"stall\", \"stall_mid\", \"drop\", \"drop_mid\"\n");

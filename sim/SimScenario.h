@@ -50,6 +50,12 @@ struct SimScenario
     QMap<QString, int> keyForms; // page path -> form 1..7
     int keyRefusalStatus = 403;
     double rebootSeconds = 45;
+    // Telnet console (KMA-RG and KMA-RG:rev.B): the account, and what goes wrong with an update.
+    QString telnetUser;
+    QString telnetPassword;
+    bool telnetClosed = false;   // the console never opens, whatever the web forms say
+    QString upgradeFault;        // empty or one of UpgradeFaults()
+    double flashSeconds = 20;    // time to write the flash (scaled by the time scale)
     qint64 oversizedBytes = 12 * 1024 * 1024; // beyond the wizard's own response cap
     QMap<QString, SimFault> faults;           // page path (no leading "/", no query) or "*" -> fault
 
@@ -62,7 +68,9 @@ struct SimScenario
     // KMA-RG:rev.B and the KMB terminals of generation 2.8 share the rev.B-style web interface.
     bool RevBStyle() const;
 
+    bool HasConsole() const;
     static const QStringList& Types();
+    static const QStringList& UpgradeFaults();
     static QString DefaultFirmware(const QString& type);
     // Applies the type's defaults, then the keys of the scenario object. Returns an error text, or
     // empty when the scenario is usable.

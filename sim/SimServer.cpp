@@ -1,5 +1,7 @@
 #include "SimServer.h"
 
+#include "SimConsole.h"
+
 #include <QTcpSocket>
 
 SimServer::SimServer(const SimScenario& scenario, double timeScale, QObject* parent)
@@ -18,7 +20,8 @@ SimServer::~SimServer()
     Stop();
 }
 
-QString SimServer::Start(const QHostAddress& address, quint16 port, const QString& journalFile, bool journalRaw)
+QString SimServer::Start(const QHostAddress& address, quint16 port, const QString& journalFile, bool journalRaw,
+                         quint16 telnetPort, bool telnetFallback)
 {
     QString error;
     if (!journal_.Open(journalFile, journalRaw, &error))
@@ -34,7 +37,50 @@ QString SimServer::Start(const QHostAddress& address, quint16 port, const QStrin
         return QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(error);
     }
     port_ = server_->serverPort();
+    if (scenario_.HasConsole()) {
+        telnet_ = new QTcpServer(this);
+        connect(telnet_, &QTcpServer::newConnection, this, &SimServer::OnNewConsole);
+        // The port is settled now, so it can be told even while the console stays closed.
+        if (!telnet_->listen(address, telnetPort) && !(telnetFallback && telnet_->listen(address, 0))) {
+            error = telnet_->errorString();
+            Stop();
+            return QStringLiteral("cannot listen for telnet on %1:%2: %3").arg(address.toString()).arg(telnetPort).arg(error);
+        }
+        telnetPort_ = telnet_->serverPort();
+        UpdateConsole();
+    }
     return QString();
+}
+
+bool SimServer::TelnetListening() const
+{
+    return telnet_ && telnet_->isListening();
+}
+
+void SimServer::UpdateConsole()
+{
+    if (!telnet_)
+        return;
+    const bool open = !rebooting_ && !scenario_.telnetClosed && terminal_.LanTelnet();
+    if (open && !telnet_->isListening()) {
+        if (!telnet_->listen(address_, telnetPort_))
+            qWarning("kmsim: cannot listen for telnet on %s:%u", qPrintable(address_.toString()), telnetPort_);
+    } else if (!open && telnet_->isListening()) {
+        telnet_->close();
+    }
+}
+
+void SimServer::OnNewConsole()
+{
+    while (QTcpSocket* socket = telnet_->nextPendingConnection()) {
+        consoles_.append(socket);
+        new SimConsole(socket, this);
+    }
+}
+
+void SimServer::RebootFromConsole()
+{
+    BeginReboot(false, nullptr);
 }
 
 bool SimServer::Listen()
@@ -49,6 +95,15 @@ bool SimServer::Listen()
 void SimServer::Stop()
 {
     rebootTimer_.stop();
+    for (const QPointer<QTcpSocket>& console : std::as_const(consoles_))
+        if (console)
+            console->abort();
+    consoles_.clear();
+    if (telnet_) {
+        telnet_->close();
+        delete telnet_;
+        telnet_ = nullptr;
+    }
     const auto sockets = connections_.keys();
     connections_.clear();
     for (QTcpSocket* socket : sockets) {
@@ -229,6 +284,12 @@ void SimServer::BeginReboot(bool factoryReset, QTcpSocket* answering)
         other->abort();
         other->deleteLater();
     }
+    // The console goes down with the rest; what it printed last still reaches the client.
+    for (const QPointer<QTcpSocket>& console : std::as_const(consoles_))
+        if (console)
+            console->disconnectFromHost();
+    consoles_.clear();
+    UpdateConsole();
     const int ms = int(scenario_.rebootSeconds * 1000.0 * timeScale_);
     rebootTimer_.start(qMax(0, ms));
 }
@@ -237,6 +298,7 @@ void SimServer::EndReboot()
 {
     terminal_.FinishReboot();
     rebooting_ = false;
+    UpdateConsole();
     if (!Listen())
         qWarning("kmsim: cannot listen again after the reboot on %s:%u", qPrintable(address_.toString()), port_);
     Q_EMIT StateChanged();

@@ -29,11 +29,20 @@ public:
     ~SimServer() override;
 
     // Opens the journal and starts listening. Returns an error text, or empty.
-    QString Start(const QHostAddress& address, quint16 port, const QString& journalFile, bool journalRaw = false);
+    // Types with a console also listen for telnet on telnetPort (0: a free port) while LAN telnet is on;
+    // with telnetFallback a free port is taken when that one cannot be had (23 without root).
+    QString Start(const QHostAddress& address, quint16 port, const QString& journalFile, bool journalRaw = false,
+                  quint16 telnetPort = 0, bool telnetFallback = false);
     void Stop();
     quint16 Port() const { return port_; }
     QHostAddress Address() const { return address_; }
     bool Rebooting() const { return rebooting_; }
+    // The console's port (0 for types without one), also while the console is closed.
+    quint16 TelnetPort() const { return telnetPort_; }
+    bool TelnetListening() const;
+    double TimeScale() const { return timeScale_; }
+    // The console asked for a reboot: its session ends and the terminal is unreachable for the reboot time.
+    void RebootFromConsole();
 
     SimJournal& Journal() { return journal_; }
     // Time a client has to send its whole request (real time).
@@ -59,6 +68,9 @@ private:
     void BeginReboot(bool factoryReset, QTcpSocket* answering);
     void EndReboot();
     bool Listen();
+    // Opens or closes the console as the terminal boots with LAN telnet on or off.
+    void UpdateConsole();
+    void OnNewConsole();
 
     SimScenario scenario_;
     double timeScale_;
@@ -71,4 +83,7 @@ private:
     quint16 port_ = 0;
     bool rebooting_ = false;
     QMap<QString, int> faultHits_;
+    QTcpServer* telnet_ = nullptr;
+    quint16 telnetPort_ = 0;
+    QList<QPointer<QTcpSocket>> consoles_;
 };

@@ -8,6 +8,7 @@
 
 SimTerminal::SimTerminal(const SimScenario& scenario)
     : scenario_(scenario)
+    , firmware_(scenario.firmware)
 {
     running_ = Initial();
     staged_ = running_;
@@ -16,7 +17,7 @@ SimTerminal::SimTerminal(const SimScenario& scenario)
 SimState SimTerminal::Initial() const
 {
     SimState s;
-    s.firmware = scenario_.firmware;
+    s.firmware = firmware_;
     s.lanAddress = scenario_.IsKmaRg() || scenario_.type == QLatin1String("KMA-RG:rev.B")
                        ? QStringLiteral("192.168.0.1")
                        : QStringLiteral("192.168.1.1");
@@ -89,6 +90,11 @@ void SimTerminal::FactoryReset()
 void SimTerminal::FinishReboot()
 {
     QMutexLocker lock(&mutex_);
+    if (!pendingFirmware_.isEmpty()) {
+        firmware_ = pendingFirmware_;
+        running_.firmware = firmware_;
+        pendingFirmware_.clear();
+    }
     staged_ = running_;
     key_.clear();
     ++reboots_;
@@ -104,6 +110,7 @@ QJsonObject SimTerminal::State() const
     o.insert(QStringLiteral("saves"), saves_);
     o.insert(QStringLiteral("reboots"), reboots_);
     o.insert(QStringLiteral("factory_resets"), factoryResets_);
+    o.insert(QStringLiteral("pending_firmware"), pendingFirmware_);
     return o;
 }
 
@@ -151,4 +158,23 @@ SimResponse SimTerminal::KeyRefused() const
         false);
     r.status = scenario_.keyRefusalStatus;
     return r;
+}
+
+void SimTerminal::SwitchLanTelnetOffAndSave()
+{
+    QMutexLocker lock(&mutex_);
+    staged_.lanTelnet = false;
+    Save();
+}
+
+bool SimTerminal::LanTelnet() const
+{
+    QMutexLocker lock(&mutex_);
+    return running_.lanTelnet;
+}
+
+void SimTerminal::SetPendingFirmware(const QString& version)
+{
+    QMutexLocker lock(&mutex_);
+    pendingFirmware_ = version;
 }

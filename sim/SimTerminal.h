@@ -33,6 +33,12 @@ public:
     void Save();
     // Back to the scenario's settings (takes the lock itself).
     void FactoryReset();
+    // Telnet console: "uci set system.telnet.lan=0 && uci commit && save" (takes the lock itself).
+    void SwitchLanTelnetOffAndSave();
+    // LAN telnet in the running configuration (takes the lock itself).
+    bool LanTelnet() const;
+    // The firmware just written to flash; it runs from the next boot. Empty: none (takes the lock itself).
+    void SetPendingFirmware(const QString& version);
     // A fresh key of at least eight digits, which from now on is the only one accepted.
     QString IssueKey();
     bool KeyAccepted(const SimFormFields& fields) const;
@@ -49,6 +55,8 @@ private:
     SimState running_;
     SimState staged_;
     QString key_;
+    QString firmware_;         // what the terminal runs; survives factory resets
+    QString pendingFirmware_;  // written to flash, runs after the next boot
     int saves_ = 0;
     int reboots_ = 0;
     int factoryResets_ = 0;

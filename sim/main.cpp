@@ -89,7 +89,8 @@ int main(int argc, char* argv[])
             problem = QStringLiteral("not an address: %1").arg(t.options.address);
         auto* server = new SimServer(scenario, scale, &app);
         if (problem.isEmpty())
-            problem = server->Start(address, t.options.port, t.options.journalFile, t.options.journalRaw);
+            problem = server->Start(address, t.options.port, t.options.journalFile, t.options.journalRaw,
+                                    t.options.telnetPort, !t.telnetPortGiven);
         if (!problem.isEmpty()) {
             err << "kmsim: " << t.options.type << ": " << problem << Qt::endl;
             return 1;
@@ -102,7 +103,10 @@ int main(int argc, char* argv[])
         }
         servers.append(server);
         out << "kmsim: listening on " << address.toString() << ":" << server->Port() << " (" << scenario.type
-            << ", firmware " << scenario.firmware << ")" << Qt::endl;
+            << ", firmware " << scenario.firmware;
+        if (server->TelnetPort())
+            out << ", telnet " << server->TelnetPort();
+        out << ")" << Qt::endl;
     }
 
     const int rc = app.exec();

@@ -38,6 +38,9 @@ Settings Settings::FromEnvironment(const QProcessEnvironment& env)
     const int port = env.value(QStringLiteral("KM_HTTP_PORT")).toInt(&ok);
     if (ok && port > 0 && port < 65536)
         s.httpPort = port;
+    const int telnetPort = env.value(QStringLiteral("KM_TELNET_PORT")).toInt(&ok);
+    if (ok && telnetPort > 0 && telnetPort < 65536)
+        s.telnetPort = telnetPort;
     for (const auto& t : TerminalTypes()) {
         const QString key = AddressVariable(t.type);
         if (env.contains(key) && !env.value(key).trimmed().isEmpty())

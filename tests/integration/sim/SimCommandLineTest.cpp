@@ -84,7 +84,17 @@ TEST(SimCommandLine, HelpNamesEveryOptionAndScenarioKey)
                              "devinfo_not_found",
                              "settings_markers",
                              "phone_ports",
-                             "telephony"})
+                             "telephony",
+                             "--telnet-port",
+                             "telnet_closed",
+                             "telnet_password",
+                             "upgrade_fault",
+                             "unpack_error",
+                             "incorrect_crc",
+                             "stage1_error",
+                             "tftp_timeout",
+                             "flash_stall",
+                             "flash_seconds"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(word))) << word;
 }
 
