@@ -114,7 +114,7 @@ TelnetEnabling::Result TelnetEnabling::EnableTelnetAndReboot(Session& session, W
             continue;
         for (const QString& name : form.fields)
             body.append({name, QStringLiteral("1")});
-        web.SetMultipartMode(true);
+        const MultipartScope multipart(web);
         posted = true;
         if (Request([&] { web.PostMultipartForm(DevUrl(session, form.post.path), body); }, form.post, false, dialogs,
                     host) == Outcome::Stop)

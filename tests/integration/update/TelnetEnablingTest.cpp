@@ -122,10 +122,10 @@ QString Post(const char* script, const char* fields)
 const QString kSettings = Get("system-settings.sh");
 const QString kSave = Get("config.sh?mode=save");
 const QString kReboot = Get("reboot.sh?reboot=1");
-const QString kNotFound = QStringLiteral("Страница не найдена|Не удалось запросить страницу");
+const QString kNotFound = QStringLiteral("Страница не найдена: Не удалось запросить страницу");
 QString Refused(const char* script)
 {
-    return QStringLiteral("Ошибка подключения|Не удалось загрузить на страницу: cgi-bin/webif/user/") +
+    return QStringLiteral("Ошибка подключения: Не удалось загрузить на страницу: cgi-bin/webif/user/") +
            QString::fromLatin1(script) + QStringLiteral(" \nПроверьте правильность подключения и повторите попытку");
 }
 QStringList LogTriple(const QString& first, const QString& code)
@@ -233,7 +233,7 @@ TEST(TelnetEnabling, RequestAndFailureTable)
          Fault("system-settings.sh", "500"),
          R::Stopped,
          {kSettings},
-         {QStringLiteral("Ошибка подключения|Не удалось загрузить страницу: cgi-bin/webif/user/system-settings.sh \n"
+         {QStringLiteral("Ошибка подключения: Не удалось загрузить страницу: cgi-bin/webif/user/system-settings.sh \n"
                          "Проверьте правильность подключения и повторите попытку")},
          LogTriple(QStringLiteral("Не удалось загрузить страницу: cgi-bin/webif/user/system-settings.sh"), kHttpCode),
          0,
@@ -378,8 +378,8 @@ TEST(TelnetEnabling, RequestAndFailureTable)
         }
         EXPECT_EQ(rig.host->next.Visible, c.nextShown);
         EXPECT_FALSE(rig.host->back.Visible);
-        // Switched on before the first post and left on.
-        EXPECT_EQ(rig.web->MultipartMode(), c.requests.size() > 1);
+        // The posts ran in multipart mode; the mode ends with them.
+        EXPECT_FALSE(rig.web->MultipartMode());
     }
 }
 
