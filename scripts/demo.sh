@@ -1,49 +1,77 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the wizard. Without a display it runs on a virtual
-# one (Xvfb :99), which a screenshot tool or VNC can look at.
+# Installs what is missing, builds, and starts the wizard against simulated terminals. Without a
+# display it runs on a virtual one (Xvfb :99), which a screenshot tool or VNC can look at.
+#
+# As root the simulated terminals hang on virtual cables (scripts/demo-cables.sh): the wizard runs in
+# a "demo PC" network namespace whose only wired adapters are those cables, so pages 3 and 4 really
+# move an adapter while the host's own adapters stay untouched. Without root, or with
+# KM_DEMO_SIMULATORS=loopback, the simulators listen on 127.0.0.11 to .16 and the wizard is pointed at
+# them; KM_DEMO_SIMULATORS=0 leaves them out when a real terminal is cabled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 KM_BUILD_TARGETS="AutoUpdateKmaKmb kmsim kmctl" bash scripts/build.sh build
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    Xvfb :99 -screen 0 1024x768x24 >/dev/null 2>&1 &
-    xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+    Xvfb :99 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
     export DISPLAY=:99
-    sleep 1
+    for _ in $(seq 100); do [ -S /tmp/.X11-unix/X99 ] && break; sleep 0.02; done
     echo "No display: the wizard runs on the virtual display :99"
 fi
-# Simulated terminals, one per type on 127.0.0.11 ... 127.0.0.16, with the wizard's per-type addresses
-# pointed at them (KM_DEMO_SIMULATORS=0 leaves them out when a real terminal is cabled).
-sim_pids=()
-cleanup() { for p in "${sim_pids[@]}" ${xvfb_pid:-}; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-if [ "${KM_DEMO_SIMULATORS:-1}" != "0" ]; then
-    mkdir -p build/demo
-    rm -f build/demo/journal-*.jsonl
-    ports=("${KM_HTTP_PORT:-}")
-    [ -n "${ports[0]}" ] || { [ "$(id -u)" -eq 0 ] && ports=(80 18080 18081 18082); } || ports=(18080 18081 18082 28080)
-    n=11
-    for type in KMA-RG KMA-RG:rev.B KMB-RG KMB-RG:rev.B KMB-RG:rev.C KMB-2; do
-        addr=127.0.0.$n
-        var=KM_ADDRESS_$(printf '%s' "$type" | tr '[:lower:]' '[:upper:]' | tr -c 'A-Z0-9' '_')
-        log=build/demo/kmsim-$n.log
-        for port in "${ports[@]}"; do
-            build/bin/kmsim --type "$type" --address "$addr" --port "$port" --journal "build/demo/journal-$n.jsonl" \
-                >"$log" 2>&1 &
-            pid=$!
-            for _ in $(seq 50); do grep -q "listening on" "$log" && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-            if grep -q "listening on" "$log"; then
-                sim_pids+=("$pid"); ports=("$port"); break
-            fi
-            kill "$pid" 2>/dev/null || true
-        done
-        grep -q "listening on" "$log" || { echo "kmsim for $type did not start:"; cat "$log"; exit 1; }
-        export "$var=$addr"
-        echo "Simulated $type at http://$addr:${ports[0]}/ ($var)"
-        n=$((n + 1))
-    done
-    export KM_HTTP_PORT=${ports[0]}
+mode=${KM_DEMO_SIMULATORS:-cables}
+if [ "$mode" != "0" ] && [ "$mode" != "loopback" ] && [ "$(id -u)" -ne 0 ]; then
+    echo "Not root: the simulated terminals listen on loopback (virtual cables need root)"
+    mode=loopback
 fi
-exec_args=("$@")
-build/bin/AutoUpdateKmaKmb "${exec_args[@]}"
+if [ "$mode" != "0" ] && [ "$mode" != "loopback" ] && [ -n "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    # Inside a network namespace the X server is reached only through its socket file.
+    n=${DISPLAY#*:}; n=${n%%.*}
+    if [ "${DISPLAY%%:*}" != "" ] && [ "${DISPLAY%%:*}" != "unix" ] || [ ! -S "/tmp/.X11-unix/X$n" ]; then
+        echo "The display $DISPLAY has no socket file in /tmp/.X11-unix: the simulated terminals listen on loopback"
+        mode=loopback
+    fi
+fi
+case "$mode" in
+0) exec build/bin/AutoUpdateKmaKmb "$@" ;;
+loopback) ;;
+*)
+    trap - EXIT
+    trap 'cleanup; exit 130' INT
+    trap 'cleanup; exit 143' TERM
+    status=0
+    bash scripts/demo-cables.sh run build/bin/AutoUpdateKmaKmb "$@" || status=$?
+    cleanup
+    exit $status
+    ;;
+esac
+# Loopback: one simulator per type on 127.0.0.11 ... 127.0.0.16, the wizard's per-type addresses pointed
+# at them; the wizard moves no adapter into 127.0.0.0/8.
+mkdir -p build/demo
+rm -f build/demo/journal-*.jsonl
+ports=("${KM_HTTP_PORT:-}")
+[ -n "${ports[0]}" ] || { [ "$(id -u)" -eq 0 ] && ports=(80 18080 18081 18082); } || ports=(18080 18081 18082 28080)
+n=11
+for type in KMA-RG KMA-RG:rev.B KMB-RG KMB-RG:rev.B KMB-RG:rev.C KMB-2; do
+    addr=127.0.0.$n
+    var=KM_ADDRESS_$(printf '%s' "$type" | tr '[:lower:]' '[:upper:]' | tr -c 'A-Z0-9' '_')
+    log=build/demo/kmsim-$n.log
+    for port in "${ports[@]}"; do
+        build/bin/kmsim --type "$type" --address "$addr" --port "$port" --journal "build/demo/journal-$n.jsonl" \
+            >"$log" 2>&1 &
+        pid=$!
+        for _ in $(seq 100); do grep -q "listening on" "$log" && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+        if grep -q "listening on" "$log"; then
+            pids+=("$pid"); ports=("$port"); break
+        fi
+        kill "$pid" 2>/dev/null || true
+    done
+    grep -q "listening on" "$log" || { echo "kmsim for $type did not start:"; cat "$log"; exit 1; }
+    export "$var=$addr"
+    echo "Simulated $type at http://$addr:${ports[0]}/ ($var): no adapter to choose, page 4 leads on to page 5"
+    n=$((n + 1))
+done
+export KM_HTTP_PORT=${ports[0]}
+build/bin/AutoUpdateKmaKmb "$@"

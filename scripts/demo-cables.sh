@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The demo's virtual cables (root only). Every simulated terminal gets a network namespace of its own
+# with kmsim at the type's factory address, joined by a veth pair to the "demo PC" namespace, whose
+# only wired adapters are these cables. The host's adapters, routes and resolver file are never touched.
+#
+#   demo-cables.sh up            remove what an earlier demo left, make the cables, start the simulators
+#   demo-cables.sh down          stop the simulators, remove the namespaces, cables and resolver files
+#   demo-cables.sh run CMD...    up, run CMD inside the demo PC namespace, down (also on Ctrl-C and SIGTERM)
+#   demo-cables.sh list          what is there now (namespaces and resolver files of the prefix)
+#
+# KM_DEMO_PREFIX (default "kmdemo", at most 8 characters) names everything: the namespaces PREFIX-pc
+# and PREFIX-<type>, the cables PREFIX-<type> inside PREFIX-pc, the resolver file /etc/netns/PREFIX-pc/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+prefix=${KM_DEMO_PREFIX:-kmdemo}
+[[ $prefix =~ ^[a-z][a-z0-9]{0,7}$ ]] || { echo "KM_DEMO_PREFIX: 1 to 8 lower-case letters or digits" >&2; exit 2; }
+pc_ns=$prefix-pc
+bin=${KM_BIN_DIR:-build/bin}
+journal_dir=${KM_DEMO_JOURNALS:-build/demo}
+
+# type, short name, factory address/prefix, the cable's ordinary starting address on the PC side
+cables=(
+    "KMA-RG        kmarg  192.168.0.1/24 10.200.1.10/24"
+    "KMA-RG:rev.B  kmargb 192.168.0.1/24 10.200.2.10/24"
+    "KMB-RG        kmbrg  192.168.1.1/24 10.200.3.10/24"
+    "KMB-RG:rev.B  kmbrgb 192.168.1.1/24 10.200.4.10/24"
+    "KMB-RG:rev.C  kmbrgc 192.168.1.1/24 10.200.5.10/24"
+    "KMB-2         kmb2   192.168.1.1/24 10.200.6.10/24"
+)
+
+namespaces() { ip netns list 2>/dev/null | awk '{print $1}' | grep -E "^${prefix}-" || true; }
+
+down() {
+    local ns pids
+    # The processes first: a namespace that still holds one outlives its name, cables and all.
+    for ns in $(namespaces); do
+        pids=$(ip netns pids "$ns" 2>/dev/null || true)
+        [ -z "$pids" ] || kill $pids 2>/dev/null || true
+    done
+    for _ in $(seq 50); do
+        pids=""
+        for ns in $(namespaces); do pids+=$(ip netns pids "$ns" 2>/dev/null || true); done
+        [ -z "$pids" ] && break
+        sleep 0.1
+    done
+    for ns in $(namespaces); do
+        pids=$(ip netns pids "$ns" 2>/dev/null || true)
+        [ -z "$pids" ] || kill -9 $pids 2>/dev/null || true
+        ip netns delete "$ns" 2>/dev/null || true
+    done
+    rm -rf /etc/netns/"$prefix"-*
+}
+
+up() {
+    [ "$(id -u)" -eq 0 ] || { echo "the virtual cables need root" >&2; exit 1; }
+    [ -x "$bin/kmsim" ] || { echo "$bin/kmsim is not built" >&2; exit 1; }
+    down
+    mkdir -p "$journal_dir"
+    ip netns add "$pc_ns"
+    ip -n "$pc_ns" link set lo up
+    # "ip netns exec" shows this file as /etc/resolv.conf inside the demo PC: the wizard's DNS change
+    # lands here.
+    mkdir -p /etc/netns/"$pc_ns"
+    printf 'nameserver 10.200.1.1\n' >/etc/netns/"$pc_ns"/resolv.conf
+    local line type short factory start ns first=1 pids=()
+    for line in "${cables[@]}"; do
+        read -r type short factory start <<<"$line"
+        ns=$prefix-$short
+        ip netns add "$ns"
+        ip -n "$ns" link set lo up
+        # Both ends are made straight inside their namespaces: the cable never appears on the host.
+        ip link add "$ns" netns "$pc_ns" type veth peer name lan1 netns "$ns"
+        ip -n "$ns" address add "$factory" dev lan1
+        ip -n "$ns" link set lan1 up
+        ip -n "$pc_ns" address add "$start" dev "$ns"
+        ip -n "$pc_ns" link set "$ns" up
+        if [ $first -eq 1 ]; then
+            ip -n "$pc_ns" route add default via "${start%.*}.1" dev "$ns"
+            first=0
+        fi
+        rm -f "$journal_dir/journal-$short.jsonl"
+        ip netns exec "$ns" "$bin/kmsim" --type "$type" --address "${factory%/*}" --port 80 \
+            --journal "$journal_dir/journal-$short.jsonl" >"$journal_dir/kmsim-$short.log" 2>&1 </dev/null &
+        pids+=($!)
+    done
+    local i=0
+    for line in "${cables[@]}"; do
+        read -r type short factory start <<<"$line"
+        for _ in $(seq 100); do
+            grep -q "listening on" "$journal_dir/kmsim-$short.log" && break
+            kill -0 "${pids[$i]}" 2>/dev/null || break
+            sleep 0.02
+        done
+        grep -q "listening on" "$journal_dir/kmsim-$short.log" ||
+            { echo "kmsim for $type did not start:" >&2; cat "$journal_dir/kmsim-$short.log" >&2; down; exit 1; }
+        printf 'Adapter %-14s (%s) leads to a simulated %-12s at %s\n' "$prefix-$short" "${start}" "$type" \
+            "${factory%/*}"
+        i=$((i + 1))
+    done
+}
+
+case "${1:-}" in
+up) up ;;
+down) down ;;
+list)
+    namespaces
+    ls -d /etc/netns/"$prefix"-* 2>/dev/null || true
+    ;;
+run)
+    shift
+    [ $# -gt 0 ] || { echo "run needs a command" >&2; exit 2; }
+    trap down EXIT
+    up
+    # In the background, so that a signal reaches the traps at once: the command is asked to end (the
+    # wizard puts the cable's settings back), and only then do the cables go.
+    ip netns exec "$pc_ns" "$@" &
+    child=$!
+    stop() { kill -TERM "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; }
+    trap 'stop; exit 130' INT
+    trap 'stop; exit 143' TERM
+    status=0
+    wait "$child" || status=$?
+    exit $status
+    ;;
+*)
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
