@@ -57,12 +57,6 @@ private:
 
 } // namespace
 
-bool AdapterGuard::Accepts(const QString& verbName)
-{
-    return verbName == QStringLiteral("identify") || verbName == QStringLiteral("configure") ||
-           verbName == QStringLiteral("update");
-}
-
 int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
 {
     Session& session = c.session;

@@ -8,8 +8,6 @@
 class AdapterGuard
 {
 public:
-    // Verbs that accept --adapter.
-    static bool Accepts(const QString& verbName);
     // Runs the verb inside the guard; returns the exit status.
     static int Run(CliContext& context, Verb& verb, const QString& adapterName);
 };

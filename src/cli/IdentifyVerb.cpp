@@ -1,6 +1,7 @@
 #include "IdentifyVerb.h"
 
 #include "CurlWebClient.h"
+#include "VerbOptions.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
 #include "terminal/Identification.h"
@@ -15,8 +16,11 @@
 
 QList<QCommandLineOption> IdentifyVerb::Options() const
 {
-    return {{QStringLiteral("update-mode"),
-             QStringLiteral("Judge the firmware as the update road does (KMA-RG and KMA-RG:rev.B).")}};
+    return VerbOptions::Terminal() +
+           QList<QCommandLineOption>{
+               VerbOptions::Adapter(),
+               {QStringLiteral("update-mode"),
+                QStringLiteral("Judge the firmware as the update road does (KMA-RG and KMA-RG:rev.B).")}};
 }
 
 QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, const Identification& identification)
