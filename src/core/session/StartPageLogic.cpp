@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
+#include "session/TerminalChoice.h"
 #include "session/TerminalType.h"
 
 StartPageLogic::StartPageLogic(Session& session, DialogSink* dialogs)
@@ -43,10 +44,48 @@ void StartPageLogic::ResetIndicators()
     picture_ = Picture::None;
     configEnabled_ = false;
     updateEnabled_ = false;
+    refusal_.clear();
+}
+
+namespace {
+const char* const DevAddrField = "IP-адрес терминала";
+const char* const NetMaskField = "Маска сети";
+const char* const CompAddrField = "Сетевой карте будет назначен IP-адрес";
+
+QString NotFourNumbers()
+{
+    return QStringLiteral("нужны четыре числа через точку");
+}
+QString PartOutOfRange(int index)
+{
+    return QStringLiteral("%1-е число пустое или не от 0 до 255").arg(index + 1);
+}
+} // namespace
+
+void StartPageLogic::Refuse(const QString& field, const QString& reason)
+{
+    picture_ = Picture::Att;
+    refusal_ = field + QStringLiteral(": ") + reason;
+}
+
+std::array<int32_t, 4> StartPageLogic::PcOctetsFor(const std::array<int32_t, 4>& terminal)
+{
+    auto pc = terminal;
+    if (terminal[0] == 127 && !(terminal[1] == 0 && terminal[2] == 0 && terminal[3] == 1))
+        return {127, 0, 0, 1};
+    pc[3] += 1;
+    return pc;
+}
+
+bool StartPageLogic::IsLoopback(const QString& address)
+{
+    QStringList parts;
+    return SplitAddress(address, parts) && parts[0] == QStringLiteral("127");
 }
 
 void StartPageLogic::ShowOk()
 {
+    refusal_.clear();
     picture_ = Picture::Ok;
     configEnabled_ = true;
     updateEnabled_ = IsUpdateType(session_.DevType);
@@ -80,6 +119,7 @@ void StartPageLogic::ApplyType(const TerminalTypeInfo& info)
     WriteLog(type);
     session_.ApplyWebAccount(type);
     session_.DevType = type;
+    TerminalChoice::Counted();
     const QString dev = session_.settings.DevAddr(type);
     const QString pc = session_.settings.PcAddr(type);
     WriteDevAddr(dev);
@@ -166,29 +206,30 @@ void StartPageLogic::CheckDevAddr()
     ResetIndicators();
     QStringList parts;
     if (!SplitAddress(devAddr_, parts)) {
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(DevAddrField), NotFourNumbers());
         return;
     }
     WriteLog(QStringLiteral("host=") + parts.join(QLatin1Char('/')));
     std::array<int32_t, 4> octets{};
     for (int i = 0; i < 4; ++i) {
         if (CheckPart(parts[i], octets[i]) != PartCheck::Ok) {
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(DevAddrField), PartOutOfRange(i));
             return;
         }
     }
     if (octets[3] == 255) {
         // The PC would get a last number of 256: no address to give it, so no mode may start.
         WriteLog(QStringLiteral("E host 255 ") + devAddr_);
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(DevAddrField), QStringLiteral("последнее число 255: компьютеру не остаётся адреса"));
         return;
     }
     session_.DevOctets = octets;
-    session_.MyIpOctets = octets;
-    session_.MyIpOctets[3] += 1;
+    session_.MyIpOctets = PcOctetsFor(octets);
     session_.my_ip_addr = JoinOctets(session_.MyIpOctets);
     WriteCompAddr(session_.my_ip_addr);
     WriteLog(QStringLiteral("MDialog->my_ip_addr OK=") + session_.my_ip_addr);
+    if (session_.DevAddr != devAddr_)
+        TerminalChoice::Counted();
     session_.DevAddr = devAddr_;
     WriteLog(QStringLiteral("MDialog->Ping->Host OK=") + session_.DevAddr);
     ShowOk();
@@ -201,20 +242,19 @@ void StartPageLogic::CheckNetMask()
     ResetIndicators();
     QStringList parts;
     if (!SplitAddress(netMask_, parts)) {
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(NetMaskField), NotFourNumbers());
         return;
     }
     WriteLog(QStringLiteral("mask=") + parts.join(QLatin1Char('/')));
     std::array<int32_t, 4> octets{};
     for (int i = 0; i < 4; ++i) {
         if (CheckPart(parts[i], octets[i]) != PartCheck::Ok) {
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(NetMaskField), PartOutOfRange(i));
             return;
         }
     }
     session_.MaskOctets = octets;
-    session_.MyIpOctets = session_.DevOctets;
-    session_.MyIpOctets[3] += 1;
+    session_.MyIpOctets = PcOctetsFor(session_.DevOctets);
     session_.my_ip_addr = JoinOctets(session_.MyIpOctets);
     WriteCompAddr(session_.my_ip_addr);
     session_.my_mask = netMask_;
@@ -228,7 +268,7 @@ void StartPageLogic::CheckCompAddr()
     ResetIndicators();
     QStringList parts;
     if (!SplitAddress(compAddr_, parts)) {
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(CompAddrField), NotFourNumbers());
         return;
     }
     WriteLog(QStringLiteral("card=") + parts.join(QLatin1Char('/')));
@@ -237,12 +277,12 @@ void StartPageLogic::CheckCompAddr()
         const PartCheck check = CheckPart(parts[i], octets[i]);
         if (check == PartCheck::Empty) {
             WriteLog(QStringLiteral("Empty to int %1").arg(i));
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(CompAddrField), PartOutOfRange(i));
             return;
         }
         if (check == PartCheck::OutOfRange) {
             WriteLog(QStringLiteral("E to int %1").arg(i));
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(CompAddrField), PartOutOfRange(i));
             return;
         }
     }
@@ -255,13 +295,13 @@ void StartPageLogic::CheckCompAddr()
     for (int k = 0; k < 4; ++k) {
         if ((m[k] & d[k]) != (m[k] & octets[k])) {
             WriteLog(QStringLiteral("E%1 msk ").arg(k) + diag);
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(CompAddrField), QStringLiteral("не в подсети терминала при этой маске"));
             return;
         }
     }
     if (octets == d) {
         WriteLog(QStringLiteral("all match ") + diag);
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(CompAddrField), QStringLiteral("совпадает с адресом терминала"));
         return;
     }
     session_.MyIpOctets = octets;

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
 #include <functional>
 
 class DialogSink;
@@ -34,6 +36,14 @@ public:
     Picture ShownPicture() const { return picture_; }
     bool ConfigEnabled() const { return configEnabled_; }
     bool UpdateEnabled() const { return updateEnabled_; }
+    // Why the attention picture shows: the field and the reason, empty when nothing was refused.
+    const QString& Refusal() const { return refusal_; }
+
+    // The PC address the page proposes for a terminal address: the next one, except on loopback, where
+    // the next address may be another simulated terminal's and the PC is 127.0.0.1 anyway.
+    static std::array<int32_t, 4> PcOctetsFor(const std::array<int32_t, 4>& terminal);
+    // Whether an address lies in 127.0.0.0/8: no adapter is moved for such a terminal.
+    static bool IsLoopback(const QString& address);
 
     // Splits an address text into its four parts as the checks do; false when it has fewer than three
     // dots. Each part after a dot is taken from at most 15 characters; the fourth keeps any further dots.
@@ -55,6 +65,7 @@ private:
     void Guarded(const std::function<void()>& handler);
     void ApplyType(const TerminalTypeInfo& info);
     void ResetIndicators();
+    void Refuse(const QString& field, const QString& reason);
     void ShowOk();
     static PartCheck CheckPart(const QString& part, int32_t& value);
 
@@ -65,4 +76,5 @@ private:
     Picture picture_ = Picture::Info;
     bool configEnabled_ = false;
     bool updateEnabled_ = false;
+    QString refusal_;
 };
