@@ -7,7 +7,13 @@
 #include "netsetup/AdapterListLogic.h"
 #include "netsetup/PingCounter.h"
 #include "session/Session.h"
+#include "session/StartPageLogic.h"
 #include "session/TerminalType.h"
+
+QString AdapterSetup::LoopbackText()
+{
+    return QStringLiteral("Не требуются: терминал на этом компьютере");
+}
 
 QString AdapterSetup::Waiting()
 {
@@ -70,13 +76,33 @@ bool AdapterSetup::Reachable(Session& session, bool& error)
 bool AdapterSetup::SetAdapterInfo(Session& session)
 {
     WriteLog(QStringLiteral("TFPage4::SetAdapterInfo: старт"));
+    if (StartPageLogic::IsLoopback(session.DevAddr) || StartPageLogic::IsLoopback(session.my_ip_addr)) {
+        // A terminal on this PC's loopback (a simulator) is reached without any adapter; an adapter moved
+        // into 127.0.0.0/8 would only lose its network and could take another simulator's address.
+        WriteLog(QStringLiteral("SetAdapterInfo: адрес терминала на этом компьютере, настройка не нужна ") +
+                 session.DevAddr);
+        view_.SetMainRes(LoopbackText());
+        view_.SetDnsRes(QStringLiteral("Не требуются"));
+        view_.ShowNext(true);
+        view_.ShowBack(true);
+        return true;
+    }
     if (!session.AdapterList) {
         dialogs_.ErrorBox(QStringLiteral("Программная ошибка"), QStringLiteral("Отсутствует список сетевых карт"));
         return false;
     }
-    selected_ = AdapterListLogic::LastSelected(session.AdapterList.get());
-    if (!selected_)
+    const auto chosen = AdapterListLogic::LastSelected(session.AdapterList.get());
+    if (!chosen)
         return false;
+    if (selected_ && session.AdapterChanged && selected_->AdapterName != chosen->AdapterName && !stop_) {
+        // Another adapter is being moved (the next terminal hangs on another cable): the one moved before
+        // gets its settings back first, since only one is restored when the program ends, and two adapters
+        // in one subnet would leave the route to the terminal to chance.
+        WriteLog(QStringLiteral("SetAdapterInfo: восстановление предыдущей карты ") + selected_->AdapterName);
+        RestoreAdapter(selected_);
+        view_.SetTitle(QStringLiteral("Статус изменения сетевых настроек на вашем компьютере:"));
+    }
+    selected_ = chosen;
     const SIfcInfo& adapter = *selected_;
     view_.SetMainRes(Waiting());
     view_.SetDnsRes(Waiting());

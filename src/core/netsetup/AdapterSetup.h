@@ -52,6 +52,8 @@ public:
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
 
     static QString Waiting();
+    // What the page shows for a terminal on loopback, which needs no adapter change.
+    static QString LoopbackText();
 
 private:
     void LaunchError();
