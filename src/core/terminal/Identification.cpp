@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
+#include "session/TerminalChoice.h"
 #include "session/TerminalType.h"
 #include "terminal/DeviceParsers.h"
 #include "terminal/HttpProtocolError.h"
@@ -40,6 +41,16 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
     const QString& type = session.DevType;
     const bool kma = type == DevTypes::KmaRg || type == DevTypes::KmaRgRevB;
 
+    if (!retry && c_.ident.Terminal != TerminalChoice::Count()) {
+        // Another type or address was chosen: what the terminal before told (its name, the fallback
+        // already used) says nothing about this one.
+        c_.ident = IdentificationState{};
+        c_.ident.Terminal = TerminalChoice::Count();
+        page.DevText.clear();
+        page.picture = Page5State::Picture::Info;
+        if (session.Device)
+            session.Device->Name.clear();
+    }
     page.BtnUpdateEnabled = false;
     page.VersionText.clear();
     page.AttText = QStringLiteral("Идет запрос данных...");
