@@ -51,7 +51,8 @@ down() {
     rm -rf /etc/netns/"$prefix"-*
 }
 
-up() {
+# Makes the namespaces and cables and starts the simulators without waiting for them.
+make() {
     [ "$(id -u)" -eq 0 ] || { echo "the virtual cables need root" >&2; exit 1; }
     [ -x "$bin/kmsim" ] || { echo "$bin/kmsim is not built" >&2; exit 1; }
     down
@@ -62,7 +63,8 @@ up() {
     # lands here.
     mkdir -p /etc/netns/"$pc_ns"
     printf 'nameserver 10.200.1.1\n' >/etc/netns/"$pc_ns"/resolv.conf
-    local line type short factory start ns first=1 pids=()
+    local line type short factory start ns first=1
+    sim_pids=()
     for line in "${cables[@]}"; do
         read -r type short factory start <<<"$line"
         ns=$prefix-$short
@@ -81,22 +83,30 @@ up() {
         rm -f "$journal_dir/journal-$short.jsonl"
         ip netns exec "$ns" "$bin/kmsim" --type "$type" --address "${factory%/*}" --port 80 \
             --journal "$journal_dir/journal-$short.jsonl" >"$journal_dir/kmsim-$short.log" 2>&1 </dev/null &
-        pids+=($!)
+        sim_pids+=($!)
+        printf 'Adapter %-14s (%s) leads to a simulated %-12s at %s\n' "$ns" "$start" "$type" "${factory%/*}"
     done
-    local i=0
+}
+
+# Waits until every simulator listens; false (with its log) when one does not.
+ready() {
+    local line type short factory start i=0
     for line in "${cables[@]}"; do
         read -r type short factory start <<<"$line"
-        for _ in $(seq 100); do
-            grep -q "listening on" "$journal_dir/kmsim-$short.log" && break
-            kill -0 "${pids[$i]}" 2>/dev/null || break
+        for _ in $(seq 250); do
+            grep -q "listening on" "$journal_dir/kmsim-$short.log" 2>/dev/null && break
+            kill -0 "${sim_pids[$i]}" 2>/dev/null || break
             sleep 0.02
         done
-        grep -q "listening on" "$journal_dir/kmsim-$short.log" ||
-            { echo "kmsim for $type did not start:" >&2; cat "$journal_dir/kmsim-$short.log" >&2; down; exit 1; }
-        printf 'Adapter %-14s (%s) leads to a simulated %-12s at %s\n' "$prefix-$short" "${start}" "$type" \
-            "${factory%/*}"
+        grep -q "listening on" "$journal_dir/kmsim-$short.log" 2>/dev/null ||
+            { echo "kmsim for $type did not start:" >&2; cat "$journal_dir/kmsim-$short.log" >&2; return 1; }
         i=$((i + 1))
     done
+}
+
+up() {
+    make
+    ready || { down; exit 1; }
 }
 
 case "${1:-}" in
@@ -110,14 +120,16 @@ run)
     shift
     [ $# -gt 0 ] || { echo "run needs a command" >&2; exit 2; }
     trap down EXIT
-    up
+    make
     # In the background, so that a signal reaches the traps at once: the command is asked to end (the
-    # wizard puts the cable's settings back), and only then do the cables go.
+    # wizard puts the cable's settings back), and only then do the cables go. The window comes up while
+    # the simulators are still starting: nobody reaches a terminal before page 4.
     ip netns exec "$pc_ns" "$@" &
     child=$!
     stop() { kill -TERM "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; }
     trap 'stop; exit 130' INT
     trap 'stop; exit 143' TERM
+    ready || echo "the simulated terminals are not all there" >&2
     status=0
     wait "$child" || status=$?
     exit $status
