@@ -19,20 +19,20 @@
 
 namespace {
 
-struct Run
+struct Ran
 {
     int status = -1;
     QString out;
     QString err;
 };
 
-Run Exec(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+Ran Exec(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
          int ms = 60000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
-    Run r;
+    Ran r;
     if (!p.waitForStarted(5000) || !p.waitForFinished(ms)) {
         p.kill();
         p.waitForFinished(2000);
@@ -88,12 +88,12 @@ protected:
     {
         if (prefix.isEmpty())
             return;
-        Cables_(QStringLiteral("down"));
+        Script(QStringLiteral("down"));
         EXPECT_EQ(Leftovers(), QStringList());
         EXPECT_EQ(HostNetwork(), hostBefore);
     }
 
-    Run Cables_(const QString& verb, const QStringList& more = {})
+    Ran Script(const QString& verb, const QStringList& more = {})
     {
         return Exec(QStringLiteral("bash"), QStringList{QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), verb} + more,
                     env);
@@ -125,6 +125,11 @@ protected:
         for (const QString& c : Cables)
             pids += PidsIn(prefix + QLatin1Char('-') + c);
         return pids;
+    }
+    static QString Name(int pid)
+    {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        return comm.open(QIODevice::ReadOnly) ? QString::fromLatin1(comm.readAll()).trimmed() : QString();
     }
     // A process that ended but was not reaped yet (its parent was killed) counts as ended.
     static bool Alive(int pid)
@@ -160,7 +165,7 @@ protected:
 // identifies the terminal and puts the cable back. Down: nothing is left.
 TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
 {
-    const Run up = Cables_(QStringLiteral("up"));
+    const Ran up = Script(QStringLiteral("up"));
     ASSERT_EQ(up.status, 0) << up.err.toStdString();
     EXPECT_EQ(up.out.count(QStringLiteral(" leads to a simulated ")), 6) << up.out.toStdString();
     EXPECT_EQ(Leftovers(), Expected());
@@ -185,7 +190,7 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
     const QString before = InPc({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address"),
                                  QStringLiteral("show"), QStringLiteral("dev"), cable}) +
                            ReadFile(QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc/resolv.conf"));
-    const Run identify = Exec(QStringLiteral("ip"),
+    const Ran identify = Exec(QStringLiteral("ip"),
                               {QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc"),
                                QStringLiteral(KM_BIN_DIR "/kmctl"), QStringLiteral("identify"), QStringLiteral("--type"),
                                QStringLiteral("KMB-RG"), QStringLiteral("--adapter"), cable, QStringLiteral("--json"),
@@ -202,7 +207,7 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
               before);
 
     const QList<int> sims = SimulatorPids();
-    const Run down = Cables_(QStringLiteral("down"));
+    const Ran down = Script(QStringLiteral("down"));
     EXPECT_EQ(down.status, 0) << down.err.toStdString();
     EXPECT_EQ(Leftovers(), QStringList());
     for (int pid : sims)
@@ -224,11 +229,20 @@ TEST_F(DemoCables, InterruptedDemoCleansUpAndAKilledOneIsClearedByTheNext)
         demo.start(QStringLiteral("bash"), {QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), QStringLiteral("run"),
                                             QStringLiteral("sleep"), QStringLiteral("600")});
         ASSERT_TRUE(demo.waitForStarted(5000));
+        // Up when the command runs in the demo PC and a simulator in each terminal (an "ip -n" of the
+        // set-up counts in a namespace while it runs, so the programs are told by name).
         QElapsedTimer t;
         t.start();
-        while (PidsIn(prefix + QStringLiteral("-pc")).isEmpty() && t.elapsed() < 60000)
+        QList<int> inside;
+        while (t.elapsed() < 60000) {
+            inside.clear();
+            for (int pid : PidsIn(prefix + QStringLiteral("-pc")) + SimulatorPids())
+                if (const QString name = Name(pid); name == QStringLiteral("sleep") || name == QStringLiteral("kmsim"))
+                    inside << pid;
+            if (inside.size() == 7)
+                break;
             QThread::msleep(100);
-        const QList<int> inside = PidsIn(prefix + QStringLiteral("-pc")) + SimulatorPids();
+        }
         ASSERT_EQ(inside.size(), 7) << demo.readAllStandardError().toStdString();
         ::kill(int(demo.processId()), sig);
         ASSERT_TRUE(demo.waitForFinished(60000));
@@ -236,10 +250,10 @@ TEST_F(DemoCables, InterruptedDemoCleansUpAndAKilledOneIsClearedByTheNext)
             EXPECT_EQ(Leftovers(), QStringList());
         } else {
             EXPECT_EQ(Leftovers(), Expected());
-            const Run next = Cables_(QStringLiteral("up"));
+            const Ran next = Script(QStringLiteral("up"));
             ASSERT_EQ(next.status, 0) << next.err.toStdString();
             EXPECT_EQ(Leftovers(), Expected());
-            Cables_(QStringLiteral("down"));
+            Script(QStringLiteral("down"));
             EXPECT_EQ(Leftovers(), QStringList());
         }
         for (int pid : inside)

@@ -58,6 +58,7 @@ class WaitVerb : public Verb
 public:
     QString Name() const override { return QStringLiteral("identify"); }
     QString Summary() const override { return QString(); }
+    QString Example() const override { return QString(); }
     int Execute(CliContext& c) override
     {
         c.out << "verb running" << Qt::endl;
@@ -75,6 +76,7 @@ class ThrowingVerb : public Verb
 public:
     QString Name() const override { return QStringLiteral("identify"); }
     QString Summary() const override { return QString(); }
+    QString Example() const override { return QString(); }
     int Execute(CliContext&) override { throw std::runtime_error("verb failed"); }
 };
 
