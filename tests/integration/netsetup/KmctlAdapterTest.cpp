@@ -113,9 +113,10 @@ TEST_F(KmctlNetns, AdaptersInsideANamespace)
                                  QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("kmport1")});
     Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("set"),
                                  QStringLiteral("kmport0"), QStringLiteral("master"), QStringLiteral("kmbr0")});
+    // Which kinds this kernel can make varies (dummy and bond are modules); the bridge is needed for the port.
     const RunResult links = Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("-o"),
                                                          QStringLiteral("link")});
-    ASSERT_TRUE(links.out.contains(QStringLiteral("kmdummy0")) && links.out.contains(QStringLiteral("kmbr0")))
+    ASSERT_TRUE(links.out.contains(QStringLiteral("kmbr0")) && links.out.contains(QStringLiteral("kmport0")))
         << links.out.toStdString();
     const RunResult r =
         Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")}));
