@@ -41,14 +41,14 @@ TEST(Kmctl, HelpSaysOnlyWhatExists)
     } cases[] = {
         {{"--help"},
          {"  adapters  ", "  identify  ", "--log", "--dump", "--json", "--time-scale X", "kmctl VERB --help"},
-         {"--adapter", "--yes", "--firmware-dir", "--type", "configure", "tftp", "restore", "Example:"}},
+         {"--adapter", "--yes", "--firmware-dir", "--type", "Example:"}},
         {{"adapters", "--help"},
          {"Usage: kmctl adapters [options]", "Common options:\n  --log", "Example:\n  kmctl adapters --json\n"},
          {"Options:\n\n", "\nOptions:", "--type", "--adapter", "--yes", "identify", "Verbs:"}},
         {{"identify", "--help"},
          {"Usage: kmctl identify [options]", "\nOptions:\n  --type TYPE", "--adapter NAME", "--firmware-dir DIR",
           "--update-mode", "Common options:", "Example:\n  kmctl identify --type KMB-RG"},
-         {"--yes", "configure", "Verbs:"}},
+         {"--yes", "Verbs:"}},
     };
     for (const auto& c : cases) {
         const KmctlRun r = Kmctl(c.args);

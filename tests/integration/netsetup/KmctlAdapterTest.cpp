@@ -72,11 +72,15 @@ TEST(KmctlAdapters, ListsTheWiredAdaptersOfThisMachine)
         SCOPED_TRACE(name.toStdString());
         QFile type(net.filePath(name + QStringLiteral("/type")));
         const bool ether = type.open(QIODevice::ReadOnly) && type.readAll().trimmed() == "1";
-        const auto has = [&](const char* entry) { return QFileInfo::exists(net.filePath(name + QLatin1Char('/') + QLatin1String(entry))); };
-        if (ether && has("device") && !has("wireless") && !has("phy80211") && !has("master"))
+        const auto has = [&](const char* entry) {
+            return QFileInfo::exists(net.filePath(name + QLatin1Char('/') + QLatin1String(entry)));
+        };
+        if (ether && has("device") && !has("wireless") && !has("phy80211") && !has("master")) {
             EXPECT_TRUE(listed.contains(name));
-        if (!ether || name.startsWith(QStringLiteral("ifb")))
+        }
+        if (!ether || name.startsWith(QStringLiteral("ifb"))) {
             EXPECT_FALSE(listed.contains(name));
+        }
     }
     EXPECT_FALSE(listed.contains(QStringLiteral("lo")));
 }
