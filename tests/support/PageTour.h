@@ -17,6 +17,7 @@ inline void PickType(TMDialog& window, const QString& type)
 {
     auto* combo = window.findChild<QComboBox*>(QStringLiteral("ComboBoxDevice"));
     combo->setCurrentIndex(combo->findText(type));
+    Q_EMIT combo->activated(combo->currentIndex()); // what the user's pick sends
     ApplyConfigModeLinks(window.session().NavLinks);
     window.Page(1)->Enter(false); // page 1 only shows pictures and texts of the type
 }

@@ -49,6 +49,7 @@ int WalkChild(int argc, char** argv)
     for (const auto& [type, cable] : walk) {
         auto* combo = window.findChild<QComboBox*>(QStringLiteral("ComboBoxDevice"));
         combo->setCurrentIndex(combo->findText(type));
+        Q_EMIT combo->activated(combo->currentIndex());
         window.FMainPage1BtnConfigClick();
         window.BtnNextClick(); // page 2
         window.GoToPage(3, false);
