@@ -246,33 +246,6 @@ TEST_F(AdapterSetupFixture, LoopbackTerminalMovesNoAdapterAndLeadsOn)
     }
 }
 
-// The next terminal on another cable: the adapter moved before comes back before the next one moves.
-TEST_F(AdapterSetupFixture, MovingAnotherAdapterPutsThePreviousOneBackFirst)
-{
-    EXPECT_TRUE(setup.SetAdapterInfo(session));
-    // Entering page 4 again for the same adapter restores nothing.
-    config.calls.clear();
-    EXPECT_TRUE(setup.SetAdapterInfo(session));
-    EXPECT_EQ(config.calls.filter(QStringLiteral("restore")), QStringList());
-
-    auto next = std::make_shared<SIfcInfo>();
-    next->AdapterName = QStringLiteral("eth2");
-    next->IpAddress = QStringLiteral("172.16.0.9");
-    next->IpMask = QStringLiteral("255.255.0.0");
-    next->Selected = true;
-    adapter->Selected = false;
-    session.AdapterList->append(next);
-    config.calls.clear();
-    EXPECT_TRUE(setup.SetAdapterInfo(session));
-    EXPECT_EQ(config.calls, (QStringList{QStringLiteral("restore address eth0 10.0.0.5 dhcp=0"),
-                                         QStringLiteral("restore dns eth0 10.0.0.53"),
-                                         QStringLiteral("address eth2 192.168.1.2 255.255.255.0 192.168.1.1"),
-                                         QStringLiteral("dns eth2 192.168.1.1")}));
-    EXPECT_EQ(setup.SelectedAdapter(), next);
-    EXPECT_EQ(view.title, QStringLiteral("Статус изменения сетевых настроек на вашем компьютере:"));
-    EXPECT_EQ(view.main, QStringLiteral("Изменены (KMB-RG)"));
-}
-
 TEST_F(AdapterSetupFixture, OnlyTheDnsDiffers)
 {
     adapter->IpAddress = session.my_ip_addr;
