@@ -20,22 +20,53 @@ bool StartPageLogic::SplitAddress(const QString& text, QStringList& parts)
         if (dot < 0)
             return false;
         parts << rest.left(dot);
-        rest = rest.mid(dot + 1, 15);
+        // The last part keeps everything after the third dot: junk beyond a cut must not vanish unseen.
+        rest = i < 2 ? rest.mid(dot + 1, 15) : rest.mid(dot + 1);
     }
     parts << rest;
     return true;
+}
+
+bool StartPageLogic::PlainPart(const QString& part)
+{
+    // Decimal digits only, no sign, blank or leading zero: "010" would be octal 8 to libcurl and
+    // iproute2, so the PC would talk to another host than the one shown.
+    if (part.isEmpty() || (part.size() > 1 && part.at(0) == QLatin1Char('0')))
+        return false;
+    for (QChar ch : part)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool StartPageLogic::AddressValid(const QString& text)
+{
+    QStringList parts;
+    if (!SplitAddress(text, parts))
+        return false;
+    for (const QString& part : parts)
+        if (!PlainPart(part) || part.size() > 3 || part.toInt() > 255)
+            return false;
+    return true;
+}
+
+bool StartPageLogic::HostAddress(const std::array<int32_t, 4>& octets)
+{
+    // 0.x.x.x is "this network", 224 and above multicast, reserved and broadcast: no terminal or PC
+    // has such an address, and a mask typed into an address edit lands here too.
+    return octets[0] != 0 && octets[0] < 224;
 }
 
 StartPageLogic::PartCheck StartPageLogic::CheckPart(const QString& part, int32_t& value)
 {
     if (part.isEmpty())
         return PartCheck::Empty;
-    bool ok = false;
-    const int v = part.toInt(&ok, 10);
-    if (!ok)
+    if (!PlainPart(part))
         throw ConversionError{part};
-    value = v;
-    return v < 0 || v > 255 ? PartCheck::OutOfRange : PartCheck::Ok;
+    if (part.size() > 3)
+        return PartCheck::OutOfRange;
+    value = part.toInt();
+    return value > 255 ? PartCheck::OutOfRange : PartCheck::Ok;
 }
 
 void StartPageLogic::ResetIndicators()
@@ -82,6 +113,36 @@ void StartPageLogic::ApplyType(const TerminalTypeInfo& info)
     session_.DevType = type;
     const QString dev = session_.settings.DevAddr(type);
     const QString pc = session_.settings.PcAddr(type);
+    // A terminal address from the environment that no check would pass: say which variable holds it.
+    const bool badOverride = session_.settings.typeAddress.contains(type) && !TerminalAddressAcceptable(dev);
+    if (badOverride && dialogs_)
+        dialogs_->ErrorBox(QStringLiteral("AutoUpdateKmaKmb"),
+                           QStringLiteral("%1=\"%2\" — недопустимый IP-адрес терминала.")
+                               .arg(Settings::AddressVariable(type), dev));
+    try {
+        ApplyTypeAddresses(info, dev, pc);
+    } catch (const ConversionError&) {
+        if (!badOverride)
+            throw;
+    }
+    if (badOverride) {
+        ResetIndicators();
+        picture_ = Picture::Att;
+    }
+}
+
+bool StartPageLogic::TerminalAddressAcceptable(const QString& text)
+{
+    QStringList parts;
+    if (!AddressValid(text) || !SplitAddress(text, parts))
+        return false;
+    const std::array<int32_t, 4> octets{parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()};
+    return HostAddress(octets) && octets[3] != 255;
+}
+
+void StartPageLogic::ApplyTypeAddresses(const TerminalTypeInfo& info, const QString& dev, const QString& pc)
+{
+    const QString& type = info.type;
     WriteDevAddr(dev);
     WriteNetMask(info.mask);
     WriteCompAddr(pc);
@@ -183,6 +244,11 @@ void StartPageLogic::CheckDevAddr()
         picture_ = Picture::Att;
         return;
     }
+    if (!HostAddress(octets)) {
+        WriteLog(QStringLiteral("E host ") + devAddr_);
+        picture_ = Picture::Att;
+        return;
+    }
     session_.DevOctets = octets;
     session_.MyIpOctets = octets;
     session_.MyIpOctets[3] += 1;
@@ -261,6 +327,11 @@ void StartPageLogic::CheckCompAddr()
     }
     if (octets == d) {
         WriteLog(QStringLiteral("all match ") + diag);
+        picture_ = Picture::Att;
+        return;
+    }
+    if (!HostAddress(octets)) {
+        WriteLog(QStringLiteral("E card ") + diag);
         picture_ = Picture::Att;
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
 #include <functional>
 
 class DialogSink;
@@ -36,8 +38,17 @@ public:
     bool UpdateEnabled() const { return updateEnabled_; }
 
     // Splits an address text into its four parts as the checks do; false when it has fewer than three
-    // dots. Each part after a dot is taken from at most 15 characters; the fourth keeps any further dots.
+    // dots. The second and third parts are looked for in at most 15 characters after their dot; the
+    // fourth is all that follows the third dot, further dots and junk included.
     static bool SplitAddress(const QString& text, QStringList& parts);
+    // A part as the checks accept it: "0", or one to three decimal digits without a leading zero.
+    static bool PlainPart(const QString& part);
+    // Four plain parts from 0 to 255 (no host rules).
+    static bool AddressValid(const QString& text);
+    // Not 0.x.x.x and below 224.0.0.0: an address a terminal or a PC can have.
+    static bool HostAddress(const std::array<int32_t, 4>& octets);
+    // What the terminal address check accepts, as one test.
+    static bool TerminalAddressAcceptable(const QString& text);
 
 private:
     struct ConversionError
@@ -54,6 +65,7 @@ private:
     void CheckCompAddr();
     void Guarded(const std::function<void()>& handler);
     void ApplyType(const TerminalTypeInfo& info);
+    void ApplyTypeAddresses(const TerminalTypeInfo& info, const QString& dev, const QString& pc);
     void ResetIndicators();
     void ShowOk();
     static PartCheck CheckPart(const QString& part, int32_t& value);
