@@ -36,7 +36,8 @@ QList<QCommandLineOption> CommonOptions()
         {QStringLiteral("admin-account"), QStringLiteral("KMB types: use the web admin account (UseAdminAccount).")},
         {QStringLiteral("no-user-account"), QStringLiteral("KMB types: do not use the web user account (UseUserAccount off).")},
         {QStringLiteral("adapter"), QStringLiteral("identify, configure, update: move this wired adapter into the "
-                                                   "terminal's subnet first, restore it afterwards."),
+                                                   "terminal's subnet first, restore it afterwards; restore: only "
+                                                   "this adapter."),
          QStringLiteral("NAME")},
     };
 }
@@ -140,10 +141,10 @@ int RunKmctl(const QStringList& arguments)
     }
 
     if (parser.isSet(QStringLiteral("time-scale"))) {
-        bool ok = false;
-        const double scale = parser.value(QStringLiteral("time-scale")).toDouble(&ok);
-        if (!ok || scale <= 0) {
-            err << "kmctl: --time-scale needs a positive number" << Qt::endl;
+        double scale = 1.0;
+        if (!RealClock::ParseScale(parser.value(QStringLiteral("time-scale")), scale)) {
+            err << "kmctl: --time-scale needs a finite number above 0, not "
+                << parser.value(QStringLiteral("time-scale")) << Qt::endl;
             return 2;
         }
         SetProgramTimeScale(scale);
@@ -169,7 +170,7 @@ int RunKmctl(const QStringList& arguments)
     }
     if (!ApplyAddresses(context))
         return 2;
-    if (parser.isSet(QStringLiteral("adapter"))) {
+    if (parser.isSet(QStringLiteral("adapter")) && verb->Name() != QStringLiteral("restore")) {
         if (!AdapterGuard::Accepts(verb->Name())) {
             err << "kmctl: --adapter goes with identify, configure and update" << Qt::endl;
             return 2;

@@ -38,6 +38,9 @@ Settings Settings::FromEnvironment(const QProcessEnvironment& env)
     const int port = env.value(QStringLiteral("KM_HTTP_PORT")).toInt(&ok);
     if (ok && port > 0 && port < 65536)
         s.httpPort = port;
+    const double budget = env.value(QStringLiteral("KM_IDENTIFY_BUDGET")).toDouble(&ok);
+    if (ok && budget > 0 && budget <= 24 * 3600)
+        s.identifyBudgetMs = int(budget * 1000);
     for (const auto& t : TerminalTypes()) {
         const QString key = AddressVariable(t.type);
         if (env.contains(key) && !env.value(key).trimmed().isEmpty())

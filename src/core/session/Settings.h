@@ -11,6 +11,7 @@
 //   KM_USE_ADMIN_ACCOUNT, KM_USE_USER_ACCOUNT            "1"/"0": the KMB account flags
 //   KM_ADDRESS_<TYPE>                                    terminal address of a type, e.g. KM_ADDRESS_KMB_RG_REV_C
 //   KM_HTTP_PORT                                         port of the terminals' web servers (80)
+//   KM_IDENTIFY_BUDGET                                   seconds identification with its probes may take (90)
 struct Settings
 {
     QString webUserName = QStringLiteral("user");
@@ -22,6 +23,8 @@ struct Settings
     bool UseAdminAccount = false;
     bool UseUserAccount = true;
     int httpPort = 80;
+    // Overall time identification with its probes may take, in program milliseconds.
+    int identifyBudgetMs = 90000;
     // Terminal address per type string, where it differs from the factory address.
     QMap<QString, QString> typeAddress;
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class HttpProtocolError;
+class SocketError;
 struct TerminalContext;
 
 // A probe of which services the terminal's web account may configure. One object per identification
@@ -25,5 +27,9 @@ public:
     virtual QString ClassName() const = 0;
 
 protected:
+    // Notes a page the probe could not read, so the run is not taken for a terminal that forbids.
+    void NoteSocketFailure(const QString& url, const SocketError& error);
+    void NoteHttpFailure(const QString& url, const HttpProtocolError& error);
+
     TerminalContext& c_;
 };

@@ -83,6 +83,7 @@ int CheckServiceAllow_Deprecated::TryToGetKmb22Device()
     try {
         page = c_.web.FetchPage(url);
     } catch (const SocketError& e) {
+        NoteSocketFailure(url, e);
         ProbeReport::Socket(c_.dialogs, c_.host, e);
         return -1;
     } catch (const HttpProtocolError& e) {
@@ -123,9 +124,11 @@ int CheckServiceAllow_Deprecated::TryToGetKmb22b2858Device()
     try {
         page = c_.web.FetchPage(url);
     } catch (const SocketError& e) {
+        NoteSocketFailure(url, e);
         ProbeReport::Socket(c_.dialogs, c_.host, e);
         return -1;
     } catch (const HttpProtocolError& e) {
+        NoteHttpFailure(url, e);
         ProbeReport::Http(c_.dialogs, c_.host, url, e);
         return -1;
     }
@@ -177,6 +180,7 @@ int CheckServiceAllow_Deprecated::CheckPermission(const PermissionPage& p)
     try {
         c_.web.FetchPage(url); // only whether the account may open it counts
     } catch (const SocketError& e) {
+        NoteSocketFailure(url, e);
         ProbeReport::Socket(c_.dialogs, c_.host, e);
         return -1;
     } catch (const HttpProtocolError& e) {
@@ -192,6 +196,7 @@ int CheckServiceAllow_Deprecated::CheckPermission(const PermissionPage& p)
     try {
         page = c_.web.FetchPage(menu);
     } catch (const SocketError& e) {
+        NoteSocketFailure(menu, e);
         ProbeReport::Socket(c_.dialogs, c_.host, e);
         return -2;
     } catch (const HttpProtocolError& e) {
@@ -238,6 +243,7 @@ int CheckServiceAllow_Deprecated::KmbCheckPppNatEnabled()
     try {
         page = c_.web.FetchPage(url);
     } catch (const SocketError& e) {
+        NoteSocketFailure(url, e);
         ProbeReport::Socket(c_.dialogs, c_.host, e);
         return -2;
     } catch (const HttpProtocolError& e) {

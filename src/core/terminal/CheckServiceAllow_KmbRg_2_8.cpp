@@ -19,10 +19,12 @@ std::optional<QStringList> CheckServiceAllow_KmbRg_2_8::getMainHtml()
         page = c_.web.FetchPage(url);
     } catch (const SocketError& e) {
         WriteLog(prefix + QString::number(e.Code()));
+        NoteSocketFailure(url, e);
         ProbeReport::Socket(c_.dialogs, c_.host, e, false);
         return std::nullopt;
     } catch (const HttpProtocolError& e) {
         WriteLog(prefix + QString::number(e.Status()));
+        NoteHttpFailure(url, e);
         ProbeReport::Http(c_.dialogs, c_.host, url, e, false);
         return std::nullopt;
     }

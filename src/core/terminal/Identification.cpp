@@ -40,6 +40,7 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
     const QString& type = session.DevType;
     const bool kma = type == DevTypes::KmaRg || type == DevTypes::KmaRgRevB;
 
+    c_.ident.ProbeErrors.clear();
     page.BtnUpdateEnabled = false;
     page.VersionText.clear();
     page.AttText = QStringLiteral("Идет запрос данных...");

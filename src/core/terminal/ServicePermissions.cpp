@@ -8,6 +8,9 @@
 #include "terminal/CheckServiceAllow_KmbRg_2_8.h"
 #include "terminal/CheckServiceAllow_KmbRg_RevB.h"
 #include "terminal/CheckServiceAllow_KmbRg_RevC.h"
+#include "terminal/HttpProtocolError.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/SocketError.h"
 #include "terminal/TerminalContext.h"
 #include "terminal/WizardHost.h"
 
@@ -55,4 +58,25 @@ QList<int> ChaeckUsageAllPages(Session& session, WizardHost& host)
         host.SetBackLink(chain[i + 1], true, chain[i]);
     }
     return chain;
+}
+
+namespace {
+// "http://host[:port]/path?query" -> "path?query"
+QString PagePath(const QString& url)
+{
+    const qsizetype scheme = url.indexOf(QStringLiteral("://"));
+    const qsizetype slash = url.indexOf(QLatin1Char('/'), scheme < 0 ? 0 : scheme + 3);
+    return slash < 0 ? url : url.mid(slash + 1);
+}
+} // namespace
+
+void CheckServiceAllow::NoteSocketFailure(const QString& url, const SocketError& error)
+{
+    c_.ident.ProbeErrors.append(
+        {PagePath(url), QStringLiteral("socket error %1: %2").arg(error.Code()).arg(QString::fromStdString(error.what()))});
+}
+
+void CheckServiceAllow::NoteHttpFailure(const QString& url, const HttpProtocolError& error)
+{
+    c_.ident.ProbeErrors.append({PagePath(url), QStringLiteral("HTTP %1").arg(error.Status())});
 }
