@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build, the tests and the demo need (as root; skipped when present).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libboost-regex-dev
-          libcurl4-openssl-dev libgtest-dev libgmock-dev fonts-dejavu-core iproute2 iputils-ping xvfb xauth)
+          libcurl4-openssl-dev libgtest-dev libgmock-dev fonts-dejavu-core iproute2 iputils-ping xvfb xauth
+          clang-14 libfuzzer-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
