@@ -1,5 +1,6 @@
 #include "AdapterGuard.h"
 
+#include "ConsoleSetupView.h"
 #include "Dialogs.h"
 #include "NetPlatform.h"
 #include "RealClock.h"
@@ -13,32 +14,6 @@
 
 namespace {
 
-// Page 4 on the console: every status change is one line on standard error.
-class ConsoleSetupView : public AdapterSetupView
-{
-public:
-    explicit ConsoleSetupView(QTextStream& err)
-        : err_(err)
-    {
-    }
-    void SetTitle(const QString& text) override { err_ << text << Qt::endl; }
-    void SetMainRes(const QString& text) override { Line(QStringLiteral("Сетевые настройки: "), text, main_); }
-    void SetDnsRes(const QString& text) override { Line(QStringLiteral("DNS настройки: "), text, dns_); }
-    void ShowNext(bool) override {}
-    void ShowBack(bool) override {}
-
-private:
-    void Line(const QString& label, const QString& text, QString& last)
-    {
-        if (text == last)
-            return;
-        last = text;
-        err_ << label << text << Qt::endl;
-    }
-    QTextStream& err_;
-    QString main_, dns_;
-};
-
 class GuardCloseHost : public CloseHost
 {
 public:
@@ -49,6 +24,11 @@ public:
     }
     void DisconnectWebClient() override {}
     void RestoreAdapter() override { setup_.RestoreAdapterInfo(session_); }
+    void KeepAdapterChange() override
+    {
+        if (const auto chosen = AdapterListLogic::LastSelected(session_.AdapterList.get()))
+            setup_.KeepChange(*chosen);
+    }
 
 private:
     AdapterSetup& setup_;
@@ -56,6 +36,15 @@ private:
 };
 
 } // namespace
+
+AdapterSetup::StaleOutcome AdapterGuard::RestoreStaleAdapters(AdapterSetup& setup, QTextStream& err,
+                                                              const QString& adapterName)
+{
+    const auto outcome = setup.RestoreStale(adapterName, false);
+    for (const QString& line : outcome.report)
+        err << "kmctl: " << line << Qt::endl;
+    return outcome;
+}
 
 bool AdapterGuard::Accepts(const QString& verbName)
 {
@@ -70,6 +59,16 @@ int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
         c.err << "kmctl: --adapter needs --type" << Qt::endl;
         return 2;
     }
+    const auto configurator = NetPlatform::CreateConfigurator();
+    const auto echo = NetPlatform::CreateEchoClient();
+    const auto store = NetPlatform::CreateRestoreStore();
+    ConsoleSetupView view(c.err);
+    AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
+    setup.SetRestoreStore(store.get());
+    // An earlier run that was killed in the middle of its change left its record: its settings come
+    // back first, or they would be taken for the ones to restore after this run.
+    RestoreStaleAdapters(setup, c.err, QString());
+
     QList<DiscoveredAdapter> found;
     if (!NetPlatform::CreateAdapterSource()->Discover(found)) {
         c.err << "kmctl: the adapters of this PC cannot be read" << Qt::endl;
@@ -88,11 +87,6 @@ int AdapterGuard::Run(CliContext& c, Verb& verb, const QString& adapterName)
         return 2;
     }
     chosen->Selected = true;
-
-    const auto configurator = NetPlatform::CreateConfigurator();
-    const auto echo = NetPlatform::CreateEchoClient();
-    ConsoleSetupView view(c.err);
-    AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
     GuardCloseHost host(setup, session);
 
     bool changing = false;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Verb.h"
+#include "netsetup/AdapterSetup.h"
+
+class QTextStream;
 
 // kmctl's --adapter: moves the named adapter into the terminal's subnet (with the reachability
 // check) before a verb runs, and restores it when the verb ends, unless a configuration was written,
@@ -10,6 +13,10 @@ class AdapterGuard
 public:
     // Verbs that accept --adapter.
     static bool Accepts(const QString& verbName);
-    // Runs the verb inside the guard; returns the exit status.
+    // Runs the verb inside the guard; returns the exit status. Adapters an earlier run left changed
+    // (killed before its restore) are put back first.
     static int Run(CliContext& context, Verb& verb, const QString& adapterName);
+    // The restore of what killed runs left behind, told line by line on `err`.
+    static AdapterSetup::StaleOutcome RestoreStaleAdapters(AdapterSetup& setup, QTextStream& err,
+                                                           const QString& adapterName);
 };

@@ -2,6 +2,7 @@
 
 #include "AdaptersVerb.h"
 #include "IdentifyVerb.h"
+#include "RestoreVerb.h"
 
 std::vector<std::unique_ptr<Verb>> AllVerbs()
 {
@@ -9,5 +10,6 @@ std::vector<std::unique_ptr<Verb>> AllVerbs()
     // Each verb adds one line here.
     verbs.push_back(std::make_unique<AdaptersVerb>());
     verbs.push_back(std::make_unique<IdentifyVerb>());
+    verbs.push_back(std::make_unique<RestoreVerb>());
     return verbs;
 }

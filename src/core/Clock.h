@@ -12,6 +12,13 @@ public:
     virtual qint64 NowMs() const = 0;
     // Blocks the caller for the given program time; front ends keep their window painting meanwhile.
     virtual void SleepMs(int ms) = 0;
+    // The program is ending: a sleep under way returns at once, and so does every later one, so a
+    // termination that arrives in the middle of a wait is acted on without waiting it out.
+    virtual void Interrupt() { interrupted_ = true; }
+    bool Interrupted() const { return interrupted_; }
+
+protected:
+    bool interrupted_ = false;
 };
 
 // A clock that only moves when told to: sleeping advances it at once.
@@ -19,7 +26,13 @@ class ManualClock : public Clock
 {
 public:
     qint64 NowMs() const override { return now_; }
-    void SleepMs(int ms) override { now_ += ms; slept_ += ms; }
+    void SleepMs(int ms) override
+    {
+        if (interrupted_)
+            return;
+        now_ += ms;
+        slept_ += ms;
+    }
     void Advance(qint64 ms) { now_ += ms; }
     qint64 TotalSlept() const { return slept_; }
 

@@ -138,6 +138,9 @@ bool TMDialog::FormCreate()
     } catch (const CatalogueError& e) {
         dialogs_->ErrorBox(QStringLiteral("AutoUpdateKmaKmb"), QString::fromStdString(e.what()));
     }
+    // A run killed in the middle of its change left the adapter in the terminal's subnet: offer to put
+    // it back before anything else.
+    static_cast<TFPage4*>(pages_[4])->RestoreLeftChanges();
     return true;
 }
 
@@ -320,6 +323,11 @@ void TMDialog::DisconnectWebClient()
 {
     if (webDisconnect_)
         webDisconnect_();
+}
+
+void TMDialog::KeepAdapterChange()
+{
+    static_cast<TFPage4*>(pages_[4])->KeepChange();
 }
 
 void TMDialog::RestoreAdapter()

@@ -92,6 +92,7 @@ private:
     // CloseHost
     void DisconnectWebClient() override;
     void RestoreAdapter() override;
+    void KeepAdapterChange() override;
 
     void SetOuterHeight(int height);
 

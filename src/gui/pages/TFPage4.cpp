@@ -5,6 +5,7 @@
 #include "RealClock.h"
 #include "TMDialog.h"
 #include "TerminationSignals.h"
+#include "diag/Diag.h"
 #include "netsetup/AdapterListLogic.h"
 #include "ui_TFPage4.h"
 
@@ -32,6 +33,13 @@ void TFPage4::SetServices(std::unique_ptr<AdapterConfigurator> configurator, std
     setup_.reset();
 }
 
+void TFPage4::SetRestoreStore(std::unique_ptr<RestoreStore> store)
+{
+    store_ = std::move(store);
+    if (setup_)
+        setup_->SetRestoreStore(store_.get());
+}
+
 AdapterSetup& TFPage4::Setup()
 {
     if (!setup_) {
@@ -39,10 +47,31 @@ AdapterSetup& TFPage4::Setup()
             configurator_ = NetPlatform::CreateConfigurator();
         if (!echo_)
             echo_ = NetPlatform::CreateEchoClient();
+        if (!store_)
+            store_ = NetPlatform::CreateRestoreStore();
         setup_ = std::make_unique<AdapterSetup>(*configurator_, *echo_, ProgramClock(), dlg.dialogs(),
                                                 static_cast<AdapterSetupView&>(*this));
+        setup_->SetRestoreStore(store_.get());
     }
     return *setup_;
+}
+
+bool TFPage4::RestoreLeftChanges()
+{
+    const auto outcome = Setup().RestoreStale(QString(), true);
+    for (const QString& line : outcome.report)
+        WriteLog(line);
+    if (outcome.failed > 0)
+        dlg.dialogs().ErrorBox(QStringLiteral("Восстановление настроек"),
+                               QStringLiteral("Не удалось восстановить настройки сетевой карты.\nПодробности: "
+                                              "kmctl restore"));
+    return outcome.failed == 0;
+}
+
+void TFPage4::KeepChange()
+{
+    if (const auto chosen = AdapterListLogic::LastSelected(dlg.session().AdapterList.get()))
+        Setup().KeepChange(*chosen);
 }
 
 void TFPage4::Enter(bool)
