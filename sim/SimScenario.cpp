@@ -48,6 +48,8 @@ SimFault SimFault::Parse(const QJsonValue& value, QString* error)
         f.kind = Kind::Garbled;
     } else if (kind == QLatin1String("oversized")) {
         f.kind = Kind::Oversized;
+    } else if (kind == QLatin1String("blank_lines")) {
+        f.kind = Kind::BlankLines;
     } else if (kind == QLatin1String("stall")) {
         f.kind = Kind::Stall;
     } else if (kind == QLatin1String("stall_mid")) {
@@ -330,5 +332,5 @@ QString SimScenario::KeysHelp()
         "  oversized_bytes     size of an \"oversized\" page\n"
         "  faults              {\"page path or *\": fault or {\"kind\": fault, \"times\": n}}, fault one of\n"
         "                      401, 404 (any error status), \"not_found_text\", \"garbled\", \"oversized\",\n"
-        "                      \"stall\", \"stall_mid\", \"drop\", \"drop_mid\"\n");
+        "                      \"blank_lines\", \"stall\", \"stall_mid\", \"drop\", \"drop_mid\"\n");
 }

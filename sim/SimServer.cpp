@@ -168,6 +168,9 @@ void SimServer::Answer(QTcpSocket* socket, const SimHttpRequest& request)
         }
         break;
     }
+    case Kind::BlankLines:
+        response.body = QByteArray(8000000, '\n');
+        break;
     default:
         break;
     }
