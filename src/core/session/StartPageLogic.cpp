@@ -16,12 +16,13 @@ bool StartPageLogic::SplitAddress(const QString& text, QStringList& parts)
     parts.clear();
     QString rest = text;
     for (int i = 0; i < 3; ++i) {
-        const int dot = rest.indexOf(QLatin1Char('.'));
+        // After the first dot, the next one is looked for in at most 15 characters; what follows the
+        // third dot is kept whole, so junk after the last part cannot be cut away unseen.
+        const int dot = (i == 0 ? rest : rest.left(15)).indexOf(QLatin1Char('.'));
         if (dot < 0)
             return false;
         parts << rest.left(dot);
-        // The last part keeps everything after the third dot: junk beyond a cut must not vanish unseen.
-        rest = i < 2 ? rest.mid(dot + 1, 15) : rest.mid(dot + 1);
+        rest = rest.mid(dot + 1);
     }
     parts << rest;
     return true;

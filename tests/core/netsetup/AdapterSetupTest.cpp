@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
-#include <QTimeZone>
 #include <deque>
 
 namespace {
@@ -400,7 +399,7 @@ public:
             return false;
         }
         r.pid = 4242;
-        r.time = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::UTC);
+        r.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
         records.insert(r.saved.AdapterName, r);
         return true;
     }
@@ -514,7 +513,7 @@ TEST_F(AdapterSetupFixture, StaleRecordsAreRestoredAfterTheUserAgreesAndLiveOnes
     dead.saved.IpAddress = QStringLiteral("10.0.0.5");
     dead.backend = QStringLiteral("iproute2");
     dead.pid = 100;
-    dead.time = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::UTC);
+    dead.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
     RestoreRecord live = dead;
     live.saved.AdapterName = QStringLiteral("eth1");
     live.pid = 200;
@@ -566,7 +565,7 @@ TEST(RestoreRecord, SurvivesItsFileAndAgesItsLifetimes)
     r.resolverText = QByteArray("nameserver 10.9.8.53\n\0binary", 28);
     r.pid = 1234;
     r.pidStart = 99;
-    r.time = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::UTC);
+    r.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
     const auto back = RestoreRecord::FromJson(r.ToJson());
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->saved.AdapterName, r.saved.AdapterName);

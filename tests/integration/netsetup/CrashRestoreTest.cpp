@@ -28,7 +28,7 @@ QString SelfPath()
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
-struct Run
+struct KmctlResult
 {
     int status = -1;
     QString out, err;
@@ -60,12 +60,12 @@ protected:
     }
 
     // kmctl inside the PC namespace, to its end.
-    Run Kmctl(const QStringList& arguments, int ms = 60000)
+    KmctlResult Kmctl(const QStringList& arguments, int ms = 60000)
     {
         QProcess p;
         p.setProcessEnvironment(Env());
         p.start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), arguments));
-        Run r;
+        KmctlResult r;
         if (!p.waitForStarted(5000) || !p.waitForFinished(ms)) {
             p.kill();
             p.waitForFinished(2000);
@@ -159,7 +159,7 @@ TEST_F(CrashRestore, KilledInTheSettleWaitTheNextRunRestoresFirst)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(pair->SetTerminalLink(false));
-    const Run next = Kmctl(IdentifyArgs() + QStringList{QStringLiteral("--time-scale"), QStringLiteral("0.01")});
+    const KmctlResult next = Kmctl(IdentifyArgs() + QStringList{QStringLiteral("--time-scale"), QStringLiteral("0.01")});
     EXPECT_TRUE(next.err.contains(QStringLiteral("kmctl: kmlan0: restored the settings saved at")))
         << next.err.toStdString();
     ExpectOriginalSettings();
@@ -178,12 +178,12 @@ TEST_F(CrashRestore, KilledDuringAStalledFetchKmctlRestoreBringsItBack)
     sim.waitForFinished(5000);
     if (HasFatalFailure())
         return;
-    const Run r = Kmctl({QStringLiteral("restore")});
+    const KmctlResult r = Kmctl({QStringLiteral("restore")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("kmctl: kmlan0: restored the settings saved at"))) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
     ExpectOriginalSettings();
-    const Run again = Kmctl({QStringLiteral("restore")});
+    const KmctlResult again = Kmctl({QStringLiteral("restore")});
     EXPECT_EQ(again.status, 0);
     EXPECT_TRUE(again.out.contains(QStringLiteral("nothing to restore"))) << again.out.toStdString();
 }
@@ -196,11 +196,11 @@ TEST_F(CrashRestore, DhcpAdapterComesBackDynamic)
     KillDuring(QString(), 1000);
     if (HasFatalFailure())
         return;
-    const Run other = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmother0")});
+    const KmctlResult other = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmother0")});
     EXPECT_TRUE(other.out.contains(QStringLiteral("nothing to restore for kmother0"))) << other.out.toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
 
-    const Run r = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf)});
+    const KmctlResult r = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf)});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     ExpectOriginalSettings();
     const QString details = pair->PcAddressDetails();
@@ -220,7 +220,7 @@ TEST_F(CrashRestore, ARecordOfARunningProcessIsLeftAlone)
     while (QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty() &&
            t.elapsed() < 20000)
         QThread::msleep(20);
-    const Run r = Kmctl({QStringLiteral("restore")});
+    const KmctlResult r = Kmctl({QStringLiteral("restore")});
     EXPECT_TRUE(r.out.contains(QStringLiteral("kmlan0: being changed by process"))) << r.out.toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
     ::kill(pid_t(p.processId()), SIGTERM);
@@ -259,7 +259,8 @@ TEST_F(CrashRestore, AKillWhileTheResolverIsRewrittenNeverLeavesItEmpty)
             QString said;
             while (!said.contains(QStringLiteral("looping")) && child.waitForReadyRead(10000))
                 said += QString::fromUtf8(child.readAllStandardOutput());
-            ASSERT_TRUE(said.contains(QStringLiteral("looping"))) << said.toStdString();
+            ASSERT_TRUE(said.contains(QStringLiteral("looping")))
+                << (inNamespace ? "bind-mounted: " : "plain: ") << said.toStdString();
             QThread::msleep(1 + QRandomGenerator::global()->bounded(30));
             ::kill(pid_t(child.processId()), SIGKILL);
             ASSERT_TRUE(child.waitForFinished(5000));

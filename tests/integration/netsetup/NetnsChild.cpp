@@ -178,7 +178,11 @@ void RunNetnsChildIfAsked()
     // Refuse to run anywhere but in a namespace made by NetnsPair: its resolver file must be the one
     // mounted over the system's, or a change would reach this machine's own settings.
     QFile resolver(QStringLiteral("/etc/resolv.conf"));
-    if (!resolver.open(QIODevice::ReadOnly) || resolver.readAll() != NetnsPair::ResolverText) {
+    // The resolver loop leaves one of its own texts behind, all of them in the test's "search test" form.
+    const auto ours = [&](const QByteArray& text) {
+        return what == "resolver-loop" ? text.startsWith("search test\nnameserver ") : text == NetnsPair::ResolverText;
+    };
+    if (!resolver.open(QIODevice::ReadOnly) || !ours(resolver.readAll())) {
         out << "not in a test namespace" << Qt::endl;
         std::exit(5);
     }
