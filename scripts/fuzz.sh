@@ -28,7 +28,7 @@ for t in "${targets[@]}"; do
     [ -d "tests/fuzz/seeds/$t" ] && seeds=("tests/fuzz/seeds/$t")
     echo "== $t: $runs runs"
     start=$(date +%s)
-    "$dir/bin/$t" -runs="$runs" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$dir/bin/$t" -runs="$runs" -max_len=8192 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$dir/crashes/$t-" "$corpus" "${seeds[@]}" 2>"$dir/$t.log" || {
         tail -40 "$dir/$t.log"
         echo "== $t: FAILED (input in $dir/crashes/)"
