@@ -4,6 +4,7 @@
 #include "PageStyle.h"
 #include "RealClock.h"
 #include "TMDialog.h"
+#include "Dialogs.h"
 #include "TerminationSignals.h"
 #include "diag/Diag.h"
 #include "netsetup/AdapterListLogic.h"
