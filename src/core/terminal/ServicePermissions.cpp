@@ -30,8 +30,11 @@ std::unique_ptr<CheckServiceAllow> ChooseServiceProbe(TerminalContext& context)
 
 QList<int> ConfigurationChain(const Session& session)
 {
-    const TDevice empty;
-    const TDevice& d = session.Device ? *session.Device : empty;
+    return session.Device ? ConfigurationChain(*session.Device) : ConfigurationChain(TDevice());
+}
+
+QList<int> ConfigurationChain(const TDevice& d)
+{
     QList<int> chain{7};
     if (d.UseInternet)
         chain << 8;

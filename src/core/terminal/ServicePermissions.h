@@ -6,6 +6,7 @@
 #include <memory>
 
 struct Session;
+struct TDevice;
 class WizardHost;
 
 // The probe for the terminal type and the KMB firmware generation last recorded:
@@ -18,6 +19,7 @@ std::unique_ptr<CheckServiceAllow> ChooseServiceProbe(TerminalContext& context);
 // The configuration pages the terminal allows, in order: 7; 8 with Internet; 9 with telephony; 10 with
 // WiFi; then 11 with P2P, else 12.
 QList<int> ConfigurationChain(const Session& session);
+QList<int> ConfigurationChain(const TDevice& device);
 
 // Rewires Next and Back between neighbours of the chain; links of pages outside it stay as they are.
 // Returns the chain.

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct TDevice;
+
+// The rules the configuration pages check their input by, shared with kmctl's choices file so that a
+// file is refused exactly where the pages would not let the user go on.
+namespace ChoiceRules {
+
+// ---- Port roles
+// List texts; the list index is the stored role.
+const QStringList& LanRoleNames();   // "ПК", "STB", "VoIP"
+const QStringList& PhoneRoleNames(); // "X", "Тел"
+
+// ---- Internet login: the words the empty fields show and the record keeps.
+inline const QString PppoeLoginPlaceholder = QStringLiteral("login");
+inline const QString PppoePassPlaceholder = QStringLiteral("password");
+// Text of a placeholder field after a mouse click into it, and after leaving it.
+QString TextAfterClick(const QString& text, const QString& placeholder);
+QString TextAfterLeave(const QString& text, const QString& placeholder);
+
+// ---- Telephony
+constexpr int PhoneNumberMaxLength = 10;
+// Digits only, at most 10: what the number fields let through.
+bool IsPhoneNumberText(const QString& text);
+// Next on the telephony page: the domain is given and every used port (role not 0) has its number and
+// password.
+bool IsPhoneInputValid(const TDevice& device);
+
+// ---- WiFi
+constexpr int SsidMaxLength = 32;
+// Characters besides digits and Latin letters, at the first position and elsewhere. They are equal, so
+// none of them may open a name.
+inline const QString WifiNameFirstSet = QStringLiteral("-_.!;,#");
+inline const QString WifiNameLaterSet = QStringLiteral("-_.!;,#");
+inline const QString WifiNameErrorCaption = QStringLiteral("Ошибка ввода");
+inline const QString WifiNameErrorText = QStringLiteral("Недопустимый символ");
+inline const QString SsidTooLongText = QStringLiteral("Максимальная длина параметра – 32 символа.");
+// The key filter of the name field: a character typed with the caret at `position`. Codes up to 32
+// (space and control keys such as Backspace) pass.
+bool WifiNameCharAccepted(QChar c, int position);
+// A whole name as if typed from the start: at most 32 characters, each one passing the filter; control
+// characters cannot be typed into the field and are refused.
+bool IsWifiNameValid(const QString& name);
+
+// Security modes, by list index: 0 "Выкл", 1 "WEP", 2 "WPA", 3 "WPA2", 4 "WPA и WPA2".
+const QStringList& WifiSecModeNames();
+constexpr int WifiModeNone = -1; // no mode selected in the list
+// Shortest key the mode takes: 0 for off, 5 for WEP, 8 for the WPA modes.
+int WifiKeyMinLength(int mode);
+// Next on the WiFi page with WiFi on: never without a mode; always with mode 0; otherwise a name and a key
+// of the mode's minimum length.
+bool IsWifiInputValid(int mode, const QString& name, const QString& key);
+
+// ---- Forwarded ports
+enum class PortPair { Torrent, DcTcp, DcUdp };
+inline const QString PortErrorCaption = QStringLiteral("Ошибочное значение");
+// The field's own message, e.g. "Неверно задан TCP MAX порт для DC++".
+QString PortMessage(PortPair pair, bool maximum);
+// Digits only: what the port fields let through (leading zeros kept).
+bool IsPortText(const QString& text);
+// The number a digit text stands for; texts longer than any port give a number above 65536.
+qint64 PortNumber(const QString& digits);
+// A minimum of 0 to 65535 and a maximum below 65536: otherwise the field shows its message.
+bool IsPortMinInRange(const QString& digits);
+bool IsPortMaxInRange(const QString& digits);
+// A pair that lets the page go on: both empty, or both given with the maximum not below the minimum.
+bool IsPortPairComplete(const QString& min, const QString& max);
+
+} // namespace ChoiceRules
