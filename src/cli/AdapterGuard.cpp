@@ -26,7 +26,7 @@ public:
     void RestoreAdapter() override { setup_.RestoreAdapterInfo(session_); }
     void KeepAdapterChange() override
     {
-        if (const auto chosen = AdapterListLogic::LastSelected(session_.AdapterList.get()))
+        if (const auto chosen = session_.SavedAdapter)
             setup_.KeepChange(*chosen);
     }
 

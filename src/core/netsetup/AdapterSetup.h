@@ -36,7 +36,8 @@ public:
 
     // True when the terminal answered.
     bool SetAdapterInfo(Session& session);
-    // True when every restore step succeeded (or there was nothing to restore).
+    // Puts back the settings saved before the first change. True when every restore step succeeded
+    // (or there was nothing to restore).
     bool RestoreAdapterInfo(Session& session);
     // The restore of one saved record (the chosen one of a list that is already released).
     bool RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved);
@@ -81,11 +82,14 @@ public:
     static QString RestoreQuestion(const RestoreRecord& record);
 
     static QString Waiting();
+    static QString ChangeTitle(); // Label1 while a change runs
+
 
 private:
     void LaunchError();
     // Writes the record of the adapter before its first change (once per adapter and run).
     void RecordBeforeChange(const SIfcInfo& adapter);
+    static void MarkChanged(Session& session, const SIfcInfo& adapter);
 
     AdapterConfigurator& configurator_;
     EchoClient& echo_;

@@ -6,16 +6,17 @@ void RunCloseSequence(Session& session, CloseHost& host)
 {
     session.Closing = true;
     host.DisconnectWebClient();
-    if (session.AdapterList) {
-        if (session.AdapterChanged && !session.ConfigSaved) {
-            session.AdapterChanged = false;
-            host.RestoreAdapter();
-        } else if (session.AdapterChanged) {
-            session.AdapterChanged = false;
-            host.KeepAdapterChange();
-        }
-        session.AdapterList.reset();
+    // The restore works from the settings saved before the change, whether or not the adapter list
+    // still exists (going back past the adapter page releases it).
+    if (session.AdapterChanged && !session.ConfigSaved) {
+        session.AdapterChanged = false;
+        host.RestoreAdapter();
+    } else if (session.AdapterChanged) {
+        session.AdapterChanged = false;
+        host.KeepAdapterChange();
     }
+    session.SavedAdapter.reset();
+    session.AdapterList.reset();
     session.Device.reset();
 }
 

@@ -64,6 +64,10 @@ private:
     void CheckNetMask();
     void CheckCompAddr();
     void Guarded(const std::function<void()>& handler);
+    void Settle();
+    static bool ParseAddress(const QString& text, std::array<int32_t, 4>& octets);
+    // The address is the network or the broadcast address of its subnet under the mask.
+    static bool HostPartIsAllZerosOrOnes(const std::array<int32_t, 4>& address, const std::array<int32_t, 4>& mask);
     void ApplyType(const TerminalTypeInfo& info);
     void ApplyTypeAddresses(const TerminalTypeInfo& info, const QString& dev, const QString& pc);
     void ResetIndicators();

@@ -71,7 +71,7 @@ bool TFPage4::RestoreLeftChanges()
 
 void TFPage4::KeepChange()
 {
-    if (const auto chosen = AdapterListLogic::LastSelected(dlg.session().AdapterList.get()))
+    if (const auto chosen = dlg.session().SavedAdapter)
         Setup().KeepChange(*chosen);
 }
 
@@ -99,7 +99,7 @@ bool TFPage4::SetAdapterInfo()
 bool TFPage4::RestoreAdapterInfo()
 {
     if (busy_) {
-        pendingRestore_ = AdapterListLogic::LastSelected(dlg.session().AdapterList.get());
+        pendingRestore_ = dlg.session().SavedAdapter;
         Setup().RequestStop();
         return false;
     }
