@@ -1,5 +1,7 @@
 #include "SimCommandLine.h"
 
+#include <cmath>
+
 #include "SimScenario.h"
 
 #include <QFile>
@@ -110,7 +112,7 @@ QString SimCommandLine::Parse(const QStringList& args, quint16 defaultPort)
         } else if (a == QLatin1String("--time-scale")) {
             bool ok = false;
             timeScale = v.toDouble(&ok);
-            if (!ok || timeScale <= 0)
+            if (!ok || !std::isfinite(timeScale) || timeScale <= 0)
                 return QStringLiteral("--time-scale needs a positive number");
         } else {
             return QStringLiteral("unknown option: %1").arg(a);

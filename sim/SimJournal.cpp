@@ -36,6 +36,8 @@ QJsonObject SimJournal::MakeEntry(const SimHttpRequest& request, const QString& 
             QJsonObject who;
             who.insert(QStringLiteral("user"), user);
             headers.insert(name, who);
+        } else if (IsCredentialHeader(h.first)) {
+            headers.insert(name, QStringLiteral("***"));
         } else {
             headers.insert(name, QString::fromLatin1(h.second));
         }
@@ -61,7 +63,7 @@ void SimJournal::Append(const SimHttpRequest& request, const QString& user, int 
     if (file_.isOpen()) {
         QJsonObject line = entry;
         if (!rawFile_) {
-            const SimHttpRequest masked = Redacted(request);
+            const SimHttpRequest masked = Redacted(request, secretValues_);
             if (masked.target != request.target || masked.body != request.body) {
                 line = MakeEntry(masked, user, status);
                 line.insert(QStringLiteral("time_ms"), entry.value(QStringLiteral("time_ms")));
@@ -109,13 +111,41 @@ QList<QJsonObject> SimJournal::ReadFile(const QString& fileName)
 bool SimJournal::IsSecretField(const QString& name)
 {
     const QString n = name.toLower();
-    return n.contains(QLatin1String("pass")) || n.contains(QLatin1String("psk")) ||
-           n.startsWith(QLatin1String("wep_key")) || n == QLatin1String("wlkeys");
+    return n.contains(QLatin1String("pass")) || n.contains(QLatin1String("pwd")) || n.contains(QLatin1String("psk")) ||
+           n.contains(QLatin1String("secret")) || n.startsWith(QLatin1String("wep_key")) ||
+           n == QLatin1String("wlkeys");
+}
+
+bool SimJournal::IsCredentialHeader(const QByteArray& name)
+{
+    // Everything that proves who the client is: the accounts, and the cookies of a logged-in session.
+    static const QByteArray names[] = {"authorization", "proxy-authorization", "cookie", "x-auth-token"};
+    const QByteArray lower = name.toLower();
+    for (const QByteArray& n : names)
+        if (lower == n)
+            return true;
+    return false;
+}
+
+void SimJournal::SetSecretValues(const QStringList& values)
+{
+    QMutexLocker lock(&mutex_);
+    secretValues_.clear();
+    for (const QString& v : values)
+        if (!v.isEmpty())
+            secretValues_ << v;
 }
 
 namespace {
 
-QByteArray RedactPairs(const QByteArray& text)
+// A value is secret by its field's name, or because it is one of the accounts' passwords whatever
+// field carries it.
+bool SecretValue(const QString& name, const QString& value, const QStringList& secrets)
+{
+    return !value.isEmpty() && (SimJournal::IsSecretField(name) || secrets.contains(value));
+}
+
+QByteArray RedactPairs(const QByteArray& text, const QStringList& secrets)
 {
     QList<QByteArray> pairs = text.split('&');
     for (QByteArray& pair : pairs) {
@@ -123,13 +153,14 @@ QByteArray RedactPairs(const QByteArray& text)
         if (eq <= 0)
             continue;
         const QString name = SimFormFields::BytesToText(SimFormFields::PercentDecode(pair.left(eq), true));
-        if (SimJournal::IsSecretField(name) && eq + 1 < pair.size())
+        const QString value = SimFormFields::BytesToText(SimFormFields::PercentDecode(pair.mid(eq + 1), true));
+        if (SecretValue(name, value, secrets))
             pair = pair.left(eq + 1) + "***";
     }
     return pairs.join('&');
 }
 
-QByteArray RedactMultipart(const QByteArray& body, const QByteArray& boundary)
+QByteArray RedactMultipart(const QByteArray& body, const QByteArray& boundary, const QStringList& secrets)
 {
     const QByteArray delimiter = "--" + boundary;
     QByteArray out;
@@ -159,7 +190,8 @@ QByteArray RedactMultipart(const QByteArray& body, const QByteArray& boundary)
                 else if (part.endsWith('\n'))
                     contentEnd -= 1;
                 const int contentStart = headEnd + sep;
-                if (SimJournal::IsSecretField(name) && contentEnd > contentStart)
+                const QString value = SimFormFields::BytesToText(part.mid(contentStart, contentEnd - contentStart));
+                if (contentEnd > contentStart && SecretValue(name, value, secrets))
                     copy = part.left(contentStart) + "***" + part.mid(contentEnd);
             }
         }
@@ -171,12 +203,12 @@ QByteArray RedactMultipart(const QByteArray& body, const QByteArray& boundary)
 
 } // namespace
 
-SimHttpRequest SimJournal::Redacted(const SimHttpRequest& request)
+SimHttpRequest SimJournal::Redacted(const SimHttpRequest& request, const QStringList& secretValues)
 {
     SimHttpRequest r = request;
     const int q = r.target.indexOf('?');
     if (q >= 0)
-        r.target = r.target.left(q + 1) + RedactPairs(r.target.mid(q + 1));
+        r.target = r.target.left(q + 1) + RedactPairs(r.target.mid(q + 1), secretValues);
     if (r.body.isEmpty())
         return r;
     const QByteArray type = r.Header("Content-Type");
@@ -186,9 +218,9 @@ SimHttpRequest SimJournal::Redacted(const SimHttpRequest& request)
         if (boundary.size() >= 2 && boundary.startsWith('"') && boundary.endsWith('"'))
             boundary = boundary.mid(1, boundary.size() - 2);
         if (!boundary.isEmpty())
-            r.body = RedactMultipart(r.body, boundary);
+            r.body = RedactMultipart(r.body, boundary, secretValues);
     } else if (type.toLower().startsWith("application/x-www-form-urlencoded")) {
-        r.body = RedactPairs(r.body);
+        r.body = RedactPairs(r.body, secretValues);
     }
     return r;
 }

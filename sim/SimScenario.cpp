@@ -48,6 +48,8 @@ SimFault SimFault::Parse(const QJsonValue& value, QString* error)
         f.kind = Kind::Garbled;
     } else if (kind == QLatin1String("oversized")) {
         f.kind = Kind::Oversized;
+    } else if (kind == QLatin1String("blank_lines")) {
+        f.kind = Kind::BlankLines;
     } else if (kind == QLatin1String("stall")) {
         f.kind = Kind::Stall;
     } else if (kind == QLatin1String("stall_mid")) {
@@ -380,5 +382,5 @@ QString SimScenario::KeysHelp()
         "  flash_seconds       time the terminal writes its flash (default 20, scaled by the time scale)\n"
         "  faults              {\"page path or *\": fault or {\"kind\": fault, \"times\": n}}, fault one of\n"
         "                      401, 404 (any error status), \"not_found_text\", \"garbled\", \"oversized\",\n"
-        "                      \"stall\", \"stall_mid\", \"drop\", \"drop_mid\"\n");
+        "                      \"blank_lines\", \"stall\", \"stall_mid\", \"drop\", \"drop_mid\"\n");
 }

@@ -9,7 +9,18 @@
 // a garbled or oversized body, a server that stalls or drops the connection.
 struct SimFault
 {
-    enum class Kind { None, Status, NotFoundText, Garbled, Oversized, Stall, StallMidAnswer, Drop, DropMidAnswer };
+    enum class Kind {
+        None,
+        Status,
+        NotFoundText,
+        Garbled,
+        Oversized,
+        BlankLines, // the page replaced by 8 000 000 line breaks (just under the client's size cap)
+        Stall,
+        StallMidAnswer,
+        Drop,
+        DropMidAnswer
+    };
     Kind kind = Kind::None;
     int status = 0; // for Kind::Status
     int times = -1; // how many requests it hits; -1: all of them

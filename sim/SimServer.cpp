@@ -26,6 +26,7 @@ QString SimServer::Start(const QHostAddress& address, quint16 port, const QStrin
     QString error;
     if (!journal_.Open(journalFile, journalRaw, &error))
         return QStringLiteral("cannot open the journal %1: %2").arg(journalFile, error);
+    journal_.SetSecretValues({scenario_.userPassword, scenario_.adminPassword});
     address_ = address;
     port_ = port;
     server_ = new QTcpServer(this);
@@ -222,6 +223,9 @@ void SimServer::Answer(QTcpSocket* socket, const SimHttpRequest& request)
         }
         break;
     }
+    case Kind::BlankLines:
+        response.body = QByteArray(8000000, '\n');
+        break;
     default:
         break;
     }

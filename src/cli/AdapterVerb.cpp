@@ -1,5 +1,6 @@
 #include "AdapterVerb.h"
 
+#include "ConsoleSetupView.h"
 #include "Dialogs.h"
 #include "NetPlatform.h"
 #include "ProgramError.h"
@@ -11,32 +12,6 @@
 #include "session/SessionGuard.h"
 
 namespace {
-
-// Page 4 on the console: every status change is one line on standard error.
-class ConsoleSetupView : public AdapterSetupView
-{
-public:
-    explicit ConsoleSetupView(QTextStream& err)
-        : err_(err)
-    {
-    }
-    void SetTitle(const QString& text) override { err_ << text << Qt::endl; }
-    void SetMainRes(const QString& text) override { Line(QStringLiteral("Сетевые настройки: "), text, main_); }
-    void SetDnsRes(const QString& text) override { Line(QStringLiteral("DNS настройки: "), text, dns_); }
-    void ShowNext(bool) override {}
-    void ShowBack(bool) override {}
-
-private:
-    void Line(const QString& label, const QString& text, QString& last)
-    {
-        if (text == last)
-            return;
-        last = text;
-        err_ << label << text << Qt::endl;
-    }
-    QTextStream& err_;
-    QString main_, dns_;
-};
 
 class ConsoleGuardHost : public GuardHost
 {
@@ -54,6 +29,11 @@ public:
         else
             setup_.RestoreAdapterInfo(session_);
     }
+    void KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved) override
+    {
+        if (saved)
+            setup_.KeepChange(*saved);
+    }
     // The verb sees EndRequested and unwinds; the status is given when it has.
     void EndProgram(int) override {}
 
@@ -64,6 +44,15 @@ private:
 
 } // namespace
 
+AdapterSetup::StaleOutcome AdapterVerb::RestoreStaleAdapters(AdapterSetup& setup, QTextStream& out,
+                                                             const QString& adapterName)
+{
+    const auto outcome = setup.RestoreStale(adapterName, false);
+    for (const QString& line : outcome.report)
+        out << "kmctl: " << line << Qt::endl;
+    return outcome;
+}
+
 int AdapterVerb::Execute(CliContext& c)
 {
     if (c.adapterName.isEmpty())
@@ -73,6 +62,16 @@ int AdapterVerb::Execute(CliContext& c)
         c.err << "kmctl: --adapter needs --type" << Qt::endl;
         return 2;
     }
+    const auto configurator = NetPlatform::CreateConfigurator();
+    const auto echo = NetPlatform::CreateEchoClient();
+    const auto store = NetPlatform::CreateRestoreStore();
+    ConsoleSetupView view(c.err);
+    AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
+    setup.SetRestoreStore(store.get());
+    // An earlier run that was killed in the middle of its change left its record: its settings come
+    // back first, or they would be taken for the ones to restore after this run.
+    RestoreStaleAdapters(setup, c.err, QString());
+
     QList<DiscoveredAdapter> found;
     if (!NetPlatform::CreateAdapterSource()->Discover(found)) {
         c.err << "kmctl: the adapters of this PC cannot be read" << Qt::endl;
@@ -91,11 +90,6 @@ int AdapterVerb::Execute(CliContext& c)
         return 2;
     }
     chosen->Selected = true;
-
-    const auto configurator = NetPlatform::CreateConfigurator();
-    const auto echo = NetPlatform::CreateEchoClient();
-    ConsoleSetupView view(c.err);
-    AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
     ConsoleGuardHost host(setup, session);
     SessionGuard guard(session, host);
     TerminationSignals signals;

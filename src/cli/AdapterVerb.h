@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Verb.h"
+#include "netsetup/AdapterSetup.h"
+
+class QTextStream;
 
 // A verb that works on the terminal and so takes --adapter: with it, the named adapter is moved into
 // the terminal's subnet (with the reachability check) before the verb's own work, and restored after
@@ -9,7 +12,12 @@
 class AdapterVerb : public Verb
 {
 public:
+    // Adapters an earlier run left changed (killed before its restore) are put back first.
     int Execute(CliContext& context) final;
+
+    // The restore of what killed runs left behind (of one adapter when named), told line by line on `out`.
+    static AdapterSetup::StaleOutcome RestoreStaleAdapters(AdapterSetup& setup, QTextStream& out,
+                                                           const QString& adapterName);
 
 protected:
     // The verb's own work.

@@ -6,6 +6,7 @@
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
+#include "terminal/BudgetExceeded.h"
 #include "terminal/Identification.h"
 #include "terminal/IdentificationState.h"
 #include "terminal/Page5State.h"
@@ -22,16 +23,24 @@ QList<QCommandLineOption> IdentifyVerb::Options() const
            QList<QCommandLineOption>{
                VerbOptions::Adapter(),
                {QStringLiteral("update-mode"),
-                QStringLiteral("Judge the firmware as the update road does (KMA-RG and KMA-RG:rev.B).")}};
+                QStringLiteral("Judge the firmware as the update road does (KMA-RG and KMA-RG:rev.B).")},
+               {QStringLiteral("budget"),
+                QStringLiteral("Seconds identification with its probes may take in all (default KM_IDENTIFY_BUDGET, "
+                               "else 90)."),
+                QStringLiteral("S")}};
 }
 
-QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, const Identification& identification)
+QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, const Identification& identification,
+                                const IdentificationState& ident)
 {
     const TDevice empty;
     const TDevice& d = session.Device ? *session.Device : empty;
     QJsonArray chain;
     for (int p : identification.Chain())
         chain.append(p);
+    QJsonArray probeErrors;
+    for (const ProbeError& e : ident.ProbeErrors)
+        probeErrors.append(QJsonObject{{QStringLiteral("Page"), e.page}, {QStringLiteral("Error"), e.error}});
     return QJsonObject{
         {QStringLiteral("DevType"), session.DevType},
         {QStringLiteral("Name"), d.Name},
@@ -55,6 +64,7 @@ QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, 
         {QStringLiteral("UseP2p"), d.UseP2p},
         {QStringLiteral("UsePortRoles"), d.UsePortRoles},
         {QStringLiteral("Chain"), chain},
+        {QStringLiteral("ProbeErrors"), probeErrors},
     };
 }
 
@@ -106,6 +116,17 @@ int IdentifyVerb::Run(CliContext& c)
     SessionWizardHost host(session);
     host.EnterPage(Pages::Identification);
 
+    int budgetMs = session.settings.identifyBudgetMs;
+    if (c.parser.isSet(QStringLiteral("budget"))) {
+        bool ok = false;
+        const double seconds = c.parser.value(QStringLiteral("budget")).toDouble(&ok);
+        if (!ok || !(seconds > 0) || seconds > 24 * 3600) {
+            c.err << "kmctl identify: --budget needs a number of seconds above 0" << Qt::endl;
+            return 2;
+        }
+        budgetMs = qMax(1, int(seconds * 1000));
+    }
+
     CurlWebClient web(session);
     if (c.guard)
         web.abandon = [guard = c.guard] { return guard->EndRequested(); };
@@ -114,10 +135,19 @@ int IdentifyVerb::Run(CliContext& c)
     KeepingDialogs dialogs(c.dialogs);
     TerminalContext context{session, web, dialogs, host, page, ident};
     Identification identification(context);
-    const auto outcome = identification.ConnectionToDevice(false);
+    web.SetBudget(budgetMs);
+    Identification::Outcome outcome;
+    try {
+        outcome = identification.ConnectionToDevice(false);
+    } catch (const BudgetExceeded& e) {
+        web.Disconnect();
+        c.err << "kmctl identify: the terminal " << session.DevAddr << " gave no complete answer within "
+              << budgetMs / 1000.0 << " s (--budget); identification stopped" << Qt::endl;
+        return 1;
+    }
     web.Disconnect();
 
-    QJsonObject facts = Facts(session, page, identification);
+    QJsonObject facts = Facts(session, page, identification, ident);
     // A run that met a failure says which, as its error box did.
     if (!dialogs.error.isEmpty())
         facts.insert(QStringLiteral("Error"), dialogs.error);
@@ -127,10 +157,12 @@ int IdentifyVerb::Run(CliContext& c)
         for (auto it = facts.begin(); it != facts.end(); ++it) {
             QString value;
             if (it->isArray()) {
-                QStringList pages;
+                QStringList items;
                 for (const auto& p : it->toArray())
-                    pages << QString::number(p.toInt());
-                value = pages.join(QLatin1Char(' '));
+                    items << (p.isObject() ? p.toObject().value(QStringLiteral("Page")).toString() + QStringLiteral(" (") +
+                                                 p.toObject().value(QStringLiteral("Error")).toString() + QLatin1Char(')')
+                                           : QString::number(p.toInt()));
+                value = items.join(it.key() == QStringLiteral("Chain") ? QStringLiteral(" ") : QStringLiteral("; "));
             } else if (it->isObject()) {
                 const QJsonObject box = it->toObject();
                 value = box.value(QStringLiteral("Caption")).toString() + QStringLiteral(": ") +
@@ -144,5 +176,11 @@ int IdentifyVerb::Run(CliContext& c)
         }
         c.out.flush();
     }
-    return outcome == Identification::Outcome::VersionFound ? 0 : 1;
+    if (outcome == Identification::Outcome::NoVersion)
+        c.err << "kmctl identify: the terminal's information page " << identification.InfoPath(false)
+              << " holds no firmware version line" << Qt::endl;
+    for (const ProbeError& e : ident.ProbeErrors)
+        c.err << "kmctl identify: the permission probe could not read " << e.page << ": " << e.error << Qt::endl;
+    // A probe that could not read its page leaves answers that are guesses: not a success.
+    return outcome == Identification::Outcome::VersionFound && ident.ProbeErrors.isEmpty() ? 0 : 1;
 }

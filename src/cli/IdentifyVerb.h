@@ -4,12 +4,15 @@
 
 class QJsonObject;
 class Identification;
+struct IdentificationState;
 struct Page5State;
 struct Session;
 
 // kmctl identify: runs what entering page 5 runs (identification, update decision, service probes)
 // and prints the facts page 5 shows and the wizard records. Exit status 0 when a version line was
-// found, 1 when the terminal could not be reached, refused or gave no usable version, 2 for wrong usage.
+// found and every probe read its pages; 1 when the terminal could not be reached, refused, gave no
+// usable version, a probe could not read a page (ProbeErrors) or the run outlasted its budget; 2 for
+// wrong usage.
 class IdentifyVerb : public AdapterVerb
 {
 public:
@@ -25,7 +28,8 @@ public:
     }
 
     // The printed facts, with the keys of --json.
-    static QJsonObject Facts(const Session& session, const Page5State& page, const Identification& identification);
+    static QJsonObject Facts(const Session& session, const Page5State& page, const Identification& identification,
+                             const IdentificationState& ident);
 
 protected:
     int Run(CliContext& context) override;

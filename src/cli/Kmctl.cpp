@@ -117,10 +117,10 @@ int RunKmctl(const QStringList& arguments)
     }
 
     if (parser.isSet(QStringLiteral("time-scale"))) {
-        bool ok = false;
-        const double scale = parser.value(QStringLiteral("time-scale")).toDouble(&ok);
-        if (!ok || scale <= 0) {
-            err << "kmctl: --time-scale needs a positive number" << Qt::endl;
+        double scale = 1.0;
+        if (!RealClock::ParseScale(parser.value(QStringLiteral("time-scale")), scale)) {
+            err << "kmctl: --time-scale needs a finite number above 0, not "
+                << parser.value(QStringLiteral("time-scale")) << Qt::endl;
             return 2;
         }
         SetProgramTimeScale(scale);

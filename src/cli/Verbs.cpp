@@ -2,6 +2,7 @@
 
 #include "AdaptersVerb.h"
 #include "IdentifyVerb.h"
+#include "RestoreVerb.h"
 #include "TftpServeVerb.h"
 
 std::vector<std::unique_ptr<Verb>> AllVerbs()
@@ -10,6 +11,7 @@ std::vector<std::unique_ptr<Verb>> AllVerbs()
     // Each verb adds one line here.
     verbs.push_back(std::make_unique<AdaptersVerb>());
     verbs.push_back(std::make_unique<IdentifyVerb>());
+    verbs.push_back(std::make_unique<RestoreVerb>());
     verbs.push_back(std::make_unique<TftpServeVerb>());
     return verbs;
 }

@@ -12,4 +12,11 @@ public:
     virtual qint64 NowMs() const = 0;
     // Blocks the caller for the given program time; front ends keep their window painting meanwhile.
     virtual void SleepMs(int ms) = 0;
+    // The program is ending: a sleep under way returns at once, and so does every later one, so a
+    // termination that arrives in the middle of a wait is acted on without waiting it out.
+    virtual void Interrupt() { interrupted_ = true; }
+    bool Interrupted() const { return interrupted_; }
+
+protected:
+    bool interrupted_ = false;
 };

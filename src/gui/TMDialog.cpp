@@ -144,6 +144,9 @@ bool TMDialog::FormCreate()
     if (!warning.isEmpty() && !dialogs_->Question(QStringLiteral("Предупреждение"), warning, true))
         return false;
     Startup::ReadCatalogue(session_, *dialogs_);
+    // A run killed in the middle of its change left the adapter in the terminal's subnet: offer to put
+    // it back before anything else.
+    static_cast<TFPage4*>(pages_[Pages::AdapterChange])->RestoreLeftChanges();
     return true;
 }
 
@@ -334,6 +337,11 @@ void TMDialog::DisconnectWebClient()
 {
     if (webDisconnect_)
         webDisconnect_();
+}
+
+void TMDialog::KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved)
+{
+    static_cast<TFPage4*>(pages_[Pages::AdapterChange])->KeepChange(saved);
 }
 
 void TMDialog::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)

@@ -98,6 +98,7 @@ private:
     void CloseStarted() override;
     void DisconnectWebClient() override;
     void RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved) override;
+    void KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved) override;
     void EndProgram(int signalNumber) override;
 
     void SetOuterHeight(int height);

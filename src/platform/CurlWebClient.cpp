@@ -1,6 +1,8 @@
 #include "CurlWebClient.h"
 
 #include "ProgramError.h"
+#include "RealClock.h"
+#include "terminal/BudgetExceeded.h"
 #include "session/Session.h"
 #include "terminal/HttpProtocolError.h"
 #include "terminal/MultipartBody.h"
@@ -11,6 +13,7 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -29,7 +32,10 @@ struct Transfer
     QByteArray body;
     QByteArray contentType;
     qint64 cap = 0;
+    qint64 lineCap = 0;
+    qint64 lines = 0;
     bool tooLarge = false;
+    bool tooManyLines = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
@@ -39,6 +45,18 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     if (t->body.size() + qint64(bytes) > t->cap) {
         t->tooLarge = true;
         return 0; // aborts the transfer
+    }
+    // Counted as the page splits: CR LF, LF and a lone CR each end a line.
+    const char previous = t->body.isEmpty() ? '\0' : t->body.back();
+    for (size_t i = 0; i < bytes; ++i) {
+        const char c = data[i];
+        const char before = i == 0 ? previous : data[i - 1];
+        if (c == '\r' || (c == '\n' && before != '\r'))
+            ++t->lines;
+    }
+    if (t->lines > t->lineCap) {
+        t->tooManyLines = true;
+        return 0;
     }
     t->body.append(data, qsizetype(bytes));
     return bytes;
@@ -112,6 +130,21 @@ CurlWebClient::~CurlWebClient()
         curl_share_cleanup(share_);
 }
 
+void CurlWebClient::SetBudget(int budgetMs)
+{
+    budgetMs_ = budgetMs;
+    deadlineMs_ = budgetMs > 0 ? ProgramClock().NowMs() + budgetMs : -1;
+}
+
+namespace {
+// Real milliseconds for a program-time wait: scaled, but not below the floor unless the wait is.
+long RealTimeout(qint64 programMs)
+{
+    const qint64 scaled = ProgramClock().RealMs(int(qMin<qint64>(programMs, INT_MAX)));
+    return long(qMax(scaled, qMin<qint64>(programMs, CurlWebClient::MinRealTimeoutMs)));
+}
+} // namespace
+
 void CurlWebClient::Disconnect()
 {
     // The close sequence can run inside a request's wait: the share goes once that request is done.
@@ -166,8 +199,24 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     if (!easy || !multi)
         throw SocketError(ENOMEM, QStringLiteral("curl could not start a request"));
 
+    // The request's time-outs, cut to what is left of the budget.
+    qint64 total = totalTimeoutMs;
+    bool cutByBudget = false;
+    if (deadlineMs_ >= 0) {
+        const qint64 left = deadlineMs_ - ProgramClock().NowMs();
+        if (left <= 0)
+            throw BudgetExceeded(budgetMs_);
+        if (left < total) {
+            total = left;
+            cutByBudget = true;
+        }
+    }
+    const long realTotal = RealTimeout(total);
+    const long realConnect = qMin(realTotal, RealTimeout(connectTimeoutMs));
+
     Transfer transfer;
     transfer.cap = maxResponseBytes;
+    transfer.lineCap = maxResponseLines;
     const QByteArray wireUrl = WireUrl(url);
     const QByteArray user = session_.webUser.toUtf8();
     const QByteArray password = session_.webPassword.toUtf8();
@@ -203,8 +252,8 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(totalTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, realConnect);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, realTotal);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
@@ -268,6 +317,10 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
 
     if (transfer.tooLarge)
         throw SocketError(EMSGSIZE, QStringLiteral("the response is larger than %1 bytes").arg(maxResponseBytes));
+    if (transfer.tooManyLines)
+        throw SocketError(EMSGSIZE, QStringLiteral("the response has more than %1 lines").arg(maxResponseLines));
+    if (cutByBudget && result == CURLE_OPERATION_TIMEDOUT && ProgramClock().NowMs() >= deadlineMs_)
+        throw BudgetExceeded(budgetMs_);
     if (result != CURLE_OK)
         throw SocketError(SocketErrorNumber(h, result), QString::fromUtf8(curl_easy_strerror(result)));
     long status = 0;

@@ -31,9 +31,20 @@ public:
 
     static constexpr const char* UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
+    // Time-outs in program time: the program's time scale shortens them like every other wait, but a
+    // scaled time-out never drops below MinRealTimeoutMs of real time (or the unscaled value, when that
+    // is shorter), so a loaded machine does not fail requests that are merely slow.
     int connectTimeoutMs = 10000;
     int totalTimeoutMs = 60000;
+    static constexpr int MinRealTimeoutMs = 3000;
     qint64 maxResponseBytes = 8 * 1024 * 1024;
+    // A page of more lines than this is refused like an oversized one: every line becomes a string of
+    // its own, and a page of nothing but line breaks would take hundreds of megabytes.
+    qint64 maxResponseLines = 100000;
+
+    // An overall budget for the requests that follow (program time from now): a request that would
+    // end after it is cut short and throws BudgetExceeded. 0 removes the budget.
+    void SetBudget(int budgetMs);
     // Run between polls while a request waits; by default the Qt event loop is served.
     std::function<void()> idle;
     // Asked between polls: true gives the request up with OperationCancelled (the program is being ended).
@@ -51,6 +62,8 @@ private:
     const Session& session_;
     void ReleaseShare();
 
+    qint64 deadlineMs_ = -1; // program time when the budget runs out; -1: none
+    int budgetMs_ = 0;
     void* share_ = nullptr; // CURLSH: cookies, connections and names shared by the requests
     int active_ = 0;        // requests under way (one may be nested in another's wait)
     bool releasePending_ = false;

@@ -16,6 +16,8 @@ public:
     // Changes adapters through the backend that fits each one, chosen when it is first touched.
     static std::unique_ptr<AdapterConfigurator> CreateConfigurator();
     static std::unique_ptr<EchoClient> CreateEchoClient();
+    // Where the settings to restore are kept from before an adapter's first change until its restore.
+    static std::unique_ptr<RestoreStore> CreateRestoreStore();
     // RefreshMyIp over the system's Ethernet adapters.
     static void RefreshMyIp(Session& session);
 };

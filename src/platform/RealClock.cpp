@@ -3,10 +3,11 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QtGlobal>
+#include <cmath>
 #include <memory>
 
 RealClock::RealClock(double scale)
-    : scale_(scale > 0 ? scale : 1.0)
+    : scale_(std::isfinite(scale) && scale > 0 ? scale : 1.0)
 {
     started_.start();
 }
@@ -24,18 +25,36 @@ int RealClock::RealMs(int ms) const
 void RealClock::SleepMs(int ms)
 {
     const int real = RealMs(ms);
-    if (real <= 0)
+    if (real <= 0 || interrupted_)
         return;
     QEventLoop loop;
     QTimer::singleShot(real, &loop, &QEventLoop::quit);
+    sleeping_.append(&loop);
     loop.exec();
+    sleeping_.removeOne(&loop);
+}
+
+void RealClock::Interrupt()
+{
+    interrupted_ = true;
+    for (QEventLoop* loop : sleeping_)
+        loop->quit();
+}
+
+bool RealClock::ParseScale(const QString& text, double& scale)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v <= 0)
+        return false;
+    scale = v;
+    return true;
 }
 
 double RealClock::ScaleFromEnvironment()
 {
-    bool ok = false;
-    const double v = qEnvironmentVariable("KM_TIME_SCALE").toDouble(&ok);
-    return ok && v > 0 ? v : 1.0;
+    double scale = 1.0;
+    return ParseScale(qEnvironmentVariable("KM_TIME_SCALE"), scale) ? scale : 1.0;
 }
 
 namespace {

@@ -9,6 +9,9 @@ public:
     qint64 NowMs() const override { return now_; }
     void SleepMs(int ms) override
     {
+        // Interrupted: the wait ends at once, as a real one does.
+        if (interrupted_)
+            return;
         now_ += ms;
         slept_ += ms;
     }

@@ -1,5 +1,7 @@
 #include "catalogue/FirmwareCatalogue.h"
 
+#include "diag/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -59,6 +61,10 @@ void ParseFirmwareCatalogue(const QByteArray& data, FirmwareCatalogue& out)
     }
 }
 
+namespace {
+constexpr qint64 MaxCatalogueBytes = 64 * 1024;
+}
+
 void ReadFirmwareCatalogue(const QString& firmwareDir, FirmwareCatalogue& out)
 {
     QFile file(QDir(firmwareDir).filePath(QStringLiteral("VersionIni")));
@@ -66,7 +72,11 @@ void ReadFirmwareCatalogue(const QString& firmwareDir, FirmwareCatalogue& out)
         ParseFirmwareCatalogue(BuiltInCatalogue(), out);
         return;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw CatalogueError(QStringLiteral("Каталог прошивок: не удалось прочитать %1").arg(file.fileName()));
-    ParseFirmwareCatalogue(file.readAll(), out);
+    // Only a regular file of catalogue size: a FIFO or a device in its place would hang the start.
+    QByteArray data;
+    QString error;
+    if (!SafeFile::Read(file.fileName(), MaxCatalogueBytes, data, &error))
+        throw CatalogueError(
+            QStringLiteral("Каталог прошивок: не удалось прочитать %1 (%2)").arg(file.fileName(), error));
+    ParseFirmwareCatalogue(data, out);
 }

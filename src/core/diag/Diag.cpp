@@ -1,6 +1,8 @@
 #include "diag/Diag.h"
 #include "Texts.h"
 
+#include "diag/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -45,11 +47,8 @@ QByteArray Utf16Le(const QString& text)
 
 bool AppendBytes(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    file.write(bytes);
-    return true;
+    // Never through a link planted in the folder: the program may run as root.
+    return SafeFile::Write(path, bytes, SafeFile::Mode::Append);
 }
 
 } // namespace
@@ -74,11 +73,8 @@ QStringList ScratchRoundTrip(const QString& page, const QString& fileName)
     // split in memory, so two programs working in one folder never read each other's page; the file
     // itself is written only to stay behind as a dump when logging is on.
     QString text = page + QStringLiteral("\r\n");
-    if (Diag().LogEnabled) {
-        QFile file(DiagPath(fileName));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(text.toUtf8());
-    }
+    if (Diag().LogEnabled)
+        SafeFile::Write(DiagPath(fileName), text.toUtf8(), SafeFile::Mode::Truncate);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "netsetup/NetCommand.h"
+#include "netsetup/RestoreRecord.h"
 #include "netsetup/SIfcInfo.h"
 
 #include <QString>
@@ -20,6 +21,27 @@ public:
     // the DNS step is the first to touch it.
     virtual QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) = 0;
     virtual QString RestoreDnsCommandText(const SIfcInfo& saved) = 0;
+
+    // Everything the restore of the adapter will need, taken before its first change: by default the
+    // listed settings alone. The backend adds what it restores beyond them (addresses with their
+    // lifetimes, gateway routes, the resolver file).
+    virtual RestoreRecord Snapshot(const SIfcInfo& adapter)
+    {
+        RestoreRecord r;
+        r.saved = adapter;
+        r.backend = QStringLiteral("settings");
+        return r;
+    }
+    // Puts the adapter back from a record, one written by this process or by one that ended without
+    // its restore. The address step runs even when the DNS step fails, and the other way round.
+    virtual Result RestoreFrom(const RestoreRecord& record)
+    {
+        const Result address = RestoreAddress(record.saved);
+        if (address == Result::NotStarted)
+            return address;
+        const Result dns = RestoreDns(record.saved);
+        return address != Result::Ok ? address : dns;
+    }
 };
 
 // ICMP echo: one request and its answer.

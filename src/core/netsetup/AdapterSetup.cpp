@@ -51,6 +51,114 @@ AdapterSetup::AdapterSetup(AdapterConfigurator& configurator, EchoClient& echo, 
 {
 }
 
+void AdapterSetup::RequestStop()
+{
+    stop_ = true;
+    clock_.Interrupt();
+}
+
+void AdapterSetup::RecordBeforeChange(const SIfcInfo& adapter)
+{
+    if (current_ && current_->saved.AdapterName == adapter.AdapterName)
+        return;
+    // The first snapshot of a run is the one that counts: a second change must not take the wizard's
+    // own settings for the ones to restore.
+    current_ = configurator_.Snapshot(adapter);
+    if (!store_)
+        return;
+    QString error;
+    if (store_->Save(*current_, &error)) {
+        recorded_ << adapter.AdapterName;
+        WriteLog(QStringLiteral("restore record written for ") + adapter.AdapterName);
+    } else {
+        WriteLog(QStringLiteral("restore record not written: ") + error);
+    }
+}
+
+void AdapterSetup::KeepChange(const SIfcInfo& adapter)
+{
+    if (store_ && recorded_.removeAll(adapter.AdapterName) > 0)
+        store_->Remove(adapter.AdapterName);
+    current_.reset();
+}
+
+QList<RestoreRecord> AdapterSetup::StaleRecords(RestoreStore& store, const QString& adapterName)
+{
+    QList<RestoreRecord> stale;
+    for (const RestoreRecord& r : store.List())
+        if ((adapterName.isEmpty() || r.saved.AdapterName == adapterName) && !store.OwnerRunning(r))
+            stale << r;
+    return stale;
+}
+
+bool AdapterSetup::RestoreFromRecord(const RestoreRecord& record)
+{
+    view_.ShowNext(false);
+    view_.ShowBack(false);
+    view_.SetTitle(QStringLiteral("Восстановление настроек вашей карты"));
+    view_.SetMainRes(Waiting());
+    view_.SetDnsRes(Waiting());
+    WriteLog(QStringLiteral("restore from record of ") + record.saved.AdapterName);
+    const auto r = configurator_.RestoreFrom(record);
+    if (r == AdapterConfigurator::Result::NotStarted) {
+        LaunchError();
+        return false;
+    }
+    const QString text = r == AdapterConfigurator::Result::Ok ? Restored() : RestoreFailed();
+    view_.SetMainRes(text);
+    view_.SetDnsRes(text);
+    if (r != AdapterConfigurator::Result::Ok)
+        return false;
+    if (store_)
+        store_->Remove(record.saved.AdapterName);
+    return true;
+}
+
+QString AdapterSetup::RestoreQuestion(const RestoreRecord& record)
+{
+    return QStringLiteral("Программа была прервана, не вернув настройки сетевой карты.\nВосстановить настройки %1, "
+                          "сохранённые %2?")
+        .arg(record.saved.AdapterName, record.time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+}
+
+AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName, bool ask)
+{
+    StaleOutcome out;
+    if (!store_)
+        return out;
+    for (const RestoreRecord& record : store_->List()) {
+        const QString& name = record.saved.AdapterName;
+        if (!adapterName.isEmpty() && name != adapterName)
+            continue;
+        const QString saved = record.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (store_->OwnerRunning(record)) {
+            ++out.busy;
+            out.report << QStringLiteral("%1: being changed by process %2 (since %3), left alone")
+                              .arg(name)
+                              .arg(record.pid)
+                              .arg(saved);
+            continue;
+        }
+        if (ask && !dialogs_.Question(QStringLiteral("Восстановление настроек"), RestoreQuestion(record), false)) {
+            ++out.declined;
+            out.report << QStringLiteral("%1: the settings saved at %2 were not restored (declined)").arg(name, saved);
+            continue;
+        }
+        if (RestoreFromRecord(record)) {
+            ++out.restored;
+            out.report << QStringLiteral("%1: restored the settings saved at %2 by process %3 (%4)")
+                              .arg(name, saved)
+                              .arg(record.pid)
+                              .arg(record.backend);
+        } else {
+            ++out.failed;
+            out.report << QStringLiteral("%1: the settings saved at %2 could not be restored; the record stays")
+                              .arg(name, saved);
+        }
+    }
+    return out;
+}
+
 void AdapterSetup::LaunchError()
 {
     dialogs_.ErrorBox(QStringLiteral("Ошибка запуска"),
@@ -135,6 +243,8 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     if (kind) {
         WriteLog(QStringLiteral("SetAdapterInfo: попытка настройки под %1 ").arg(family) + session.DevAddr);
         const AdapterChangePlan plan = AdapterChangePlan::For(adapter, session);
+        if ((plan.setAddress || plan.setDns) && !stop_)
+            RecordBeforeChange(adapter);
         if (plan.setAddress && !stop_) {
             // Marked before the command runs: a close that arrives while it runs must restore.
             MarkChanged(session, adapter);
@@ -238,5 +348,11 @@ bool AdapterSetup::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)
         return false;
     }
     view_.SetDnsRes(dns == AdapterConfigurator::Result::Ok ? Restored() : RestoreFailed());
-    return address == AdapterConfigurator::Result::Ok && dns == AdapterConfigurator::Result::Ok;
+    const bool ok = address == AdapterConfigurator::Result::Ok && dns == AdapterConfigurator::Result::Ok;
+    // Done: nothing is left for a later run to restore. A failed restore keeps the record for it.
+    if (ok && store_ && recorded_.removeAll(saved->AdapterName) > 0)
+        store_->Remove(saved->AdapterName);
+    if (ok && current_ && current_->saved.AdapterName == saved->AdapterName)
+        current_.reset();
+    return ok;
 }

@@ -3,7 +3,9 @@
 #include "netsetup/AdapterConfigurator.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 class Clock;
 class DialogSink;
@@ -44,13 +46,40 @@ public:
     // pinger itself failed.
     bool Reachable(Session& session, bool& error);
 
-    // Asks a change in progress to end before its next step (the program is being ended); the
-    // restore that follows is not affected.
-    void RequestStop() { stop_ = true; }
+    // Asks a change in progress to end before its next step (the program is being ended): a wait under
+    // way (the settle wait, an echo time-out) ends at once. The restore that follows is not affected.
+    void RequestStop();
     bool StopRequested() const { return stop_; }
 
     // The record the last change or restore worked on.
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
+
+    // Where the settings to restore are kept on disk from before the first change of an adapter until
+    // its restore; without a store nothing survives the process.
+    void SetRestoreStore(RestoreStore* store) { store_ = store; }
+    // The change is the intended one now (a configuration was written): the record goes, the adapter
+    // keeps its settings.
+    void KeepChange(const SIfcInfo& adapter);
+    // Restores an adapter from a record a process left behind that ended without its restore; on
+    // success the record goes. Shows the restore as RestoreAdapter does.
+    bool RestoreFromRecord(const RestoreRecord& record);
+    // Records of adapters whose changing process no longer runs, optionally of one adapter only.
+    static QList<RestoreRecord> StaleRecords(RestoreStore& store, const QString& adapterName = QString());
+
+    // Puts back every adapter a run left changed (killed, crashed, power lost): the records in the
+    // store whose process no longer runs, of one adapter when named. With `ask` the user is asked
+    // first for each ("restore the settings of IF saved at TIME?"); a no keeps the record for later.
+    // Records of running processes are left alone. `report` gets one line per record.
+    struct StaleOutcome
+    {
+        int restored = 0;
+        int failed = 0;
+        int declined = 0;
+        int busy = 0; // records of a process that still runs
+        QStringList report;
+    };
+    StaleOutcome RestoreStale(const QString& adapterName, bool ask);
+    static QString RestoreQuestion(const RestoreRecord& record);
 
     static QString Waiting();
     // What the page shows for a terminal on loopback, which needs no adapter change.
@@ -60,6 +89,8 @@ public:
 
 private:
     void LaunchError();
+    // Writes the record of the adapter before its first change (once per adapter and run).
+    void RecordBeforeChange(const SIfcInfo& adapter);
     static void MarkChanged(Session& session, const SIfcInfo& adapter);
 
     AdapterConfigurator& configurator_;
@@ -69,4 +100,7 @@ private:
     AdapterSetupView& view_;
     std::shared_ptr<SIfcInfo> selected_;
     bool stop_ = false;
+    RestoreStore* store_ = nullptr;
+    QStringList recorded_; // adapters whose record this run wrote and has not yet removed
+    std::optional<RestoreRecord> current_; // the snapshot of this run's changed adapter
 };

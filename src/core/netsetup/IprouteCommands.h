@@ -53,6 +53,9 @@ public:
     // for the ones to restore.
     void KeepSnapshot(const QString& adapterName, const Snapshot& snapshot);
     bool HasSnapshot(const QString& adapterName) const { return snapshots_.contains(adapterName); }
+    Snapshot SnapshotOf(const QString& adapterName) const { return snapshots_.value(adapterName); }
+    // Puts a snapshot in place whatever was kept before (a restore from a record left on disk).
+    void SetSnapshot(const QString& adapterName, const Snapshot& snapshot) { snapshots_.insert(adapterName, snapshot); }
 
 private:
     NetCommand Ip(const QStringList& arguments) const { return {program_, arguments}; }

@@ -11,6 +11,9 @@ void RunCloseSequence(Session& session, CloseHost& host)
     if (session.AdapterChanged && !session.ConfigSaved) {
         session.AdapterChanged = false;
         host.RestoreAdapter();
+    } else if (session.AdapterChanged) {
+        session.AdapterChanged = false;
+        host.KeepAdapterChange();
     }
     session.SavedAdapter.reset();
     session.AdapterList.reset();

@@ -13,6 +13,9 @@ public:
     // Shows the restore on screen (the window: all pages hidden, page 4 shown) and puts the
     // adapter's saved settings back, waiting for the commands to end.
     virtual void RestoreAdapter() = 0;
+    // The change became the intended one (a configuration was written): the adapter keeps it, and
+    // the record kept for a restore after a crash goes.
+    virtual void KeepAdapterChange() {}
 };
 
 // Runs the close steps: disconnect, restore the adapter when the wizard changed it and no

@@ -72,6 +72,11 @@ void SessionGuard::DisconnectWebClient()
     host_.DisconnectWebClient();
 }
 
+void SessionGuard::KeepAdapterChange()
+{
+    host_.KeepAdapterChange(session_.SavedAdapter);
+}
+
 void SessionGuard::RestoreAdapter()
 {
     // The record is taken now: the close sequence releases it right after this step.

@@ -19,6 +19,9 @@ public:
     // Puts the adapter's saved settings back, waiting for the commands to end (the window shows page 4).
     // `saved` is the chosen record, null when the list holds none.
     virtual void RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved) = 0;
+    // A written configuration made the change the intended one: the adapter keeps it and the record
+    // kept for a restore after a crash goes. `saved` as for RestoreAdapter.
+    virtual void KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved) { (void)saved; }
     // The program was asked to end and the close sequence has run: the window closes and quits; kmctl
     // lets its verb unwind (the verb sees EndRequested).
     virtual void EndProgram(int signalNumber) = 0;
@@ -57,6 +60,7 @@ private:
     // CloseHost, for the close sequence.
     void DisconnectWebClient() override;
     void RestoreAdapter() override;
+    void KeepAdapterChange() override;
 
     Session& session_;
     GuardHost& host_;

@@ -43,6 +43,9 @@ Settings Settings::FromEnvironment(const QProcessEnvironment& env)
     const int telnetPort = env.value(QStringLiteral("KM_TELNET_PORT")).toInt(&ok);
     if (ok && telnetPort > 0 && telnetPort < 65536)
         s.telnetPort = telnetPort;
+    const double budget = env.value(QStringLiteral("KM_IDENTIFY_BUDGET")).toDouble(&ok);
+    if (ok && budget > 0 && budget <= 24 * 3600)
+        s.identifyBudgetMs = int(budget * 1000);
     for (const auto& t : TerminalTypes()) {
         const QString key = AddressVariable(t.type);
         if (env.contains(key) && !env.value(key).trimmed().isEmpty())

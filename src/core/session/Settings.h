@@ -12,6 +12,7 @@
 //   KM_ADDRESS_<TYPE>                                    terminal address of a type, e.g. KM_ADDRESS_KMB_RG_REV_C
 //   KM_HTTP_PORT                                         port of the terminals' web servers (80)
 //   KM_TELNET_PORT                                       port of the terminals' telnet consoles (23)
+//   KM_IDENTIFY_BUDGET                                   seconds identification with its probes may take (90)
 struct Settings
 {
     QString webUserName = QStringLiteral("user");
@@ -24,6 +25,8 @@ struct Settings
     bool UseUserAccount = true;
     int httpPort = 80;
     int telnetPort = 23;
+    // Overall time identification with its probes may take, in program milliseconds.
+    int identifyBudgetMs = 90000;
     // Terminal address per type string, where it differs from the factory address.
     QMap<QString, QString> typeAddress;
 

@@ -18,12 +18,14 @@ StartPageLogic::PartCheck StartPageLogic::CheckPart(const QString& part, int32_t
 {
     if (part.isEmpty())
         return PartCheck::Empty;
-    bool ok = false;
-    const int v = part.toInt(&ok, 10);
-    if (!ok)
+    // "010" would be octal 8 to libcurl and iproute2, so the PC would talk to another host than the one
+    // shown: a sign, blank or leading zero makes a part no number.
+    if (!AddressText::PlainPart(part))
         throw ConversionError{part};
-    value = v;
-    return v < 0 || v > 255 ? PartCheck::OutOfRange : PartCheck::Ok;
+    if (part.size() > 3)
+        return PartCheck::OutOfRange;
+    value = part.toInt();
+    return value > 255 ? PartCheck::OutOfRange : PartCheck::Ok;
 }
 
 void StartPageLogic::ResetIndicators()
@@ -46,6 +48,10 @@ QString NotFourNumbers()
 QString PartOutOfRange(int index)
 {
     return QStringLiteral("%1-е число пустое или не от 0 до 255").arg(index + 1);
+}
+QString NoHostAddress()
+{
+    return QStringLiteral("0.x.x.x и адреса от 224.0.0.0 не бывают адресом устройства");
 }
 } // namespace
 
@@ -129,6 +135,8 @@ QString StartPageLogic::MismatchReason() const
                 return QStringLiteral("не в подсети терминала при этой маске");
         if (pc == dev)
             return QStringLiteral("совпадает с адресом терминала");
+        if (!AddressText::IsHost(pc))
+            return NoHostAddress();
         if (HostPartIsAllZerosOrOnes(pc, mask))
             return QStringLiteral("адрес сети или широковещательный адрес подсети");
     }
@@ -140,8 +148,9 @@ void StartPageLogic::Settle()
     // A check judges only its own edit, and a refused text leaves the session at the last good value:
     // the mode buttons therefore follow all three edits, and the session takes exactly what they show.
     std::array<int32_t, 4> dev{}, mask{}, pc{};
-    bool accepted = ParseAddress(devAddr_, dev) && dev[3] != 255 && ParseAddress(netMask_, mask) &&
-                    ParseAddress(compAddr_, pc) && pc != dev && !HostPartIsAllZerosOrOnes(pc, mask);
+    bool accepted = ParseAddress(devAddr_, dev) && dev[3] != 255 && AddressText::IsHost(dev) &&
+                    ParseAddress(netMask_, mask) && ParseAddress(compAddr_, pc) && pc != dev &&
+                    AddressText::IsHost(pc) && !HostPartIsAllZerosOrOnes(pc, mask);
     for (int k = 0; accepted && k < 4; ++k)
         accepted = (mask[k] & dev[k]) == (mask[k] & pc[k]);
     if (!accepted) {
@@ -181,6 +190,36 @@ void StartPageLogic::ApplyType(const TerminalTypeInfo& info)
     TerminalChoice::Counted();
     const QString dev = session_.settings.DevAddr(type);
     const QString pc = session_.settings.PcAddr(type);
+    // A terminal address from the environment that no check would pass: say which variable holds it.
+    const bool badOverride = session_.settings.typeAddress.contains(type) && !TerminalAddressAcceptable(dev);
+    if (badOverride && dialogs_)
+        dialogs_->ErrorBox(Texts::ProgramName,
+                           QStringLiteral("%1=\"%2\" — недопустимый IP-адрес терминала.")
+                               .arg(Settings::AddressVariable(type), dev));
+    try {
+        ApplyTypeAddresses(info, dev, pc);
+    } catch (const ConversionError&) {
+        if (!badOverride)
+            throw;
+    }
+    if (badOverride) {
+        ResetIndicators();
+        Refuse(QString::fromUtf8(DevAddrField), Settings::AddressVariable(type) + QStringLiteral(": недопустимый адрес"));
+    }
+}
+
+bool StartPageLogic::TerminalAddressAcceptable(const QString& text)
+{
+    QStringList parts;
+    if (!AddressText::Valid(text) || !AddressText::Split(text, parts))
+        return false;
+    const std::array<int32_t, 4> octets{parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()};
+    return AddressText::IsHost(octets) && octets[3] != 255;
+}
+
+void StartPageLogic::ApplyTypeAddresses(const TerminalTypeInfo& info, const QString& dev, const QString& pc)
+{
+    const QString& type = info.type;
     WriteDevAddr(dev);
     WriteNetMask(info.mask);
     WriteCompAddr(pc);
@@ -282,6 +321,11 @@ void StartPageLogic::CheckDevAddr()
         Refuse(QString::fromUtf8(DevAddrField), QStringLiteral("последнее число 255: компьютеру не остаётся адреса"));
         return;
     }
+    if (!AddressText::IsHost(octets)) {
+        WriteLog(QStringLiteral("E host ") + devAddr_);
+        Refuse(QString::fromUtf8(DevAddrField), NoHostAddress());
+        return;
+    }
     session_.DevOctets = octets;
     session_.MyIpOctets = PcOctetsFor(octets);
     session_.my_ip_addr = JoinOctets(session_.MyIpOctets);
@@ -361,6 +405,11 @@ void StartPageLogic::CheckCompAddr()
     if (octets == d) {
         WriteLog(QStringLiteral("all match ") + diag);
         Refuse(QString::fromUtf8(CompAddrField), QStringLiteral("совпадает с адресом терминала"));
+        return;
+    }
+    if (!AddressText::IsHost(octets)) {
+        WriteLog(QStringLiteral("E card ") + diag);
+        Refuse(QString::fromUtf8(CompAddrField), NoHostAddress());
         return;
     }
     // The subnet's own network and broadcast addresses cannot be given to the adapter.

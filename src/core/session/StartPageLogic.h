@@ -45,6 +45,9 @@ public:
     // Whether an address lies in 127.0.0.0/8: no adapter is moved for such a terminal.
     static bool IsLoopback(const QString& address);
 
+    // What the terminal address check accepts, as one test (an address from the environment is judged
+    // by it before the page shows it).
+    static bool TerminalAddressAcceptable(const QString& text);
 
 private:
     struct ConversionError
@@ -67,6 +70,7 @@ private:
     // The address is the network or the broadcast address of its subnet under the mask.
     static bool HostPartIsAllZerosOrOnes(const std::array<int32_t, 4>& address, const std::array<int32_t, 4>& mask);
     void ApplyType(const TerminalTypeInfo& info);
+    void ApplyTypeAddresses(const TerminalTypeInfo& info, const QString& dev, const QString& pc);
     void ResetIndicators();
     void Refuse(const QString& field, const QString& reason);
     void ShowOk();

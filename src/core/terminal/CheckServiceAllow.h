@@ -2,6 +2,7 @@
 
 #include <QString>
 
+struct FetchResult;
 struct TerminalContext;
 
 // A probe of which services the terminal's web account may configure. One object per identification
@@ -25,5 +26,8 @@ public:
     virtual QString ClassName() const = 0;
 
 protected:
+    // Notes a page the probe could not read, so the run is not taken for a terminal that forbids.
+    void NoteFailure(const QString& url, const FetchResult& failed);
+
     TerminalContext& c_;
 };

@@ -66,7 +66,12 @@ void CheckServiceAllow_Deprecated::Check()
 
 FetchResult CheckServiceAllow_Deprecated::Fetch(const QString& url, const FetchPolicy& policy)
 {
-    return TerminalFetch(c_.web, c_.failures).Get(url, policy);
+    FetchResult fetched = TerminalFetch(c_.web, c_.failures).Get(url, policy);
+    // A page that could not be reached at all leaves the probe's answer a guess. A refused page is an
+    // answer here (the account may not open it), except where a caller says otherwise.
+    if (fetched.outcome == FetchResult::Outcome::SocketFailed)
+        NoteFailure(url, fetched);
+    return fetched;
 }
 
 void CheckServiceAllow_Deprecated::ApplyModel(bool wifi, const QString& line)
@@ -118,6 +123,8 @@ int CheckServiceAllow_Deprecated::TryToGetKmb22b2858Device()
     const QString url = DevUrl(c_.session, QStringLiteral("main.html"));
     WriteLog(QStringLiteral("Попытка запроса для версии 2.2.2858 : ") + url);
     const FetchResult fetched = Fetch(url, {});
+    if (fetched.outcome == FetchResult::Outcome::HttpFailed)
+        NoteFailure(url, fetched);
     if (!fetched.Ok())
         return -1;
     const QStringList lines = WebClient::SplitIntoLines(fetched.page, QStringLiteral("TryToGetKmb22b2858Device.txt"));

@@ -14,8 +14,10 @@ std::optional<QStringList> CheckServiceAllow_KmbRg_2_8::getMainHtml()
     WriteLog(prefix + url);
     const FetchResult fetched =
         TerminalFetch(c_.web, c_.failures).Get(url, {FailureReport::BoxOnly, FailureReport::BoxOnly, prefix});
-    if (!fetched.Ok())
+    if (!fetched.Ok()) {
+        NoteFailure(url, fetched);
         return std::nullopt;
+    }
     return WebClient::SplitIntoLines(fetched.page, QStringLiteral("CheckServiceAllow_KmbRg_2_8_getMainHtml.txt"));
 }
 

@@ -86,6 +86,7 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
         if (session.Device)
             session.Device->Name.clear();
     }
+    c_.ident.ProbeErrors.clear();
     c_.view.Asking(IsKmaFamily(type));
     c_.host.ShowNextButton(false);
     c_.host.ShowBackButton(false);

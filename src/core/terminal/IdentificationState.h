@@ -1,7 +1,17 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 #include <cstdint>
 #include <optional>
+
+// A page a permission probe could not read: the probe's answer for it is a guess, not the terminal's.
+struct ProbeError
+{
+    QString page;  // path of the page, e.g. "main.html"
+    QString error; // "socket error 104: ...", "HTTP 500"
+};
 
 // Flags of identification; they keep their values while the same terminal is in hand.
 struct IdentificationState
@@ -24,4 +34,6 @@ struct IdentificationState
     // The start page's choice of terminal these flags were gathered for (TerminalChoice): a new choice
     // clears them.
     int Terminal = 0;
+    // Pages the permission probe of the last identification could not read (cleared by each run).
+    QList<ProbeError> ProbeErrors;
 };

@@ -9,6 +9,8 @@
 #include "terminal/CheckServiceAllow_KmbRg_2_8.h"
 #include "terminal/CheckServiceAllow_KmbRg_RevB.h"
 #include "terminal/CheckServiceAllow_KmbRg_RevC.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/TerminalFetch.h"
 #include "terminal/TerminalContext.h"
 #include "terminal/WizardHost.h"
 
@@ -66,4 +68,22 @@ QList<int> ChaeckUsageAllPages(Session& session, WizardHost& host)
         host.SetBackLink(12, true, 11);
     }
     return chain;
+}
+
+namespace {
+// "http://host[:port]/path?query" -> "path?query"
+QString PagePath(const QString& url)
+{
+    const qsizetype scheme = url.indexOf(QStringLiteral("://"));
+    const qsizetype slash = url.indexOf(QLatin1Char('/'), scheme < 0 ? 0 : scheme + 3);
+    return slash < 0 ? url : url.mid(slash + 1);
+}
+} // namespace
+
+void CheckServiceAllow::NoteFailure(const QString& url, const FetchResult& failed)
+{
+    const QString error = failed.outcome == FetchResult::Outcome::SocketFailed
+                              ? QStringLiteral("socket error %1: %2").arg(failed.code).arg(failed.error)
+                              : QStringLiteral("HTTP %1").arg(failed.code);
+    c_.ident.ProbeErrors.append({PagePath(url), error});
 }

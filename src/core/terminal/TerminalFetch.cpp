@@ -38,9 +38,11 @@ FetchResult TerminalFetch::Run(const QString& url, const FetchPolicy& policy, Re
     } catch (const SocketError& e) {
         result.outcome = FetchResult::Outcome::SocketFailed;
         result.code = e.Code();
+        result.error = e.Message();
     } catch (const HttpProtocolError& e) {
         result.outcome = FetchResult::Outcome::HttpFailed;
         result.code = e.Status();
+        result.error = e.Message();
     }
     const bool socket = result.outcome == FetchResult::Outcome::SocketFailed;
     if (!policy.failureLog.isEmpty())

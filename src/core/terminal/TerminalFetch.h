@@ -28,6 +28,7 @@ struct FetchResult
     Outcome outcome = Outcome::Page;
     QString page; // the decoded answer; empty after a failure
     int code = 0; // the socket error number or the HTTP status of a failure
+    QString error; // what the failure said, for reports that name it
     bool Ok() const { return outcome == Outcome::Page; }
 };
 

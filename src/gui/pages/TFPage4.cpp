@@ -4,6 +4,8 @@
 #include "PageStyle.h"
 #include "RealClock.h"
 #include "PageContext.h"
+#include "Dialogs.h"
+#include "diag/Diag.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "ui_TFPage4.h"
@@ -33,6 +35,13 @@ void TFPage4::SetServices(std::unique_ptr<AdapterConfigurator> configurator, std
     setup_.reset();
 }
 
+void TFPage4::SetRestoreStore(std::unique_ptr<RestoreStore> store)
+{
+    store_ = std::move(store);
+    if (setup_)
+        setup_->SetRestoreStore(store_.get());
+}
+
 AdapterSetup& TFPage4::Setup()
 {
     if (!setup_) {
@@ -40,10 +49,31 @@ AdapterSetup& TFPage4::Setup()
             configurator_ = NetPlatform::CreateConfigurator();
         if (!echo_)
             echo_ = NetPlatform::CreateEchoClient();
+        if (!store_)
+            store_ = NetPlatform::CreateRestoreStore();
         setup_ = std::make_unique<AdapterSetup>(*configurator_, *echo_, ProgramClock(), ctx.dialogs(),
                                                 static_cast<AdapterSetupView&>(*this));
+        setup_->SetRestoreStore(store_.get());
     }
     return *setup_;
+}
+
+bool TFPage4::RestoreLeftChanges()
+{
+    const auto outcome = Setup().RestoreStale(QString(), true);
+    for (const QString& line : outcome.report)
+        WriteLog(line);
+    if (outcome.failed > 0)
+        ctx.dialogs().ErrorBox(QStringLiteral("Восстановление настроек"),
+                               QStringLiteral("Не удалось восстановить настройки сетевой карты.\nПодробности: "
+                                              "kmctl restore"));
+    return outcome.failed == 0;
+}
+
+void TFPage4::KeepChange(const std::shared_ptr<SIfcInfo>& saved)
+{
+    if (saved)
+        Setup().KeepChange(*saved);
 }
 
 void TFPage4::Enter(bool)

@@ -25,6 +25,15 @@ public:
 
     // The adapter commands and the pinger (the system's unless a test sets others).
     void SetServices(std::unique_ptr<AdapterConfigurator> configurator, std::unique_ptr<EchoClient> echo);
+    // Where the settings to restore are kept until the restore (the system's folder unless a test sets
+    // another).
+    void SetRestoreStore(std::unique_ptr<RestoreStore> store);
+
+    // Start-up: adapters an earlier run left changed (it was killed before its restore) are restored,
+    // each after the user said yes. False when a restore failed.
+    bool RestoreLeftChanges();
+    // A written configuration made the change the intended one: nothing to restore later.
+    void KeepChange(const std::shared_ptr<SIfcInfo>& saved);
 
     // The change, under the window's guard: a close or a signal that arrives meanwhile stops it, and
     // the restore follows once it has returned.
@@ -41,5 +50,6 @@ private:
     std::unique_ptr<Ui::TFPage4> ui;
     std::unique_ptr<AdapterConfigurator> configurator_;
     std::unique_ptr<EchoClient> echo_;
+    std::unique_ptr<RestoreStore> store_;
     std::unique_ptr<AdapterSetup> setup_;
 };

@@ -1,9 +1,11 @@
 #include "LinuxAdapterConfigurator.h"
 
+#include "AtomicFile.h"
 #include "LinuxNetInfo.h"
 #include "NmcliQuery.h"
 #include "ProcessRunner.h"
 #include "diag/Diag.h"
+#include "diag/SafeFile.h"
 #include "netsetup/ResolvConf.h"
 
 #include <QFile>
@@ -36,6 +38,12 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddress(const SIfcInfo&
 {
     if (BackendFor(adapter.AdapterName) == Backend::Nmcli)
         return ProcessRunner::RunAll(nmcli_.SetAddress(adapter, ip, mask, gateway));
+    TakeIprouteSnapshot(adapter);
+    return ProcessRunner::RunAll(iproute_.SetAddress(adapter, ip, mask, gateway));
+}
+
+void LinuxAdapterConfigurator::TakeIprouteSnapshot(const SIfcInfo& adapter)
+{
     if (!iproute_.HasSnapshot(adapter.AdapterName)) {
         IprouteCommands::Snapshot snapshot;
         QList<LinuxNetInfo::Address> addresses;
@@ -53,19 +61,80 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddress(const SIfcInfo&
             iproute_.KeepSnapshot(adapter.AdapterName, snapshot);
         }
     }
-    return ProcessRunner::RunAll(iproute_.SetAddress(adapter, ip, mask, gateway));
 }
 
-AdapterConfigurator::Result LinuxAdapterConfigurator::WriteResolver(const QString& text)
+QString LinuxAdapterConfigurator::ResolverTarget() const
 {
-    // Written in place: in a network namespace the file is a bind mount that cannot be replaced.
-    QFile f(resolvConf_);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        WriteLog(QStringLiteral("cannot write ") + resolvConf_ + QStringLiteral(": ") + f.errorString());
+    const QFileInfo info(resolvConf_);
+    return info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : resolvConf_;
+}
+
+AdapterConfigurator::Result LinuxAdapterConfigurator::WriteResolver(const QByteArray& bytes)
+{
+    // Replaced as a whole, never truncated and written again: a kill in between would leave the PC
+    // without a name server.
+    QString error;
+    if (!AtomicFile::Replace(ResolverTarget(), bytes, &error)) {
+        WriteLog(QStringLiteral("cannot write ") + resolvConf_ + QStringLiteral(": ") + error);
         return Result::Failed;
     }
-    const QByteArray bytes = text.toLocal8Bit();
-    return f.write(bytes) == bytes.size() && f.flush() ? Result::Ok : Result::Failed;
+    return Result::Ok;
+}
+
+RestoreRecord LinuxAdapterConfigurator::Snapshot(const SIfcInfo& adapter)
+{
+    RestoreRecord r;
+    r.saved = adapter;
+    const Backend backend = BackendFor(adapter.AdapterName);
+    r.backend = backend == Backend::Nmcli ? nmcli_.Name() : iproute_.Name();
+    if (backend == Backend::Nmcli)
+        return r;
+    TakeIprouteSnapshot(adapter);
+    const IprouteCommands::Snapshot snapshot = iproute_.SnapshotOf(adapter.AdapterName);
+    for (const auto& a : snapshot.addresses)
+        r.addresses << RestoreRecord::Address{a.cidr, a.valid, a.preferred};
+    for (const auto& route : snapshot.routes)
+        r.routes << RestoreRecord::Route{route.destination, route.gateway, route.metric};
+    if (!iproute_.UseResolved()) {
+        if (!savedResolver_) {
+            QByteArray text;
+            QString error;
+            if (SafeFile::Read(resolvConf_, 1024 * 1024, text, &error))
+                savedResolver_ = text;
+            else
+                WriteLog(QStringLiteral("cannot read ") + resolvConf_ + QStringLiteral(": ") + error);
+        }
+        if (savedResolver_) {
+            r.hasResolver = true;
+            r.resolverPath = resolvConf_;
+            r.resolverText = *savedResolver_;
+        }
+    }
+    return r;
+}
+
+AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreFrom(const RestoreRecord& record)
+{
+    const SIfcInfo& saved = record.saved;
+    if (record.backend == nmcli_.Name()) {
+        backends_.insert(saved.AdapterName, Backend::Nmcli);
+    } else if (record.backend == iproute_.Name()) {
+        backends_.insert(saved.AdapterName, Backend::Iproute);
+        IprouteCommands::Snapshot snapshot;
+        // Lifetimes of a DHCP address ran on while nobody restored it.
+        const qint64 elapsed = record.time.secsTo(QDateTime::currentDateTimeUtc());
+        for (const auto& a : record.AddressesAfter(elapsed))
+            snapshot.addresses << IprouteCommands::Address{a.cidr, a.valid, a.preferred};
+        for (const auto& route : record.routes)
+            snapshot.routes << IprouteCommands::Route{route.destination, route.gateway, route.metric};
+        iproute_.SetSnapshot(saved.AdapterName, snapshot);
+        if (record.hasResolver) {
+            savedResolver_ = record.resolverText;
+            if (record.resolverPath != resolvConf_)
+                WriteLog(QStringLiteral("resolver of the record: ") + record.resolverPath);
+        }
+    }
+    return AdapterConfigurator::RestoreFrom(record);
 }
 
 AdapterConfigurator::Result LinuxAdapterConfigurator::SetDns(const SIfcInfo& adapter, const QString& dns)
@@ -74,16 +143,15 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetDns(const SIfcInfo& ada
         return ProcessRunner::RunAll(nmcli_.SetDns(adapter, dns));
     if (iproute_.UseResolved())
         return ProcessRunner::RunAll(iproute_.SetDns(adapter, dns));
-    QFile f(resolvConf_);
-    if (!f.open(QIODevice::ReadOnly)) {
-        WriteLog(QStringLiteral("cannot read ") + resolvConf_);
+    QByteArray old;
+    QString error;
+    if (!SafeFile::Read(resolvConf_, 1024 * 1024, old, &error)) {
+        WriteLog(QStringLiteral("cannot read ") + resolvConf_ + QStringLiteral(": ") + error);
         return Result::Failed;
     }
-    const QString old = QString::fromLocal8Bit(f.readAll());
-    f.close();
     if (!savedResolver_)
         savedResolver_ = old;
-    return WriteResolver(ResolvConf::WithNameserver(old, dns));
+    return WriteResolver(ResolvConf::WithNameserver(QString::fromLocal8Bit(old), dns).toLocal8Bit());
 }
 
 AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreAddress(const SIfcInfo& saved)

@@ -1,5 +1,6 @@
 #include "NetPlatform.h"
 
+#include "FileRestoreStore.h"
 #include "IcmpEchoClient.h"
 #include "LinuxAdapterConfigurator.h"
 #include "LinuxAdapterSource.h"
@@ -20,6 +21,11 @@ std::unique_ptr<AdapterConfigurator> NetPlatform::CreateConfigurator()
 std::unique_ptr<EchoClient> NetPlatform::CreateEchoClient()
 {
     return std::make_unique<IcmpEchoClient>(ProgramClock());
+}
+
+std::unique_ptr<RestoreStore> NetPlatform::CreateRestoreStore()
+{
+    return std::make_unique<FileRestoreStore>();
 }
 
 void NetPlatform::RefreshMyIp(Session& session)

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -70,4 +76,30 @@ TEST(Catalogue, FolderFileWinsOverBuiltInCopy)
     ReadFirmwareCatalogue(dir.path(), c);
     EXPECT_EQ(c.KmaRgEntry.VersionText(), "7.0.2");
     EXPECT_EQ(c.KmaRevBEntry.VersionText(), "3.15.0.1");
+}
+
+// A FIFO (or a device) in the place of the catalogue is refused at once instead of hanging the start.
+TEST(Catalogue, AFifoIsNoCatalogue)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VersionIni"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] {
+        FirmwareCatalogue c;
+        try {
+            ReadFirmwareCatalogue(dir.path(), c);
+        } catch (const CatalogueError&) {
+            return true;
+        }
+        return false;
+    });
+    const bool done = reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!done) {
+        // Let the hung reader go, so the test can end.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(reading.get());
 }

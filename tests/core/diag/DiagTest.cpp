@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,4 +117,29 @@ TEST_F(DiagFolder, WorkDirIsMadeAndAFilledOneReused)
     leftover.close();
     EXPECT_EQ(EstablishWorkDir(dir.path()), work);
     EXPECT_TRUE(leftover.exists());
+}
+
+// A link planted under the name of the log, a dump or a scratch file must not make the program write
+// where it points (it may run as root); a FIFO in the place of one must not hang it.
+TEST_F(DiagFolder, PlantedLinksAndFifosAreNeverWrittenThrough)
+{
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    Diag().LogEnabled = true;
+    for (const QString& name : {QStringLiteral("Log.txt"), QStringLiteral("info.html"), QStringLiteral("scratch.txt")})
+        ASSERT_TRUE(QFile::link(victim, dir.filePath(name)));
+    WriteLog(QStringLiteral("line"));
+    AppendDump({QStringLiteral("page")}, QStringLiteral("info.html"));
+    EXPECT_EQ(ScratchRoundTrip(QStringLiteral("a\nb"), QStringLiteral("scratch.txt")), (QStringList{"a", "b"}));
+    EXPECT_EQ(Read(QStringLiteral("victim.txt")), QByteArray("precious"));
+
+    const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // With no reader, an open for writing would block for ever; the call returns at once instead.
+    EXPECT_EQ(ScratchRoundTrip(QStringLiteral("x"), QStringLiteral("fifo.txt")), QStringList{"x"});
+    Diag().LogEnabled = false;
 }

@@ -2,12 +2,14 @@
 #include "ManualClock.h"
 #include "RecordingDialogs.h"
 #include "netsetup/AdapterChangePlan.h"
+#include "netsetup/AdapterListLogic.h"
 #include "netsetup/PingCounter.h"
 #include "session/CloseSequence.h"
 #include "session/Session.h"
 
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <deque>
 
 namespace {
@@ -478,3 +480,220 @@ TEST_F(AdapterSetupFixture, FailedRestoreShowsItsFailureText)
 }
 
 } // namespace
+
+namespace {
+
+// Records in memory, with the owner's liveness as the test says.
+class MemoryStore : public RestoreStore
+{
+public:
+    QMap<QString, RestoreRecord> records;
+    QList<qint64> running;
+    int saves = 0;
+    bool failSave = false;
+
+    bool Save(RestoreRecord& r, QString* error) override
+    {
+        ++saves;
+        if (failSave) {
+            *error = QStringLiteral("disk full");
+            return false;
+        }
+        r.pid = 4242;
+        r.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        records.insert(r.saved.AdapterName, r);
+        return true;
+    }
+    void Remove(const QString& name) override { records.remove(name); }
+    QList<RestoreRecord> List() override { return records.values(); }
+    bool OwnerRunning(const RestoreRecord& r) override { return running.contains(r.pid); }
+};
+
+// Asks a preset answer and records the questions.
+class AnsweringDialogs : public DialogSink
+{
+public:
+    QStringList questions;
+    bool answer = true;
+    void Message(const QString&, const QString&, Icon) override {}
+    bool Question(const QString&, const QString& text, bool) override
+    {
+        questions << text;
+        return answer;
+    }
+};
+
+class SnapshotConfigurator : public FakeConfigurator
+{
+public:
+    QList<RestoreRecord> restoredFrom;
+    RestoreRecord Snapshot(const SIfcInfo& a) override
+    {
+        calls << QStringLiteral("snapshot %1").arg(a.AdapterName);
+        RestoreRecord r = AdapterConfigurator::Snapshot(a);
+        r.backend = QStringLiteral("iproute2");
+        r.addresses << RestoreRecord::Address{a.IpAddress + QStringLiteral("/24")};
+        return r;
+    }
+    Result RestoreFrom(const RestoreRecord& r) override
+    {
+        restoredFrom << r;
+        return FakeConfigurator::RestoreFrom(r);
+    }
+};
+
+struct RecordFixture : AdapterSetupFixture
+{
+    MemoryStore store;
+    SnapshotConfigurator snap;
+    AdapterSetup recorded{snap, echo, clock, dialogs, view};
+    RecordFixture() { recorded.SetRestoreStore(&store); }
+};
+
+} // namespace
+
+TEST_F(RecordFixture, TheRecordIsWrittenBeforeTheFirstChangeAndGoesWithTheRestore)
+{
+    ASSERT_TRUE(recorded.SetAdapterInfo(session));
+    ASSERT_GE(snap.calls.size(), 2);
+    EXPECT_EQ(snap.calls[0], QStringLiteral("snapshot eth0"));
+    EXPECT_TRUE(snap.calls[1].startsWith(QStringLiteral("address eth0")));
+    ASSERT_TRUE(store.records.contains(QStringLiteral("eth0")));
+    EXPECT_EQ(store.records[QStringLiteral("eth0")].saved.IpAddress, QStringLiteral("10.0.0.5"));
+    // A second change in the same run keeps the first record: the wizard's own settings are no restore.
+    ASSERT_TRUE(recorded.SetAdapterInfo(session));
+    EXPECT_EQ(store.saves, 1);
+    EXPECT_TRUE(recorded.RestoreAdapterInfo(session));
+    EXPECT_TRUE(store.records.isEmpty());
+}
+
+TEST_F(RecordFixture, AFailedRestoreKeepsTheRecordAndAWrittenConfigurationDropsIt)
+{
+    ASSERT_TRUE(recorded.SetAdapterInfo(session));
+    snap.results = {Result::Failed};
+    EXPECT_FALSE(recorded.RestoreAdapterInfo(session));
+    EXPECT_TRUE(store.records.contains(QStringLiteral("eth0")));
+
+    // The close after a written configuration keeps the change and forgets the record.
+    struct Host : CloseHost
+    {
+        AdapterSetup& setup;
+        Session& session;
+        int restores = 0;
+        Host(AdapterSetup& s, Session& ss) : setup(s), session(ss) {}
+        void DisconnectWebClient() override {}
+        void RestoreAdapter() override { ++restores; }
+        void KeepAdapterChange() override { setup.KeepChange(*session.SavedAdapter); }
+    } host{recorded, session};
+    session.AdapterChanged = true;
+    session.ConfigSaved = true;
+    RunCloseSequence(session, host);
+    EXPECT_EQ(host.restores, 0);
+    EXPECT_TRUE(store.records.isEmpty());
+}
+
+TEST_F(RecordFixture, NoChangeNoRecord)
+{
+    adapter->IpAddress = session.my_ip_addr;
+    adapter->IpMask = session.my_mask;
+    adapter->Gateway = session.DevAddr;
+    adapter->Dns = session.my_dns;
+    ASSERT_TRUE(recorded.SetAdapterInfo(session));
+    EXPECT_EQ(store.saves, 0);
+}
+
+TEST_F(AdapterSetupFixture, StaleRecordsAreRestoredAfterTheUserAgreesAndLiveOnesLeftAlone)
+{
+    MemoryStore store;
+    SnapshotConfigurator snap;
+    AnsweringDialogs ask;
+    AdapterSetup start{snap, echo, clock, ask, view};
+    start.SetRestoreStore(&store);
+    RestoreRecord dead;
+    dead.saved.AdapterName = QStringLiteral("eth0");
+    dead.saved.IpAddress = QStringLiteral("10.0.0.5");
+    dead.backend = QStringLiteral("iproute2");
+    dead.pid = 100;
+    dead.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    RestoreRecord live = dead;
+    live.saved.AdapterName = QStringLiteral("eth1");
+    live.pid = 200;
+    store.records.insert(dead.saved.AdapterName, dead);
+    store.records.insert(live.saved.AdapterName, live);
+    store.running << 200;
+
+    ask.answer = false;
+    auto outcome = start.RestoreStale(QString(), true);
+    EXPECT_EQ(outcome.declined, 1);
+    EXPECT_EQ(outcome.busy, 1);
+    ASSERT_EQ(ask.questions.size(), 1);
+    EXPECT_TRUE(ask.questions[0].contains(QStringLiteral("eth0"))) << ask.questions[0].toStdString();
+    EXPECT_TRUE(snap.restoredFrom.isEmpty());
+    EXPECT_EQ(store.records.size(), 2);
+
+    ask.answer = true;
+    outcome = start.RestoreStale(QString(), true);
+    EXPECT_EQ(outcome.restored, 1);
+    ASSERT_EQ(snap.restoredFrom.size(), 1);
+    EXPECT_EQ(snap.restoredFrom[0].saved.IpAddress, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(snap.calls, (QStringList{QStringLiteral("restore address eth0 10.0.0.5 dhcp=0"),
+                                       QStringLiteral("restore dns eth0 ")}));
+    EXPECT_EQ(store.records.keys(), QStringList{QStringLiteral("eth1")});
+    EXPECT_EQ(view.main, QStringLiteral("Восстановлены"));
+}
+
+TEST_F(AdapterSetupFixture, AStopInterruptsTheWaitsOfTheClock)
+{
+    echo.stopAfterFirst = &setup;
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_TRUE(clock.Interrupted());
+    const qint64 before = clock.TotalSlept();
+    clock.SleepMs(6000);
+    EXPECT_EQ(clock.TotalSlept(), before);
+}
+
+TEST(RestoreRecord, SurvivesItsFileAndAgesItsLifetimes)
+{
+    RestoreRecord r;
+    r.saved.AdapterName = QStringLiteral("enp3s0");
+    r.saved.IpAddress = QStringLiteral("10.9.8.7");
+    r.saved.DhcpEnabled = true;
+    r.backend = QStringLiteral("iproute2");
+    r.addresses = {{QStringLiteral("10.9.8.7/24"), 3600, 1800}, {QStringLiteral("10.1.1.1/8")}};
+    r.routes = {{QStringLiteral("0.0.0.0/0"), QStringLiteral("10.9.8.1"), 100}};
+    r.hasResolver = true;
+    r.resolverPath = QStringLiteral("/etc/resolv.conf");
+    r.resolverText = QByteArray("nameserver 10.9.8.53\n\0binary", 28);
+    r.pid = 1234;
+    r.pidStart = 99;
+    r.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    const auto back = RestoreRecord::FromJson(r.ToJson());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->saved.AdapterName, r.saved.AdapterName);
+    EXPECT_TRUE(back->saved.DhcpEnabled);
+    EXPECT_EQ(back->addresses, r.addresses);
+    EXPECT_EQ(back->routes, r.routes);
+    EXPECT_EQ(back->resolverText, r.resolverText);
+    EXPECT_EQ(back->pid, 1234);
+    EXPECT_EQ(back->time, r.time);
+
+    struct Row
+    {
+        qint64 elapsed;
+        QList<RestoreRecord::Address> expected;
+    };
+    const Row rows[] = {
+        {0, r.addresses},
+        {600, {{QStringLiteral("10.9.8.7/24"), 3000, 1200}, {QStringLiteral("10.1.1.1/8")}}},
+        {2000, {{QStringLiteral("10.9.8.7/24"), 1600, 0}, {QStringLiteral("10.1.1.1/8")}}},
+        {3600, {{QStringLiteral("10.1.1.1/8")}}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(r.AddressesAfter(row.elapsed), row.expected) << row.elapsed;
+
+    // Cut or foreign files are no records.
+    const QByteArray whole = r.ToJson();
+    EXPECT_FALSE(RestoreRecord::FromJson(whole.left(whole.size() / 2)).has_value());
+    EXPECT_FALSE(RestoreRecord::FromJson("{}").has_value());
+    EXPECT_FALSE(RestoreRecord::FromJson("").has_value());
+}

@@ -268,6 +268,67 @@ TEST(StartPage, SplitAddressTakesAtMostFifteenCharactersAfterEachDot)
     EXPECT_FALSE(AddressText::Split(QStringLiteral("192.168.0"), parts));
     // The dot after 15 characters is cut off, so only two dots remain.
     EXPECT_FALSE(AddressText::Split(QStringLiteral("1.234567890123456.7.8"), parts));
+    // The last part keeps what follows, so junk after it cannot be cut away unseen.
+    EXPECT_TRUE(AddressText::Split(QStringLiteral("10.0.0.7               junk"), parts));
+    EXPECT_EQ(parts.last(), QStringLiteral("7               junk"));
+}
+
+// Text that another reader of the address would take for another host, or no host at all: refused
+// by every edit, with the page's own signs (the attention picture, or the box naming the part).
+TEST(StartPage, HostileAddressesAreRefused)
+{
+    const QString addresses[] = {
+        "127.0.0.010",  // octal 8 to libcurl and iproute2
+        "127.0.0.08",   "010.0.0.7", "127.0.0.+1", "127.0.0.-1", "127.0.0. 1", "127.0.0.1 ", "127.0.0.\t1",
+        "127.0.0.1\t", "127.0.0.1               junk", "0.0.0.0", "0.1.2.3", "255.255.255.0", "224.0.0.1",
+        "127.0.0.0x1",  "127.0.0.1e1", "127.0.0.１",
+    };
+    for (QString address : addresses) {
+        address.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        SCOPED_TRACE(address.toStdString());
+        for (const bool terminal : {true, false}) {
+            Session s;
+            RecordingDialogs dialogs;
+            StartPageLogic page(s, &dialogs);
+            page.SelectType(DevTypes::KmaRg);
+            page.EnableEditing();
+            if (terminal) {
+                page.SetDevAddr(address);
+            } else {
+                // In the terminal's subnet, so only the form of the text can refuse it.
+                QString pc = address;
+                page.SetCompAddr(pc.replace(QStringLiteral("127.0.0."), QStringLiteral("192.168.0.")));
+            }
+            EXPECT_NE(page.ShownPicture(), P::Ok) << (terminal ? "terminal" : "PC");
+            EXPECT_FALSE(page.ConfigEnabled());
+            EXPECT_FALSE(page.UpdateEnabled());
+            EXPECT_EQ(s.DevAddr, QStringLiteral("192.168.0.1"));
+        }
+    }
+    // Zero itself is a plain part.
+    Session s;
+    StartPageLogic page(s, nullptr);
+    page.SelectType(DevTypes::KmaRg);
+    page.EnableEditing();
+    page.SetDevAddr(QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(page.ShownPicture(), P::Ok);
+    EXPECT_EQ(s.my_ip_addr, QStringLiteral("10.0.0.8"));
+}
+
+// A terminal address from the environment that no check passes names its variable and value.
+TEST(StartPage, BadAddressFromTheEnvironmentNamesTheVariable)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("KM_ADDRESS_KMB_2"), QStringLiteral("192.168.001.1"));
+    Session s(Settings::FromEnvironment(env));
+    RecordingDialogs dialogs;
+    StartPageLogic page(s, &dialogs);
+    page.SelectType(DevTypes::Kmb2);
+    ASSERT_EQ(dialogs.boxes.size(), 1) << dialogs.boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs.boxes[0].contains(QStringLiteral("KM_ADDRESS_KMB_2=\"192.168.001.1\"")))
+        << dialogs.boxes[0].toStdString();
+    EXPECT_EQ(page.ShownPicture(), P::Att);
+    EXPECT_FALSE(page.ConfigEnabled());
 }
 
 TEST(WebAccount, KmbPickFollowsAccountFlags)

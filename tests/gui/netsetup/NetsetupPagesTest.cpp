@@ -11,7 +11,9 @@
 #include "session/StartPageLogic.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +175,22 @@ int WizardChild(int argc, char** argv)
     }
     app.exec();
     std::printf("exited %s\n", qPrintable(window.findChild<QLabel*>(QStringLiteral("MainResLabel"))->text()));
+    std::fflush(stdout);
+    return 0;
+}
+
+// The wizard starting in the PC namespace after a run was killed: it asks, restores, and tells.
+int WizardStartupChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetProgramTimeScale(0.01);
+    Session session;
+    RecordingDialogs dialogs;
+    TMDialog window(session, &dialogs);
+    if (!window.FormCreate())
+        return 3;
+    std::printf("boxes %s\n", qPrintable(dialogs.boxes.join(QStringLiteral(" / ")).replace(QLatin1Char('\n'), u' ')));
+    std::printf("restored %s\n", qPrintable(window.findChild<QLabel*>(QStringLiteral("MainResLabel"))->text()));
     std::fflush(stdout);
     return 0;
 }
@@ -515,12 +533,56 @@ private Q_SLOTS:
         QVERIFY(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
         QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
     }
+
+    // Pull the plug in the middle of a run (kill -9), start the wizard again: it offers to bring the
+    // network settings back, and they come back.
+    void aWizardKilledAfterTheChangeIsUndoneByTheNextStart()
+    {
+        NetnsPair pair;
+        QString why;
+        if (!pair.Create(why))
+            QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here, adapter tests skipped: ") + why));
+        QTemporaryDir state;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+        QProcess first;
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard"));
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral("ip"), pair.InPc(QCoreApplication::applicationFilePath(), {}));
+        QVERIFY(first.waitForStarted(5000));
+        QString line;
+        QElapsedTimer t;
+        t.start();
+        while (!line.startsWith(QStringLiteral("changed")) && t.elapsed() < 30000)
+            if (first.canReadLine() || first.waitForReadyRead(500))
+                line = QString::fromUtf8(first.readLine()).trimmed();
+        QCOMPARE(line, QStringLiteral("changed Изменены (KMB-RG)"));
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(5000));
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("192.168.1.2/24"));
+
+        QProcess next;
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard-startup"));
+        next.setProcessEnvironment(env);
+        next.start(QStringLiteral("ip"), pair.InPc(QCoreApplication::applicationFilePath(), {}));
+        QVERIFY(next.waitForFinished(30000));
+        const QString said = QString::fromUtf8(next.readAllStandardOutput());
+        QVERIFY2(said.contains(QStringLiteral("Восстановить настройки kmlan0, сохранённые")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("restored Восстановлены")), qPrintable(said));
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+        QVERIFY(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
+        QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+        QVERIFY(QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
+    }
 };
 
 int main(int argc, char** argv)
 {
     if (qgetenv("KM_NETNS_CHILD") == "wizard")
         return WizardChild(argc, argv);
+    if (qgetenv("KM_NETNS_CHILD") == "wizard-startup")
+        return WizardStartupChild(argc, argv);
     QApplication app(argc, argv);
     SetProgramTimeScale(0.001);
     NetsetupPagesTest test;

@@ -274,6 +274,10 @@ private:
             head = "HTTP/1.1 302 Found\r\nLocation: " + otherBase.toLatin1() + "/echo\r\n";
         } else if (path == "/to-same") {
             head = "HTTP/1.1 302 Found\r\nLocation: /echo\r\n";
+        } else if (path == "/breaks") {
+            body = QByteArray(300000, '\n');
+        } else if (path == "/crlf") {
+            body = QByteArray("x") + QByteArray("\r\n").repeated(90000);
         }
         s->write(head + "Content-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
                  "\r\nConnection: close\r\n\r\n" + body);
@@ -313,6 +317,19 @@ TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
     EXPECT_EQ(web.FetchPage(one.Base() + QStringLiteral("/to-same")),
               QStringLiteral("cookie=sid=abc auth=Basic dXNlcjpwZWFy"));
     EXPECT_EQ(web.FetchPage(one.Base() + QStringLiteral("/to-other")), QStringLiteral("cookie=- auth=-"));
+
+    // A page of nothing but line breaks would become as many strings: refused like an oversized one.
+    try {
+        web.FetchPage(one.Base() + QStringLiteral("/breaks"));
+        ADD_FAILURE() << "a page of 300000 empty lines was taken";
+    } catch (const SocketError& e) {
+        EXPECT_EQ(e.Code(), EMSGSIZE);
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("lines"))) << e.what();
+    }
+    // CR LF is one line break, as the page is split.
+    EXPECT_EQ(WebClient::SplitIntoLines(web.FetchPage(one.Base() + QStringLiteral("/crlf")), QStringLiteral("x.txt"))
+                  .size(),
+              90001);
 }
 
 } // namespace

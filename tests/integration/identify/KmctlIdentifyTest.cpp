@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -16,11 +18,13 @@ struct KmctlRun
     QString err;
 };
 
-KmctlRun Kmctl(const QStringList& arguments, int port)
+KmctlRun Kmctl(const QStringList& arguments, int port, const QMap<QString, QString>& extraEnv = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KM_HTTP_PORT"), QString::number(port));
+    for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
+        env.insert(it.key(), it.value());
     env.remove(QStringLiteral("KM_USE_ADMIN_ACCOUNT"));
     env.remove(QStringLiteral("KM_USE_USER_ACCOUNT"));
     p.setProcessEnvironment(env);
@@ -47,7 +51,7 @@ TEST(KmctlIdentify, JsonCarriesTheFactsOfPageFive)
     const QStringList keys{"DevType",     "Name",       "DevText",      "VersionText", "Verdict",    "AttText",
                            "FwMajor",     "FwMinor",    "KmbFwMajor",   "KmbFwMinor",  "KmbFwBuild", "Probe",
                            "HasPhone",    "PhonePorts", "HasWifi",      "WifiOn",      "Ssid",       "WifiSecMode",
-                           "UseInternet", "UseP2p",     "UsePortRoles", "Chain"};
+                           "UseInternet", "UseP2p",     "UsePortRoles", "Chain",       "ProbeErrors"};
     QStringList sortedKeys = keys;
     sortedKeys.sort();
     EXPECT_EQ(o.keys(), sortedKeys);
@@ -137,6 +141,118 @@ TEST(KmctlIdentify, AFailedRunCarriesItsErrorBoxInTheJson)
         EXPECT_EQ(error.value(QStringLiteral("Caption")).toString(), row.caption) << run.out.toStdString();
         EXPECT_EQ(error.value(QStringLiteral("Text")).toString(), row.text);
     }
+}
+
+QJsonObject Faults(const QJsonObject& faults)
+{
+    return QJsonObject{{QStringLiteral("faults"), faults}};
+}
+
+// A probe whose page could not be read is no "not allowed": the run fails and says which page.
+TEST(KmctlIdentify, AProbeThatCannotReadItsPageIsAFailure)
+{
+    auto sim = SimRunner::Start(Options(QStringLiteral("KMB-RG"), QStringLiteral("2.8.4102"),
+                                        Faults({{QStringLiteral("main.html"), QStringLiteral("drop")}})));
+    const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
+                            sim->Address(), QStringLiteral("--json")},
+                           sim->Port());
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+    const QJsonArray errors = o.value(QStringLiteral("ProbeErrors")).toArray();
+    ASSERT_FALSE(errors.isEmpty()) << run.out.constData();
+    for (const auto& e : errors) {
+        EXPECT_EQ(e.toObject().value(QStringLiteral("Page")).toString(), QStringLiteral("main.html"));
+        EXPECT_TRUE(e.toObject().value(QStringLiteral("Error")).toString().startsWith(QStringLiteral("socket error")));
+    }
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the permission probe could not read main.html"))) << run.err.toStdString();
+}
+
+// The time scale shortens the web client's time-outs too: a stalled page ends in seconds, not in 60 s.
+TEST(KmctlIdentify, TimeScaleShortensTheRequestTimeouts)
+{
+    auto sim = SimRunner::Start(Options(QStringLiteral("KMB-RG"), QStringLiteral("2.8.4102"),
+                                        Faults({{QStringLiteral("devinfo.cmd"), QStringLiteral("stall")}})));
+    QElapsedTimer t;
+    t.start();
+    const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
+                            sim->Address(), QStringLiteral("--time-scale"), QStringLiteral("0.01")},
+                           sim->Port());
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("EIdSocketError"))) << run.err.toStdString();
+}
+
+// An overall budget ends a run whose pages stall one after the other, with its own message.
+TEST(KmctlIdentify, TheBudgetEndsARunOfStallingProbes)
+{
+    auto sim = SimRunner::Start(Options(QStringLiteral("KMB-RG"), QStringLiteral("2.8.4102"),
+                                        Faults({{QStringLiteral("main.html"), QStringLiteral("stall")}})));
+    const QStringList args{QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
+                           sim->Address()};
+    for (const bool fromEnvironment : {false, true}) {
+        QElapsedTimer t;
+        t.start();
+        const auto run = fromEnvironment
+                             ? Kmctl(args, sim->Port(), {{QStringLiteral("KM_IDENTIFY_BUDGET"), QStringLiteral("1.5")}})
+                             : Kmctl(args + QStringList{QStringLiteral("--budget"), QStringLiteral("1.5")}, sim->Port());
+        EXPECT_LT(t.elapsed(), 20000);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("gave no complete answer within 1.5 s"))) << run.err.toStdString();
+    }
+}
+
+// Failures that used to end with exit status 1 and nothing said.
+TEST(KmctlIdentify, AnInformationPageWithoutVersionSaysSo)
+{
+    struct Row
+    {
+        QString type, firmware, page, fault;
+    };
+    const Row rows[] = {
+        {QStringLiteral("KMB-RG"), QStringLiteral("2.8.4102"), QStringLiteral("devinfo.cmd"), QStringLiteral("garbled")},
+        {QStringLiteral("KMB-RG"), QStringLiteral("2.8.4102"), QStringLiteral("*"), QStringLiteral("not_found_text")},
+        {QStringLiteral("KMA-RG"), QStringLiteral("5.0.2"), QStringLiteral("cgi-bin/webif/user/info.sh"),
+         QStringLiteral("garbled")},
+    };
+    for (const Row& row : rows) {
+        auto sim = SimRunner::Start(Options(row.type, row.firmware, Faults({{row.page, row.fault}})));
+        const auto run = Kmctl({QStringLiteral("--type"), row.type, QStringLiteral("--address"), sim->Address()},
+                               sim->Port());
+        EXPECT_EQ(run.exitCode, 1) << row.fault.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("holds no firmware version line"))) << row.fault.toStdString()
+                                                                                          << run.err.toStdString();
+    }
+}
+
+TEST(KmctlIdentify, UnusableTimeScalesAreRefused)
+{
+    for (const char* scale : {"nan", "inf", "-inf", "0", "-1", "1e999", "x"}) {
+        const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--time-scale"),
+                                QString::fromLatin1(scale)},
+                               1);
+        EXPECT_EQ(run.exitCode, 2) << scale;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("--time-scale"))) << scale;
+    }
+}
+
+// Addresses libcurl or iproute2 would read otherwise than the start page, or that no terminal has.
+TEST(KmctlIdentify, HostileAddressesAreRefused)
+{
+    const char* addresses[] = {"127.0.0.010", "127.0.0.+1", "127.0.0. 1", "127.0.0.1\t", "0.0.0.0",
+                               "255.255.255.0", "127.0.0.1               junk", "127.0.0.1.5", "1.2.3.0x1"};
+    for (const char* a : addresses) {
+        QString address = QString::fromLatin1(a);
+        address.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"), address},
+                               1);
+        EXPECT_EQ(run.exitCode, 2) << a << run.err.toStdString();
+    }
+    const auto fromEnvironment =
+        Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG:rev.C")}, 1,
+              {{QStringLiteral("KM_ADDRESS_KMB_RG_REV_C"), QStringLiteral("192.168.1.01")}});
+    EXPECT_EQ(fromEnvironment.exitCode, 2);
+    EXPECT_TRUE(fromEnvironment.err.contains(QStringLiteral("KM_ADDRESS_KMB_RG_REV_C=\"192.168.1.01\"")))
+        << fromEnvironment.err.toStdString();
 }
 
 TEST(KmctlIdentify, WrongUsageExitsWithTwo)

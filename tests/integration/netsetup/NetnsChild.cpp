@@ -8,6 +8,7 @@
 #include "Verb.h"
 #include "diag/Diag.h"
 #include "linux/IcmpEchoClient.h"
+#include "linux/LinuxAdapterConfigurator.h"
 #include "netsetup/AdapterListLogic.h"
 #include "netsetup/AdapterSetup.h"
 #include "session/CloseSequence.h"
@@ -154,6 +155,18 @@ int Guard(QTextStream& out, bool throwing)
     return verb.Execute(context);
 }
 
+// Rewrites the resolver file (KM_RESOLVER_PATH) through the adapter code, alternating two name
+// servers, until it is killed.
+[[noreturn]] void ResolverLoop(QTextStream& out)
+{
+    LinuxAdapterConfigurator configurator(qEnvironmentVariable("KM_RESOLVER_PATH"));
+    SIfcInfo adapter;
+    adapter.AdapterName = QString::fromLatin1(NetnsPair::PcIf);
+    out << "looping" << Qt::endl;
+    for (unsigned i = 0;; ++i)
+        configurator.SetDns(adapter, i % 2 ? QStringLiteral("192.168.100.100") : QStringLiteral("10.9.8.53"));
+}
+
 } // namespace
 
 void RunNetnsChildIfAsked()
@@ -167,10 +180,17 @@ void RunNetnsChildIfAsked()
     QCoreApplication app(argc, argv);
     SetProgramTimeScale(0.01);
     QTextStream out(stdout);
+    // A file of the test's own: runs anywhere.
+    if (what == "resolver-loop" && !qEnvironmentVariableIsSet("KM_RESOLVER_IN_NETNS"))
+        ResolverLoop(out);
     // Refuse to run anywhere but in a namespace made by NetnsPair: its resolver file must be the one
     // mounted over the system's, or a change would reach this machine's own settings.
     QFile resolver(QStringLiteral("/etc/resolv.conf"));
-    if (!resolver.open(QIODevice::ReadOnly) || resolver.readAll() != NetnsPair::ResolverText) {
+    // The resolver loop leaves one of its own texts behind, all of them in the test's "search test" form.
+    const auto ours = [&](const QByteArray& text) {
+        return what == "resolver-loop" ? text.startsWith("search test\nnameserver ") : text == NetnsPair::ResolverText;
+    };
+    if (!resolver.open(QIODevice::ReadOnly) || !ours(resolver.readAll())) {
         out << "not in a test namespace" << Qt::endl;
         std::exit(5);
     }
@@ -188,6 +208,8 @@ void RunNetnsChildIfAsked()
         status = Guard(out, false);
     else if (what == "guard-throw")
         status = Guard(out, true);
+    else if (what == "resolver-loop")
+        ResolverLoop(out);
     out.flush();
     std::fflush(stdout);
     std::exit(status);

@@ -1,6 +1,8 @@
 // State changes by the configuration requests, the journal, reboots, faults and the two ways of
 // starting a simulator.
 #include "SimHttp.h"
+#include "SimHttpParser.h"
+#include "SimJournal.h"
 #include "SimRunner.h"
 
 #include <gtest/gtest.h>
@@ -414,3 +416,38 @@ TEST(SimRunner, OneProcessServesTheTerminalsOfAScenarioFile)
 }
 
 } // namespace
+
+// Credentials in other headers and secrets in fields of any name never reach the journal file.
+TEST(SimJournal, CredentialHeadersAndAccountPasswordsAreMaskedWhateverTheirName)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("j.jsonl"));
+    SimJournal journal;
+    ASSERT_TRUE(journal.Open(file, false, nullptr));
+    journal.SetSecretValues({QStringLiteral("pear"), QStringLiteral("gravy")});
+    SimHttpRequest r;
+    r.method = "GET";
+    r.target = "/x.cmd?pwd=s3cret&x=pear&ssid=net&Admin_Pwd=s3cret";
+    r.version = "HTTP/1.1";
+    r.headers = {{"Proxy-Authorization", "Basic cHJveHk6c2VjcmV0"}, {"Cookie", "sid=0123456789"},
+                 {"Accept", "text/html"}};
+    journal.Append(r, QStringLiteral("user"), 200);
+    SimHttpRequest post = r;
+    post.method = "POST";
+    post.target = "/y.cgi";
+    post.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    post.body = "x=gravy&name=box";
+    journal.Append(post, QStringLiteral("user"), 200);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    for (const char* secret : {"s3cret", "pear", "gravy", "cHJveHk6c2VjcmV0", "0123456789"})
+        EXPECT_FALSE(text.contains(secret)) << secret << " in " << text.constData();
+    EXPECT_TRUE(text.contains("ssid=net")) << text.constData();
+    EXPECT_TRUE(text.contains("name=box")) << text.constData();
+    EXPECT_TRUE(text.contains("\"Accept\":\"text/html\"")) << text.constData();
+    // In memory too, no credential header stays.
+    const QByteArray memory = QJsonDocument(journal.Entries().first()).toJson();
+    EXPECT_FALSE(memory.contains("cHJveHk6c2VjcmV0"));
+    EXPECT_FALSE(memory.contains("0123456789"));
+}

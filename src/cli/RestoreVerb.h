@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Verb.h"
+
+// kmctl restore [--adapter IF]: puts back, by hand, the adapters a run left changed because it was
+// killed or crashed before its restore, from the records it wrote before its first change, and says
+// what it did. Records of runs still going are left alone. Exit status 0 when nothing failed, 1 when a
+// restore failed.
+class RestoreVerb : public Verb
+{
+public:
+    QString Name() const override { return QStringLiteral("restore"); }
+    QString Summary() const override
+    {
+        return QStringLiteral("Restore the adapter settings a killed or crashed run left changed.");
+    }
+    QList<QCommandLineOption> Options() const override;
+    QString Example() const override { return QStringLiteral("kmctl restore --adapter eth1"); }
+    int Execute(CliContext& context) override;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files the program opens by a fixed name in a folder others can write to (the current folder of a
+// program that may run as root): a planted symbolic link must not make it write somewhere else, and a
+// FIFO or a device in the place of a file must not hang it or feed it endless bytes.
+namespace SafeFile {
+
+enum class Mode { Append, Truncate };
+
+// Writes the bytes to a regular file (made when missing) without following a symbolic link in its
+// place. False, with the reason, when the name is a link or no regular file, or writing fails.
+bool Write(const QString& path, const QByteArray& bytes, Mode mode, QString* error = nullptr);
+
+// Reads a regular file (a link to one is fine) of at most maxBytes. False, with the reason, for a FIFO,
+// a device, a folder, a larger file or a read error.
+bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error = nullptr);
+
+} // namespace SafeFile

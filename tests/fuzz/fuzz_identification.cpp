@@ -1,0 +1,51 @@
+// Identification of a terminal: the information page's parsers, the version decisions and the
+// permission probes, with every page the run fetches taken from the input.
+#include "FuzzInput.h"
+#include "FuzzWebClient.h"
+#include "RecordingDialogs.h"
+#include "catalogue/FirmwareCatalogue.h"
+#include "session/Session.h"
+#include "session/TerminalType.h"
+#include "terminal/Identification.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/Page5State.h"
+#include "terminal/SessionWizardHost.h"
+#include "terminal/TerminalContext.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static FirmwareCatalogue catalogue = [] {
+        FirmwareCatalogue c;
+        ParseFirmwareCatalogue(BuiltInCatalogue(), c);
+        return c;
+    }();
+    FuzzInput in(data, size);
+    const uint8_t choice = in.Byte();
+    const auto& types = TerminalTypes();
+    Session session;
+    session.Catalogue = catalogue;
+    session.UseAdminAccount = choice & 0x10;
+    session.UseUserAccount = choice & 0x20;
+    session.UpdateMode = choice & 0x40;
+    session.DevType = types.at((choice & 0x0f) % types.size()).type;
+    QList<QString> pages;
+    for (const QByteArray& chunk : in.Chunks())
+        pages << FuzzInput::Text(chunk, choice & 0x80);
+    FuzzWebClient web(pages);
+    RecordingDialogs dialogs;
+    SessionWizardHost host(session);
+    Page5State page;
+    IdentificationState ident;
+    TerminalContext context{session, web, dialogs, host, page, ident};
+    Identification identification(context);
+    const auto outcome = identification.ConnectionToDevice(false);
+    // Each run asks a bounded number of pages: the information page (twice at most) and the probes'.
+    if (web.requests > 16)
+        std::abort();
+    // Whatever the pages held, a run that read its information page leaves a terminal record behind.
+    if (outcome != Identification::Outcome::FetchFailed && !session.Device)
+        std::abort();
+    return 0;
+}
