@@ -10,7 +10,10 @@ if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR="$(cd "$(dirname "$0")/.." && pwd)"
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$(dirname "$0")/.." -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+# A configured folder reconfigures itself when a CMake file changes: configuring again only costs time.
+if [ ! -f "$dir/build.ninja" ] || [ $# -gt 0 ]; then
+    cmake -S "$(dirname "$0")/.." -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+fi
 targets=()
 for t in ${KM_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

@@ -9,7 +9,6 @@
 class AdapterVerb : public Verb
 {
 public:
-    bool TakesAdapter() const final { return true; }
     int Execute(CliContext& context) final;
 
 protected:

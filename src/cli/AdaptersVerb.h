@@ -7,6 +7,11 @@ class AdaptersVerb : public Verb
 {
 public:
     QString Name() const override { return QStringLiteral("adapters"); }
-    QString Summary() const override { return QStringLiteral("List the wired network adapters of this PC."); }
+    QString Summary() const override
+    {
+        return QStringLiteral("List the wired network adapters of this PC (Ethernet cards and veth cables), as the "
+                              "adapter page lists them.");
+    }
+    QString Example() const override { return QStringLiteral("kmctl adapters --json"); }
     int Execute(CliContext& context) override;
 };

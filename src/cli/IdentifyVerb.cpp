@@ -2,6 +2,7 @@
 
 #include "CurlWebClient.h"
 #include "Dialogs.h"
+#include "VerbOptions.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
@@ -17,8 +18,11 @@
 
 QList<QCommandLineOption> IdentifyVerb::Options() const
 {
-    return {{QStringLiteral("update-mode"),
-             QStringLiteral("Judge the firmware as the update road does (KMA-RG and KMA-RG:rev.B).")}};
+    return VerbOptions::Terminal() +
+           QList<QCommandLineOption>{
+               VerbOptions::Adapter(),
+               {QStringLiteral("update-mode"),
+                QStringLiteral("Judge the firmware as the update road does (KMA-RG and KMA-RG:rev.B).")}};
 }
 
 QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, const Identification& identification)

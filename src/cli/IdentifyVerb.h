@@ -19,6 +19,10 @@ public:
         return QStringLiteral("Identify the terminal: model, firmware, update verdict and the pages it allows.");
     }
     QList<QCommandLineOption> Options() const override;
+    QString Example() const override
+    {
+        return QStringLiteral("kmctl identify --type KMB-RG --adapter eth1");
+    }
 
     // The printed facts, with the keys of --json.
     static QJsonObject Facts(const Session& session, const Page5State& page, const Identification& identification);

@@ -13,28 +13,17 @@
 
 namespace {
 
+// What every verb takes.
 QList<QCommandLineOption> CommonOptions()
 {
     return {
-        {QStringLiteral("type"), QStringLiteral("Terminal type: KMA-RG, KMA-RG:rev.B, KMB-RG, KMB-RG:rev.B, KMB-RG:rev.C, KMB-2."),
-         QStringLiteral("TYPE")},
-        {QStringLiteral("address"), QStringLiteral("Terminal address (default: the type's factory address)."),
-         QStringLiteral("A")},
-        {QStringLiteral("pc-address"), QStringLiteral("Address of this PC in the terminal's subnet (default: terminal + 1)."),
-         QStringLiteral("A")},
         {QStringLiteral("log"), QStringLiteral("Write Log.txt in the current folder (like -logl1).")},
         {QStringLiteral("dump"), QStringLiteral("Append fetched pages to info.html (like -logkma).")},
         {QStringLiteral("json"), QStringLiteral("Print the result as one JSON object.")},
-        {QStringLiteral("yes"), QStringLiteral("Answer every question with yes.")},
         {QStringLiteral("time-scale"), QStringLiteral("Scale every wait and timer (e.g. 0.01 in tests)."),
          QStringLiteral("X")},
-        {QStringLiteral("firmware-dir"), QStringLiteral("Folder with the firmware catalogue and packages."),
-         QStringLiteral("DIR")},
-        {QStringLiteral("admin-account"), QStringLiteral("KMB types: use the web admin account (UseAdminAccount).")},
-        {QStringLiteral("no-user-account"), QStringLiteral("KMB types: do not use the web user account (UseUserAccount off).")},
-        {QStringLiteral("adapter"), QStringLiteral("identify, configure, update: move this wired adapter into the "
-                                                   "terminal's subnet first, restore it afterwards."),
-         QStringLiteral("NAME")},
+        {QStringLiteral("help"), QStringLiteral("Show the help (kmctl VERB --help: the verb's own).")},
+        {QStringLiteral("version"), QStringLiteral("Show the program version.")},
     };
 }
 
@@ -44,26 +33,25 @@ QString UsageText(const std::vector<std::unique_ptr<Verb>>& verbs)
                                   "window.\n\nVerbs:\n");
     for (const auto& verb : verbs)
         text += QStringLiteral("  %1  %2\n").arg(verb->Name(), -10).arg(verb->Summary());
-    text += QStringLiteral("\nCommon options:\n");
-    for (const auto& option : CommonOptions()) {
-        QString names = QStringLiteral("--") + option.names().first();
-        if (!option.valueName().isEmpty())
-            names += QLatin1Char(' ') + option.valueName();
-        text += QStringLiteral("  %1  %2\n").arg(names, -22).arg(option.description());
-    }
-    text += QStringLiteral("  %1  %2\n").arg(QStringLiteral("--help"), -22).arg(QStringLiteral("Show this help (or a verb's: kmctl VERB --help)."));
-    text += QStringLiteral("  %1  %2\n").arg(QStringLiteral("--version"), -22).arg(QStringLiteral("Show the program version."));
-    text += QStringLiteral("\nPasswords come from the environment (KM_WEB_USER_PASSWORD, KM_WEB_ADMIN_PASSWORD, "
+    text += QStringLiteral("\nCommon options:\n") + Verb::OptionLines(CommonOptions());
+    text += QStringLiteral("\nkmctl VERB --help lists the verb's own options with an example.\n"
+                           "Passwords come from the environment (KM_WEB_USER_PASSWORD, KM_WEB_ADMIN_PASSWORD, "
                            "KM_TELNET_ROOT_PASSWORD, KM_TELNET_ADMIN_PASSWORD), never from the command line.\n");
     return text;
+}
+
+// Whether the option was given; an option the verb does not take was refused by the parser already.
+bool Given(const QCommandLineParser& parser, const QString& name)
+{
+    return parser.optionNames().contains(name);
 }
 
 // Sets the type and addresses through the start page's own checks; false when they do not pass.
 bool ApplyAddresses(CliContext& c)
 {
-    const QString type = c.parser.value(QStringLiteral("type"));
-    if (type.isEmpty())
+    if (!Given(c.parser, QStringLiteral("type")))
         return true;
+    const QString type = c.parser.value(QStringLiteral("type"));
     if (!FindTerminalType(type)) {
         c.err << "kmctl: unknown terminal type: " << type << Qt::endl;
         return false;
@@ -71,9 +59,9 @@ bool ApplyAddresses(CliContext& c)
     StartPageLogic logic(c.session, &c.dialogs);
     logic.SelectType(type);
     logic.EnableEditing();
-    if (c.parser.isSet(QStringLiteral("address")))
+    if (Given(c.parser, QStringLiteral("address")))
         logic.SetDevAddr(c.parser.value(QStringLiteral("address")));
-    if (c.parser.isSet(QStringLiteral("pc-address")))
+    if (Given(c.parser, QStringLiteral("pc-address")))
         logic.SetCompAddr(c.parser.value(QStringLiteral("pc-address")));
     if (!logic.ConfigEnabled()) {
         c.err << "kmctl: the terminal address " << logic.DevAddrText() << ", mask " << logic.NetMaskText()
@@ -105,30 +93,22 @@ int RunKmctl(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(CommonOptions());
-    const QCommandLineOption help(QStringLiteral("help"));
-    const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOption(help);
-    parser.addOption(version);
     if (verb)
         parser.addOptions(verb->Options());
     if (!parser.parse(arguments)) {
-        err << "kmctl: " << parser.errorText() << Qt::endl;
+        err << "kmctl: " << parser.errorText() << "\n"
+            << (verb ? QStringLiteral("kmctl %1 --help lists its options.").arg(verb->Name())
+                     : QStringLiteral("kmctl --help lists the verbs."))
+            << Qt::endl;
         return 2;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(QStringLiteral("version"))) {
         out << "kmctl " << KM_VERSION_STRING << Qt::endl;
         return 0;
     }
-    if (parser.isSet(help)) {
-        if (verb) {
-            out << "Usage: kmctl " << verb->Name() << " [options]\n" << verb->Summary() << "\n\nOptions:\n";
-            for (const auto& option : verb->Options())
-                out << "  --" << option.names().first()
-                    << (option.valueName().isEmpty() ? QString() : QLatin1Char(' ') + option.valueName()) << "  "
-                    << option.description() << "\n";
-            out << "\n";
-        }
-        out << UsageText(verbs);
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << (verb ? verb->Help(CommonOptions()) : UsageText(verbs));
+        out.flush();
         return 0;
     }
     if (!verb) {
@@ -148,22 +128,19 @@ int RunKmctl(const QStringList& arguments)
     StartupOptions options;
     options.log = parser.isSet(QStringLiteral("log"));
     options.dump = parser.isSet(QStringLiteral("dump"));
-    options.firmwareDir = parser.value(QStringLiteral("firmware-dir"));
-    options.adminAccount = parser.isSet(QStringLiteral("admin-account"));
-    options.noUserAccount = parser.isSet(QStringLiteral("no-user-account"));
-    ConsoleDialogs dialogs(err, parser.isSet(QStringLiteral("yes")));
+    options.firmwareDir = Given(parser, QStringLiteral("firmware-dir")) ? parser.value(QStringLiteral("firmware-dir"))
+                                                                        : QString();
+    options.adminAccount = Given(parser, QStringLiteral("admin-account"));
+    options.noUserAccount = Given(parser, QStringLiteral("no-user-account"));
+    ConsoleDialogs dialogs(err, Given(parser, QStringLiteral("yes")));
     const auto sessionOwner = Startup::CreateSession(options);
     Session& session = *sessionOwner;
     CliContext context{parser, session, dialogs, out, err, parser.isSet(QStringLiteral("json")), QString(), nullptr};
     Startup::ReadCatalogue(session, dialogs);
     if (!ApplyAddresses(context))
         return 2;
-    if (parser.isSet(QStringLiteral("adapter"))) {
-        if (!verb->TakesAdapter()) {
-            err << "kmctl: --adapter goes with identify, configure and update" << Qt::endl;
-            return 2;
-        }
+    // The parser refuses --adapter for a verb that does not list it.
+    if (Given(parser, QStringLiteral("adapter")))
         context.adapterName = parser.value(QStringLiteral("adapter"));
-    }
     return verb->Execute(context);
 }

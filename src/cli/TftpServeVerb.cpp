@@ -15,6 +15,8 @@
 QList<QCommandLineOption> TftpServeVerb::Options() const
 {
     return {
+        {QStringLiteral("address"), QStringLiteral("tftp-serve: IP address of this PC to listen on."),
+         QStringLiteral("A")},
         {QStringLiteral("port"),
          QStringLiteral("tftp-serve: UDP port (default: the first free of 50100, 50110 ... 50190; 0: any free port)."),
          QStringLiteral("P")},

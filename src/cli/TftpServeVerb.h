@@ -15,5 +15,9 @@ public:
                               "[--port P] --dir D).");
     }
     QList<QCommandLineOption> Options() const override;
+    QString Example() const override
+    {
+        return QStringLiteral("kmctl tftp-serve --address 192.168.0.2 --dir build/bin/firmware");
+    }
     int Execute(CliContext& context) override;
 };

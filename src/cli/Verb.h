@@ -26,16 +26,22 @@ struct CliContext
     SessionGuard* guard = nullptr;
 };
 
-// One verb of kmctl. Exit status: 0 success, 1 failure, 2 wrong usage.
+// One verb of kmctl. Exit status: 0 success, 1 failure, 2 wrong usage. A verb describes itself: its
+// help is made from its name, summary, options and example, so a new verb needs no help text elsewhere.
 class Verb
 {
 public:
     virtual ~Verb() = default;
     virtual QString Name() const = 0;
     virtual QString Summary() const = 0;
-    // Options of this verb beyond the common ones.
+    // Options of this verb beyond the common ones (see VerbOptions for the shared groups).
     virtual QList<QCommandLineOption> Options() const { return {}; }
-    // Whether the verb takes --adapter (AdapterVerb).
-    virtual bool TakesAdapter() const { return false; }
+    // One command line that shows the verb at work, starting with "kmctl".
+    virtual QString Example() const = 0;
     virtual int Execute(CliContext& context) = 0;
+
+    // kmctl VERB --help: usage, summary, the verb's own options, the common ones and the example.
+    QString Help(const QList<QCommandLineOption>& common) const;
+    // Option lines as the help prints them, one per option.
+    static QString OptionLines(const QList<QCommandLineOption>& options);
 };

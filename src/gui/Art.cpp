@@ -22,7 +22,13 @@ QPixmap Pixmap(const QString& name, QSize size)
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    renderer.render(&painter);
+    // Drawn whole, at its own proportions, in the middle of the size asked for.
+    QSizeF drawn = QSizeF(renderer.defaultSize());
+    if (drawn.isEmpty())
+        drawn = QSizeF(size);
+    drawn.scale(QSizeF(size), Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2),
+                                     drawn));
     return pixmap;
 }
 

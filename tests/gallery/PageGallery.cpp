@@ -2,6 +2,7 @@
 //   page_gallery OUTPUT_DIR [TYPE]
 // Runs on Qt's offscreen platform unless another is asked for; no page hook runs, so nothing is
 // sent to a terminal or an adapter.
+#include "PageTour.h"
 #include "TAboutBox.h"
 #include "TApplication.h"
 #include "TMDialog.h"
@@ -45,14 +46,11 @@ int main(int argc, char* argv[])
     };
 
     bool ok = save(window, QStringLiteral("page00-start"));
-    auto* combo = window.findChild<QComboBox*>(QStringLiteral("ComboBoxDevice"));
-    combo->setCurrentIndex(combo->findText(type));
-    Q_EMIT combo->activated(combo->currentIndex());
+    PageTour::PickType(window, type);
+    PageTour::Show(window, 0);
     ok &= save(window, QStringLiteral("page00-start-picked"));
-    ApplyConfigModeLinks(session.NavLinks);
-    window.Page(1)->Enter(false);  // page 1 only shows pictures and texts of the type
     for (int page = 1; page < PageCount; ++page) {
-        window.PreviewPage(page);
+        PageTour::Show(window, page);
         ok &= save(window, QStringLiteral("page%1").arg(page, 2, 10, QLatin1Char('0')));
     }
     TAboutBox about(session.Catalogue, &window);

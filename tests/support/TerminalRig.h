@@ -10,18 +10,7 @@
 #include "terminal/SessionWizardHost.h"
 #include "terminal/TerminalContext.h"
 
-#include <QStringList>
-#include <ostream>
-
-// Readable failures for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
+#include "QtPrinters.h"
 
 // A session of one terminal type on the configuration or update road, entered on page 5, with the
 // catalogue the program ships.

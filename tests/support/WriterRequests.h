@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtPrinters.h"
+
 #include "session/Session.h"
 
 #include <QRegularExpression>
@@ -188,13 +190,3 @@ inline QList<QStringList> KmaRgPostFields()
 }
 
 } // namespace WriterRequests
-
-// Readable failures for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << "[\n  " << list.join(QStringLiteral("\n  ")).toStdString() << "\n]";
-}

@@ -8,7 +8,13 @@
 #include "netsetup/AdapterListLogic.h"
 #include "netsetup/PingCounter.h"
 #include "session/Session.h"
+#include "session/StartPageLogic.h"
 #include "session/TerminalType.h"
+
+QString AdapterSetup::LoopbackText()
+{
+    return QStringLiteral("Не требуются: терминал на этом компьютере");
+}
 
 QString AdapterSetup::Waiting()
 {
@@ -76,6 +82,17 @@ bool AdapterSetup::Reachable(Session& session, bool& error)
 bool AdapterSetup::SetAdapterInfo(Session& session)
 {
     WriteLog(QStringLiteral("TFPage4::SetAdapterInfo: старт"));
+    if (StartPageLogic::IsLoopback(session.DevAddr) || StartPageLogic::IsLoopback(session.my_ip_addr)) {
+        // A terminal on this PC's loopback (a simulator) is reached without any adapter; an adapter moved
+        // into 127.0.0.0/8 would only lose its network and could take another simulator's address.
+        WriteLog(QStringLiteral("SetAdapterInfo: адрес терминала на этом компьютере, настройка не нужна ") +
+                 session.DevAddr);
+        view_.SetMainRes(LoopbackText());
+        view_.SetDnsRes(QStringLiteral("Не требуются"));
+        view_.ShowNext(true);
+        view_.ShowBack(true);
+        return true;
+    }
     if (!session.AdapterList) {
         dialogs_.ErrorBox(QStringLiteral("Программная ошибка"), QStringLiteral("Отсутствует список сетевых карт"));
         return false;

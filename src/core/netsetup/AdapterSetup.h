@@ -53,6 +53,8 @@ public:
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
 
     static QString Waiting();
+    // What the page shows for a terminal on loopback, which needs no adapter change.
+    static QString LoopbackText();
     static QString ChangeTitle(); // Label1 while a change runs
 
 

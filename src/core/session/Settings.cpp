@@ -1,8 +1,10 @@
 #include "session/Settings.h"
 
+#include "session/StartPageLogic.h"
 #include "session/TerminalType.h"
 
 #include <QStringList>
+#include <array>
 
 QString Settings::AddressVariable(const QString& type)
 {
@@ -65,13 +67,18 @@ QString Settings::PcAddr(const QString& type) const
     if (!typeAddress.contains(type))
         return t->pcAddr;
     // An overridden terminal address gets the PC address the start page would compute for it.
-    QStringList parts = typeAddress.value(type).split(QLatin1Char('.'));
-    bool ok = false;
+    const QStringList parts = typeAddress.value(type).split(QLatin1Char('.'));
     if (parts.size() == 4) {
-        const int last = parts[3].toInt(&ok);
-        if (ok && last < 255) {
-            parts[3] = QString::number(last + 1);
-            return parts.join(QLatin1Char('.'));
+        std::array<int32_t, 4> octets{};
+        bool all = true;
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            octets[i] = parts[i].toInt(&ok);
+            all = all && ok;
+        }
+        if (all && octets[3] < 255) {
+            const auto pc = StartPageLogic::PcOctetsFor(octets);
+            return QStringLiteral("%1.%2.%3.%4").arg(pc[0]).arg(pc[1]).arg(pc[2]).arg(pc[3]);
         }
     }
     return t->pcAddr;

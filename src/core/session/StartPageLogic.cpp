@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
+#include "session/TerminalChoice.h"
 #include "session/TerminalType.h"
 
 StartPageLogic::StartPageLogic(Session& session, DialogSink* dialogs)
@@ -30,10 +31,48 @@ void StartPageLogic::ResetIndicators()
     picture_ = Picture::None;
     configEnabled_ = false;
     updateEnabled_ = false;
+    refusal_.clear();
+}
+
+namespace {
+const char* const DevAddrField = "IP-адрес терминала";
+const char* const NetMaskField = "Маска сети";
+const char* const CompAddrField = "Сетевой карте будет назначен IP-адрес";
+
+QString NotFourNumbers()
+{
+    return QStringLiteral("нужны четыре числа через точку");
+}
+QString PartOutOfRange(int index)
+{
+    return QStringLiteral("%1-е число пустое или не от 0 до 255").arg(index + 1);
+}
+} // namespace
+
+void StartPageLogic::Refuse(const QString& field, const QString& reason)
+{
+    picture_ = Picture::Att;
+    refusal_ = field + QStringLiteral(": ") + reason;
+}
+
+std::array<int32_t, 4> StartPageLogic::PcOctetsFor(const std::array<int32_t, 4>& terminal)
+{
+    auto pc = terminal;
+    if (terminal[0] == 127 && !(terminal[1] == 0 && terminal[2] == 0 && terminal[3] == 1))
+        return {127, 0, 0, 1};
+    pc[3] += 1;
+    return pc;
+}
+
+bool StartPageLogic::IsLoopback(const QString& address)
+{
+    QStringList parts;
+    return AddressText::Split(address, parts) && parts[0] == QStringLiteral("127");
 }
 
 void StartPageLogic::ShowOk()
 {
+    refusal_.clear();
     picture_ = Picture::Ok;
     configEnabled_ = true;
     updateEnabled_ = IsUpdateType(session_.DevType);
@@ -81,6 +120,21 @@ bool StartPageLogic::HostPartIsAllZerosOrOnes(const std::array<int32_t, 4>& addr
     return zeros || ones;
 }
 
+QString StartPageLogic::MismatchReason() const
+{
+    std::array<int32_t, 4> dev{}, mask{}, pc{};
+    if (ParseAddress(devAddr_, dev) && ParseAddress(netMask_, mask) && ParseAddress(compAddr_, pc)) {
+        for (int k = 0; k < 4; ++k)
+            if ((mask[k] & dev[k]) != (mask[k] & pc[k]))
+                return QStringLiteral("не в подсети терминала при этой маске");
+        if (pc == dev)
+            return QStringLiteral("совпадает с адресом терминала");
+        if (HostPartIsAllZerosOrOnes(pc, mask))
+            return QStringLiteral("адрес сети или широковещательный адрес подсети");
+    }
+    return QStringLiteral("не подходит к адресу терминала и маске");
+}
+
 void StartPageLogic::Settle()
 {
     // A check judges only its own edit, and a refused text leaves the session at the last good value:
@@ -91,8 +145,10 @@ void StartPageLogic::Settle()
     for (int k = 0; accepted && k < 4; ++k)
         accepted = (mask[k] & dev[k]) == (mask[k] & pc[k]);
     if (!accepted) {
+        // An edit that passed its own check may still not fit the others (the terminal's new address
+        // moved the PC onto the broadcast address): say why, as the PC address's own check would.
         if (picture_ == Picture::Ok)
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(CompAddrField), MismatchReason());
         configEnabled_ = false;
         updateEnabled_ = false;
         return;
@@ -122,6 +178,7 @@ void StartPageLogic::ApplyType(const TerminalTypeInfo& info)
     WriteLog(type);
     session_.ApplyWebAccount(type);
     session_.DevType = type;
+    TerminalChoice::Counted();
     const QString dev = session_.settings.DevAddr(type);
     const QString pc = session_.settings.PcAddr(type);
     WriteDevAddr(dev);
@@ -208,29 +265,30 @@ void StartPageLogic::CheckDevAddr()
     ResetIndicators();
     QStringList parts;
     if (!AddressText::Split(devAddr_, parts)) {
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(DevAddrField), NotFourNumbers());
         return;
     }
     WriteLog(QStringLiteral("host=") + parts.join(QLatin1Char('/')));
     std::array<int32_t, 4> octets{};
     for (int i = 0; i < 4; ++i) {
         if (CheckPart(parts[i], octets[i]) != PartCheck::Ok) {
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(DevAddrField), PartOutOfRange(i));
             return;
         }
     }
     if (octets[3] == 255) {
         // The PC would get a last number of 256: no address to give it, so no mode may start.
         WriteLog(QStringLiteral("E host 255 ") + devAddr_);
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(DevAddrField), QStringLiteral("последнее число 255: компьютеру не остаётся адреса"));
         return;
     }
     session_.DevOctets = octets;
-    session_.MyIpOctets = octets;
-    session_.MyIpOctets[3] += 1;
+    session_.MyIpOctets = PcOctetsFor(octets);
     session_.my_ip_addr = JoinOctets(session_.MyIpOctets);
     WriteCompAddr(session_.my_ip_addr);
     WriteLog(QStringLiteral("MDialog->my_ip_addr OK=") + session_.my_ip_addr);
+    if (session_.DevAddr != devAddr_)
+        TerminalChoice::Counted();
     session_.DevAddr = devAddr_;
     WriteLog(QStringLiteral("MDialog->Ping->Host OK=") + session_.DevAddr);
     ShowOk();
@@ -243,20 +301,19 @@ void StartPageLogic::CheckNetMask()
     ResetIndicators();
     QStringList parts;
     if (!AddressText::Split(netMask_, parts)) {
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(NetMaskField), NotFourNumbers());
         return;
     }
     WriteLog(QStringLiteral("mask=") + parts.join(QLatin1Char('/')));
     std::array<int32_t, 4> octets{};
     for (int i = 0; i < 4; ++i) {
         if (CheckPart(parts[i], octets[i]) != PartCheck::Ok) {
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(NetMaskField), PartOutOfRange(i));
             return;
         }
     }
     session_.MaskOctets = octets;
-    session_.MyIpOctets = session_.DevOctets;
-    session_.MyIpOctets[3] += 1;
+    session_.MyIpOctets = PcOctetsFor(session_.DevOctets);
     session_.my_ip_addr = JoinOctets(session_.MyIpOctets);
     WriteCompAddr(session_.my_ip_addr);
     session_.my_mask = netMask_;
@@ -270,7 +327,7 @@ void StartPageLogic::CheckCompAddr()
     ResetIndicators();
     QStringList parts;
     if (!AddressText::Split(compAddr_, parts)) {
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(CompAddrField), NotFourNumbers());
         return;
     }
     WriteLog(QStringLiteral("card=") + parts.join(QLatin1Char('/')));
@@ -279,12 +336,12 @@ void StartPageLogic::CheckCompAddr()
         const PartCheck check = CheckPart(parts[i], octets[i]);
         if (check == PartCheck::Empty) {
             WriteLog(QStringLiteral("Empty to int %1").arg(i));
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(CompAddrField), PartOutOfRange(i));
             return;
         }
         if (check == PartCheck::OutOfRange) {
             WriteLog(QStringLiteral("E to int %1").arg(i));
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(CompAddrField), PartOutOfRange(i));
             return;
         }
     }
@@ -297,19 +354,19 @@ void StartPageLogic::CheckCompAddr()
     for (int k = 0; k < 4; ++k) {
         if ((m[k] & d[k]) != (m[k] & octets[k])) {
             WriteLog(QStringLiteral("E%1 msk ").arg(k) + diag);
-            picture_ = Picture::Att;
+            Refuse(QString::fromUtf8(CompAddrField), QStringLiteral("не в подсети терминала при этой маске"));
             return;
         }
     }
     if (octets == d) {
         WriteLog(QStringLiteral("all match ") + diag);
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(CompAddrField), QStringLiteral("совпадает с адресом терминала"));
         return;
     }
     // The subnet's own network and broadcast addresses cannot be given to the adapter.
     if (HostPartIsAllZerosOrOnes(octets, m)) {
         WriteLog(QStringLiteral("E host bits ") + diag);
-        picture_ = Picture::Att;
+        Refuse(QString::fromUtf8(CompAddrField), QStringLiteral("адрес сети или широковещательный адрес подсети"));
         return;
     }
     session_.MyIpOctets = octets;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <functional>
 
 class DialogSink;
@@ -35,6 +36,14 @@ public:
     Picture ShownPicture() const { return picture_; }
     bool ConfigEnabled() const { return configEnabled_; }
     bool UpdateEnabled() const { return updateEnabled_; }
+    // Why the attention picture shows: the field and the reason, empty when nothing was refused.
+    const QString& Refusal() const { return refusal_; }
+
+    // The PC address the page proposes for a terminal address: the next one, except on loopback, where
+    // the next address may be another simulated terminal's and the PC is 127.0.0.1 anyway.
+    static std::array<int32_t, 4> PcOctetsFor(const std::array<int32_t, 4>& terminal);
+    // Whether an address lies in 127.0.0.0/8: no adapter is moved for such a terminal.
+    static bool IsLoopback(const QString& address);
 
 
 private:
@@ -52,11 +61,14 @@ private:
     void CheckCompAddr();
     void Guarded(const std::function<void()>& handler);
     void Settle();
+    // Why the PC address does not fit the terminal address and mask, in the words of its own check.
+    QString MismatchReason() const;
     static bool ParseAddress(const QString& text, std::array<int32_t, 4>& octets);
     // The address is the network or the broadcast address of its subnet under the mask.
     static bool HostPartIsAllZerosOrOnes(const std::array<int32_t, 4>& address, const std::array<int32_t, 4>& mask);
     void ApplyType(const TerminalTypeInfo& info);
     void ResetIndicators();
+    void Refuse(const QString& field, const QString& reason);
     void ShowOk();
     static PartCheck CheckPart(const QString& part, int32_t& value);
 
@@ -67,4 +79,5 @@ private:
     Picture picture_ = Picture::Info;
     bool configEnabled_ = false;
     bool updateEnabled_ = false;
+    QString refusal_;
 };

@@ -3,6 +3,7 @@
 
 #include "diag/Diag.h"
 #include "session/Session.h"
+#include "session/TerminalChoice.h"
 #include "session/TerminalType.h"
 #include "terminal/DeviceParsers.h"
 #include "terminal/IdentificationState.h"
@@ -76,6 +77,15 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
     Session& session = c_.session;
     const QString& type = session.DevType;
 
+    if (!retry && c_.ident.Terminal != TerminalChoice::Count()) {
+        // Another type or address was chosen: what the terminal before told (its name, the fallback
+        // already used) says nothing about this one.
+        c_.ident = IdentificationState{};
+        c_.ident.Terminal = TerminalChoice::Count();
+        c_.view.NewTerminal();
+        if (session.Device)
+            session.Device->Name.clear();
+    }
     c_.view.Asking(IsKmaFamily(type));
     c_.host.ShowNextButton(false);
     c_.host.ShowBackButton(false);

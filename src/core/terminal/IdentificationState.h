@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-// Program-wide flags of identification; they keep their values for the whole program run.
+// Flags of identification; they keep their values while the same terminal is in hand.
 struct IdentificationState
 {
     // The model name has been read: later runs skip the model-name markers. The permission probe of
@@ -21,4 +21,7 @@ struct IdentificationState
         int32_t PhonePorts = 0;
     };
     std::optional<ModelSettings> Model;
+    // The start page's choice of terminal these flags were gathered for (TerminalChoice): a new choice
+    // clears them.
+    int Terminal = 0;
 };

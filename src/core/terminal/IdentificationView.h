@@ -16,6 +16,8 @@ public:
     };
 
     virtual ~IdentificationView() = default;
+    // Another terminal was chosen: what was shown of the one before goes.
+    virtual void NewTerminal() = 0;
     // A run starts; `kma` for the two KMA types, whose firmware is judged.
     virtual void Asking(bool kma) = 0;
     // The model name read from the terminal.

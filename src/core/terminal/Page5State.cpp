@@ -15,6 +15,12 @@ QString Page5State::VerdictName(Verdict verdict)
     return QString();
 }
 
+void Page5State::NewTerminal()
+{
+    DevText.clear();
+    picture = Picture::Info;
+}
+
 void Page5State::Asking(bool kma)
 {
     BtnUpdateEnabled = false;

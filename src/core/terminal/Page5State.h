@@ -24,6 +24,7 @@ struct Page5State : IdentificationView
     // "update needed", "no update needed", "roll back offered", or empty where no verdict is shown.
     static QString VerdictName(Verdict verdict);
 
+    void NewTerminal() override;
     void Asking(bool kma) override;
     void ShowDevice(const QString& text) override { DevText = text; }
     void ShowVersion(const QString& text) override { VersionText = text; }

@@ -14,10 +14,10 @@ TFPage1::TFPage1(PageContext& context, QWidget* parent)
     ui->setupUi(this);
     PageStyle::SetFont(ui->Label1, 12, false);
     PageStyle::SetFont(ui->Label2, 12, false);
-    const QSize panel(300, 110);
-    ui->ImageKmaRevA->setPixmap(Art::Pixmap(QStringLiteral("kma_rev_a"), panel));
-    ui->ImageKmb2->setPixmap(Art::Pixmap(QStringLiteral("kmb2"), panel));
-    ui->ImageKmbRevC->setPixmap(Art::Pixmap(QStringLiteral("kmb_rev_c"), panel));
+    // Each back panel at its drawing's own size, so that its rightmost socket and label stay whole.
+    ui->ImageKmaRevA->setPixmap(Art::Pixmap(QStringLiteral("kma_rev_a"), QSize(320, 110)));
+    ui->ImageKmb2->setPixmap(Art::Pixmap(QStringLiteral("kmb2"), QSize(300, 110)));
+    ui->ImageKmbRevC->setPixmap(Art::Pixmap(QStringLiteral("kmb_rev_c"), QSize(320, 110)));
     ui->ImageKmb2->hide();
     ui->ImageKmbRevC->hide();
 }

@@ -28,6 +28,7 @@ TFPage3::TFPage3(PageContext& context, QWidget* parent)
         p.setColor(QPalette::Base, p.color(QPalette::Inactive, QPalette::Window));
         e->setPalette(p);
     }
+    // The number alone in "#", the picture beside the adapter's name, so neither hides the other.
     ui->Device->setColumnWidth(0, 30);
     ui->Device->header()->setStretchLastSection(true);
     ui->Device->setIconSize(QSize(16, 16));
@@ -69,7 +70,8 @@ void TFPage3::GetInterfacesList()
     for (const QString& caption : rows) {
         auto* item = new QTreeWidgetItem(ui->Device);
         item->setText(0, QString::number(ui->Device->topLevelItemCount()));
-        item->setIcon(0, icon);
+        item->setTextAlignment(0, Qt::AlignCenter);
+        item->setIcon(1, icon);
         item->setText(1, caption);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <linux/if_addr.h>
+#include <linux/if_link.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
@@ -33,22 +34,96 @@ QString Dotted(quint32 networkOrder)
 }
 } // namespace
 
-QList<LinuxNetInfo::Interface> LinuxNetInfo::Interfaces(const QString& sysClassNet)
+QList<LinuxNetInfo::Interface> LinuxNetInfo::Interfaces(const QString& sysClassNet, const QHash<QString, QString>* kinds)
 {
+    const QHash<QString, QString> ownKinds = kinds ? QHash<QString, QString>() : LinkKinds();
+    if (!kinds)
+        kinds = &ownKinds;
     QList<Interface> list;
     const QDir dir(sysClassNet);
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
         Interface i;
         i.name = name;
-        i.ifindex = ReadLine(dir.filePath(name + QStringLiteral("/ifindex"))).toInt();
-        const int type = ReadLine(dir.filePath(name + QStringLiteral("/type"))).toInt();
-        const bool wireless = QFileInfo::exists(dir.filePath(name + QStringLiteral("/wireless"))) ||
-                              QFileInfo::exists(dir.filePath(name + QStringLiteral("/phy80211")));
-        i.ethernet = type == 1 /* ARPHRD_ETHER */ && !wireless;
+        const QString base = dir.filePath(name) + QLatin1Char('/');
+        i.ifindex = ReadLine(base + QStringLiteral("ifindex")).toInt();
+        LinkFacts& f = i.facts;
+        f.arpType = ReadLine(base + QStringLiteral("type")).toInt();
+        f.kind = kinds->value(name);
+        QFile uevent(base + QStringLiteral("uevent"));
+        if (uevent.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : uevent.readAll().split('\n'))
+                if (line.startsWith("DEVTYPE="))
+                    f.devType = QString::fromLatin1(line.mid(8)).trimmed();
+        f.busDevice = QFileInfo::exists(base + QStringLiteral("device"));
+        f.wireless = QFileInfo::exists(base + QStringLiteral("wireless")) ||
+                     QFileInfo::exists(base + QStringLiteral("phy80211"));
+        f.enslaved = QFileInfo::exists(base + QStringLiteral("master")) ||
+                     QFileInfo::exists(base + QStringLiteral("brport")) ||
+                     QFileInfo::exists(base + QStringLiteral("bonding_slave"));
+        f.tunTap = QFileInfo::exists(base + QStringLiteral("tun_flags"));
+        i.ethernet = WiredLinkRules::Listed(f);
         list << i;
     }
     std::sort(list.begin(), list.end(), [](const Interface& a, const Interface& b) { return a.ifindex < b.ifindex; });
     return list;
+}
+
+QHash<QString, QString> LinuxNetInfo::LinkKinds()
+{
+    QHash<QString, QString> kinds;
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0)
+        return kinds;
+    struct
+    {
+        nlmsghdr header;
+        ifinfomsg body;
+    } request{};
+    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
+    request.header.nlmsg_type = RTM_GETLINK;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.header.nlmsg_seq = 1;
+    request.body.ifi_family = AF_UNSPEC;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
+        close(fd);
+        return kinds;
+    }
+    alignas(nlmsghdr) char buffer[32768];
+    bool done = false;
+    while (!done) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        int left = int(n);
+        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+                done = true;
+                break;
+            }
+            if (h->nlmsg_type != RTM_NEWLINK)
+                continue;
+            const auto* ifi = static_cast<const ifinfomsg*>(NLMSG_DATA(h));
+            QString name, kind;
+            int attrLength = int(IFLA_PAYLOAD(h));
+            for (auto* rta = IFLA_RTA(ifi); RTA_OK(rta, attrLength); rta = RTA_NEXT(rta, attrLength)) {
+                if (rta->rta_type == IFLA_IFNAME) {
+                    name = QString::fromLocal8Bit(static_cast<const char*>(RTA_DATA(rta)));
+                } else if (rta->rta_type == IFLA_LINKINFO) {
+                    int infoLength = int(RTA_PAYLOAD(rta));
+                    for (auto* info = static_cast<rtattr*>(RTA_DATA(rta)); RTA_OK(info, infoLength);
+                         info = RTA_NEXT(info, infoLength))
+                        if (info->rta_type == IFLA_INFO_KIND)
+                            kind = QString::fromLatin1(static_cast<const char*>(RTA_DATA(info)));
+                }
+            }
+            if (!name.isEmpty() && !kind.isEmpty())
+                kinds.insert(name, kind);
+        }
+    }
+    close(fd);
+    return kinds;
 }
 
 bool LinuxNetInfo::Addresses(QList<Address>& out)

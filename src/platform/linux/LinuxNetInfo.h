@@ -1,7 +1,9 @@
 #pragma once
 
 #include "netsetup/IprouteCommands.h"
+#include "netsetup/WiredLinkRules.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -23,11 +25,16 @@ public:
     {
         int ifindex = 0;
         QString name;
-        bool ethernet = false; // Ethernet link, not wireless, not loopback
+        LinkFacts facts;
+        bool ethernet = false; // a wired adapter: physical Ethernet or a veth cable
     };
 
-    // Interfaces by ifindex (the system's order).
-    static QList<Interface> Interfaces(const QString& sysClassNet = QStringLiteral("/sys/class/net"));
+    // Interfaces by ifindex (the system's order). The kinds of virtual links come from netlink unless
+    // given (tests pass their own, by interface name).
+    static QList<Interface> Interfaces(const QString& sysClassNet = QStringLiteral("/sys/class/net"),
+                                       const QHash<QString, QString>* kinds = nullptr);
+    // The kind of every virtual link by name ("veth", "bridge", ...), from netlink.
+    static QHash<QString, QString> LinkKinds();
     // IPv4 addresses in the kernel's order; false when netlink could not be asked.
     static bool Addresses(QList<Address>& out);
     // Routes through a gateway on the interface, from /proc/net/route.

@@ -214,6 +214,30 @@ TEST_F(AdapterSetupFixture, NothingToChangeRunsNoCommand)
     EXPECT_EQ(view.main, QStringLiteral("Изменены (KMB-RG)"));
 }
 
+// A simulated terminal on loopback: no adapter is ever moved into 127.0.0.0/8, whatever was chosen.
+TEST_F(AdapterSetupFixture, LoopbackTerminalMovesNoAdapterAndLeadsOn)
+{
+    const struct
+    {
+        const char* terminal;
+        const char* pc;
+    } cases[] = {{"127.0.0.11", "127.0.0.1"}, {"127.0.0.1", "127.0.0.2"}, {"192.168.1.1", "127.0.0.12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        session.DevAddr = QString::fromLatin1(c.terminal);
+        session.my_ip_addr = QString::fromLatin1(c.pc);
+        session.my_dns = session.DevAddr;
+        view.next = view.back = false;
+        EXPECT_TRUE(setup.SetAdapterInfo(session));
+        EXPECT_TRUE(config.calls.isEmpty()) << config.calls.join(QLatin1Char(';')).toStdString();
+        EXPECT_FALSE(session.AdapterChanged);
+        EXPECT_EQ(echo.sent, 0);
+        EXPECT_EQ(view.main, AdapterSetup::LoopbackText());
+        EXPECT_TRUE(view.next);
+        EXPECT_TRUE(view.back);
+    }
+}
+
 TEST_F(AdapterSetupFixture, OnlyTheDnsDiffers)
 {
     adapter->IpAddress = session.my_ip_addr;

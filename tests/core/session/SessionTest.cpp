@@ -131,13 +131,16 @@ TEST(Settings, EnvironmentOverridesDefaults)
     env.insert(QStringLiteral("KM_WEB_USER_PASSWORD"), QStringLiteral("p&q"));
     env.insert(QStringLiteral("KM_USE_ADMIN_ACCOUNT"), QStringLiteral("1"));
     env.insert(QStringLiteral("KM_ADDRESS_KMB_RG_REV_C"), QStringLiteral("127.0.0.15"));
+    env.insert(QStringLiteral("KM_ADDRESS_KMB_2"), QStringLiteral("10.1.2.3"));
     env.insert(QStringLiteral("KM_HTTP_PORT"), QStringLiteral("8080"));
     const Settings s = Settings::FromEnvironment(env);
     EXPECT_EQ(s.webUserPassword, "p&q");
     EXPECT_TRUE(s.UseAdminAccount);
     EXPECT_EQ(s.httpPort, 8080);
     EXPECT_EQ(s.DevAddr(DevTypes::KmbRgRevC), "127.0.0.15");
-    EXPECT_EQ(s.PcAddr(DevTypes::KmbRgRevC), "127.0.0.16");
+    // On loopback the next address may be another simulated terminal: the PC is 127.0.0.1.
+    EXPECT_EQ(s.PcAddr(DevTypes::KmbRgRevC), "127.0.0.1");
+    EXPECT_EQ(s.PcAddr(DevTypes::Kmb2), "10.1.2.4");
     EXPECT_EQ(s.DevAddr(DevTypes::KmbRg), "192.168.1.1");
     EXPECT_EQ(Settings::AddressVariable(DevTypes::KmaRgRevB), "KM_ADDRESS_KMA_RG_REV_B");
 }

@@ -1,4 +1,5 @@
 #include "AddressText.h"
+#include "QtPrinters.h"
 #include "RecordingDialogs.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
@@ -102,26 +103,31 @@ TEST(StartPage, AddressChecks)
         bool config;
         QString expectPc;
         QString logPrefix;  // a log line that must appear, by its beginning
+        const char* refusal; // the attention picture's tooltip: field and reason
     };
     const Row rows[] = {
-        {"terminal moves the pc", "10.0.0.7", "", "", P::Ok, true, "10.0.0.8", "host=10/0/0/7"},
-        {"pc outside subnet", "", "", "192.168.5.2", P::Att, false, "192.168.5.2", "E2 msk card 192 168 5 2 mask 255 255 255 0 kma 192 168 0 1"},
-        {"pc inside wider mask", "", "255.255.0.0", "192.168.5.2", P::Ok, true, "192.168.5.2", "MDialog->my_ip OK=192.168.5.2"},
-        {"pc equals terminal", "", "", "192.168.0.1", P::Att, false, "192.168.0.1", "all match "},
-        {"two dots", "", "", "192.168.0", P::Att, false, "192.168.0", "Edit2Change"},
-        {"empty pc part", "", "", "192..0.3", P::Att, false, "192..0.3", "Empty to int 1"},
-        {"pc part too big", "", "", "192.168.0.300", P::Att, false, "192.168.0.300", "E to int 3"},
-        {"odd mask accepted", "", "255.0.255.0", "", P::Ok, true, "192.168.0.2", "mask=255/0/255/0"},
-        {"mask part too big", "", "255.256.0.0", "", P::Att, false, "192.168.0.2", "mask=255/256/0/0"},
-        {"terminal .255 refused", "192.168.0.255", "", "", P::Att, false, "192.168.0.2", "host=192/168/0/255"},
-        {"terminal .254 gives the broadcast pc", "192.168.0.254", "", "", P::Att, false, "192.168.0.255", "E host bits card 192 168 0 255"},
-        {"terminal .253 ok", "192.168.0.253", "", "", P::Ok, true, "192.168.0.254", "MDialog->Ping->Host OK=192.168.0.253"},
-        {"pc is the broadcast address", "", "", "192.168.0.255", P::Att, false, "192.168.0.255", "E host bits "},
-        {"pc is the network address", "", "", "192.168.0.0", P::Att, false, "192.168.0.0", "E host bits "},
-        {"pc broadcast of a wider mask", "", "255.255.0.0", "192.168.255.255", P::Att, false, "192.168.255.255", "E host bits "},
-        {"pc .255 inside a wider mask", "", "255.255.0.0", "192.168.0.255", P::Ok, true, "192.168.0.255", "MDialog->my_ip OK=192.168.0.255"},
-        {"pc broadcast of a narrow mask", "", "255.255.255.252", "192.168.0.3", P::Att, false, "192.168.0.3", "E host bits "},
-        {"pc host of a narrow mask", "", "255.255.255.252", "192.168.0.2", P::Ok, true, "192.168.0.2", "mask=255/255/255/252"},
+        {"terminal moves the pc", "10.0.0.7", "", "", P::Ok, true, "10.0.0.8", "host=10/0/0/7", ""},
+        {"pc outside subnet", "", "", "192.168.5.2", P::Att, false, "192.168.5.2", "E2 msk card 192 168 5 2 mask 255 255 255 0 kma 192 168 0 1", "Сетевой карте будет назначен IP-адрес: не в подсети терминала при этой маске"},
+        {"pc inside wider mask", "", "255.255.0.0", "192.168.5.2", P::Ok, true, "192.168.5.2", "MDialog->my_ip OK=192.168.5.2", ""},
+        {"pc equals terminal", "", "", "192.168.0.1", P::Att, false, "192.168.0.1", "all match ", "Сетевой карте будет назначен IP-адрес: совпадает с адресом терминала"},
+        {"two dots", "", "", "192.168.0", P::Att, false, "192.168.0", "Edit2Change", "Сетевой карте будет назначен IP-адрес: нужны четыре числа через точку"},
+        {"empty pc part", "", "", "192..0.3", P::Att, false, "192..0.3", "Empty to int 1", "Сетевой карте будет назначен IP-адрес: 2-е число пустое или не от 0 до 255"},
+        {"pc part too big", "", "", "192.168.0.300", P::Att, false, "192.168.0.300", "E to int 3", "Сетевой карте будет назначен IP-адрес: 4-е число пустое или не от 0 до 255"},
+        {"odd mask accepted", "", "255.0.255.0", "", P::Ok, true, "192.168.0.2", "mask=255/0/255/0", ""},
+        {"mask part too big", "", "255.256.0.0", "", P::Att, false, "192.168.0.2", "mask=255/256/0/0", "Маска сети: 2-е число пустое или не от 0 до 255"},
+        {"terminal .255 refused", "192.168.0.255", "", "", P::Att, false, "192.168.0.2", "host=192/168/0/255", "IP-адрес терминала: последнее число 255: компьютеру не остаётся адреса"},
+        {"terminal .254 gives the broadcast pc", "192.168.0.254", "", "", P::Att, false, "192.168.0.255", "E host bits card 192 168 0 255", "Сетевой карте будет назначен IP-адрес: адрес сети или широковещательный адрес подсети"},
+        {"terminal .253 ok", "192.168.0.253", "", "", P::Ok, true, "192.168.0.254", "MDialog->Ping->Host OK=192.168.0.253", ""},
+        {"pc is the broadcast address", "", "", "192.168.0.255", P::Att, false, "192.168.0.255", "E host bits ", "Сетевой карте будет назначен IP-адрес: адрес сети или широковещательный адрес подсети"},
+        {"pc is the network address", "", "", "192.168.0.0", P::Att, false, "192.168.0.0", "E host bits ", "Сетевой карте будет назначен IP-адрес: адрес сети или широковещательный адрес подсети"},
+        {"pc broadcast of a wider mask", "", "255.255.0.0", "192.168.255.255", P::Att, false, "192.168.255.255", "E host bits ", "Сетевой карте будет назначен IP-адрес: адрес сети или широковещательный адрес подсети"},
+        {"pc .255 inside a wider mask", "", "255.255.0.0", "192.168.0.255", P::Ok, true, "192.168.0.255", "MDialog->my_ip OK=192.168.0.255", ""},
+        {"pc broadcast of a narrow mask", "", "255.255.255.252", "192.168.0.3", P::Att, false, "192.168.0.3", "E host bits ", "Сетевой карте будет назначен IP-адрес: адрес сети или широковещательный адрес подсети"},
+        {"pc host of a narrow mask", "", "255.255.255.252", "192.168.0.2", P::Ok, true, "192.168.0.2", "mask=255/255/255/252", ""},
+        // A simulated terminal on loopback: the next address would be another simulator's.
+        {"loopback terminal", "127.0.0.11", "", "", P::Ok, true, "127.0.0.1", "MDialog->my_ip_addr OK=127.0.0.1", ""},
+        {"terminal on 127.0.0.1", "127.0.0.1", "", "", P::Ok, true, "127.0.0.2", "MDialog->my_ip_addr OK=127.0.0.2", ""},
+        {"loopback mask change", "127.0.0.13", "255.0.0.0", "", P::Ok, true, "127.0.0.1", "MDialog->my_mask OK=255.0.0.0", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,6 +146,7 @@ TEST(StartPage, AddressChecks)
         EXPECT_EQ(page.ConfigEnabled(), row.config);
         EXPECT_EQ(page.UpdateEnabled(), row.config);
         EXPECT_EQ(page.CompAddrText(), row.expectPc);
+        EXPECT_EQ(page.Refusal().toStdString(), row.refusal);
         const QStringList lines = log.Texts();
         const bool found = std::any_of(lines.begin(), lines.end(),
                                        [&](const QString& l) { return l.startsWith(row.logPrefix); });

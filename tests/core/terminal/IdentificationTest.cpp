@@ -1,6 +1,7 @@
 #include "TerminalPages.h"
 #include "TerminalRig.h"
 
+#include "session/StartPageLogic.h"
 #include "terminal/Identification.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,65 @@ TEST(Identification, ASecondRunForTheSameTerminalGivesTheSameRecordAndChain)
         EXPECT_EQ(record(), first);
         EXPECT_EQ(id.Chain(), firstChain);
     }
+}
+
+// A technician's day: one terminal after another in the same run, each picked on the start page.
+TEST(Identification, PickingAnotherTerminalOnTheStartPageIdentifiesItAfresh)
+{
+    TerminalRig rig(QStringLiteral("KMB-RG"));
+    StartPageLogic start(rig.session, nullptr);
+    start.SelectType(QStringLiteral("KMB-RG"));
+    rig.web.Page(QStringLiteral("/devinfo.cmd"), SoftNotFound());
+    rig.web.Page(QStringLiteral("/info.html"), InfoHtml(QStringLiteral("KMB-RG-7704W"), QStringLiteral("2.8.2858")));
+    rig.web.Page(QStringLiteral("/main.html"), MainHtml(true, true, false, true));
+    Identification id(rig.context);
+    EXPECT_EQ(id.ConnectionToDevice(), Outcome::VersionFound);
+    EXPECT_EQ(rig.page.DevText, QStringLiteral("KMB-RG-7704W"));
+    EXPECT_TRUE(rig.ident.InfoRetryUsed);
+
+    // The next terminal: a KMA-RG. Its own model is shown, not the KMB's.
+    start.SelectType(QStringLiteral("KMA-RG"));
+    rig.web.Page(QStringLiteral("/cgi-bin/webif/user/info.sh"),
+                 KmaInfo(QStringLiteral("KMA-RG-7702W"), QStringLiteral("6.1.1")));
+    EXPECT_EQ(id.ConnectionToDevice(), Outcome::VersionFound);
+    EXPECT_EQ(rig.page.DevText, QStringLiteral("KMA-RG-7702W"));
+    EXPECT_EQ(rig.session.Device->Name, QStringLiteral("KMA-RG-7702W"));
+    EXPECT_EQ(rig.page.VersionText, QStringLiteral("6.1.1"));
+
+    // Another KMB after it: the soft 404 fallback is there again for the new terminal.
+    start.SelectType(QStringLiteral("KMB-RG"));
+    rig.web.targets.clear();
+    EXPECT_EQ(id.ConnectionToDevice(), Outcome::VersionFound);
+    EXPECT_EQ(rig.web.targets.mid(0, 2), Targets({"/devinfo.cmd", "/info.html"}));
+    EXPECT_EQ(rig.page.DevText, QStringLiteral("KMB-RG-7704W"));
+
+    // A terminal that does not answer shows no model of the one before, and no verdict.
+    start.SelectType(QStringLiteral("KMB-2"));
+    rig.web.Unreachable();
+    EXPECT_EQ(id.ConnectionToDevice(), Outcome::FetchFailed);
+    EXPECT_EQ(rig.page.DevText, QString());
+    EXPECT_EQ(rig.page.VersionText, QString());
+    EXPECT_EQ(rig.page.verdict, Page5State::Verdict::None);
+    EXPECT_EQ(rig.session.Device->Name, QString());
+}
+
+// Typing another terminal address on the start page counts as another terminal too; entering the page
+// again without visiting the start page does not.
+TEST(Identification, AnotherTerminalAddressIdentifiesAfresh)
+{
+    TerminalRig rig(QStringLiteral("KMA-RG"));
+    StartPageLogic start(rig.session, nullptr);
+    start.SelectType(QStringLiteral("KMA-RG"));
+    start.EnableEditing();
+    rig.web.Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(QStringLiteral("KMA-RG-7702W")));
+    Identification id(rig.context);
+    id.ConnectionToDevice();
+    rig.web.Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(QStringLiteral("KMA-RG-7704")));
+    id.ConnectionToDevice();
+    EXPECT_EQ(rig.page.DevText, QStringLiteral("KMA-RG-7702W"));
+    start.SetDevAddr(QStringLiteral("192.168.0.10"));
+    id.ConnectionToDevice();
+    EXPECT_EQ(rig.page.DevText, QStringLiteral("KMA-RG-7704"));
 }
 
 TEST(Identification, AdminAccountReadsInfoHtmlWithValuesOnTheNextLine)

@@ -5,6 +5,7 @@
 #include "TFPage4.h"
 #include "TMDialog.h"
 #include "netsetup/AdapterConfigurator.h"
+#include "netsetup/AdapterSetup.h"
 #include "netsetup/DiscoveredAdapter.h"
 #include "session/Session.h"
 #include "session/StartPageLogic.h"
@@ -191,7 +192,8 @@ private:
 
     template <typename T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
 
-    void Start(EchoClient::Echo echo, bool terminate = false, std::function<void()> duringFirstCommand = {})
+    void Start(EchoClient::Echo echo, bool terminate = false, std::function<void()> duringFirstCommand = {},
+               const QString& terminal = QString())
     {
         auto fixed = std::make_unique<FixedSource>();
         source = fixed.get();
@@ -208,6 +210,12 @@ private:
         static_cast<TFPage4*>(window->Page(4))
             ->SetServices(std::move(configurator), std::make_unique<ScriptedEcho>(echo, terminate));
         SelectKmbRg(*session);
+        if (!terminal.isEmpty()) {
+            StartPageLogic logic(*session, nullptr);
+            logic.SelectType(QStringLiteral("KMB-RG"));
+            logic.EnableEditing();
+            logic.SetDevAddr(terminal);
+        }
         window->show();
         window->FMainPage1BtnConfigClick();
         window->GoToPage(2, false);
@@ -285,6 +293,22 @@ private Q_SLOTS:
         QCOMPARE(Find<QLabel>("DnsResLabel")->text(), QStringLiteral("Восстановлены"));
         QVERIFY(window->Page(4)->isVisibleTo(window.get()));
         QVERIFY(!session->AdapterList);
+    }
+
+    // The loopback demo: the terminal is a simulator on 127.0.0.x and the adapter chosen is a real one.
+    void loopbackTerminalMovesNoAdapterAndLeadsToPage5()
+    {
+        Start(EchoClient::Echo::Miss, false, {}, QStringLiteral("127.0.0.13"));
+        QCOMPARE(session->my_ip_addr, QStringLiteral("127.0.0.1"));
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 4);
+        QVERIFY(calls.isEmpty());
+        QVERIFY(!session->AdapterChanged);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), AdapterSetup::LoopbackText());
+        QVERIFY(window->NextButton()->isVisible());
+        window->close();
+        QVERIFY(calls.isEmpty());
     }
 
     void unreachableTerminalOffersOnlyBack()

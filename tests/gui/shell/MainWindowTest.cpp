@@ -151,6 +151,14 @@ private Q_SLOTS:
         QVERIFY(!Button("BtnConfig")->isEnabled());
         for (const char* name : {"ImageInfo", "ImageAtt", "ImageOk"})
             QVERIFY(!window->findChild<QLabel*>(QString::fromLatin1(name))->isVisible());
+        // A refused address: the attention picture says which field and why.
+        Edit("CompAddr")->setText(QStringLiteral("10.0.1.8"));
+        auto* att = window->findChild<QLabel*>(QStringLiteral("ImageAtt"));
+        QVERIFY(att->isVisible());
+        QCOMPARE(att->toolTip(), QStringLiteral("Сетевой карте будет назначен IP-адрес: не в подсети терминала при этой маске"));
+        Edit("CompAddr")->setText(QStringLiteral("10.0.0.9"));
+        QVERIFY(!att->isVisible());
+        QVERIFY(att->toolTip().isEmpty());
     }
 
     void pickingTheShownTypeAgainBringsBackItsAddresses()

@@ -24,13 +24,71 @@ KmctlRun Kmctl(const QStringList& args)
 
 TEST(Kmctl, HelpAndVersion)
 {
-    const KmctlRun help = Kmctl({"--help"});
-    EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--type", "--address", "--pc-address", "--log", "--dump", "--json", "--time-scale"})
-        EXPECT_TRUE(help.out.contains(QString::fromLatin1(option))) << option;
     const KmctlRun version = Kmctl({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("kmctl 1."))) << version.out.toStdString();
+}
+
+// Each help says what exists: the general one the verbs and what all of them take, a verb's its own
+// options and an example; no verb or option that is not there.
+TEST(Kmctl, HelpSaysOnlyWhatExists)
+{
+    const struct
+    {
+        QStringList args;
+        QStringList has;
+        QStringList hasNot;
+    } cases[] = {
+        {{"--help"},
+         {"  adapters  ", "  identify  ", "--log", "--dump", "--json", "--time-scale X", "kmctl VERB --help"},
+         {"--adapter", "--yes", "--firmware-dir", "--type", "Example:"}},
+        {{"adapters", "--help"},
+         {"Usage: kmctl adapters [options]", "Common options:\n  --log", "Example:\n  kmctl adapters --json\n"},
+         {"Options:\n\n", "\nOptions:", "--type", "--adapter", "--yes", "identify", "Verbs:"}},
+        {{"identify", "--help"},
+         {"Usage: kmctl identify [options]", "\nOptions:\n  --type TYPE", "--adapter NAME", "--firmware-dir DIR",
+          "--update-mode", "Common options:", "Example:\n  kmctl identify --type KMB-RG"},
+         {"--yes", "Verbs:"}},
+    };
+    for (const auto& c : cases) {
+        const KmctlRun r = Kmctl(c.args);
+        SCOPED_TRACE(c.args.join(' ').toStdString() + "\n" + r.out.toStdString());
+        EXPECT_EQ(r.status, 0);
+        for (const QString& text : c.has)
+            EXPECT_TRUE(r.out.contains(text)) << "missing: " << text.toStdString();
+        for (const QString& text : c.hasNot)
+            EXPECT_FALSE(r.out.contains(text)) << "should not be there: " << text.toStdString();
+    }
+}
+
+// The example of every verb is a command line the verb accepts.
+TEST(Kmctl, EveryVerbsExampleParses)
+{
+    const KmctlRun general = Kmctl({"--help"});
+    QStringList verbs;
+    for (const QString& line : general.out.section(QStringLiteral("Verbs:\n"), 1).section(QStringLiteral("\n\n"), 0, 0)
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        verbs << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    ASSERT_GE(verbs.size(), 2) << general.out.toStdString();
+    for (const QString& verb : verbs) {
+        SCOPED_TRACE(verb.toStdString());
+        const KmctlRun help = Kmctl({verb, "--help"});
+        const QString example = help.out.section(QStringLiteral("Example:\n  "), 1).section(QLatin1Char('\n'), 0, 0);
+        QStringList args = example.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_FALSE(args.isEmpty());
+        EXPECT_EQ(args.takeFirst(), QStringLiteral("kmctl"));
+        EXPECT_EQ(args.value(0), verb);
+        // --help ends the run once the whole line has parsed.
+        const KmctlRun parsed = Kmctl(args << QStringLiteral("--help"));
+        EXPECT_EQ(parsed.status, 0) << parsed.err.toStdString();
+    }
+}
+
+TEST(Kmctl, AVerbRefusesOptionsItDoesNotTake)
+{
+    const KmctlRun r = Kmctl({"adapters", "--adapter", "eth0"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("kmctl adapters --help"))) << r.err.toStdString();
 }
 
 TEST(Kmctl, WrongUsageExitsWithTwo)

@@ -57,7 +57,8 @@ QJsonArray Adapters(const QString& json)
     return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("adapters")).toArray();
 }
 
-// Read-only: the list names what this machine has, wired Ethernet only.
+// Read-only: the list of this machine holds no loopback and no ifb, and every adapter on a bus device that
+// is no WiFi and no bridge or bond member.
 TEST(KmctlAdapters, ListsTheWiredAdaptersOfThisMachine)
 {
     App();
@@ -66,17 +67,21 @@ TEST(KmctlAdapters, ListsTheWiredAdaptersOfThisMachine)
     QStringList listed;
     for (const auto& a : Adapters(r.out))
         listed << a.toObject().value(QStringLiteral("name")).toString();
-    QStringList expected;
     const QDir net(QStringLiteral("/sys/class/net"));
     for (const QString& name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        SCOPED_TRACE(name.toStdString());
         QFile type(net.filePath(name + QStringLiteral("/type")));
         const bool ether = type.open(QIODevice::ReadOnly) && type.readAll().trimmed() == "1";
-        if (ether && !QFileInfo::exists(net.filePath(name + QStringLiteral("/wireless"))))
-            expected << name;
+        const auto has = [&](const char* entry) {
+            return QFileInfo::exists(net.filePath(name + QLatin1Char('/') + QLatin1String(entry)));
+        };
+        if (ether && has("device") && !has("wireless") && !has("phy80211") && !has("master")) {
+            EXPECT_TRUE(listed.contains(name));
+        }
+        if (!ether || name.startsWith(QStringLiteral("ifb"))) {
+            EXPECT_FALSE(listed.contains(name));
+        }
     }
-    listed.sort();
-    expected.sort();
-    EXPECT_EQ(listed, expected);
     EXPECT_FALSE(listed.contains(QStringLiteral("lo")));
 }
 
@@ -94,13 +99,38 @@ protected:
     std::unique_ptr<NetnsPair> pair;
 };
 
+// Beside the cable the namespace holds links a real PC or container host has too: none of them is listed.
 TEST_F(KmctlNetns, AdaptersInsideANamespace)
 {
+    const QString others[][2] = {
+        {QStringLiteral("kmdummy0"), QStringLiteral("dummy")},
+        {QStringLiteral("kmifb0"), QStringLiteral("ifb")},
+        {QStringLiteral("kmbr0"), QStringLiteral("bridge")},
+        {QStringLiteral("kmbond0"), QStringLiteral("bond")},
+    };
+    for (const auto& o : others)
+        Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("add"),
+                                     o[0], QStringLiteral("type"), o[1]});
+    // A veth pair whose one end is a bridge port: that end is no adapter of its own.
+    Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("add"),
+                                 QStringLiteral("kmport0"), QStringLiteral("type"), QStringLiteral("veth"),
+                                 QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("kmport1")});
+    Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("set"),
+                                 QStringLiteral("kmport0"), QStringLiteral("master"), QStringLiteral("kmbr0")});
+    // Which kinds this kernel can make varies (dummy and bond are modules); the bridge is needed for the port.
+    const RunResult links = Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("-o"),
+                                                         QStringLiteral("link")});
+    ASSERT_TRUE(links.out.contains(QStringLiteral("kmbr0")) && links.out.contains(QStringLiteral("kmport0")))
+        << links.out.toStdString();
     const RunResult r =
         Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonArray list = Adapters(r.out);
-    ASSERT_EQ(list.size(), 1) << r.out.toStdString();
+    QStringList names;
+    for (const auto& a : list)
+        names << a.toObject().value(QStringLiteral("name")).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("kmlan0"), QStringLiteral("kmport1")}));
+    ASSERT_FALSE(list.isEmpty());
     const QJsonObject a = list.at(0).toObject();
     EXPECT_EQ(a.value(QStringLiteral("name")).toString(), QStringLiteral("kmlan0"));
     EXPECT_EQ(a.value(QStringLiteral("address")).toString(), QStringLiteral("10.9.8.7"));

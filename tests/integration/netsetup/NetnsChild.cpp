@@ -59,6 +59,7 @@ class WaitVerb : public AdapterVerb
 public:
     QString Name() const override { return QStringLiteral("wait"); }
     QString Summary() const override { return QString(); }
+    QString Example() const override { return QString(); }
 
 protected:
     int Run(CliContext& c) override
@@ -78,6 +79,7 @@ class ThrowingVerb : public AdapterVerb
 public:
     QString Name() const override { return QStringLiteral("throw"); }
     QString Summary() const override { return QString(); }
+    QString Example() const override { return QString(); }
 
 protected:
     int Run(CliContext&) override { throw std::runtime_error("verb failed"); }

@@ -15,6 +15,8 @@
 
 #include "CurlWebClient.h"
 
+#include "ParamName.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -35,6 +37,12 @@ struct IdentCase
     bool hasWifi;
     bool useInternet;
 };
+
+void PrintTo(const IdentCase& c, std::ostream* os)
+{
+    *os << c.type << (*c.firmware ? " firmware " : "") << c.firmware << (c.admin ? " admin" : "") << " scenario "
+        << c.scenario;
+}
 
 class SimIdentification : public ::testing::TestWithParam<IdentCase>
 {
@@ -109,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentCase{"KMB-2", "", false, "{}", "KMB-2 7700", "2.2.2858", "CheckServiceAllow_Deprecated",
                                 false, false, true},
                       IdentCase{"KMB-2", "2.8.1200", false, "{}", "KMB-2 7700", "2.8.1200",
-                                "CheckServiceAllow_Kmb2_2_8", false, false, true}));
+                                "CheckServiceAllow_Kmb2_2_8", false, false, true}),
+    [](const auto& info) {
+        return ParamName(std::string(info.param.type) + " " + info.param.firmware + (info.param.admin ? " admin" : ""),
+                         info.index);
+    });
 
 // The telnet-enabling sequence of the update page, sent by the wizard's own client: a multipart form
 // (fields built and encoded by the client), save, reboot.

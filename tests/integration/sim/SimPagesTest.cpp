@@ -4,6 +4,8 @@
 
 #include "terminal/SessionKeyScanner.h"
 
+#include "ParamName.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -38,6 +40,12 @@ struct MarkerCase
     int offset;           // 0: only the marker line
     const char* expected; // text the line at the offset contains
 };
+
+void PrintTo(const MarkerCase& c, std::ostream* os)
+{
+    *os << c.type << (*c.firmware ? " firmware " : "") << c.firmware << (c.admin ? " admin " : " user ") << c.target
+        << " \"" << c.marker << "\"";
+}
 
 class SimMarkers : public ::testing::TestWithParam<MarkerCase>
 {
@@ -107,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"KMB-RG:rev.B", "", false, "/pppoeusr.cmd", "'pppUsername_", 0, "'pppUsername_1'"},
         MarkerCase{"KMB-RG:rev.B", "", false, "/pmap.html", "' name='sessionKey'>", 0, "value='"},
         MarkerCase{"KMB-RG:rev.B", "", false, "/userwaninfo.cmd", "PPPoE", 3, "Enabled"},
-        MarkerCase{"KMB-2", "2.8.1200", false, "/main.html", "isPPPOEForUserAllowed", 0, "1"}));
+        MarkerCase{"KMB-2", "2.8.1200", false, "/main.html", "isPPPOEForUserAllowed", 0, "1"}),
+    [](const auto& info) { return ParamName(std::string(info.param.type) + " " + info.param.marker, info.index); });
 
 TEST(SimPages, MarkersAbsentWhenTheTerminalLacksTheFeature)
 {
@@ -168,6 +177,11 @@ struct AccountCase
     int status;
 };
 
+void PrintTo(const AccountCase& c, std::ostream* os)
+{
+    *os << c.type << " as \"" << c.account.user.toStdString() << "\" " << c.target << " -> " << c.status;
+}
+
 class SimAccounts : public ::testing::TestWithParam<AccountCase>
 {
 };
@@ -196,7 +210,12 @@ INSTANTIATE_TEST_SUITE_P(
         AccountCase{"KMB-RG:rev.B", {QStringLiteral("root"), QStringLiteral("pear")}, "/devinfo.cmd", 401},
         AccountCase{"KMB-RG:rev.C", kUser, "/wansrvc_ex.cmd?wanservice=0", 401},
         AccountCase{"KMB-2", kUser, "/voicesip_basic.html", 401},
-        AccountCase{"KMB-2", kUser, "/no-such-page.html", 404}));
+        AccountCase{"KMB-2", kUser, "/no-such-page.html", 404}),
+    [](const auto& info) {
+        return ParamName(std::string(info.param.type) + " " + info.param.account.user.toStdString() + " " +
+                             info.param.target,
+                         info.index);
+    });
 
 TEST(SimAccounts, UserPermissionsOfTheScenario)
 {

@@ -2,6 +2,8 @@
 #include "SimFormFields.h"
 #include "SimHttpParser.h"
 
+#include "ParamName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,6 +17,11 @@ struct ParseCase
     const char* target;
     const char* body;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SimParser : public ::testing::TestWithParam<ParseCase>
 {
@@ -58,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"header without colon", "GET /x HTTP/1.1\r\nBroken\r\n\r\n",
                                 SimHttpParser::Result::Error, 400, "", ""},
                       ParseCase{"endless head", "GET /x HTTP/1.1\r\nX: " + QByteArray(70000, 'a'),
-                                SimHttpParser::Result::Error, 413, "", ""}));
+                                SimHttpParser::Result::Error, 413, "", ""}),
+    [](const auto& info) { return ParamName(info.param.name, info.index); });
 
 TEST(SimFormFields, QueryDecodingAndLastValueWins)
 {

@@ -1,0 +1,265 @@
+// The demo's virtual cables: made, used by the wizard's own adapter code, and removed without a trace,
+// also when the demo is interrupted or killed. Root only; the host's adapters, routes and resolver file
+// are compared before and after.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+struct Ran
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Ran Exec(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+         int ms = 60000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Ran r;
+    if (!p.waitForStarted(5000) || !p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished(2000);
+        r.err = QStringLiteral("did not finish");
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
+}
+
+// What the host's own network looks like; the demo must leave it exactly so.
+QString HostNetwork()
+{
+    return Exec(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("link")}).out +
+           Exec(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("address")}).out +
+           Exec(QStringLiteral("ip"), {QStringLiteral("route")}).out + ReadFile(QStringLiteral("/etc/resolv.conf"));
+}
+
+const QStringList Cables = {QStringLiteral("kmarg"),  QStringLiteral("kmargb"), QStringLiteral("kmbrg"),
+                            QStringLiteral("kmbrgb"), QStringLiteral("kmbrgc"), QStringLiteral("kmb2")};
+
+class DemoCables : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+        if (geteuid() != 0)
+            GTEST_SKIP() << "the virtual cables need root";
+        if (Exec(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")}).status != 0)
+            GTEST_SKIP() << "no network namespaces here";
+        prefix = QStringLiteral("kmdt%1").arg(getpid() % 10000);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_DEMO_PREFIX"), prefix);
+        env.insert(QStringLiteral("KM_BIN_DIR"), QStringLiteral(KM_BIN_DIR));
+        env.insert(QStringLiteral("KM_DEMO_JOURNALS"), journals.path());
+        hostBefore = HostNetwork();
+    }
+    void TearDown() override
+    {
+        if (prefix.isEmpty())
+            return;
+        Script(QStringLiteral("down"));
+        EXPECT_EQ(Leftovers(), QStringList());
+        EXPECT_EQ(HostNetwork(), hostBefore);
+    }
+
+    Ran Script(const QString& verb, const QStringList& more = {})
+    {
+        return Exec(QStringLiteral("bash"), QStringList{QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), verb} + more,
+                    env);
+    }
+    // Namespaces and resolver files of this test's demo that exist now.
+    QStringList Leftovers() const
+    {
+        QStringList left;
+        for (const QString& line : Exec(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")})
+                                       .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(prefix + QLatin1Char('-')))
+                left << line.section(QLatin1Char(' '), 0, 0);
+        for (const QString& dir : QDir(QStringLiteral("/etc/netns")).entryList({prefix + QStringLiteral("-*")}, QDir::Dirs))
+            left << QStringLiteral("/etc/netns/") + dir;
+        left.sort();
+        return left;
+    }
+    QList<int> PidsIn(const QString& ns) const
+    {
+        QList<int> pids;
+        for (const QString& p : Exec(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("pids"), ns})
+                                    .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            pids << p.toInt();
+        return pids;
+    }
+    QList<int> SimulatorPids() const
+    {
+        QList<int> pids;
+        for (const QString& c : Cables)
+            pids += PidsIn(prefix + QLatin1Char('-') + c);
+        return pids;
+    }
+    static QString Name(int pid)
+    {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        return comm.open(QIODevice::ReadOnly) ? QString::fromLatin1(comm.readAll()).trimmed() : QString();
+    }
+    // A process that ended but was not reaped yet (its parent was killed) counts as ended.
+    static bool Alive(int pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const int close = text.lastIndexOf(')');
+        return close > 0 && text.mid(close + 2, 1) != "Z";
+    }
+    QStringList Expected() const
+    {
+        QStringList all{prefix + QStringLiteral("-pc"), QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc")};
+        for (const QString& c : Cables)
+            all << prefix + QLatin1Char('-') + c;
+        all.sort();
+        return all;
+    }
+    QString InPc(const QStringList& command) const
+    {
+        return Exec(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc")} + command)
+            .out;
+    }
+
+    QString prefix;
+    QProcessEnvironment env;
+    QTemporaryDir journals;
+    QString hostBefore;
+};
+
+// Up: the demo PC sees exactly the six cables, the wizard's code moves one into its terminal's subnet,
+// identifies the terminal and puts the cable back. Down: nothing is left.
+TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
+{
+    const Ran up = Script(QStringLiteral("up"));
+    ASSERT_EQ(up.status, 0) << up.err.toStdString();
+    EXPECT_EQ(up.out.count(QStringLiteral(" leads to a simulated ")), 6) << up.out.toStdString();
+    EXPECT_EQ(Leftovers(), Expected());
+    EXPECT_EQ(SimulatorPids().size(), 6);
+    EXPECT_EQ(HostNetwork(), hostBefore);
+
+    const QJsonArray adapters =
+        QJsonDocument::fromJson(InPc({QStringLiteral(KM_BIN_DIR "/kmctl"), QStringLiteral("adapters"), QStringLiteral("--json")})
+                                    .toUtf8())
+            .object()
+            .value(QStringLiteral("adapters"))
+            .toArray();
+    QStringList names;
+    for (const auto& a : adapters)
+        names << a.toObject().value(QStringLiteral("name")).toString();
+    QStringList cables;
+    for (const QString& c : Cables)
+        cables << prefix + QLatin1Char('-') + c;
+    EXPECT_EQ(names, cables);
+
+    const QString cable = prefix + QStringLiteral("-kmbrg");
+    const QString before = InPc({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address"),
+                                 QStringLiteral("show"), QStringLiteral("dev"), cable}) +
+                           ReadFile(QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc/resolv.conf"));
+    const Ran identify = Exec(QStringLiteral("ip"),
+                              {QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc"),
+                               QStringLiteral(KM_BIN_DIR "/kmctl"), QStringLiteral("identify"), QStringLiteral("--type"),
+                               QStringLiteral("KMB-RG"), QStringLiteral("--adapter"), cable, QStringLiteral("--json"),
+                               QStringLiteral("--time-scale"), QStringLiteral("0.01")});
+    ASSERT_EQ(identify.status, 0) << identify.err.toStdString();
+    const QJsonObject facts = QJsonDocument::fromJson(identify.out.toUtf8()).object();
+    EXPECT_TRUE(facts.value(QStringLiteral("DevText")).toString().startsWith(QStringLiteral("KMB-RG")))
+        << identify.out.toStdString();
+    EXPECT_FALSE(facts.value(QStringLiteral("VersionText")).toString().isEmpty());
+    EXPECT_TRUE(identify.err.contains(QStringLiteral("Изменены (KMB-RG)"))) << identify.err.toStdString();
+    EXPECT_EQ(InPc({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address"),
+                    QStringLiteral("show"), QStringLiteral("dev"), cable}) +
+                  ReadFile(QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc/resolv.conf")),
+              before);
+
+    const QList<int> sims = SimulatorPids();
+    const Ran down = Script(QStringLiteral("down"));
+    EXPECT_EQ(down.status, 0) << down.err.toStdString();
+    EXPECT_EQ(Leftovers(), QStringList());
+    for (int pid : sims)
+        EXPECT_FALSE(Alive(pid)) << pid;
+    EXPECT_EQ(HostNetwork(), hostBefore);
+}
+
+// A demo that ends by a signal removes its cables itself; one that is killed leaves them, and the next
+// demo removes them (and the processes still inside) before it makes its own.
+TEST_F(DemoCables, InterruptedDemoCleansUpAndAKilledOneIsClearedByTheNext)
+{
+    for (const int sig : {SIGINT, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        QProcess demo;
+        demo.setProcessEnvironment(env);
+        // A shell started from a background job ignores Ctrl-C for good; the demo is started as a terminal
+        // would start it.
+        demo.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
+        demo.start(QStringLiteral("bash"), {QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), QStringLiteral("run"),
+                                            QStringLiteral("sleep"), QStringLiteral("600")});
+        ASSERT_TRUE(demo.waitForStarted(5000));
+        // Up when the command runs in the demo PC and a simulator in each terminal (an "ip -n" of the
+        // set-up counts in a namespace while it runs, so the programs are told by name).
+        QElapsedTimer t;
+        t.start();
+        QList<int> inside;
+        while (t.elapsed() < 60000) {
+            inside.clear();
+            for (int pid : PidsIn(prefix + QStringLiteral("-pc")) + SimulatorPids())
+                if (const QString name = Name(pid); name == QStringLiteral("sleep") || name == QStringLiteral("kmsim"))
+                    inside << pid;
+            if (inside.size() == 7)
+                break;
+            QThread::msleep(100);
+        }
+        ASSERT_EQ(inside.size(), 7) << demo.readAllStandardError().toStdString();
+        ::kill(int(demo.processId()), sig);
+        ASSERT_TRUE(demo.waitForFinished(60000));
+        if (sig != SIGKILL) {
+            EXPECT_EQ(Leftovers(), QStringList());
+        } else {
+            EXPECT_EQ(Leftovers(), Expected());
+            const Ran next = Script(QStringLiteral("up"));
+            ASSERT_EQ(next.status, 0) << next.err.toStdString();
+            EXPECT_EQ(Leftovers(), Expected());
+            Script(QStringLiteral("down"));
+            EXPECT_EQ(Leftovers(), QStringList());
+        }
+        for (int pid : inside)
+            EXPECT_FALSE(Alive(pid)) << pid;
+        EXPECT_EQ(HostNetwork(), hostBefore);
+    }
+}
+
+} // namespace
