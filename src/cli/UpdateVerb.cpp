@@ -7,6 +7,7 @@
 #include "RealClock.h"
 #include "TerminationSignals.h"
 #include "UpdateDriver.h"
+#include "VerbOptions.h"
 #include "session/Pages.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
@@ -88,6 +89,11 @@ Identified Identify(Session& session, WebClient& web, DialogSink& dialogs, Sessi
 }
 
 } // namespace
+
+QList<QCommandLineOption> UpdateVerb::Options() const
+{
+    return VerbOptions::Terminal() + QList<QCommandLineOption>{VerbOptions::Adapter(), VerbOptions::Yes()};
+}
 
 int UpdateVerb::Run(CliContext& c)
 {
