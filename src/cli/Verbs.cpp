@@ -4,6 +4,7 @@
 #include "IdentifyVerb.h"
 #include "RestoreVerb.h"
 #include "TftpServeVerb.h"
+#include "UpdateVerb.h"
 
 std::vector<std::unique_ptr<Verb>> AllVerbs()
 {
@@ -13,5 +14,6 @@ std::vector<std::unique_ptr<Verb>> AllVerbs()
     verbs.push_back(std::make_unique<IdentifyVerb>());
     verbs.push_back(std::make_unique<RestoreVerb>());
     verbs.push_back(std::make_unique<TftpServeVerb>());
+    verbs.push_back(std::make_unique<UpdateVerb>());
     return verbs;
 }
