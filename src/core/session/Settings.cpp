@@ -32,6 +32,8 @@ Settings Settings::FromEnvironment(const QProcessEnvironment& env)
     take("KM_WEB_ADMIN_PASSWORD", s.webAdminPassword);
     take("KM_TELNET_ROOT_PASSWORD", s.telnetRootPassword);
     take("KM_TELNET_ADMIN_PASSWORD", s.telnetAdminPassword);
+    take("KM_HELP_UTORRENT_URL", s.helpTorrentUrl);
+    take("KM_HELP_DCPP_URL", s.helpDcUrl);
     flag("KM_USE_ADMIN_ACCOUNT", s.UseAdminAccount);
     flag("KM_USE_USER_ACCOUNT", s.UseUserAccount);
     bool ok = false;

@@ -11,6 +11,7 @@
 //   KM_USE_ADMIN_ACCOUNT, KM_USE_USER_ACCOUNT            "1"/"0": the KMB account flags
 //   KM_ADDRESS_<TYPE>                                    terminal address of a type, e.g. KM_ADDRESS_KMB_RG_REV_C
 //   KM_HTTP_PORT                                         port of the terminals' web servers (80)
+//   KM_HELP_UTORRENT_URL, KM_HELP_DCPP_URL               help articles linked from the P2P ports page
 struct Settings
 {
     QString webUserName = QStringLiteral("user");
@@ -22,6 +23,8 @@ struct Settings
     bool UseAdminAccount = false;
     bool UseUserAccount = true;
     int httpPort = 80;
+    QString helpTorrentUrl = QStringLiteral("http://www.vorna.example/help/utorrent-ports.html");
+    QString helpDcUrl = QStringLiteral("http://www.vorna.example/help/dcpp-setup.html");
     // Terminal address per type string, where it differs from the factory address.
     QMap<QString, QString> typeAddress;
 
