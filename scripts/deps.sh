@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build, the tests and the demo need (as root; skipped when present).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libboost-regex-dev
-          libcurl4-openssl-dev libgtest-dev libgmock-dev fonts-dejavu-core iproute2 iputils-ping xvfb xauth)
+          libcurl4-openssl-dev libgtest-dev libgmock-dev fonts-dejavu-core iproute2 iputils-ping xvfb xauth
+          busybox tftp-hpa atftp tftpd-hpa time)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -13,4 +14,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -q
     $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# tftpd-hpa is here for the benchmark, which runs in.tftpd itself on a loopback port: a TFTP service
+# that its installation started on port 69 of every address is switched off again.
+if [[ " ${missing[*]} " == *" tftpd-hpa "* ]] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+    ${SUDO:-} systemctl disable --now tftpd-hpa >/dev/null 2>&1 || true
 fi

@@ -3,6 +3,7 @@
 #include "AdaptersVerb.h"
 #include "ChoicesVerb.h"
 #include "IdentifyVerb.h"
+#include "TftpServeVerb.h"
 
 std::vector<std::unique_ptr<Verb>> AllVerbs()
 {
@@ -11,5 +12,6 @@ std::vector<std::unique_ptr<Verb>> AllVerbs()
     verbs.push_back(std::make_unique<AdaptersVerb>());
     verbs.push_back(std::make_unique<IdentifyVerb>());
     verbs.push_back(std::make_unique<ChoicesVerb>());
+    verbs.push_back(std::make_unique<TftpServeVerb>());
     return verbs;
 }

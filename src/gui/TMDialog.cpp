@@ -1,4 +1,5 @@
 #include "TMDialog.h"
+#include "session/MakerSite.h"
 
 #include "Art.h"
 #include "CurlWebClient.h"
@@ -273,7 +274,7 @@ void TMDialog::N3Click()
 
 QString TMDialog::MakerSite()
 {
-    return QStringLiteral("http://www.vorna.example");
+    return MakerSiteSetting();
 }
 
 void TMDialog::OpenMakerSite()

@@ -2,15 +2,28 @@
 
 #include "TWizardPage.h"
 
-class QLabel;
+#include <memory>
 
-// Wizard page 14; its controls and work arrive with the step that builds it.
+namespace Ui {
+class TFPage14;
+}
+class ReportBrowser;
+
+// Wizard page 14: the terminal's own status page after the configuration; BtnClose ("Обновить
+// состояние") fetches it again.
 class TFPage14 : public TWizardPage
 {
     Q_OBJECT
 public:
     TFPage14(TMDialog& dialog, QWidget* parent);
+    ~TFPage14() override;
+    void Enter(bool back) override;
+
+    // Fetches the report and shows it; a failure leaves the last report and a disabled BtnClose as they were.
+    void ShowReport();
+    void BtnCloseClick();
+    ReportBrowser* Browser() const;
 
 private:
-    QLabel* Label1;
+    std::unique_ptr<Ui::TFPage14> ui;
 };

@@ -2,15 +2,25 @@
 
 #include "TWizardPage.h"
 
-class QLabel;
+#include <memory>
 
-// Wizard page 15; its controls and work arrive with the step that builds it.
+namespace Ui {
+class TFPage15;
+}
+
+// Wizard page 15: thanks, and the maker's site behind the logo and the address.
 class TFPage15 : public TWizardPage
 {
     Q_OBJECT
 public:
     TFPage15(TMDialog& dialog, QWidget* parent);
+    ~TFPage15() override;
+    void Enter(bool back) override;
+    void MainImageClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* Label1;
+    std::unique_ptr<Ui::TFPage15> ui;
 };

@@ -1,0 +1,82 @@
+#include "TftpServeVerb.h"
+
+#include "RealClock.h"
+#include "TerminationSignals.h"
+#include "TftpServerRunner.h"
+#include "diag/Diag.h"
+#include "update/TftpFileSource.h"
+#include "update/TftpServer.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHostAddress>
+
+QList<QCommandLineOption> TftpServeVerb::Options() const
+{
+    return {
+        {QStringLiteral("port"),
+         QStringLiteral("tftp-serve: UDP port (default: the first free of 50100, 50110 ... 50190; 0: any free port)."),
+         QStringLiteral("P")},
+        {QStringLiteral("dir"), QStringLiteral("tftp-serve: folder whose files are served by their bare names."),
+         QStringLiteral("D")},
+    };
+}
+
+int TftpServeVerb::Execute(CliContext& c)
+{
+    const QString address = c.parser.value(QStringLiteral("address"));
+    const QString dir = c.parser.value(QStringLiteral("dir"));
+    if (address.isEmpty() || QHostAddress(address).isNull()) {
+        c.err << "kmctl: tftp-serve needs --address with the IP address to listen on" << Qt::endl;
+        return 2;
+    }
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
+        c.err << "kmctl: tftp-serve needs --dir with an existing folder" << Qt::endl;
+        return 2;
+    }
+    int port = -1;
+    if (c.parser.isSet(QStringLiteral("port"))) {
+        bool ok = false;
+        port = c.parser.value(QStringLiteral("port")).toInt(&ok);
+        if (!ok || port < 0 || port > 65535) {
+            c.err << "kmctl: --port needs a number from 0 to 65535" << Qt::endl;
+            return 2;
+        }
+    }
+
+    FolderFileSource files(QDir(dir).absolutePath());
+    TftpServer server(files, TftpServer::Options{true, Diag().LogEnabled});
+    TftpServerRunner runner(server, ProgramClock());
+    if (port >= 0) {
+        QString error;
+        if (!runner.BindPort(address, quint16(port), &error)) {
+            c.err << "kmctl: cannot listen on " << address << ':' << port << ": " << error << Qt::endl;
+            return 1;
+        }
+    } else if (!runner.Bind(address)) {
+        c.err << "kmctl: cannot listen on " << address << ", ports " << TftpServerRunner::kFirstPort << " to "
+              << TftpServerRunner::kPortLimit - TftpServerRunner::kPortStep << " are all taken" << Qt::endl;
+        return 1;
+    }
+    c.err << "kmctl: serving " << files.Folder() << " on " << address << ':' << runner.Port() << Qt::endl;
+
+    QObject::connect(&runner, &TftpServerRunner::TransferFinished, [&](const TftpTransfer& t) {
+        c.out << t.name << ' ' << t.bytes << " bytes " << QString::number(double(t.durationMs) / 1000.0, 'f', 3)
+              << " s " << t.retransmissions << " retransmissions" << Qt::endl;
+    });
+    QObject::connect(&runner, &TftpServerRunner::Failed, [&](const TftpFailure& f) {
+        c.err << "kmctl: " << (f.name.isEmpty() ? QStringLiteral("-") : f.name) << ": " << f.caption << ": "
+              << QString(f.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!f.path.isEmpty())
+            c.err << " (" << f.path << ')';
+        c.err << Qt::endl;
+    });
+
+    QEventLoop loop;
+    TerminationSignals signals;
+    QObject::connect(&signals, &TerminationSignals::Requested, &loop, [&](int) { loop.quit(); });
+    loop.exec();
+    runner.Close();
+    return 0;
+}

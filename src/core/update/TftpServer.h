@@ -1,0 +1,153 @@
+#pragma once
+
+#include "update/TftpFileSource.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The client a datagram came from or goes to. Addresses are text, as the socket layer reports them.
+struct TftpPeer
+{
+    QString address;
+    quint16 port = 0;
+    bool operator==(const TftpPeer&) const = default;
+};
+
+struct TftpDatagram
+{
+    QByteArray bytes;
+    TftpPeer to;
+};
+
+struct TftpProgress
+{
+    int maximum = 0;  // size of the file being served
+    int position = 0; // bytes sent in answer to the read request and ACKs, never past the maximum
+};
+
+// Why the server gave up. The driver shows `caption`/`text` as an error box and, when `path` is set,
+// then a plain box with that path. For the update every failure ends the attempt: close the telnet
+// connection and the socket; `deletePackages` also asks for the package files to be deleted.
+struct TftpFailure
+{
+    enum class Kind { FileNotFound, FileTooLarge, RetransmissionLimit };
+    Kind kind = Kind::FileNotFound;
+    QString caption;
+    QString text;
+    QString path;
+    QString name; // the requested file name
+    bool deletePackages = false;
+};
+
+// One file delivered: the client acknowledged its last block.
+struct TftpTransfer
+{
+    QString name;
+    qint64 bytes = 0;
+    qint64 durationMs = 0; // program time from the read request to the last ACK
+    int retransmissions = 0;
+    TftpPeer peer;
+};
+
+// What the driver does after feeding the server an event.
+struct TftpOutput
+{
+    enum class Timer { Unchanged, Start, Stop };
+
+    std::vector<TftpDatagram> datagrams; // send in this order, from the listening socket
+    Timer timer = Timer::Unchanged;
+    qint64 deadlineMs = 0;                // with Timer::Start: program time at which OnTimer is due
+    std::optional<TftpProgress> progress; // new state of the progress bar
+    QString status;                       // new status line text; empty: unchanged
+    QStringList log;                      // log lines, only when the server was told to log
+    std::optional<TftpFailure> failure;
+    std::optional<TftpTransfer> finished;
+};
+
+// Read-only TFTP server as a state machine: it never touches a socket, a clock or a timer. The driver
+// passes in each datagram with its sender and the time of the session clock, or calls OnTimer when the
+// retransmission deadline has come; it sends what comes back and arms its timer from the deadline.
+//
+// Serves one transfer at a time in 512-byte blocks and replies from the listening socket. Differences
+// from a textbook server that the terminals rely on or that keep the update safe:
+// - no ERROR packet is ever sent; a write request, ERROR, DATA, unknown opcodes, ACKs outside a
+//   transfer and ACKs for any block but the one in flight are ignored without a word;
+// - after the ACK of the last block one more DATA block with no data follows; for a file whose size is
+//   a multiple of 512 it is what ends the transfer;
+// - options of a read request (tsize, blksize, timeout) are not answered: the client falls back to a
+//   plain transfer with 512-byte blocks;
+// - a read request during a transfer starts the new one at block 1;
+// - a file needing more than 65,534 blocks is refused: block numbers never wrap;
+// - for the update, timeouts count over the whole attempt and the fourth one gives up for good.
+class TftpServer
+{
+public:
+    static constexpr int kBlockSize = 512;
+    static constexpr int kMaxBlocks = 65534;
+    static constexpr qint64 kMaxFileBytes = qint64(kMaxBlocks) * kBlockSize;
+    static constexpr qint64 kRetransmitMs = 3000;
+    static constexpr int kTimeoutLimit = 3; // one timeout more than this gives up
+
+    struct Options
+    {
+        // false (the update): timeouts count over the whole attempt, a failure stops the server until
+        // Reset. true (kmctl tftp-serve): only timeouts in a row count, and a failure drops the
+        // transfer or request while the server goes on serving.
+        bool standalone = false;
+        // Fill TftpOutput::log. Off, no text is built for the log at all.
+        bool logLines = false;
+    };
+
+    explicit TftpServer(TftpFileSource& files);
+    TftpServer(TftpFileSource& files, Options options);
+
+    // Start of an update attempt: idle, every counter 0, the file dropped, accepting datagrams again.
+    void Reset();
+    // The server was deactivated: the transfer is dropped and nothing is accepted until Reset. The
+    // driver stops its timer.
+    void Stop();
+
+    // A datagram from `peer`, at `nowMs` on the session clock.
+    TftpOutput HandleDatagram(const QByteArray& bytes, const TftpPeer& peer, qint64 nowMs);
+    // The retransmission timer fired. A call before the deadline (a timer armed for an earlier one)
+    // does nothing, so the driver may keep one timer and re-arm it lazily from Deadline().
+    TftpOutput OnTimer(qint64 nowMs);
+
+    // When OnTimer is due next, or none while no block is in flight.
+    std::optional<qint64> Deadline() const { return deadline_; }
+
+    bool Stopped() const { return stopped_; }
+    bool TransferActive() const { return active_; }
+    quint16 BlockNumber() const { return block_; }
+    // Offset of the block in flight; 0 when no transfer runs. The stall watchdog compares it.
+    qint64 FileOffset() const { return offset_; }
+    int Timeouts() const { return timeouts_; }
+    QString ServedFileName() const { return name_; }
+    TftpProgress Progress() const { return progress_; }
+
+private:
+    TftpOutput ReadRequest(const QByteArray& bytes, const TftpPeer& peer, qint64 nowMs, TftpOutput out);
+    TftpOutput Ack(const QByteArray& bytes, const TftpPeer& peer, qint64 nowMs, TftpOutput out);
+    QByteArray DataPacket(quint16 block) const;
+    void Advance(TftpOutput& out);
+    void Fail(TftpOutput& out, TftpFailure failure);
+    void Log(TftpOutput& out, const QString& line) const;
+
+    TftpFileSource& files_;
+    Options options_;
+    bool stopped_ = false;
+    bool active_ = false;
+    QString name_;
+    QByteArray data_;
+    quint16 block_ = 0;
+    qint64 offset_ = 0;
+    int timeouts_ = 0;
+    TftpPeer peer_;
+    TftpProgress progress_;
+    std::optional<qint64> deadline_;
+    qint64 startedMs_ = 0;
+    int retransmissions_ = 0;
+};

@@ -1,0 +1,424 @@
+#include "update/TftpServer.h"
+#include "MemoryFileSource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TftpPeer kClient{QStringLiteral("192.168.1.1"), 2048};
+
+quint16 Opcode(const QByteArray& b)
+{
+    return quint16((uchar(b[0]) << 8) | uchar(b[1]));
+}
+
+quint16 BlockOf(const QByteArray& b)
+{
+    return quint16((uchar(b[2]) << 8) | uchar(b[3]));
+}
+
+// Checks that `out` carries exactly one DATA packet of `block` with the file's bytes for that block.
+void ExpectData(const TftpOutput& out, const QByteArray& file, quint16 block, const TftpPeer& to = kClient)
+{
+    ASSERT_EQ(out.datagrams.size(), 1u);
+    const QByteArray& b = out.datagrams[0].bytes;
+    ASSERT_GE(b.size(), 4);
+    EXPECT_EQ(Opcode(b), 3);
+    EXPECT_EQ(BlockOf(b), block);
+    const qint64 from = qint64(block - 1) * 512;
+    const QByteArray expected = from < file.size() ? file.mid(int(from), 512) : QByteArray();
+    EXPECT_EQ(b.mid(4), expected) << "block " << block;
+    EXPECT_EQ(out.datagrams[0].to, to);
+}
+
+struct TransferCase
+{
+    const char* label;
+    qint64 size;
+    quint16 dataBlocks; // DATA blocks before the empty closing block
+};
+
+class TftpTransferTest : public ::testing::TestWithParam<TransferCase>
+{
+};
+
+TEST_P(TftpTransferTest, SendsEveryBlockThenAnEmptyOne)
+{
+    const TransferCase c = GetParam();
+    MemoryFileSource files;
+    const QByteArray file = Patterned(c.size);
+    files.files[QStringLiteral("upgrader.tgz")] = file;
+    TftpServer server(files);
+
+    qint64 now = 1000;
+    TftpOutput out = server.HandleDatagram(Rrq("upgrader.tgz"), kClient, now);
+    ExpectData(out, file, 1);
+    ASSERT_TRUE(out.progress);
+    EXPECT_EQ(out.progress->maximum, c.size);
+    EXPECT_EQ(out.progress->position, qMin<qint64>(512, c.size));
+    EXPECT_EQ(out.timer, TftpOutput::Timer::Start);
+    EXPECT_EQ(out.deadlineMs, now + 3000);
+    EXPECT_TRUE(server.TransferActive());
+
+    for (quint16 n = 1; n < c.dataBlocks; ++n) {
+        now += 5;
+        out = server.HandleDatagram(Ack(n), kClient, now);
+        ExpectData(out, file, quint16(n + 1));
+        EXPECT_EQ(server.FileOffset(), qint64(n) * 512);
+        EXPECT_EQ(out.timer, TftpOutput::Timer::Start);
+        EXPECT_EQ(out.deadlineMs, now + 3000);
+        ASSERT_TRUE(out.progress);
+        EXPECT_EQ(out.progress->position, qMin<qint64>(qint64(n + 1) * 512, c.size));
+        EXPECT_TRUE(out.status.isEmpty());
+        EXPECT_FALSE(out.finished);
+    }
+
+    now += 5;
+    out = server.HandleDatagram(Ack(c.dataBlocks), kClient, now);
+    ExpectData(out, file, quint16(c.dataBlocks + 1));
+    EXPECT_EQ(out.datagrams[0].bytes.size(), 4);
+    EXPECT_EQ(out.timer, TftpOutput::Timer::Stop);
+    EXPECT_EQ(out.status, QStringLiteral("Загружен файл upgrader.tgz"));
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.finished->name, QStringLiteral("upgrader.tgz"));
+    EXPECT_EQ(out.finished->bytes, c.size);
+    EXPECT_EQ(out.finished->durationMs, now - 1000);
+    EXPECT_EQ(out.finished->retransmissions, 0);
+    EXPECT_EQ(server.Progress().position, c.size);
+    EXPECT_FALSE(server.TransferActive());
+    EXPECT_EQ(server.BlockNumber(), 0);
+    EXPECT_EQ(server.FileOffset(), 0);
+    EXPECT_FALSE(server.Deadline());
+
+    // The closing ACK and any late duplicate find the server idle.
+    EXPECT_TRUE(server.HandleDatagram(Ack(quint16(c.dataBlocks + 1)), kClient, now).datagrams.empty());
+    EXPECT_TRUE(server.HandleDatagram(Ack(c.dataBlocks), kClient, now).datagrams.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TftpTransferTest,
+                         ::testing::Values(TransferCase{"upgrader_60_blocks", 30720, 60},
+                                           TransferCase{"bytes_1000", 1000, 2}, TransferCase{"empty", 0, 1},
+                                           TransferCase{"one_full_block", 512, 1},
+                                           TransferCase{"one_byte_over", 513, 2}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Block 6 in flight: everything in this table is dropped without an answer and changes nothing.
+struct IgnoredCase
+{
+    const char* label;
+    QByteArray datagram;
+};
+
+class TftpIgnoredTest : public ::testing::TestWithParam<IgnoredCase>
+{
+};
+
+TEST_P(TftpIgnoredTest, NoAnswerNoChange)
+{
+    MemoryFileSource files;
+    const QByteArray file = Patterned(10000);
+    files.files[QStringLiteral("firmware.tgz")] = file;
+    TftpServer server(files);
+    server.HandleDatagram(Rrq("firmware.tgz"), kClient, 0);
+    for (quint16 n = 1; n <= 5; ++n)
+        server.HandleDatagram(Ack(n), kClient, 0);
+    ASSERT_EQ(server.BlockNumber(), 6);
+
+    const TftpOutput out = server.HandleDatagram(GetParam().datagram, kClient, 100);
+    EXPECT_TRUE(out.datagrams.empty());
+    EXPECT_EQ(out.timer, TftpOutput::Timer::Unchanged);
+    EXPECT_FALSE(out.failure);
+    EXPECT_FALSE(out.progress);
+    EXPECT_EQ(server.BlockNumber(), 6);
+    EXPECT_EQ(server.FileOffset(), 5 * 512);
+    EXPECT_EQ(server.Deadline(), 3000);
+    EXPECT_TRUE(files.reads == QStringList{QStringLiteral("firmware.tgz")});
+
+    // The transfer goes on as before.
+    ExpectData(server.HandleDatagram(Ack(6), kClient, 200), file, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, TftpIgnoredTest,
+    ::testing::Values(IgnoredCase{"earlier_ack", Ack(5)}, IgnoredCase{"later_ack", Ack(7)},
+                      IgnoredCase{"short_ack", Ack(6).left(3)},
+                      IgnoredCase{"write_request", Packet(2, 0) + QByteArray("x\0octet\0", 8)},
+                      IgnoredCase{"data", Packet(3, 6) + "abc"}, IgnoredCase{"error", Packet(5, 1) + "oops"},
+                      IgnoredCase{"unknown_opcode", Packet(9, 6)}, IgnoredCase{"oack", Packet(6, 0)},
+                      IgnoredCase{"one_byte", QByteArray(1, '\x04')}, IgnoredCase{"empty", QByteArray()}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TftpServer, AckOrWriteRequestWhileIdleGetsNoAnswer)
+{
+    MemoryFileSource files;
+    files.files[QStringLiteral("a")] = Patterned(100);
+    TftpServer server(files);
+    EXPECT_TRUE(server.HandleDatagram(Ack(0), kClient, 0).datagrams.empty());
+    EXPECT_TRUE(server.HandleDatagram(Ack(1), kClient, 0).datagrams.empty());
+    EXPECT_TRUE(server.HandleDatagram(Packet(2, 0) + QByteArray("a\0octet\0", 8), kClient, 0).datagrams.empty());
+    EXPECT_TRUE(files.reads.isEmpty());
+    EXPECT_FALSE(server.TransferActive());
+}
+
+// Names that would leave the working folder are treated as missing files: the source is never asked.
+struct NameCase
+{
+    const char* label;
+    QByteArray name;
+    bool reachesSource;
+};
+
+class TftpNameTest : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(TftpNameTest, MissingFileStopsTheServer)
+{
+    const NameCase c = GetParam();
+    MemoryFileSource files;
+    files.files[QStringLiteral("firmware.tgz")] = Patterned(2000);
+    TftpServer server(files);
+    const TftpOutput out = server.HandleDatagram(Rrq(c.name), kClient, 0);
+    EXPECT_TRUE(out.datagrams.empty());
+    ASSERT_TRUE(out.failure);
+    EXPECT_EQ(out.failure->kind, TftpFailure::Kind::FileNotFound);
+    EXPECT_EQ(out.failure->caption, QStringLiteral("Ошибка обновления"));
+    EXPECT_EQ(out.failure->text, QStringLiteral("Файл обновления не найден"));
+    EXPECT_EQ(out.failure->path, QStringLiteral("/work/") + QString::fromLatin1(c.name));
+    EXPECT_FALSE(out.failure->deletePackages);
+    EXPECT_EQ(out.timer, TftpOutput::Timer::Stop);
+    EXPECT_EQ(files.reads.size(), c.reachesSource ? 1 : 0);
+    EXPECT_TRUE(server.Stopped());
+    // A deactivated server answers nothing, not even a good request, until the next attempt.
+    EXPECT_TRUE(server.HandleDatagram(Rrq("firmware.tgz"), kClient, 0).datagrams.empty());
+    server.Reset();
+    EXPECT_EQ(server.HandleDatagram(Rrq("firmware.tgz"), kClient, 0).datagrams.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TftpNameTest,
+    ::testing::Values(NameCase{"backslash", "..\\firmware.tgz", false}, NameCase{"slash", "fw/firmware.tgz", false},
+                      NameCase{"absolute", "/etc/passwd", false}, NameCase{"drive_letter", "C:firmware.tgz", false},
+                      NameCase{"parent", "..", false}, NameCase{"parent_path", "../firmware.tgz", false},
+                      NameCase{"empty", "", false}, NameCase{"not_there", "upgrader.tgz", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TftpServer, ReadRequestWithOptionsIsServedPlain)
+{
+    MemoryFileSource files;
+    const QByteArray file = Patterned(3000);
+    files.files[QStringLiteral("firmware.tgz")] = file;
+    TftpServer server(files);
+    const QByteArray options("octet\0tsize\0"
+                             "0\0blksize\0"
+                             "1468\0timeout\0"
+                             "5",
+                             36);
+    const TftpOutput out = server.HandleDatagram(Rrq("firmware.tgz", options), kClient, 0);
+    // DATA block 1 of 512 bytes, no option acknowledgement: the client falls back to plain TFTP.
+    ExpectData(out, file, 1);
+    EXPECT_EQ(out.datagrams[0].bytes.size(), 516);
+    EXPECT_TRUE(files.reads == QStringList{QStringLiteral("firmware.tgz")});
+}
+
+TEST(TftpServer, ReadRequestDuringATransferRestartsAtBlockOne)
+{
+    MemoryFileSource files;
+    const QByteArray first = Patterned(5000);
+    const QByteArray second = Patterned(1500).toUpper() + "x";
+    files.files[QStringLiteral("upgrader.tgz")] = first;
+    files.files[QStringLiteral("firmware.tgz")] = second;
+    TftpServer server(files);
+    server.HandleDatagram(Rrq("upgrader.tgz"), kClient, 0);
+    server.HandleDatagram(Ack(1), kClient, 10);
+    server.HandleDatagram(Ack(2), kClient, 20);
+    ASSERT_EQ(server.BlockNumber(), 3);
+
+    const TftpPeer other{QStringLiteral("192.168.1.1"), 4000};
+    TftpOutput out = server.HandleDatagram(Rrq("firmware.tgz"), other, 30);
+    ExpectData(out, second, 1, other);
+    EXPECT_EQ(server.FileOffset(), 0);
+    EXPECT_EQ(server.ServedFileName(), QStringLiteral("firmware.tgz"));
+    EXPECT_EQ(out.progress->maximum, second.size());
+    EXPECT_TRUE(server.HandleDatagram(Ack(3), kClient, 40).datagrams.empty());
+    ExpectData(server.HandleDatagram(Ack(1), other, 50), second, 2, other);
+
+    // The client repeating its own request (its first DATA got lost) is answered with block 1 again.
+    ExpectData(server.HandleDatagram(Rrq("firmware.tgz"), other, 60), second, 1, other);
+}
+
+TEST(TftpServer, AckFromAnotherPortIsAcceptedAndAnsweredThere)
+{
+    MemoryFileSource files;
+    const QByteArray file = Patterned(2000);
+    files.files[QStringLiteral("f")] = file;
+    TftpServer server(files);
+    server.HandleDatagram(Rrq("f"), kClient, 0);
+    const TftpPeer moved{QStringLiteral("192.168.1.5"), 9999};
+    ExpectData(server.HandleDatagram(Ack(1), moved, 10), file, 2, moved);
+    // Retransmissions go to the last sender too.
+    ExpectData(server.OnTimer(3010), file, 2, moved);
+}
+
+TEST(TftpServer, TimerBeforeItsDeadlineDoesNothing)
+{
+    MemoryFileSource files;
+    files.files[QStringLiteral("f")] = Patterned(2000);
+    TftpServer server(files);
+    EXPECT_TRUE(server.OnTimer(100000).datagrams.empty()); // nothing in flight
+    server.HandleDatagram(Rrq("f"), kClient, 1000);
+    server.HandleDatagram(Ack(1), kClient, 2500); // block 2 due at 5500
+    const TftpOutput early = server.OnTimer(4000);
+    EXPECT_TRUE(early.datagrams.empty());
+    EXPECT_EQ(early.timer, TftpOutput::Timer::Unchanged);
+    EXPECT_EQ(server.Timeouts(), 0);
+    EXPECT_EQ(server.Deadline(), 5500);
+    EXPECT_EQ(server.OnTimer(5500).datagrams.size(), 1u);
+}
+
+TEST(TftpServer, ThreeTimeoutsResendTheFourthGivesUp)
+{
+    MemoryFileSource files;
+    const QByteArray file = Patterned(2000);
+    files.files[QStringLiteral("firmware.tgz")] = file;
+    TftpServer server(files);
+    server.HandleDatagram(Rrq("firmware.tgz"), kClient, 0);
+    server.HandleDatagram(Ack(1), kClient, 0);
+
+    qint64 now = 0;
+    for (int i = 1; i <= 3; ++i) {
+        now += 3000;
+        const TftpOutput out = server.OnTimer(now);
+        ExpectData(out, file, 2);
+        EXPECT_FALSE(out.failure);
+        EXPECT_EQ(out.timer, TftpOutput::Timer::Start);
+        EXPECT_EQ(out.deadlineMs, now + 3000);
+        EXPECT_FALSE(out.progress) << "retransmissions do not move the bar";
+        EXPECT_EQ(server.Timeouts(), i);
+    }
+    now += 3000;
+    const TftpOutput out = server.OnTimer(now);
+    ExpectData(out, file, 2); // sent once more, then the server gives up
+    ASSERT_TRUE(out.failure);
+    EXPECT_EQ(out.failure->kind, TftpFailure::Kind::RetransmissionLimit);
+    EXPECT_EQ(out.failure->caption, QStringLiteral("Ошибка загрузки по TFTP"));
+    EXPECT_EQ(out.failure->text,
+              QStringLiteral("Не удалось загрузить файлы по TFTP\nНеобходимо закрыть программу и попробовать снова"));
+    EXPECT_TRUE(out.failure->deletePackages);
+    EXPECT_EQ(out.timer, TftpOutput::Timer::Stop);
+    EXPECT_TRUE(server.Stopped());
+    EXPECT_EQ(server.Timeouts(), 0);
+    EXPECT_TRUE(server.OnTimer(now + 3000).datagrams.empty());
+    EXPECT_TRUE(server.HandleDatagram(Ack(2), kClient, now).datagrams.empty());
+}
+
+TEST(TftpServer, TimeoutsCountOverTheWholeAttempt)
+{
+    MemoryFileSource files;
+    files.files[QStringLiteral("upgrader.tgz")] = Patterned(1000);
+    files.files[QStringLiteral("firmware.tgz")] = Patterned(1000);
+    TftpServer server(files);
+    server.HandleDatagram(Rrq("upgrader.tgz"), kClient, 0);
+    EXPECT_FALSE(server.OnTimer(3000).failure);
+    EXPECT_FALSE(server.OnTimer(6000).failure);
+    server.HandleDatagram(Ack(1), kClient, 6100); // an ACK does not clear the count
+    server.HandleDatagram(Ack(2), kClient, 6200); // upgrader done
+    server.HandleDatagram(Rrq("firmware.tgz"), kClient, 7000);
+    EXPECT_FALSE(server.OnTimer(10000).failure);
+    EXPECT_TRUE(server.OnTimer(13000).failure) << "the fourth timeout of the attempt";
+
+    // The next attempt starts counting from zero.
+    server.Reset();
+    server.HandleDatagram(Rrq("firmware.tgz"), kClient, 20000);
+    for (qint64 t = 23000; t <= 29000; t += 3000)
+        EXPECT_FALSE(server.OnTimer(t).failure);
+}
+
+TEST(TftpServer, StandaloneCountsOnlyTimeoutsInARowAndKeepsServing)
+{
+    MemoryFileSource files;
+    const QByteArray file = Patterned(1000); // blocks 1 and 2, then the empty block 3
+    files.files[QStringLiteral("f")] = file;
+    TftpServer server(files, TftpServer::Options{true, false});
+    server.HandleDatagram(Rrq("f"), kClient, 0);
+    for (qint64 t = 3000; t <= 9000; t += 3000)
+        EXPECT_FALSE(server.OnTimer(t).failure);
+    server.HandleDatagram(Ack(1), kClient, 9100);
+    qint64 t = 9100;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(server.OnTimer(t += 3000).failure);
+    const TftpOutput done = server.HandleDatagram(Ack(2), kClient, t + 1);
+    ASSERT_TRUE(done.finished);
+    EXPECT_EQ(done.finished->retransmissions, 6);
+
+    server.HandleDatagram(Rrq("f"), kClient, t);
+    TftpOutput out;
+    for (int i = 0; i < 4; ++i)
+        out = server.OnTimer(t += 3000);
+    ASSERT_TRUE(out.failure);
+    EXPECT_FALSE(server.Stopped());
+    EXPECT_FALSE(server.TransferActive());
+    ExpectData(server.HandleDatagram(Rrq("f"), kClient, t), file, 1);
+    // A missing file is reported without stopping either.
+    EXPECT_TRUE(server.HandleDatagram(Rrq("g"), kClient, t).failure);
+    EXPECT_FALSE(server.Stopped());
+}
+
+TEST(TftpServer, LargestFileEndsWithBlock65535AndOneByteMoreIsRefused)
+{
+    MemoryFileSource files;
+    files.files[QStringLiteral("big")] = QByteArray(int(TftpServer::kMaxFileBytes), 'z');
+    files.files[QStringLiteral("bigger")] = QByteArray(int(TftpServer::kMaxFileBytes) + 1, 'z');
+    TftpServer server(files);
+
+    const TftpOutput refused = server.HandleDatagram(Rrq("bigger"), kClient, 0);
+    EXPECT_TRUE(refused.datagrams.empty());
+    ASSERT_TRUE(refused.failure);
+    EXPECT_EQ(refused.failure->kind, TftpFailure::Kind::FileTooLarge);
+    EXPECT_EQ(refused.failure->path, QStringLiteral("/work/bigger"));
+    EXPECT_NE(refused.failure->text, QStringLiteral("Файл обновления не найден"));
+    EXPECT_TRUE(refused.failure->text.contains(QStringLiteral("33553408")));
+
+    server.Reset();
+    TftpOutput out = server.HandleDatagram(Rrq("big"), kClient, 0);
+    for (quint16 n = 1; n <= 65534; ++n) {
+        out = server.HandleDatagram(Ack(n), kClient, 0);
+        ASSERT_EQ(out.datagrams.size(), 1u) << n;
+        ASSERT_EQ(BlockOf(out.datagrams[0].bytes), n + 1);
+    }
+    EXPECT_EQ(out.datagrams[0].bytes.size(), 4);
+    EXPECT_TRUE(out.finished);
+}
+
+TEST(TftpServer, LogLinesOfATransfer)
+{
+    MemoryFileSource files;
+    files.files[QStringLiteral("f")] = Patterned(1000);
+    TftpServer quiet(files);
+    EXPECT_TRUE(quiet.HandleDatagram(Rrq("f"), kClient, 0).log.isEmpty());
+
+    TftpServer server(files, TftpServer::Options{false, true});
+    QStringList log;
+    log << server.HandleDatagram(Rrq("f"), kClient, 0).log;
+    log << server.OnTimer(3000).log;
+    log << server.HandleDatagram(Ack(7), kClient, 3100).log;
+    log << server.HandleDatagram(Ack(1), kClient, 3200).log;
+    log << server.HandleDatagram(Ack(2), kClient, 3300).log;
+    const QStringList expected{
+        QStringLiteral("TrivialFTPUDPRead: start\n"),
+        QStringLiteral("TrivialFTPUDPRead: TFTP_RRQ\n"),
+        QStringLiteral("TrivialFTPUDPRead: send RRQ 192.168.1.1:2048 (send 512)\n"),
+        QStringLiteral("SendBlockTimer: start\n"),
+        QStringLiteral("TrivialFTPUDPRead: send block 192.168.1.1:2048 (send 512)\n"),
+        QStringLiteral("TrivialFTPUDPRead: start\n"),
+        QStringLiteral("TrivialFTPUDPRead: start\n"),
+        QStringLiteral("TrivialFTPUDPRead: TFTP_ACK\n"),
+        QStringLiteral("TrivialFTPUDPRead: send ACK 192.168.1.1:2048 (send 1000)\n"),
+        QStringLiteral("TrivialFTPUDPRead: start\n"),
+        QStringLiteral("TrivialFTPUDPRead: TFTP_ACK\n"),
+        QStringLiteral("TrivialFTPUDPRead: send ACK 192.168.1.1:2048 (send 1000)\n"),
+    };
+    EXPECT_EQ(log, expected);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "session/Session.h"
+#include "terminal/HttpProtocolError.h"
+#include "terminal/SessionWizardHost.h"
+#include "terminal/SocketError.h"
+#include "terminal/WebClient.h"
+#include "upload/StatusRowSink.h"
+#include "upload/UploadContext.h"
+#include "WriterRequests.h"
+
+#include <QMap>
+#include <QStringList>
+#include <map>
+#include <ostream>
+
+
+// A terminal's web server as the writers see it: every key page carries the key "12345678", the
+// PPPoE page names its parameters with the suffix "1", every write is accepted. A request whose target
+// starts with a registered prefix fails with a socket error or an HTTP status instead. Every request is
+// recorded as "GET target" or "POST target", with the fields of each post.
+class UploadWeb : public WebClient
+{
+public:
+    QString FetchPage(const QString& url) override { return Answer(QStringLiteral("GET"), url); }
+    QString PostMultipartForm(const QString& url, const FormFields& fields) override
+    {
+        posts.append(fields);
+        return Answer(QStringLiteral("POST"), url);
+    }
+    void Disconnect() override {}
+
+    void FailSocket(const QString& prefix) { failures[prefix] = 0; }
+    void FailStatus(const QString& prefix, int status) { failures[prefix] = status; }
+
+    static QString Target(const QString& url)
+    {
+        return url.mid(url.indexOf(QLatin1Char('/'), url.indexOf(QStringLiteral("://")) + 3));
+    }
+
+    QStringList requests;
+    QList<FormFields> posts;
+    QList<bool> multipartSeen;
+    QMap<QString, int> failures;
+    QMap<QString, QString> pages;  // exact targets with their own page
+    QString pppoePage = QStringLiteral("<input name='pppUsername_1' value=''>\n");
+
+private:
+    QString Answer(const QString& method, const QString& url)
+    {
+        const QString target = Target(url);
+        requests << method + QLatin1Char(' ') + target;
+        multipartSeen << MultipartMode();
+        for (auto it = failures.constBegin(); it != failures.constEnd(); ++it)
+            if (target.startsWith(it.key())) {
+                if (it.value() == 0)
+                    throw SocketError(104, QStringLiteral("reset"));
+                throw HttpProtocolError(it.value(), QStringLiteral("status"));
+            }
+        if (pages.contains(target))
+            return pages.value(target);
+        if (target == QLatin1String("/pppoeusr.cmd"))
+            return pppoePage;
+        return QStringLiteral("<input type='hidden' value='12345678' name='sessionKey'>\n");
+    }
+};
+
+// The rows as the page would show them: text, visibility, icon.
+class RowRecorder : public StatusRowSink
+{
+public:
+    struct Row
+    {
+        QString text;
+        bool hidden = false;
+        int icon = -1;  // -1 none, 0 failure, 1 success
+        bool textVisible = true;
+    };
+    void SetRowText(StatusRow row, const QString& text) override { rows[row].text = text; }
+    void MarkRow(StatusRow row, bool ok) override
+    {
+        rows[row].icon = ok ? 1 : 0;
+        rows[row].textVisible = false;
+    }
+    void HideRow(StatusRow row) override { rows[row].hidden = true; }
+    void ShowRowIcon(StatusRow row, bool ok) override { rows[row].icon = ok ? 1 : 0; }
+    void HideRebootProgress() override { ++progressHidden; }
+    void StartRebootWait() override { ++rebootWaits; }
+    void GoToReport() override { ++reports; }
+
+    // "hidden", "ok", "failed" or the text left.
+    QString State(StatusRow row) const
+    {
+        const auto it = rows.find(row);
+        if (it == rows.end())
+            return QString();
+        if (it->second.hidden)
+            return QStringLiteral("hidden");
+        if (it->second.icon >= 0)
+            return it->second.icon ? QStringLiteral("ok") : QStringLiteral("failed");
+        return it->second.text;
+    }
+
+    std::map<StatusRow, Row> rows;
+    int progressHidden = 0;
+    int rebootWaits = 0;
+    int reports = 0;
+};
+
+class BoxRecorder : public DialogSink
+{
+public:
+    void Message(const QString& caption, const QString& text, Icon) override { shown << caption + ": " + text; }
+    bool Question(const QString&, const QString&, bool) override { return false; }
+    QStringList shown;
+};
+
+// A session of one type with a full set of choices and every area allowed.
+struct UploadRig
+{
+    explicit UploadRig(const QString& type, int kmbMajor = 2, int kmbMinor = 4)
+    {
+        WriterRequests::FillFullChoices(session, type, kmbMajor, kmbMinor);
+        session.DevAddr = QStringLiteral("192.168.1.1");
+    }
+    TDevice& device() { return *session.Device; }
+
+    Session session;
+    UploadWeb web;
+    BoxRecorder dialogs;
+    SessionWizardHost host{session};
+    RowRecorder rows;
+    ManualClock clock;
+    UploadContext context{session, web, dialogs, host, rows, clock};
+};

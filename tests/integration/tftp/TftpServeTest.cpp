@@ -1,0 +1,177 @@
+// kmctl tftp-serve as a user meets it: bind, retransmissions on the session clock, what it refuses.
+#include "TftpServeProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// A bare UDP socket on loopback standing in for a terminal's TFTP client (or for a program that holds
+// a port).
+class Udp
+{
+public:
+    explicit Udp(const char* address = "127.0.0.1", quint16 port = 0)
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        inet_pton(AF_INET, address, &a.sin_addr);
+        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~Udp() { close(fd_); }
+    bool Bound() const { return bound_; }
+    void SendTo(quint16 port, const QByteArray& bytes, const char* address = "127.0.0.1")
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        inet_pton(AF_INET, address, &a.sin_addr);
+        sendto(fd_, bytes.constData(), size_t(bytes.size()), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    // The next datagram, or an empty array after `ms` of real time without one.
+    QByteArray Receive(int ms)
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0)
+            return {};
+        char buffer[2048];
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        return n < 0 ? QByteArray() : QByteArray(buffer, int(n));
+    }
+
+private:
+    int fd_ = -1;
+    bool bound_ = false;
+};
+
+QByteArray Rrq(const QByteArray& name)
+{
+    return QByteArray("\x00\x01", 2) + name + QByteArray("\0octet\0", 7);
+}
+
+QByteArray Header(int opcode, int block)
+{
+    const char b[4] = {char(opcode >> 8), char(opcode), char(block >> 8), char(block)};
+    return QByteArray(b, 4);
+}
+
+class TftpServeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile f(dir.filePath(QStringLiteral("upgrader.tgz")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'u')); // blocks 1 and 2, then the empty block 3
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
+{
+    // 3 s of program time are 30 ms here.
+    TftpServeProcess server(dir.path(), {QStringLiteral("--time-scale"), QStringLiteral("0.01")});
+    ASSERT_NE(server.port, 0) << server.err.toStdString();
+    Udp client;
+    client.SendTo(server.port, Rrq("upgrader.tgz"));
+    const QByteArray first = client.Receive(5000);
+    ASSERT_EQ(first.size(), 516);
+    EXPECT_EQ(first.left(4), Header(3, 1));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(client.Receive(5000), first) << "retransmission " << i;
+    EXPECT_TRUE(client.Receive(300).isEmpty()) << "gave up after the fourth";
+
+    // Still serving: the next request goes through to the end.
+    client.SendTo(server.port, Rrq("upgrader.tgz"));
+    EXPECT_EQ(client.Receive(5000).left(4), Header(3, 1));
+    client.SendTo(server.port, Header(4, 1));
+    const QByteArray last = client.Receive(5000);
+    EXPECT_EQ(last.left(4), Header(3, 2));
+    EXPECT_EQ(last.size(), 4 + 1000 - 512);
+    client.SendTo(server.port, Header(4, 2));
+    EXPECT_EQ(client.Receive(5000), Header(3, 3));
+    client.SendTo(server.port, Header(4, 3));
+
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_TRUE(server.err.contains(QStringLiteral("kmctl: upgrader.tgz: Ошибка загрузки по TFTP: Не удалось загрузить "
+                                                   "файлы по TFTP Необходимо закрыть программу и попробовать снова")))
+        << server.err.toStdString();
+    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz 1000 bytes "))) << server.out.toStdString();
+    EXPECT_TRUE(server.out.endsWith(QStringLiteral(" s 0 retransmissions\n"))) << server.out.toStdString();
+}
+
+TEST_F(TftpServeTest, RefusedRequestsGetNoAnswerAndNothingIsWritten)
+{
+    TftpServeProcess server(dir.path());
+    ASSERT_NE(server.port, 0) << server.err.toStdString();
+    Udp client;
+    const QList<QByteArray> refused = {
+        Rrq("../" + QDir(dir.path()).dirName().toLatin1() + "/upgrader.tgz"), Rrq("missing.tgz"),
+        Header(2, 0) + QByteArray("upload.bin\0octet\0", 17), // write request
+    };
+    for (const QByteArray& datagram : refused) {
+        client.SendTo(server.port, datagram);
+        EXPECT_TRUE(client.Receive(300).isEmpty());
+    }
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("upgrader.tgz")});
+    EXPECT_TRUE(server.err.contains(QStringLiteral("Файл обновления не найден (%1/missing.tgz)").arg(dir.path())))
+        << server.err.toStdString();
+    EXPECT_TRUE(server.out.isEmpty());
+}
+
+// Ports 50100, 50110 ... 50190 on one loopback address: each taken port is logged and skipped.
+TEST_F(TftpServeTest, BindSkipsTakenPortsAndLogsEach)
+{
+    const char* address = "127.77.0.1";
+    for (int taken : {9, 10}) {
+        std::vector<std::unique_ptr<Udp>> holders;
+        for (int i = 0; i < taken; ++i) {
+            holders.push_back(std::make_unique<Udp>(address, quint16(50100 + 10 * i)));
+            ASSERT_TRUE(holders.back()->Bound()) << "port " << 50100 + 10 * i << " is in use on " << address;
+        }
+        QTemporaryDir cwd;
+        QProcess p;
+        p.setWorkingDirectory(cwd.path());
+        p.setReadChannel(QProcess::StandardError);
+        p.start(QStringLiteral(KM_BIN_DIR "/kmctl"),
+                {QStringLiteral("tftp-serve"), QStringLiteral("--address"), QString::fromLatin1(address),
+                 QStringLiteral("--dir"), dir.path(), QStringLiteral("--log")});
+        QString err;
+        if (taken == 10) {
+            ASSERT_TRUE(p.waitForFinished(10000));
+            EXPECT_EQ(p.exitCode(), 1);
+        } else {
+            while (!err.contains(QLatin1Char('\n')) && p.waitForReadyRead(10000))
+                err += QString::fromUtf8(p.readAllStandardError());
+            EXPECT_TRUE(err.contains(QStringLiteral(" on 127.77.0.1:50190\n"))) << err.toStdString();
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        QFile log(cwd.filePath(QStringLiteral("Log.txt")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray raw = log.readAll();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+        for (int i = 0; i < 10; ++i) {
+            const QString line = QStringLiteral("Не удалось запустить tftp-сервер (127.77.0.1:%1).\nНеобходимо закрыть "
+                                                "аналогичные программы.\nОшибка: ")
+                                     .arg(50100 + 10 * i);
+            EXPECT_EQ(text.contains(line), i < taken) << taken << " taken, port " << 50100 + 10 * i;
+        }
+    }
+}
+
+} // namespace
