@@ -19,7 +19,7 @@ QString Paragraphs(const QStringList& paragraphs)
 {
     QString html;
     for (const QString& p : paragraphs)
-        html += QStringLiteral("<p style=\"margin:0 0 2px 0; text-indent:18px\">%1</p>").arg(p.toHtmlEscaped());
+        html += QStringLiteral("<p style=\"margin:0; text-indent:18px\">%1</p>").arg(p.toHtmlEscaped());
     return html;
 }
 } // namespace
@@ -85,7 +85,15 @@ void TFPage10::Enter(bool)
     ShowWifiState(device.WifiOn);
     const QSignalBlocker blockName(ui->NameEdit);
     const QSignalBlocker blockKey(ui->KeyEdit);
+    const auto look = ConfigChoices::WifiModeLook(device.WifiSecMode);
+    ui->NameEdit->setEnabled(device.WifiOn);
+    ui->SecModeBox->setEnabled(device.WifiOn);
+    ui->KeyEdit->setEnabled(device.WifiOn && look.keyEnabled);
+    ui->KeyGenButton->setEnabled(device.WifiOn && look.keyEnabled);
+    ui->LabelInfo->setVisible(device.WifiOn);
     if (device.WifiOn) {
+        ui->LabelInfo->setText(look.info);
+        ui->LabelInfo->setStyleSheet(look.infoRed ? QStringLiteral("color: #c62828;") : QString());
         ui->NameEdit->setText(device.Ssid);
         ui->SecModeBox->setCurrentIndex(device.WifiSecMode);
         ui->KeyEdit->setText(device.WifiKey);

@@ -10,10 +10,10 @@
 #include <array>
 
 namespace {
-const QSize kPanel(270, 99);
+const QSize kPanel(250, 92);
 // Where the KMB-2's second LAN port sits, and LAN 3 on the standard panel.
-constexpr int kKmb2Lan2X = 72;
-constexpr int kStandardLan2X = 106;
+constexpr int kKmb2Lan2X = 68;
+constexpr int kStandardLan2X = 99;
 
 QPixmap Icon(const char* name, int size)
 {
@@ -36,8 +36,8 @@ TFPage12::TFPage12(TMDialog& dialog, QWidget* parent)
     ui->ImageKmaRevA->setPixmap(Art::Pixmap(QStringLiteral("kma_rev_a"), kPanel));
     ui->ImageKmb2->setPixmap(Art::Pixmap(QStringLiteral("kmb2"), kPanel));
     ui->ImageKmbRevC->setPixmap(Art::Pixmap(QStringLiteral("kmb_rev_c"), kPanel));
-    ui->ImageTorrent->setPixmap(Icon("utorrent", 32));
-    ui->ImageDc->setPixmap(Icon("dcpp", 32));
+    ui->ImageTorrent->setPixmap(Icon("utorrent", 24));
+    ui->ImageDc->setPixmap(Icon("dcpp", 24));
     ui->ImageKmb2->hide();
     ui->PanelKmbRevC->hide();
     const std::array<QLineEdit*, 2> passwords{ui->Pass0Edit, ui->Pass1Edit};
@@ -88,7 +88,7 @@ void TFPage12::Enter(bool)
     const std::array<QLineEdit*, 2> passwords{ui->Pass0Edit, ui->Pass1Edit};
     const std::array<QCheckBox*, 2> boxes{ui->HidePass0Box, ui->HidePass1Box};
     for (int i = 0; i < 2; ++i) {
-        pictures[i]->setPixmap(Icon(s.phoneUsed[i] ? "phone_on" : "phone_off", 32));
+        pictures[i]->setPixmap(Icon(s.phoneUsed[i] ? "phone_on" : "phone_off", 24));
         Fill(numbers[i], s.phoneUsed[i], s.phoneNumbers[i]);
         Fill(passwords[i], s.phoneUsed[i], s.phonePasswords[i]);
         boxes[i]->setEnabled(s.phoneUsed[i]);
@@ -108,7 +108,7 @@ void TFPage12::Enter(bool)
     ui->UdpEdit->setText(s.dcUdpPorts);
 
     // WiFi off greys the fields and leaves what an earlier visit showed.
-    ui->ImageWiFi->setPixmap(Icon(s.wifiOn ? "wifi_on" : "wifi_off", 48));
+    ui->ImageWiFi->setPixmap(Icon(s.wifiOn ? "wifi_on" : "wifi_off", 32));
     for (QLineEdit* edit : {ui->NameEdit, ui->SecurityName, ui->KeyEdit})
         edit->setEnabled(s.wifiOn);
     if (s.wifiOn) {

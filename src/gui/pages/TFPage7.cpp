@@ -8,10 +8,10 @@
 #include <QComboBox>
 
 namespace {
-const QSize kPanel(540, 198);
+const QSize kPanel(480, 176);
 // Where the KMB-2's second LAN port sits on its narrower panel, and where LAN 3 sits on the standard one.
-constexpr int kKmb2Lan2X = 147;
-constexpr int kStandardLan2X = 216;
+constexpr int kKmb2Lan2X = 129;
+constexpr int kStandardLan2X = 190;
 
 const QString kNoticeKmb = QStringLiteral("Выделенный порт настроен для работы с ПК по умолчанию.\n"
                                           "В рамках работы программы вы не можете поменять данную настройку.");

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -288,7 +289,9 @@ private Q_SLOTS:
         Type(name, QStringLiteral("#"));
         QCOMPARE(name->text(), QString());
         QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибка ввода|Недопустимый символ")});
-        Type(name, QStringLiteral("a#,_{ж"));
+        Type(name, QStringLiteral("a#,_{"));
+        QKeyEvent cyrillic(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
+        QCoreApplication::sendEvent(name, &cyrillic);
         QCOMPARE(name->text(), QStringLiteral("a#,_"));
         QCOMPARE(dialogs.boxes.size(), 3);
         Leave(name);

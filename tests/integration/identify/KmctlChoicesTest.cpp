@@ -15,7 +15,7 @@ struct ChoicesRun
     QString err;
 };
 
-ChoicesRun KmctlChoices(const QStringList& arguments, int port)
+ChoicesRun RunChoices(const QStringList& arguments, int port)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -56,16 +56,18 @@ TEST_P(KmctlChoices, FromDeviceReadsBackToTheUntouchedPages)
     ASSERT_EQ(rig.Identify(), Identification::Outcome::VersionFound);
     const TDevice identified = *rig.session.Device;
 
-    const auto run = KmctlChoices({QStringLiteral("--type"), type, QStringLiteral("--address"), rig.sim->Address(),
-                                   QStringLiteral("--from-device")},
-                                  rig.sim->Port());
+    const auto run = RunChoices({QStringLiteral("--type"), type, QStringLiteral("--address"), rig.sim->Address(),
+                                 QStringLiteral("--from-device")},
+                                rig.sim->Port());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const ChoicesFile file = ChoicesFile::Parse(run.out, QStringLiteral("choices.txt"));
     ASSERT_TRUE(file.Ok()) << file.Errors().value(0).Text().toStdString();
     EXPECT_FALSE(file.Entries().isEmpty());
-    for (const char* secret : {"PppoePass", "PhonePass1", "PhonePass2", "WifiKey"})
-        if (const auto e = file.Find(QString::fromLatin1(secret)))
+    for (const char* secret : {"PppoePass", "PhonePass1", "PhonePass2", "WifiKey"}) {
+        if (const auto e = file.Find(QString::fromLatin1(secret))) {
             EXPECT_EQ(e->value, QString()) << secret;
+        }
+    }
 
     TDevice applied = identified;
     const ChoicesFile::Outcome outcome = file.ApplyTo(applied, type);
@@ -74,8 +76,9 @@ TEST_P(KmctlChoices, FromDeviceReadsBackToTheUntouchedPages)
     TDevice untouched = identified;
     ApplyUntouchedPages(untouched, type);
     EXPECT_EQ(Fields(applied), Fields(untouched));
-    if (identified.HasWifi && type != QLatin1String("KMB-2"))
+    if (identified.HasWifi && type != QLatin1String("KMB-2")) {
         EXPECT_TRUE(QString::fromUtf8(run.out).contains(QStringLiteral("#Ssid=") + identified.Ssid));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, KmctlChoices,
@@ -90,14 +93,14 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, KmctlChoices,
 
 TEST(KmctlChoicesTemplate, WithoutTheTerminalEveryKeyOfTheTypeIsCommentedOut)
 {
-    const auto run = KmctlChoices({QStringLiteral("--type"), QStringLiteral("KMB-2")}, 1);
+    const auto run = RunChoices({QStringLiteral("--type"), QStringLiteral("KMB-2")}, 1);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = QString::fromUtf8(run.out);
     EXPECT_TRUE(text.contains(QStringLiteral("#PppoeLogin=login")));
     EXPECT_TRUE(text.contains(QStringLiteral("#DcUdpPortMin=1235")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ssid")));
     EXPECT_TRUE(ChoicesFile::Parse(run.out, QStringLiteral("t")).Entries().isEmpty());
-    EXPECT_EQ(KmctlChoices({}, 1).exitCode, 2);
+    EXPECT_EQ(RunChoices({}, 1).exitCode, 2);
 }
 
 } // namespace
