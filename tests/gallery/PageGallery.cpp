@@ -48,6 +48,7 @@ int main(int argc, char* argv[])
     bool ok = save(window, QStringLiteral("page00-start"));
     auto* combo = window.findChild<QComboBox*>(QStringLiteral("ComboBoxDevice"));
     combo->setCurrentIndex(combo->findText(type));
+    Q_EMIT combo->activated(combo->currentIndex());
     ok &= save(window, QStringLiteral("page00-start-picked"));
     ApplyConfigModeLinks(session.NavLinks);
     window.Page(1)->Enter(false); // page 1 only shows pictures and texts of the type

@@ -3,6 +3,8 @@
 #include "diag/Diag.h"
 #include "session/StartPageLogic.h"
 
+#include <QHash>
+
 std::optional<QString> AdapterListLogic::CaptionFor(const DiscoveredAdapter& adapter)
 {
     if (!adapter.Ethernet)
@@ -18,9 +20,10 @@ std::optional<QString> AdapterListLogic::CaptionFor(const DiscoveredAdapter& ada
     return name;
 }
 
-QStringList AdapterListLogic::Append(std::unique_ptr<AdapterListType>& list, const QList<DiscoveredAdapter>& adapters)
+QStringList AdapterListLogic::Append(std::unique_ptr<AdapterListType>& list, const QList<DiscoveredAdapter>& adapters,
+                                     const SIfcInfo* changed)
 {
-    QStringList rows;
+    AdapterListType added;
     for (const DiscoveredAdapter& a : adapters) {
         if (!a.Ethernet)
             continue;
@@ -28,7 +31,6 @@ QStringList AdapterListLogic::Append(std::unique_ptr<AdapterListType>& list, con
         const auto caption = CaptionFor(a);
         if (!caption)
             continue;
-        rows << *caption;
         auto record = std::make_shared<SIfcInfo>();
         record->AdapterName = a.SystemName;
         record->Caption = *caption;
@@ -41,6 +43,7 @@ QStringList AdapterListLogic::Append(std::unique_ptr<AdapterListType>& list, con
         if (!list)
             list = std::make_unique<AdapterListType>();
         list->append(record);
+        added.append(record);
         // The addresses pass: connection names and DNS servers, matched by system name.
         for (const DiscoveredAdapter& entry : adapters) {
             if (entry.ConnectionName.isEmpty())
@@ -55,6 +58,30 @@ QStringList AdapterListLogic::Append(std::unique_ptr<AdapterListType>& list, con
                     r->Dns = entry.Dns;
             }
         }
+    }
+    if (list && changed) {
+        // The adapter the wizard changed shows (and would be changed from) the settings it had before,
+        // not the ones the change gave it.
+        for (auto& r : *list) {
+            if (r->AdapterName != changed->AdapterName)
+                continue;
+            r->IpAddress = changed->IpAddress;
+            r->IpMask = changed->IpMask;
+            r->Gateway = changed->Gateway;
+            r->Dns = changed->Dns;
+            r->DhcpEnabled = changed->DhcpEnabled;
+        }
+    }
+    // The choice goes by caption: two adapters listed under one caption would both be chosen and the
+    // wrong one changed, so each of them is told apart by its system name.
+    QHash<QString, int> uses;
+    for (const auto& r : added)
+        ++uses[r->Caption];
+    QStringList rows;
+    for (auto& r : added) {
+        if (uses.value(r->Caption) > 1)
+            r->Caption += QStringLiteral(" (") + r->AdapterName + QLatin1Char(')');
+        rows << r->Caption;
     }
     return rows;
 }

@@ -17,8 +17,10 @@ public:
     static std::optional<QString> CaptionFor(const DiscoveredAdapter& adapter);
 
     // Appends the listed adapters to the list (made when missing), in the given order, and names them
-    // from their connection names. Returns the captions of the rows added, in order.
-    static QStringList Append(std::unique_ptr<AdapterListType>& list, const QList<DiscoveredAdapter>& adapters);
+    // from their connection names; captions are unique among the rows added. Records of the `changed`
+    // adapter hold its saved settings. Returns the captions of the rows added, in order.
+    static QStringList Append(std::unique_ptr<AdapterListType>& list, const QList<DiscoveredAdapter>& adapters,
+                              const SIfcInfo* changed = nullptr);
 
     // Marks every record with the caption as chosen and every other one as not; returns the last chosen
     // record, or null when none has the caption.

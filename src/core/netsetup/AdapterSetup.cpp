@@ -14,6 +14,11 @@ QString AdapterSetup::Waiting()
     return QStringLiteral("Идёт процесс, подождите...");
 }
 
+QString AdapterSetup::ChangeTitle()
+{
+    return QStringLiteral("Статус изменения сетевых настроек на вашем компьютере:");
+}
+
 namespace {
 QString ChangeFailed()
 {
@@ -74,14 +79,35 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         dialogs_.ErrorBox(QStringLiteral("Программная ошибка"), QStringLiteral("Отсутствует список сетевых карт"));
         return false;
     }
-    selected_ = AdapterListLogic::LastSelected(session.AdapterList.get());
-    if (!selected_)
+    const auto chosen = AdapterListLogic::LastSelected(session.AdapterList.get());
+    if (!chosen)
         return false;
-    const SIfcInfo& adapter = *selected_;
     view_.SetMainRes(Waiting());
     view_.SetDnsRes(Waiting());
     view_.ShowNext(false);
     view_.ShowBack(false);
+    // Another adapter that an earlier run changed gets its settings back first: only one saved record
+    // is kept, and the user has now cabled a different adapter to the terminal.
+    if (session.AdapterChanged && session.SavedAdapter && session.SavedAdapter->AdapterName != chosen->AdapterName) {
+        const bool restored = RestoreAdapter(session.SavedAdapter);
+        view_.ShowNext(false);
+        view_.ShowBack(false);
+        view_.SetTitle(ChangeTitle());
+        view_.SetMainRes(Waiting());
+        view_.SetDnsRes(Waiting());
+        if (!restored && !stop_) {
+            // Left as it is, the first adapter would stay changed with nothing to restore it from.
+            WriteLog(QStringLiteral("restore of ") + session.SavedAdapter->AdapterName + QStringLiteral(" failed"));
+            view_.SetMainRes(RestoreFailed());
+            view_.SetDnsRes(RestoreFailed());
+            view_.ShowBack(true);
+            return false;
+        }
+        session.AdapterChanged = false;
+        session.SavedAdapter.reset();
+    }
+    selected_ = chosen;
+    const SIfcInfo& adapter = *selected_;
 
     QString family;
     if (session.DevType == DevTypes::KmaRg || session.DevType == DevTypes::KmaRgRevB)
@@ -96,7 +122,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         const AdapterChangePlan plan = AdapterChangePlan::For(adapter, session);
         if (plan.setAddress && !stop_) {
             // Marked before the command runs: a close that arrives while it runs must restore.
-            session.AdapterChanged = true;
+            MarkChanged(session, adapter);
             const auto r = configurator_.SetAddress(adapter, session.my_ip_addr, session.my_mask, session.DevAddr);
             if (r == AdapterConfigurator::Result::NotStarted) {
                 LaunchError();
@@ -111,7 +137,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         WriteLog(QStringLiteral("ONT kma host = ") + session.DevAddr);
         if (plan.setDns && !stop_) {
             WriteLog(QStringLiteral("ONT dns cmd = ") + configurator_.DnsCommandText(adapter, session.my_dns));
-            session.AdapterChanged = true;
+            MarkChanged(session, adapter);
             const auto r = configurator_.SetDns(adapter, session.my_dns);
             if (r == AdapterConfigurator::Result::NotStarted) {
                 LaunchError();
@@ -158,16 +184,21 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     return false;
 }
 
+void AdapterSetup::MarkChanged(Session& session, const SIfcInfo& adapter)
+{
+    // Only the first change saves: later runs see the wizard's own settings on the adapter.
+    if (!session.SavedAdapter)
+        session.SavedAdapter = std::make_shared<SIfcInfo>(adapter);
+    session.AdapterChanged = true;
+}
+
 bool AdapterSetup::RestoreAdapterInfo(Session& session)
 {
     view_.ShowNext(false);
     view_.ShowBack(false);
-    if (!session.AdapterList)
+    if (!session.SavedAdapter)
         return true;
-    const auto saved = AdapterListLogic::LastSelected(session.AdapterList.get());
-    if (!saved)
-        return true;
-    return RestoreAdapter(saved);
+    return RestoreAdapter(session.SavedAdapter);
 }
 
 bool AdapterSetup::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)

@@ -34,7 +34,8 @@ public:
 
     // True when the terminal answered.
     bool SetAdapterInfo(Session& session);
-    // True when every restore step succeeded (or there was nothing to restore).
+    // Puts back the settings saved before the first change. True when every restore step succeeded
+    // (or there was nothing to restore).
     bool RestoreAdapterInfo(Session& session);
     // The restore of one saved record (the chosen one of a list that is already released).
     bool RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved);
@@ -52,9 +53,12 @@ public:
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
 
     static QString Waiting();
+    static QString ChangeTitle(); // Label1 while a change runs
+
 
 private:
     void LaunchError();
+    static void MarkChanged(Session& session, const SIfcInfo& adapter);
 
     AdapterConfigurator& configurator_;
     EchoClient& echo_;

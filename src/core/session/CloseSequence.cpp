@@ -6,13 +6,14 @@ void RunCloseSequence(Session& session, CloseHost& host)
 {
     session.Closing = true;
     host.DisconnectWebClient();
-    if (session.AdapterList) {
-        if (session.AdapterChanged && !session.ConfigSaved) {
-            session.AdapterChanged = false;
-            host.RestoreAdapter();
-        }
-        session.AdapterList.reset();
+    // The restore works from the settings saved before the change, whether or not the adapter list
+    // still exists (going back past the adapter page releases it).
+    if (session.AdapterChanged && !session.ConfigSaved) {
+        session.AdapterChanged = false;
+        host.RestoreAdapter();
     }
+    session.SavedAdapter.reset();
+    session.AdapterList.reset();
     session.Device.reset();
 }
 

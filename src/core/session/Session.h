@@ -51,6 +51,10 @@ struct Session
 
     std::unique_ptr<TDevice> Device;
     std::unique_ptr<AdapterListType> AdapterList;
+    // The changed adapter's settings as they were before the wizard's first change to it: what the
+    // close sequence puts back. Kept apart from the list, which Back releases and a new entry of the
+    // adapter page refills with what the change left.
+    std::shared_ptr<SIfcInfo> SavedAdapter;
     FirmwareCatalogue Catalogue;
 
     explicit Session(const Settings& s = Settings());

@@ -56,6 +56,7 @@ void StartPageLogic::Guarded(const std::function<void()>& handler)
 {
     try {
         handler();
+        Settle();
     } catch (const ConversionError& e) {
         // A part that is no number at all: say which text, and leave the page with nothing enabled.
         ResetIndicators();
@@ -63,6 +64,60 @@ void StartPageLogic::Guarded(const std::function<void()>& handler)
             dialogs_->ErrorBox(QStringLiteral("AutoUpdateKmaKmb"),
                                QStringLiteral("\"%1\" — не целое число.").arg(e.text));
     }
+}
+
+bool StartPageLogic::ParseAddress(const QString& text, std::array<int32_t, 4>& octets)
+{
+    QStringList parts;
+    if (!SplitAddress(text, parts))
+        return false;
+    try {
+        for (int i = 0; i < 4; ++i)
+            if (CheckPart(parts[i], octets[i]) != PartCheck::Ok)
+                return false;
+    } catch (const ConversionError&) {
+        return false;
+    }
+    return true;
+}
+
+bool StartPageLogic::HostPartIsAllZerosOrOnes(const std::array<int32_t, 4>& address, const std::array<int32_t, 4>& mask)
+{
+    bool zeros = true;
+    bool ones = true;
+    for (int k = 0; k < 4; ++k) {
+        const int32_t hostBits = ~mask[k] & 0xff;
+        const int32_t host = address[k] & hostBits;
+        zeros = zeros && host == 0;
+        ones = ones && host == hostBits;
+    }
+    return zeros || ones;
+}
+
+void StartPageLogic::Settle()
+{
+    // A check judges only its own edit, and a refused text leaves the session at the last good value:
+    // the mode buttons therefore follow all three edits, and the session takes exactly what they show.
+    std::array<int32_t, 4> dev{}, mask{}, pc{};
+    bool accepted = ParseAddress(devAddr_, dev) && dev[3] != 255 && ParseAddress(netMask_, mask) &&
+                    ParseAddress(compAddr_, pc) && pc != dev && !HostPartIsAllZerosOrOnes(pc, mask);
+    for (int k = 0; accepted && k < 4; ++k)
+        accepted = (mask[k] & dev[k]) == (mask[k] & pc[k]);
+    if (!accepted) {
+        if (picture_ == Picture::Ok)
+            picture_ = Picture::Att;
+        configEnabled_ = false;
+        updateEnabled_ = false;
+        return;
+    }
+    session_.DevOctets = dev;
+    session_.MaskOctets = mask;
+    session_.MyIpOctets = pc;
+    session_.DevAddr = devAddr_;
+    session_.my_dns = devAddr_;
+    session_.my_mask = netMask_;
+    session_.my_ip_addr = compAddr_;
+    ShowOk();
 }
 
 void StartPageLogic::SelectType(const QString& type)
@@ -261,6 +316,12 @@ void StartPageLogic::CheckCompAddr()
     }
     if (octets == d) {
         WriteLog(QStringLiteral("all match ") + diag);
+        picture_ = Picture::Att;
+        return;
+    }
+    // The subnet's own network and broadcast addresses cannot be given to the adapter.
+    if (HostPartIsAllZerosOrOnes(octets, m)) {
+        WriteLog(QStringLiteral("E host bits ") + diag);
         picture_ = Picture::Att;
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 class DialogSink;
@@ -53,6 +54,10 @@ private:
     void CheckNetMask();
     void CheckCompAddr();
     void Guarded(const std::function<void()>& handler);
+    void Settle();
+    static bool ParseAddress(const QString& text, std::array<int32_t, 4>& octets);
+    // The address is the network or the broadcast address of its subnet under the mask.
+    static bool HostPartIsAllZerosOrOnes(const std::array<int32_t, 4>& address, const std::array<int32_t, 4>& mask);
     void ApplyType(const TerminalTypeInfo& info);
     void ResetIndicators();
     void ShowOk();

@@ -26,7 +26,9 @@ TFMainPage::TFMainPage(TMDialog& dialog, QWidget* parent)
         ui->ComboBoxDevice->addItem(type.type);
     ui->ComboBoxDevice->setCurrentIndex(-1);
 
-    connect(ui->ComboBoxDevice, &QComboBox::currentIndexChanged, this, &TFMainPage::ComboBoxDeviceChange);
+    // Every pick applies the type, also a pick of the type already shown: it brings back the type's
+    // default addresses.
+    connect(ui->ComboBoxDevice, &QComboBox::activated, this, &TFMainPage::ComboBoxDeviceChange);
     connect(ui->ChangeBut, &QPushButton::clicked, this, &TFMainPage::ChangeButClick);
     connect(ui->DevAddr, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!syncing_) {
@@ -97,8 +99,9 @@ bool TFMainPage::eventFilter(QObject* watched, QEvent* event)
 
 void TFMainPage::mousePressEvent(QMouseEvent* event)
 {
-    // A click on the page background opens the maker's site too (Label2Click).
-    if (event->button() == Qt::LeftButton)
+    // A click on the page background opens the maker's site too (Label2Click). Labels and disabled
+    // edits pass their presses up to the page; those are not clicks on the background.
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()))
         dlg.OpenMakerSite();
     TWizardPage::mousePressEvent(event);
 }

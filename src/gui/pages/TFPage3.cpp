@@ -63,7 +63,7 @@ void TFPage3::GetInterfacesList()
         WriteLog(QStringLiteral("Call to GetAdaptersInfo failed. Return Value: %1\n").arg(1, 8, 16, QLatin1Char('0')));
         return;
     }
-    const QStringList rows = AdapterListLogic::Append(dlg.session().AdapterList, adapters);
+    const QStringList rows = AdapterListLogic::Append(dlg.session().AdapterList, adapters, dlg.session().SavedAdapter.get());
     const QIcon icon = Art::Icon(QStringLiteral("network"), QSize(16, 16));
     for (const QString& caption : rows) {
         auto* item = new QTreeWidgetItem(ui->Device);

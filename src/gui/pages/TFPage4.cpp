@@ -5,7 +5,6 @@
 #include "RealClock.h"
 #include "TMDialog.h"
 #include "TerminationSignals.h"
-#include "netsetup/AdapterListLogic.h"
 #include "ui_TFPage4.h"
 
 #include <QCoreApplication>
@@ -69,7 +68,7 @@ bool TFPage4::SetAdapterInfo()
 bool TFPage4::RestoreAdapterInfo()
 {
     if (busy_) {
-        pendingRestore_ = AdapterListLogic::LastSelected(dlg.session().AdapterList.get());
+        pendingRestore_ = dlg.session().SavedAdapter;
         Setup().RequestStop();
         return false;
     }

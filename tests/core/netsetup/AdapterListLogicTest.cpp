@@ -84,6 +84,67 @@ TEST(AdapterListLogic, AppendKeepsSystemOrderSkipsWirelessAndTakesConnectionName
     EXPECT_EQ(list->size(), 4);
 }
 
+TEST(AdapterListLogic, TheChangedAdapterIsListedWithItsSavedSettings)
+{
+    auto changedNow = Adapter(2, QStringLiteral("eth0"), QStringLiteral("eth0"));
+    changedNow.IpAddress = QStringLiteral("192.168.1.2");
+    changedNow.Gateway = QStringLiteral("192.168.1.1");
+    changedNow.ConnectionName = QStringLiteral("eth0");
+    changedNow.Dns = QStringLiteral("192.168.1.1");
+    auto other = Adapter(3, QStringLiteral("eth1"), QStringLiteral("eth1"));
+    other.IpAddress = QStringLiteral("172.16.0.9");
+    SIfcInfo saved;
+    saved.AdapterName = QStringLiteral("eth0");
+    saved.IpAddress = QStringLiteral("10.0.0.5");
+    saved.IpMask = QStringLiteral("255.255.255.0");
+    saved.Gateway = QStringLiteral("10.0.0.1");
+    saved.Dns = QStringLiteral("10.0.0.53");
+    saved.DhcpEnabled = true;
+    std::unique_ptr<AdapterListType> list;
+    AdapterListLogic::Append(list, {changedNow, other});
+    AdapterListLogic::Append(list, {changedNow, other}, &saved);
+    ASSERT_EQ(list->size(), 4);
+    for (const int i : {0, 2}) {
+        const SIfcInfo& r = *list->at(i);
+        EXPECT_EQ(r.IpAddress, QStringLiteral("10.0.0.5"));
+        EXPECT_EQ(r.Gateway, QStringLiteral("10.0.0.1"));
+        EXPECT_EQ(r.Dns, QStringLiteral("10.0.0.53"));
+        EXPECT_TRUE(r.DhcpEnabled);
+        EXPECT_EQ(r.FriendlyName, QStringLiteral("eth0"));
+    }
+    EXPECT_EQ(list->at(3)->IpAddress, QStringLiteral("172.16.0.9"));
+}
+
+TEST(AdapterListLogic, CaptionsThatWouldCollideAreToldApartBySystemName)
+{
+    struct Case
+    {
+        QStringList descriptions;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Realtek GBE - Packet Scheduler Miniport"), QStringLiteral("Realtek GBE - WFP Miniport")},
+         {QStringLiteral("Realtek GBE ({0})"), QStringLiteral("Realtek GBE ({1})")}},
+        {{QStringLiteral("Intel PRO"), QStringLiteral("Intel PRO - Miniport"), QStringLiteral("Realtek")},
+         {QStringLiteral("Intel PRO ({0})"), QStringLiteral("Intel PRO ({1})"), QStringLiteral("Realtek")}},
+        {{QStringLiteral("Intel PRO"), QStringLiteral("Realtek")}, {QStringLiteral("Intel PRO"), QStringLiteral("Realtek")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.descriptions.join(QStringLiteral(" | ")).toStdString());
+        QList<DiscoveredAdapter> found;
+        for (int i = 0; i < c.descriptions.size(); ++i)
+            found << Adapter(quint32(i), QStringLiteral("{%1}").arg(i), c.descriptions[i]);
+        std::unique_ptr<AdapterListType> list;
+        EXPECT_EQ(AdapterListLogic::Append(list, found), c.rows);
+        // A second entry of the page lists them under the same captions, and a choice picks one adapter.
+        EXPECT_EQ(AdapterListLogic::Append(list, found), c.rows);
+        const auto chosen = AdapterListLogic::Select(*list, c.rows.first());
+        ASSERT_TRUE(chosen);
+        for (const auto& r : *list)
+            EXPECT_EQ(r->Selected, r->AdapterName == QStringLiteral("{0}")) << r->Caption.toStdString();
+    }
+}
+
 TEST(AdapterListLogic, SelectMarksEveryRecordWithTheCaptionAndTheLastOneCounts)
 {
     AdapterListType list;

@@ -357,6 +357,91 @@ TEST_F(AdapterSetupFixture, CloseRestoresTheSavedSettingsOnce)
     EXPECT_EQ(config.calls.size(), 2);
 }
 
+// What the pages do with their list after a change (Back past the adapter page releases it; Back
+// from page 4 and a second choice append records read after the change) never changes what the close
+// puts back: the settings the adapter had before the first change, once.
+TEST_F(AdapterSetupFixture, CloseRestoresTheSettingsSavedBeforeTheFirstChangeWhateverTheListHolds)
+{
+    enum class After { BackPastTheAdapterPage, SameAdapterChosenAgain, SameAdapterChangedAgain };
+    for (const After after : {After::BackPastTheAdapterPage, After::SameAdapterChosenAgain,
+                              After::SameAdapterChangedAgain}) {
+        SCOPED_TRACE(int(after));
+        Session s;
+        s.DevType = session.DevType;
+        s.DevAddr = session.DevAddr;
+        s.my_ip_addr = session.my_ip_addr;
+        s.my_mask = session.my_mask;
+        s.my_dns = session.my_dns;
+        s.AdapterList = std::make_unique<AdapterListType>();
+        s.AdapterList->append(std::make_shared<SIfcInfo>(*adapter));
+        ASSERT_TRUE(setup.SetAdapterInfo(s));
+        if (after == After::BackPastTheAdapterPage) {
+            s.AdapterList.reset();
+        } else {
+            // The adapter as the page reads it now: the wizard's settings.
+            auto reread = std::make_shared<SIfcInfo>(*adapter);
+            reread->IpAddress = s.my_ip_addr;
+            reread->Gateway = s.DevAddr;
+            reread->Dns = s.my_dns;
+            if (after == After::SameAdapterChangedAgain)
+                reread->Dns = QStringLiteral("10.0.0.99"); // something made the page run a command again
+            for (auto& r : *s.AdapterList)
+                r->Selected = false;
+            s.AdapterList->append(reread);
+            ASSERT_TRUE(setup.SetAdapterInfo(s));
+        }
+        config.calls.clear();
+        Host host(setup, s);
+        RunCloseSequence(s, host);
+        RunCloseSequence(s, host);
+        EXPECT_EQ(config.calls, (QStringList{QStringLiteral("restore address eth0 10.0.0.5 dhcp=0"),
+                                             QStringLiteral("restore dns eth0 10.0.0.53")}));
+        EXPECT_FALSE(s.AdapterChanged);
+    }
+}
+
+TEST_F(AdapterSetupFixture, ADifferentAdapterChosenAfterAChangeGetsTheFirstOneRestoredBeforeItsOwnChange)
+{
+    ASSERT_TRUE(setup.SetAdapterInfo(session));
+    auto second = session.AdapterList->at(0);
+    second->IpAddress = QStringLiteral("172.16.0.9");
+    second->IpMask = QStringLiteral("255.255.0.0");
+    second->DhcpEnabled = true;
+    adapter->Selected = false;
+    second->Selected = true;
+    config.calls.clear();
+    ASSERT_TRUE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(config.calls, (QStringList{QStringLiteral("restore address eth0 10.0.0.5 dhcp=0"),
+                                         QStringLiteral("restore dns eth0 10.0.0.53"),
+                                         QStringLiteral("address eth1 192.168.1.2 255.255.255.0 192.168.1.1"),
+                                         QStringLiteral("dns eth1 192.168.1.1")}));
+    EXPECT_EQ(view.title, AdapterSetup::ChangeTitle());
+    EXPECT_EQ(view.main, QStringLiteral("Изменены (KMB-RG)"));
+    config.calls.clear();
+    Host host(setup, session);
+    RunCloseSequence(session, host);
+    EXPECT_EQ(config.calls, (QStringList{QStringLiteral("restore address eth1 172.16.0.9 dhcp=1"),
+                                         QStringLiteral("restore dns eth1 ")}));
+}
+
+TEST_F(AdapterSetupFixture, AFirstAdapterThatCannotBeRestoredStopsTheSecondChange)
+{
+    ASSERT_TRUE(setup.SetAdapterInfo(session));
+    adapter->Selected = false;
+    session.AdapterList->at(0)->Selected = true;
+    config.calls.clear();
+    config.results = {Result::Failed, Result::Ok};
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_EQ(config.calls.size(), 2); // the restore only
+    EXPECT_EQ(view.main, QStringLiteral("Сбой восстановления настроек"));
+    EXPECT_TRUE(view.back);
+    EXPECT_FALSE(view.next);
+    // Still marked, so the close tries again.
+    EXPECT_TRUE(session.AdapterChanged);
+    ASSERT_TRUE(session.SavedAdapter);
+    EXPECT_EQ(session.SavedAdapter->AdapterName, QStringLiteral("eth0"));
+}
+
 TEST_F(AdapterSetupFixture, WrittenConfigurationKeepsTheNewSettings)
 {
     setup.SetAdapterInfo(session);

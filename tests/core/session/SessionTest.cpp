@@ -44,7 +44,9 @@ TEST(CloseSequence, RestoreDependsOnChangeAndSavedConfiguration)
         int restores;
     };
     const Row rows[] = {
-        {true, true, false, 1}, {true, true, true, 0}, {true, false, false, 0}, {false, true, false, 0},
+        {true, true, false, 1}, {true, true, true, 0}, {true, false, false, 0},
+        {false, true, false, 1}, // the list released by Back: the saved settings still come back
+        {false, true, true, 0},
     };
     for (const Row& row : rows) {
         Session s;

@@ -124,7 +124,14 @@ TEST(StartPage, AddressChecks)
         {"odd mask accepted", "", "255.0.255.0", "", P::Ok, true, "192.168.0.2", "mask=255/0/255/0"},
         {"mask part too big", "", "255.256.0.0", "", P::Att, false, "192.168.0.2", "mask=255/256/0/0"},
         {"terminal .255 refused", "192.168.0.255", "", "", P::Att, false, "192.168.0.2", "host=192/168/0/255"},
-        {"terminal .254 ok", "192.168.0.254", "", "", P::Ok, true, "192.168.0.255", "MDialog->Ping->Host OK=192.168.0.254"},
+        {"terminal .254 gives the broadcast pc", "192.168.0.254", "", "", P::Att, false, "192.168.0.255", "E host bits card 192 168 0 255"},
+        {"terminal .253 ok", "192.168.0.253", "", "", P::Ok, true, "192.168.0.254", "MDialog->Ping->Host OK=192.168.0.253"},
+        {"pc is the broadcast address", "", "", "192.168.0.255", P::Att, false, "192.168.0.255", "E host bits "},
+        {"pc is the network address", "", "", "192.168.0.0", P::Att, false, "192.168.0.0", "E host bits "},
+        {"pc broadcast of a wider mask", "", "255.255.0.0", "192.168.255.255", P::Att, false, "192.168.255.255", "E host bits "},
+        {"pc .255 inside a wider mask", "", "255.255.0.0", "192.168.0.255", P::Ok, true, "192.168.0.255", "MDialog->my_ip OK=192.168.0.255"},
+        {"pc broadcast of a narrow mask", "", "255.255.255.252", "192.168.0.3", P::Att, false, "192.168.0.3", "E host bits "},
+        {"pc host of a narrow mask", "", "255.255.255.252", "192.168.0.2", P::Ok, true, "192.168.0.2", "mask=255/255/255/252"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -147,6 +154,53 @@ TEST(StartPage, AddressChecks)
         const bool found = std::any_of(lines.begin(), lines.end(),
                                        [&](const QString& l) { return l.startsWith(row.logPrefix); });
         EXPECT_TRUE(found) << lines.join(" | ").toStdString();
+    }
+}
+
+// Typed in order into the edits (D terminal, M mask, C PC address); the buttons are on only while
+// all three edits hold accepted values, and then the session holds exactly what they show.
+TEST(StartPage, ModeButtonsFollowAllThreeEdits)
+{
+    struct Row
+    {
+        const char* name;
+        QList<std::pair<char, QString>> typed;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"refused terminal, then a good mask", {{'D', "192.168.0.300"}, {'M', "255.255.0.0"}}, false},
+        {"refused terminal, then a good pc", {{'D', "192.168.0.300"}, {'C', "192.168.0.9"}}, false},
+        {"terminal .255, then a good pc", {{'D', "192.168.0.255"}, {'C', "192.168.0.3"}}, false},
+        {"terminal .255, then a good mask", {{'D', "192.168.0.255"}, {'M', "255.255.0.0"}}, false},
+        {"refused mask, then a good pc", {{'M', "255.256.0.0"}, {'C', "192.168.0.9"}}, false},
+        {"refused pc, then a good terminal of another subnet", {{'C', "192.168.0.300"}, {'D', "10.0.0.7"}}, true},
+        {"mask narrowed under an unchanged broadcast pc", {{'M', "255.255.0.0"}, {'D', "192.168.0.254"},
+                                                           {'M', "255.255.255.0"}}, false},
+        {"refused terminal mended", {{'D', "192.168.0.300"}, {'M', "255.255.0.0"}, {'D', "192.168.0.7"}}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Session s;
+        StartPageLogic page(s, nullptr);
+        page.SelectType(DevTypes::KmaRg);
+        page.EnableEditing();
+        for (const auto& [edit, text] : row.typed) {
+            if (edit == 'D')
+                page.SetDevAddr(text);
+            else if (edit == 'M')
+                page.SetNetMask(text);
+            else
+                page.SetCompAddr(text);
+        }
+        EXPECT_EQ(page.ConfigEnabled(), row.enabled);
+        EXPECT_EQ(page.UpdateEnabled(), row.enabled);
+        EXPECT_EQ(page.ShownPicture(), row.enabled ? P::Ok : P::Att);
+        if (row.enabled) {
+            EXPECT_EQ(s.DevAddr, page.DevAddrText());
+            EXPECT_EQ(s.my_dns, page.DevAddrText());
+            EXPECT_EQ(s.my_mask, page.NetMaskText());
+            EXPECT_EQ(s.my_ip_addr, page.CompAddrText());
+        }
     }
 }
 

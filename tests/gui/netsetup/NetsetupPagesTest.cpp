@@ -138,8 +138,38 @@ int WizardChild(int argc, char** argv)
     tree->setCurrentItem(rows.first());
     static_cast<TFPage3*>(window.Page(3))->DeviceDblClick();
     window.BtnNextClick();
-    std::printf("changed %s\n", qPrintable(window.findChild<QLabel*>(QStringLiteral("MainResLabel"))->text()));
+    const auto label = [&](const char* name) { return window.findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    std::printf("changed %s\n", qPrintable(label("MainResLabel")));
     std::fflush(stdout);
+    // What the user does after the change: the signal ends the program, or the window is closed
+    // after going back.
+    const QByteArray path = qgetenv("KM_WIZARD_PATH");
+    if (path == "back-back") {
+        window.BtnReturnClick();
+        window.BtnReturnClick();
+        std::printf("page %d list %d\n", session.CurPage, int(bool(session.AdapterList)));
+    } else if (path == "choose-again") {
+        window.BtnReturnClick();
+        const auto again = tree->findItems(QString::fromLatin1(NetnsPair::PcIf), Qt::MatchExactly, 1);
+        if (again.isEmpty())
+            return 4;
+        tree->setCurrentItem(again.first());
+        static_cast<TFPage3*>(window.Page(3))->DeviceDblClick();
+        const auto edit = [&](const char* name) {
+            return window.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+        };
+        std::printf("shown %s %s %s %s\n", qPrintable(edit("EIP")), qPrintable(edit("EMask")), qPrintable(edit("EGw")),
+                    qPrintable(edit("EDNS")));
+        window.BtnNextClick();
+        std::printf("changed again %s\n", qPrintable(label("MainResLabel")));
+    }
+    std::fflush(stdout);
+    if (!path.isEmpty()) {
+        window.close();
+        std::printf("exited %s\n", qPrintable(label("MainResLabel")));
+        std::fflush(stdout);
+        return 0;
+    }
     app.exec();
     std::printf("exited %s\n", qPrintable(window.findChild<QLabel*>(QStringLiteral("MainResLabel"))->text()));
     std::fflush(stdout);
@@ -157,20 +187,22 @@ private:
     RecordingDialogs dialogs;
     std::unique_ptr<TMDialog> window;
     QStringList calls;
+    FixedSource* source = nullptr; // owned by page 3
 
     template <typename T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
 
     void Start(EchoClient::Echo echo, bool terminate = false, std::function<void()> duringFirstCommand = {})
     {
-        auto source = std::make_unique<FixedSource>();
+        auto fixed = std::make_unique<FixedSource>();
+        source = fixed.get();
         DiscoveredAdapter wifi =
             Wired(1, QStringLiteral("{W}"), QStringLiteral("Intel Wireless 4965"), QStringLiteral("10.1.1.1"));
-        source->adapters = {
+        fixed->adapters = {
             wifi,
             Wired(2, QStringLiteral("{A}"), QStringLiteral("Realtek GBE - Packet Scheduler Miniport"),
                   QStringLiteral("10.0.0.5")),
             Wired(3, QStringLiteral("{B}"), QStringLiteral("Intel PRO/1000"), QStringLiteral("10.0.0.6"))};
-        static_cast<TFPage3*>(window->Page(3))->SetAdapterSource(std::move(source));
+        static_cast<TFPage3*>(window->Page(3))->SetAdapterSource(std::move(fixed));
         auto configurator = std::make_unique<RecordingConfigurator>(&calls);
         configurator->duringFirstCommand = std::move(duringFirstCommand);
         static_cast<TFPage4*>(window->Page(4))
@@ -270,6 +302,77 @@ private Q_SLOTS:
         QCOMPARE(session->AdapterList->size(), 4);
     }
 
+    // The adapter as the system reports it after the change.
+    void ReportChanged(int index)
+    {
+        DiscoveredAdapter& a = source->adapters[index];
+        a.IpAddress = session->my_ip_addr;
+        a.IpMask = session->my_mask;
+        a.Gateway = session->DevAddr;
+        a.Dns = session->my_dns;
+        a.DhcpEnabled = false;
+    }
+
+    void backPastTheAdapterPageAfterAChangeStillRestoresAtClose()
+    {
+        Start(EchoClient::Echo::Reply);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 4);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 2);
+        QVERIFY(!session->AdapterList);
+        calls.clear();
+        window->close();
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {A} 10.0.0.5"),
+                                     QStringLiteral("restore dns {A} 10.0.0.53")}));
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Восстановлены"));
+    }
+
+    void theSameAdapterChosenAgainShowsAndRestoresItsSettingsFromBefore()
+    {
+        Start(EchoClient::Echo::Reply);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        ReportChanged(1);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 3);
+        ChooseRow(0);
+        QCOMPARE(Find<QLineEdit>("EIP")->text(), QStringLiteral("10.0.0.5"));
+        QCOMPARE(Find<QLineEdit>("EGw")->text(), QStringLiteral("10.0.0.1"));
+        QCOMPARE(Find<QLineEdit>("EDNS")->text(), QStringLiteral("10.0.0.53"));
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        calls.clear();
+        window->close();
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {A} 10.0.0.5"),
+                                     QStringLiteral("restore dns {A} 10.0.0.53")}));
+    }
+
+    void anotherAdapterChosenAfterAChangeGetsTheFirstOneRestoredFirst()
+    {
+        Start(EchoClient::Echo::Reply);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        ReportChanged(1);
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        ChooseRow(1);
+        calls.clear();
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {A} 10.0.0.5"),
+                                     QStringLiteral("restore dns {A} 10.0.0.53"),
+                                     QStringLiteral("address {B} 192.168.1.2"), QStringLiteral("dns {B} 192.168.1.1")}));
+        QCOMPARE(window->Page(4)->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                 QStringLiteral("Статус изменения сетевых настроек на вашем компьютере:"));
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        QVERIFY(window->NextButton()->isVisible());
+        calls.clear();
+        window->close();
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {B} 10.0.0.6"),
+                                     QStringLiteral("restore dns {B} 10.0.0.53")}));
+    }
+
     void configurationWrittenKeepsTheNewSettings()
     {
         Start(EchoClient::Echo::Reply);
@@ -307,6 +410,57 @@ private Q_SLOTS:
         QVERIFY(!session->AdapterList);
     }
 
+    // The wizard in a namespace goes back after the change and is closed; the adapter, static or on
+    // DHCP, comes back exactly as it was.
+    void goingBackAfterTheChangeThenClosingRestoresInANamespace_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("dhcp");
+        QTest::addColumn<QString>("report"); // what the child says between the change and the close
+        const QString back = QStringLiteral("page 2 list 0");
+        const QString shown = QStringLiteral("shown 10.9.8.7 255.255.255.0 10.9.8.1 10.9.8.53");
+        QTest::newRow("back past the adapter page, static") << QByteArray("back-back") << false << back;
+        QTest::newRow("back past the adapter page, dhcp") << QByteArray("back-back") << true << back;
+        QTest::newRow("same adapter chosen again, static") << QByteArray("choose-again") << false << shown;
+        QTest::newRow("same adapter chosen again, dhcp") << QByteArray("choose-again") << true << shown;
+    }
+
+    void goingBackAfterTheChangeThenClosingRestoresInANamespace()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, dhcp);
+        QFETCH(QString, report);
+        NetnsPair pair;
+        QString why;
+        if (!pair.Create(why))
+            QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here, adapter tests skipped: ") + why));
+        if (dhcp)
+            QVERIFY(pair.MakePcAddressDynamic(600));
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard"));
+        env.insert(QStringLiteral("KM_WIZARD_PATH"), QString::fromLatin1(path));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("ip"), pair.InPc(QCoreApplication::applicationFilePath(), {}));
+        QVERIFY(child.waitForStarted(5000));
+        QVERIFY(child.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+        QStringList expected{QStringLiteral("changed Изменены (KMB-RG)"), report};
+        if (path == "choose-again")
+            expected << QStringLiteral("changed again Изменены (KMB-RG)");
+        expected << QStringLiteral("exited Восстановлены");
+        QCOMPARE(lines, expected);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+        QVERIFY2(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")),
+                 qPrintable(pair.PcRoutes()));
+        QVERIFY(!pair.PcRoutes().contains(QStringLiteral("192.168.1.1")));
+        QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+        // An address from DHCP is still the DHCP client's: it runs out unless the client renews it.
+        QCOMPARE(pair.PcAddressDetails().contains(QStringLiteral("dynamic")), dhcp);
+    }
+
     void sigtermEndsTheWizardWithTheRestoreInANamespace()
     {
         NetnsPair pair;
@@ -316,6 +470,7 @@ private Q_SLOTS:
         QProcess child;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard"));
+        env.remove(QStringLiteral("KM_WIZARD_PATH"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QStringLiteral("ip"), pair.InPc(QCoreApplication::applicationFilePath(), {}));

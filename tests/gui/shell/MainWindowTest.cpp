@@ -6,6 +6,7 @@
 #include "session/TerminalType.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -37,6 +38,22 @@ int VisiblePage(TMDialog& w)
 
 } // namespace
 
+// Takes the URLs the program asks the desktop to open, instead of a browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlRecorder(QList<QUrl>& opened)
+        : opened_(opened)
+    {
+    }
+public Q_SLOTS:
+    void Open(const QUrl& url) { opened_ << url; }
+
+private:
+    QList<QUrl>& opened_;
+};
+
 class MainWindowTest : public QObject
 {
     Q_OBJECT
@@ -49,7 +66,13 @@ private:
     QComboBox* Combo() { return window->findChild<QComboBox*>(QStringLiteral("ComboBoxDevice")); }
     QLineEdit* Edit(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
-    void Pick(const QString& type) { Combo()->setCurrentIndex(Combo()->findText(type)); }
+    // The user's pick: the index moves and the box reports the activation.
+    void Pick(const QString& type)
+    {
+        const int index = Combo()->findText(type);
+        Combo()->setCurrentIndex(index);
+        Q_EMIT Combo()->activated(index);
+    }
 
 private Q_SLOTS:
     void init()
@@ -124,6 +147,80 @@ private Q_SLOTS:
         QVERIFY(!Button("BtnConfig")->isEnabled());
         for (const char* name : {"ImageInfo", "ImageAtt", "ImageOk"})
             QVERIFY(!window->findChild<QLabel*>(QString::fromLatin1(name))->isVisible());
+    }
+
+    void pickingTheShownTypeAgainBringsBackItsAddresses()
+    {
+        Pick(DevTypes::KmbRg);
+        QTest::mouseClick(Button("ChangeBut"), Qt::LeftButton);
+        Edit("DevAddr")->selectAll();
+        QTest::keyClicks(Edit("DevAddr"), QStringLiteral("10.0.0.7"));
+        QCOMPARE(Edit("CompAddr")->text(), QStringLiteral("10.0.0.8"));
+        Pick(DevTypes::KmbRg);
+        QCOMPARE(Edit("DevAddr")->text(), QStringLiteral("192.168.1.1"));
+        QCOMPARE(Edit("CompAddr")->text(), QStringLiteral("192.168.1.2"));
+        QCOMPARE(session->DevAddr, QStringLiteral("192.168.1.1"));
+        QVERIFY(Button("BtnConfig")->isEnabled());
+    }
+
+    // What the edits show and what the buttons allow: a refused address anywhere disables both modes.
+    void refusedAddressesDisableBothModes_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("thenEdit");
+        QTest::addColumn<QString>("thenText");
+        QTest::newRow("refused terminal, good mask after")
+            << "DevAddr" << "192.168.0.300" << "NetMask" << "255.255.0.0";
+        QTest::newRow("terminal .255, good pc after") << "DevAddr" << "192.168.0.255" << "CompAddr" << "192.168.0.3";
+        QTest::newRow("terminal .254 gives the broadcast pc") << "DevAddr" << "192.168.0.254" << "" << "";
+        QTest::newRow("pc is the network address") << "CompAddr" << "192.168.0.0" << "" << "";
+    }
+    void refusedAddressesDisableBothModes()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, text);
+        QFETCH(QString, thenEdit);
+        QFETCH(QString, thenText);
+        Pick(DevTypes::KmaRg);
+        QTest::mouseClick(Button("ChangeBut"), Qt::LeftButton);
+        for (const auto& [name, value] : {std::pair{edit, text}, std::pair{thenEdit, thenText}}) {
+            if (name.isEmpty())
+                continue;
+            auto* e = window->findChild<QLineEdit*>(name);
+            e->selectAll();
+            QTest::keyClicks(e, value);
+        }
+        QVERIFY(!Button("BtnConfig")->isEnabled());
+        QVERIFY(!Button("BtnUpdate")->isEnabled());
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("ImageAtt"))->isVisible());
+        QVERIFY(!window->findChild<QLabel*>(QStringLiteral("ImageOk"))->isVisible());
+    }
+
+    // Only the page background and the logo open the maker's site.
+    void onlyTheBackgroundAndTheLogoOpenTheMakerSite()
+    {
+        QList<QUrl> opened;
+        UrlRecorder recorder(opened);
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "Open");
+        QWidget* page = window->Page(0);
+        const auto press = [&](QWidget* w, QPoint at) {
+            opened.clear();
+            QTest::mouseClick(w, Qt::LeftButton, {}, at);
+            return opened.size();
+        };
+        for (const char* name : {"Label1", "Label2", "Label3", "DevAddr", "CompAddr", "ImageInfo"}) {
+            auto* w = page->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(w && w->isVisible(), name);
+            QCOMPARE(press(w, w->rect().center()), 0);
+        }
+        auto* logo = page->findChild<QWidget*>(QStringLiteral("MainImage"));
+        QCOMPARE(press(logo, logo->rect().center()), 1);
+        const QPoint background(4, page->findChild<QWidget*>(QStringLiteral("Label2"))->geometry().center().y());
+        QVERIFY(!page->childAt(background));
+        QCOMPARE(press(page, background), 1);
+        QCOMPARE(opened, QList<QUrl>{QUrl(TMDialog::MakerSite())});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     }
 
     void configurationModeWalksForwardAndBack()

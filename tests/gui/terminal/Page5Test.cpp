@@ -32,6 +32,7 @@ private:
     {
         auto* combo = window->Page(0)->findChild<QComboBox*>(QStringLiteral("ComboBoxDevice"));
         combo->setCurrentIndex(combo->findText(type));
+        Q_EMIT combo->activated(combo->currentIndex());
     }
     void ConfigurationRoadTo5(const QString& type)
     {
