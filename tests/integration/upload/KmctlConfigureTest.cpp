@@ -94,7 +94,7 @@ struct TypeCase
     const char* type;
     const char* firmware;
     const char* writer;
-    const char* rows;  // Ports Internet FileSharing Phones WiFi Apply Reboot
+    const char* rows; // Ports Internet FileSharing Phones WiFi Apply Reboot
 };
 
 class KmctlConfigure : public testing::TestWithParam<TypeCase>
@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"KMB-RG:rev.B", "", "SaveConfigHandler_KmbRg_RevB", "hidden ok ok ok ok hidden hidden"},
                     TypeCase{"KMB-RG:rev.C", "", "SaveConfigHandler_KmbRg_RevC", "hidden ok ok ok ok hidden hidden"},
                     TypeCase{"KMB-2", "", "SaveConfigHandler_Kmb2", "hidden ok ok hidden hidden hidden hidden"},
-                    TypeCase{"KMB-2", "2.8.4102", "SaveConfigHandler_Kmb2_2_8", "hidden ok ok hidden hidden hidden hidden"}));
+                    TypeCase{"KMB-2", "2.8.4102", "SaveConfigHandler_Kmb2_2_8",
+                             "hidden ok ok hidden hidden hidden hidden"}));
 
 TEST(KmctlConfigureRun, PrintsEachRowAsItEnds)
 {
