@@ -1,6 +1,7 @@
 #include "ChoicesVerb.h"
 
 #include "CurlWebClient.h"
+#include "VerbOptions.h"
 #include "session/Session.h"
 #include "terminal/Identification.h"
 #include "terminal/IdentificationState.h"
@@ -11,8 +12,10 @@
 
 QList<QCommandLineOption> ChoicesVerb::Options() const
 {
-    return {{QStringLiteral("from-device"),
-             QStringLiteral("Identify the terminal at --address first and fill the template with what it found.")}};
+    return VerbOptions::Terminal() +
+           QList<QCommandLineOption>{
+               {QStringLiteral("from-device"),
+                QStringLiteral("Identify the terminal at --address first and fill the template with what it found.")}};
 }
 
 int ChoicesVerb::Execute(CliContext& c)

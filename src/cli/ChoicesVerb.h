@@ -12,8 +12,9 @@ public:
     QString Name() const override { return QStringLiteral("choices"); }
     QString Summary() const override
     {
-        return QStringLiteral("Print a template of the configuration choices for --type (filled with --from-device).");
+        return QStringLiteral("Print a template of the configuration choices of a terminal type, or of the terminal at hand.");
     }
     QList<QCommandLineOption> Options() const override;
+    QString Example() const override { return QStringLiteral("kmctl choices --type KMB-RG:rev.C > terminal.ini"); }
     int Execute(CliContext& context) override;
 };

@@ -3,6 +3,7 @@
 #include "ConsoleRows.h"
 #include "CurlWebClient.h"
 #include "RealClock.h"
+#include "VerbOptions.h"
 #include "session/Session.h"
 #include "terminal/Identification.h"
 #include "terminal/IdentificationState.h"
@@ -54,12 +55,15 @@ QJsonArray WritesJson(const PlannedWrites& planned)
 
 QList<QCommandLineOption> ConfigureVerb::Options() const
 {
-    return {{QStringLiteral("choices"), QStringLiteral("The choices file (Key=Value lines, see the README)."),
-             QStringLiteral("FILE")},
-            {QStringLiteral("dry-run"), QStringLiteral("Send only the reads; print the writes that would be sent.")}};
+    return VerbOptions::Terminal() +
+           QList<QCommandLineOption>{
+               VerbOptions::Adapter(),
+               {QStringLiteral("choices"), QStringLiteral("The choices file (Key=Value lines, see the README)."),
+                QStringLiteral("FILE")},
+               {QStringLiteral("dry-run"), QStringLiteral("Send only the reads; print the writes that would be sent.")}};
 }
 
-int ConfigureVerb::Execute(CliContext& c)
+int ConfigureVerb::Run(CliContext& c)
 {
     Session& session = c.session;
     if (session.DevType.isEmpty() || !c.parser.isSet(QStringLiteral("choices"))) {

@@ -3,6 +3,7 @@
 #include "Art.h"
 #include "Dialogs.h"
 #include "PageStyle.h"
+#include "session/Session.h"
 #include "PageContext.h"
 #include "ui_TFPage10.h"
 #include "wizard/ChoiceRules.h"

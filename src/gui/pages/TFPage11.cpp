@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "PageStyle.h"
+#include "session/Session.h"
 #include "PageContext.h"
 #include "ui_TFPage11.h"
 #include "wizard/ConfigChoices.h"

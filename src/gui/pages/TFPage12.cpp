@@ -2,6 +2,7 @@
 
 #include "Art.h"
 #include "PageStyle.h"
+#include "session/Session.h"
 #include "PageContext.h"
 #include "ui_TFPage12.h"
 #include "wizard/ConfigSummary.h"

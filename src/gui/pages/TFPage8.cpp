@@ -1,6 +1,7 @@
 #include "TFPage8.h"
 
 #include "PageStyle.h"
+#include "session/Session.h"
 #include "PageContext.h"
 #include "ui_TFPage8.h"
 #include "wizard/ChoiceRules.h"

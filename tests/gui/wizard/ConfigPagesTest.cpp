@@ -42,6 +42,7 @@ private:
     {
         auto* combo = window->Page(0)->findChild<QComboBox*>(QStringLiteral("ComboBoxDevice"));
         combo->setCurrentIndex(combo->findText(type));
+        Q_EMIT combo->activated(combo->currentIndex()); // what the user's pick sends
         window->FMainPage1BtnConfigClick();
         TDevice& d = session->EnsureDevice();
         d.HasPhone = phone;
@@ -288,7 +289,7 @@ private Q_SLOTS:
         name->clear();
         Type(name, QStringLiteral("#"));
         QCOMPARE(name->text(), QString());
-        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибка ввода|Недопустимый символ")});
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибка ввода: Недопустимый символ")});
         Type(name, QStringLiteral("a#,_{"));
         QKeyEvent cyrillic(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
         QCoreApplication::sendEvent(name, &cyrillic);
@@ -377,7 +378,7 @@ private Q_SLOTS:
 
         auto* torrent = On<QLineEdit>(11, "TcpUdpEdit");
         Type(torrent, QStringLiteral("70000"));
-        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибочное значение|Неверно задан порт для uTorrent")});
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибочное значение: Неверно задан порт для uTorrent")});
         QCOMPARE(torrent->text(), QString());
         QCOMPARE(Device().TorrentPortMin, QString());
         auto* torrentMax = On<QLineEdit>(11, "TcpUdpEditMax");
@@ -386,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(Device().TorrentPortMax, QStringLiteral("300"));
         QVERIFY(!NextShown());
         Type(torrentMax, QStringLiteral("000"));
-        QCOMPARE(dialogs.boxes.last(), QStringLiteral("Ошибочное значение|Неверно задан MAX порт для uTorrent"));
+        QCOMPARE(dialogs.boxes.last(), QStringLiteral("Ошибочное значение: Неверно задан MAX порт для uTorrent"));
         QCOMPARE(Device().TorrentPortMax, QString());
     }
 
