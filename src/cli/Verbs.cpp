@@ -5,6 +5,7 @@
 #include "ChoicesVerb.h"
 #include "IdentifyVerb.h"
 #include "TftpServeVerb.h"
+#include "UpdateVerb.h"
 
 std::vector<std::unique_ptr<Verb>> AllVerbs()
 {
@@ -15,5 +16,6 @@ std::vector<std::unique_ptr<Verb>> AllVerbs()
     verbs.push_back(std::make_unique<ConfigureVerb>());
     verbs.push_back(std::make_unique<ChoicesVerb>());
     verbs.push_back(std::make_unique<TftpServeVerb>());
+    verbs.push_back(std::make_unique<UpdateVerb>());
     return verbs;
 }

@@ -44,6 +44,8 @@ void SessionGuard::Close()
     if (state_ != State::Open)
         return;
     state_ = State::Closing;
+    if (auto stop = std::exchange(stopOperation_, nullptr))
+        stop();
     host_.CloseStarted();
     RunCloseSequence(session_, *this);
     state_ = State::Closed;

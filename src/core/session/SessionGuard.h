@@ -38,6 +38,13 @@ public:
     // Runs the adapter change; `stop` asks it to end before its next step. Returns what the change returned.
     bool RunChange(const std::function<bool()>& change, const std::function<void()>& stop);
 
+    // A long operation that works by events and does not touch the adapter (the firmware update) runs:
+    // the close sequence first tells it to stop, so that it releases what it holds (sockets, package
+    // files) before the program ends.
+    void BeginOperation(std::function<void()> stop) { stopOperation_ = std::move(stop); }
+    void EndOperation() { stopOperation_ = nullptr; }
+    bool OperationRunning() const { return bool(stopOperation_); }
+
     // The close box, "Выход", the end of a verb: the close sequence, once.
     void Close();
     // A termination signal (Ctrl-C, SIGTERM, SIGHUP): the close sequence, then the end of the program.
@@ -63,6 +70,7 @@ private:
     State state_ = State::Open;
     bool changing_ = false;
     std::function<void()> stopChange_;
+    std::function<void()> stopOperation_;
     bool restorePending_ = false;
     std::shared_ptr<SIfcInfo> pendingRestore_;
     int pendingEnd_ = 0;

@@ -66,19 +66,25 @@ void CopyPackage(const QString& source, const QString& target)
 
 } // namespace
 
-void WritePackages(const QString& devType, const FirmwareCatalogue& catalogue, const QString& firmwareDir,
-                   const QString& workDir)
+void CheckPackages(const QString& devType, const FirmwareCatalogue& catalogue, const QString& firmwareDir)
 {
-    const QList<PackageFile> packages = PackagesOf(devType, catalogue);
     const QDir from(firmwareDir);
-    const QDir to(workDir);
-    for (const PackageFile& p : packages) {
+    for (const PackageFile& p : PackagesOf(devType, catalogue)) {
         // The served name comes from the catalogue file; it must not lead out of the working folder.
         if (!IsBareFileName(p.servedName))
             throw PackageError(
                 QStringLiteral("Недопустимое имя файла обновления в каталоге прошивок: \"%1\"").arg(p.servedName));
         CheckSource(from.filePath(p.source));
     }
+}
+
+void WritePackages(const QString& devType, const FirmwareCatalogue& catalogue, const QString& firmwareDir,
+                   const QString& workDir)
+{
+    const QList<PackageFile> packages = PackagesOf(devType, catalogue);
+    const QDir from(firmwareDir);
+    const QDir to(workDir);
+    CheckPackages(devType, catalogue, firmwareDir);
     if (workDir.isEmpty() || !to.exists())
         throw PackageError(QStringLiteral("Не найдена рабочая папка:\n%1").arg(Native(workDir)));
     for (const PackageFile& p : packages)

@@ -41,6 +41,10 @@ private:
 void WritePackages(const QString& devType, const FirmwareCatalogue& catalogue, const QString& firmwareDir,
                    const QString& workDir);
 
+// Checks that every package of the type is in the firmware folder and readable, without writing
+// anything: an update checks before it changes anything on the terminal. Throws PackageError.
+void CheckPackages(const QString& devType, const FirmwareCatalogue& catalogue, const QString& firmwareDir);
+
 // Deletes the type's packages from the working folder; a file that is not there is skipped silently.
 void DeletePackages(const QString& devType, const FirmwareCatalogue& catalogue, const QString& workDir);
 

@@ -238,7 +238,8 @@ private Q_SLOTS:
         QVERIFY(Shown("ImageOk"));
         dialogs.boxes.clear();
         QTest::mouseClick(On5<QPushButton>("BtnUpdate"), Qt::LeftButton);
-        QVERIFY(dialogs.boxes.isEmpty());
+        // No crossing question (page 6 then starts the update, which has no packages here).
+        QVERIFY(!dialogs.boxes.join(u'\n').contains(QStringLiteral("При переходе")));
         QCOMPARE(session->CurPage, 6);
     }
 

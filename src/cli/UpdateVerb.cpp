@@ -1,0 +1,189 @@
+#include "UpdateVerb.h"
+
+#include "ConsoleUpdateView.h"
+#include "CurlWebClient.h"
+#include "Dialogs.h"
+#include "NetPlatform.h"
+#include "RealClock.h"
+#include "TerminationSignals.h"
+#include "UpdateDriver.h"
+#include "VerbOptions.h"
+#include "session/Pages.h"
+#include "session/Session.h"
+#include "session/SessionGuard.h"
+#include "session/TerminalType.h"
+#include "terminal/Identification.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/Page5State.h"
+#include "terminal/SessionWizardHost.h"
+#include "terminal/TerminalContext.h"
+#include "terminal/UpdateDecision.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The console's boxes, the last error kept for the report. The crossing question is asked on a terminal
+// when --yes is not given; elsewhere it is refused and the refusal noted, so the run can say why.
+class UpdateDialogs : public DialogSink
+{
+public:
+    UpdateDialogs(DialogSink& console, QTextStream& err, bool yes)
+        : console_(console)
+        , err_(err)
+        , yes_(yes)
+    {
+    }
+    void Message(const QString& caption, const QString& text, Icon icon) override
+    {
+        if (icon == Icon::Error)
+            error = caption + QStringLiteral(": ") + text;
+        console_.Message(caption, text, icon);
+    }
+    bool Question(const QString& caption, const QString& text, bool okCancel) override
+    {
+        if (yes_)
+            return console_.Question(caption, text, okCancel);
+        if (!isatty(fileno(stdin))) {
+            console_.Question(caption, text, okCancel);
+            unanswered = true;
+            return false;
+        }
+        err_ << caption << ": " << text << " [y/N] " << Qt::flush;
+        char line[64] = {};
+        if (!fgets(line, sizeof line, stdin))
+            return false;
+        return line[0] == 'y' || line[0] == 'Y';
+    }
+    QString error;
+    bool unanswered = false; // a question was refused only because nobody could answer it
+
+private:
+    DialogSink& console_;
+    QTextStream& err_;
+    bool yes_;
+};
+
+struct Identified
+{
+    bool found = false;
+    bool updateOffered = false;
+    QString version;
+};
+
+Identified Identify(Session& session, WebClient& web, DialogSink& dialogs, SessionWizardHost& host)
+{
+    host.EnterPage(Pages::Identification);
+    Page5State page;
+    IdentificationState ident;
+    TerminalContext context{session, web, dialogs, host, page, ident};
+    Identification identification(context);
+    const auto outcome = identification.ConnectionToDevice(false);
+    return {outcome == Identification::Outcome::VersionFound, page.BtnUpdateEnabled, page.VersionText};
+}
+
+} // namespace
+
+QList<QCommandLineOption> UpdateVerb::Options() const
+{
+    return VerbOptions::Terminal() + QList<QCommandLineOption>{VerbOptions::Adapter(), VerbOptions::Yes()};
+}
+
+int UpdateVerb::Run(CliContext& c)
+{
+    Session& session = c.session;
+    if (session.DevType.isEmpty()) {
+        c.err << "kmctl update: --type is required" << Qt::endl;
+        return 2;
+    }
+    QJsonObject report{{QStringLiteral("DevType"), session.DevType}, {QStringLiteral("FwBefore"), QString()},
+                       {QStringLiteral("FwAfter"), QString()},  {QStringLiteral("Stages"), QJsonArray()},
+                       {QStringLiteral("Result"), QString()},   {QStringLiteral("Error"), QString()}};
+    const auto finish = [&](const QString& result, const QString& error, int status) {
+        report[QStringLiteral("Result")] = result;
+        report[QStringLiteral("Error")] = error;
+        if (c.json)
+            c.out << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
+        else
+            c.out << "Result: " << result << (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')')
+                  << Qt::endl;
+        return status;
+    };
+    if (!IsUpdateType(session.DevType))
+        return finish(QStringLiteral("not supported"),
+                      QStringLiteral("Обновление ПО устройств данного типа не поддерживается"), 1);
+
+    // Update mode: the start page's button, then page 5.
+    session.UpdateMode = true;
+    ApplyUpdateModeLinks(session.NavLinks);
+    SessionWizardHost host(session);
+    CurlWebClient web(session);
+    if (c.guard)
+        web.abandon = [guard = c.guard] { return guard->EndRequested(); };
+    UpdateDialogs dialogs(c.dialogs, c.err, c.parser.isSet(QStringLiteral("yes")));
+
+    const Identified before = Identify(session, web, dialogs, host);
+    report[QStringLiteral("FwBefore")] = before.version;
+    if (!before.found)
+        return finish(QStringLiteral("failed"), dialogs.error, 1);
+    if (!before.updateOffered)
+        return finish(QStringLiteral("not needed"), QString(), 1);
+    if (!UpdateDecision::ConfirmUpdate(session, dialogs)) {
+        return finish(QStringLiteral("failed"),
+                      dialogs.unanswered ? QStringLiteral("the update resets the terminal's settings; run with --yes "
+                                                          "to agree")
+                                         : QStringLiteral("the update was not confirmed"),
+                      1);
+    }
+
+    // Page 6.
+    host.EnterPage(Pages::Update);
+    NetPlatform::RefreshMyIp(session);
+    ConsoleUpdateView view(c.err, isatty(fileno(stderr)));
+    UpdateDriver driver(session, web, dialogs, host, view, ProgramClock());
+    QEventLoop loop;
+    QObject::connect(&driver, &UpdateDriver::Finished, &loop, &QEventLoop::quit);
+    int signal = 0;
+    std::unique_ptr<TerminationSignals> signals;
+    if (c.guard) {
+        c.guard->BeginOperation([&driver] { driver.Stop(); });
+    } else {
+        signals = std::make_unique<TerminationSignals>();
+        QObject::connect(signals.get(), &TerminationSignals::Requested, &driver, [&](int number) {
+            signal = number;
+            driver.Stop();
+        });
+    }
+    driver.Start();
+    if (!driver.Run().Ended())
+        loop.exec();
+    if (c.guard)
+        c.guard->EndOperation();
+
+    report[QStringLiteral("Stages")] = QJsonArray::fromStringList(driver.Run().Stages());
+    const UpdateOutcome outcome = driver.Run().Outcome();
+    if (outcome.result == UpdateOutcome::Result::Stopped) {
+        const int number = c.guard ? c.guard->EndSignal() : signal;
+        finish(QStringLiteral("failed"), QStringLiteral("stopped by signal %1").arg(number), 1);
+        return number ? 128 + number : 1;
+    }
+    if (outcome.result != UpdateOutcome::Result::Updated)
+        return finish(QStringLiteral("failed"),
+                      outcome.text.isEmpty() ? dialogs.error : outcome.caption + QStringLiteral(": ") + outcome.text, 1);
+
+    // The terminal has rebooted: what it runs now is read back as page 5 would read it.
+    const Identified after = Identify(session, web, dialogs, host);
+    report[QStringLiteral("FwAfter")] = after.version;
+    web.Disconnect();
+    if (!after.found)
+        return finish(QStringLiteral("failed"), dialogs.error, 1);
+    if (after.updateOffered && after.version == before.version)
+        return finish(QStringLiteral("failed"), QStringLiteral("the terminal still runs the firmware it had"), 1);
+    return finish(QStringLiteral("updated"), QString(), 0);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "update/TftpServer.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The narrow ends of the outside world that an update drives. The platform implements them over real
+// sockets and timers; tests over recorders. Events come back by calling UpdateRun's On... operations.
+
+// The raw telnet connection to the terminal (no option negotiation). Open is asynchronous: the
+// connection reports back through UpdateRun::OnTelnetConnected or OnTelnetError.
+class TelnetLink
+{
+public:
+    virtual ~TelnetLink() = default;
+    virtual void Open(const QString& host, quint16 port) = 0;
+    // Closes without reporting anything back.
+    virtual void Close() = 0;
+    virtual void Send(const QByteArray& bytes) = 0;
+};
+
+// The kinds of telnet socket error, numbered as the log names them.
+enum class TelnetErrorKind { General = 0, Send = 1, Receive = 2, Connect = 3, Disconnect = 4, Accept = 5, Lookup = 6 };
+
+// The UDP socket of the TFTP server. Datagrams come back through UpdateRun::OnDatagram.
+class DatagramEndpoint
+{
+public:
+    virtual ~DatagramEndpoint() = default;
+    // Binds (replacing an earlier binding); false with the socket's message in `error`.
+    virtual bool Bind(const QString& address, quint16 port, QString* error) = 0;
+    virtual void Close() = 0;
+    virtual void Send(const QByteArray& bytes, const TftpPeer& to) = 0;
+};
+
+// One timer for all the update's deadlines: UpdateRun arms it for its earliest deadline (program time
+// of the session clock) and the front end calls UpdateRun::OnTimer when it fires. Firing early is
+// harmless: the run then re-arms for what is due.
+class DeadlineTimer
+{
+public:
+    virtual ~DeadlineTimer() = default;
+    virtual void Arm(qint64 deadlineMs) = 0;
+    virtual void Cancel() = 0;
+};
+
+// What the update page shows: the status line LBild and the progress bar ProgressSend.
+class UpdateView
+{
+public:
+    virtual ~UpdateView() = default;
+    virtual void SetStatus(const QString& text) = 0;
+    virtual void SetProgress(int maximum, int position) = 0;
+    virtual void SetProgressVisible(bool visible) = 0;
+};

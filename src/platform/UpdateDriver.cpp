@@ -1,0 +1,190 @@
+#include "UpdateDriver.h"
+
+#include "RealClock.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+
+// Raw telnet: no option negotiation. Each attempt gets a socket of its own, so nothing of a closed
+// connection reaches the run.
+class UpdateDriver::Telnet : public TelnetLink
+{
+public:
+    explicit Telnet(QObject* owner)
+        : owner_(owner)
+    {
+    }
+    ~Telnet() override { Close(); }
+
+    void Open(const QString& host, quint16 port) override
+    {
+        Close();
+        socket_ = new QTcpSocket(owner_);
+        connected_ = false;
+        QTcpSocket* s = socket_;
+        QObject::connect(s, &QTcpSocket::connected, s, [this] {
+            connected_ = true;
+            run->OnTelnetConnected();
+        });
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { run->OnTelnetData(s->readAll()); });
+        QObject::connect(s, &QTcpSocket::errorOccurred, s, [this](QAbstractSocket::SocketError e) {
+            TelnetErrorKind kind = TelnetErrorKind::Disconnect;
+            if (!connected_)
+                kind = e == QAbstractSocket::HostNotFoundError ? TelnetErrorKind::Lookup : TelnetErrorKind::Connect;
+            else if (e != QAbstractSocket::RemoteHostClosedError)
+                kind = TelnetErrorKind::General;
+            // A lookup failure is a connection that did not open.
+            run->OnTelnetError(kind == TelnetErrorKind::Lookup ? TelnetErrorKind::Connect : kind, int(e));
+        });
+        s->connectToHost(host, port);
+    }
+    void Close() override
+    {
+        if (!socket_)
+            return;
+        QTcpSocket* s = std::exchange(socket_, nullptr);
+        s->disconnect();
+        s->abort();
+        s->deleteLater();
+    }
+    void Send(const QByteArray& bytes) override
+    {
+        if (socket_)
+            socket_->write(bytes);
+    }
+
+    UpdateRun* run = nullptr;
+
+private:
+    QObject* owner_;
+    QTcpSocket* socket_ = nullptr;
+    bool connected_ = false;
+};
+
+// The TFTP server's socket. Everything waiting is read in one go into one buffer; the last peer's
+// address stays parsed, as a transfer talks to one client.
+class UpdateDriver::Udp : public DatagramEndpoint
+{
+public:
+    explicit Udp(QObject* owner)
+        : owner_(owner)
+    {
+    }
+    ~Udp() override { Close(); }
+
+    bool Bind(const QString& address, quint16 port, QString* error) override
+    {
+        Close();
+        auto* socket = new QUdpSocket(owner_);
+        if (!socket->bind(QHostAddress(address), port)) {
+            if (error)
+                *error = socket->errorString();
+            delete socket;
+            return false;
+        }
+        socket_ = socket;
+        QObject::connect(socket_, &QUdpSocket::readyRead, socket_, [this] { ReadPending(); });
+        return true;
+    }
+    void Close() override
+    {
+        if (!socket_)
+            return;
+        QUdpSocket* s = std::exchange(socket_, nullptr);
+        s->disconnect();
+        s->close();
+        s->deleteLater();
+    }
+    void Send(const QByteArray& bytes, const TftpPeer& to) override
+    {
+        if (!socket_)
+            return;
+        const QHostAddress address = to.address == peerText_ ? peerAddress_ : QHostAddress(to.address);
+        socket_->writeDatagram(bytes, address, to.port);
+    }
+
+    UpdateRun* run = nullptr;
+
+private:
+    void ReadPending()
+    {
+        QHostAddress sender;
+        quint16 port = 0;
+        while (socket_) {
+            const qint64 n = socket_->readDatagram(buffer_, sizeof buffer_, &sender, &port);
+            if (n < 0)
+                break;
+            if (sender != peerAddress_) {
+                peerAddress_ = sender;
+                bool v4 = false;
+                const quint32 ip4 = sender.toIPv4Address(&v4);
+                peerText_ = v4 ? QHostAddress(ip4).toString() : sender.toString();
+            }
+            run->OnDatagram(QByteArray::fromRawData(buffer_, int(n)), TftpPeer{peerText_, port});
+        }
+    }
+
+    QObject* owner_;
+    QUdpSocket* socket_ = nullptr;
+    QString peerText_;
+    QHostAddress peerAddress_;
+    char buffer_[2048];
+};
+
+// One single-shot timer for the run's earliest deadline. A later deadline does not restart a timer
+// armed for an earlier one (each TFTP block moves a deadline on): it fires, finds nothing due, and
+// the run arms it again.
+class UpdateDriver::Timer : public DeadlineTimer
+{
+public:
+    Timer(RealClock& clock, QObject* owner)
+        : clock_(clock)
+        , timer_(new QTimer(owner))
+    {
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer_, &QTimer::timeout, timer_, [this] { run->OnTimer(); });
+    }
+    void Arm(qint64 deadlineMs) override
+    {
+        if (timer_->isActive() && armedFor_ <= deadlineMs)
+            return;
+        armedFor_ = deadlineMs;
+        const qint64 wait = qMax<qint64>(0, deadlineMs - clock_.NowMs());
+        timer_->start(wait == 0 ? 0 : qMax(1, clock_.RealMs(int(qMin<qint64>(wait, 1 << 30)))));
+    }
+    void Cancel() override { timer_->stop(); }
+
+    UpdateRun* run = nullptr;
+
+private:
+    RealClock& clock_;
+    QTimer* timer_;
+    qint64 armedFor_ = 0;
+};
+
+UpdateDriver::UpdateDriver(Session& session, WebClient& web, DialogSink& dialogs, WizardHost& host, UpdateView& view,
+                           RealClock& clock, QObject* parent)
+    : QObject(parent)
+    , telnet_(std::make_unique<Telnet>(this))
+    , udp_(std::make_unique<Udp>(this))
+    , timer_(std::make_unique<Timer>(clock, this))
+{
+    run_ = std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, *telnet_, *udp_, *timer_},
+                                       [this](const UpdateOutcome& outcome) {
+                                           QMetaObject::invokeMethod(
+                                               this, [this, outcome] { Q_EMIT Finished(outcome); },
+                                               Qt::QueuedConnection);
+                                       });
+    telnet_->run = run_.get();
+    udp_->run = run_.get();
+    timer_->run = run_.get();
+}
+
+UpdateDriver::~UpdateDriver()
+{
+    // The run goes first: stopping it closes the sockets it holds.
+    run_.reset();
+}

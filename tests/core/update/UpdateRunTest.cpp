@@ -1,0 +1,569 @@
+#include "FakeWebClient.h"
+#include "ManualClock.h"
+#include "RecordingDialogs.h"
+#include "UpdateDoubles.h"
+
+#include "session/Pages.h"
+#include "session/Session.h"
+#include "terminal/SessionWizardHost.h"
+#include "update/UpdateRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kRevBFile = QStringLiteral("kma-rg-revb-r3.14.2.22.fw.bin");
+const QString kTelnetBox = QStringLiteral("Ошибка подключения по Telnet: Не удалось запустить telnet-клиент\n"
+                                          "Необходимо закрыть аналогичные программы");
+const QString kStallBox =
+    QStringLiteral("Ошибка обновления: Не удалось обновить устройсвто!\nПроверьте настройки сети и попробуйте снова.");
+const QString kTftpBox =
+    QStringLiteral("Ошибка загрузки по TFTP: Не удалось загрузить файлы по TFTP\nНеобходимо закрыть программу и "
+                   "попробовать снова");
+const TftpPeer kClient{QStringLiteral("192.168.0.1"), 40000};
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray Rrq(const QString& name)
+{
+    return QByteArray("\0\1", 2) + name.toLatin1() + QByteArray("\0octet\0", 7);
+}
+
+QByteArray Ack(quint16 block)
+{
+    QByteArray a("\0\4\0\0", 4);
+    qToBigEndian<quint16>(block, reinterpret_cast<uchar*>(a.data()) + 2);
+    return a;
+}
+
+// One update against scripted terminal behaviour: the test plays the terminal (console chunks,
+// datagrams) and moves the manual clock; the run arms the one timer and is called when it is due.
+class UpdateRunTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(firmware.isValid() && work.isValid());
+        Put(firmware.filePath(QStringLiteral("firmware0")), QByteArray(1500, 'f'));
+        Put(firmware.filePath(QStringLiteral("upgrader")), QByteArray(1024, 'u'));
+        Put(firmware.filePath(QStringLiteral("firmwarekmarevb")), QByteArray("VRNA") + QByteArray(700, 'r'));
+        session.WorkDir = work.path();
+        session.FirmwareDir = firmware.path();
+        session.Catalogue.KmaRevBEntry.FileName = kRevBFile;
+        session.DevAddr = QStringLiteral("192.168.0.1");
+        session.my_ip_addr = QStringLiteral("192.168.0.2");
+        session.NavLinks[Pages::Update].Next = {true, Pages::PortRoles};
+        session.NavLinks[Pages::Update].Back = {true, Pages::Identification};
+        host.EnterPage(Pages::Update);
+    }
+
+    void Use(const QString& type, int major, int minor, bool reset = false)
+    {
+        session.DevType = type;
+        TDevice& d = session.EnsureDevice();
+        d.FwMajor = major;
+        d.FwMinor = minor;
+        d.ResetToDefaults = reset;
+    }
+
+    UpdateRun& Run()
+    {
+        if (!run)
+            run = std::make_unique<UpdateRun>(
+                UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer},
+                [this](const UpdateOutcome& o) {
+                    ++ends;
+                    outcome = o;
+                });
+        return *run;
+    }
+
+    // Moves the clock on by `ms`, running every deadline that falls due on the way.
+    void Pass(qint64 ms)
+    {
+        const qint64 until = clock.NowMs() + ms;
+        for (int guard = 0; guard < 100000 && timer.at && *timer.at <= until; ++guard) {
+            clock.Advance(qMax<qint64>(0, *timer.at - clock.NowMs()));
+            Run().OnTimer();
+        }
+        clock.Advance(until - clock.NowMs());
+    }
+
+    // The console says something; its answer goes out after the send pause.
+    void Say(const QByteArray& chunk, qint64 then = 300)
+    {
+        Run().OnTelnetData(chunk);
+        Pass(then);
+    }
+
+    QString Served(const QString& name) const { return QDir(work.path()).filePath(name); }
+    bool AnyPackageLeft() const
+    {
+        return QFile::exists(Served(QStringLiteral("firmware.tgz"))) ||
+               QFile::exists(Served(QStringLiteral("upgrader.tgz"))) || QFile::exists(Served(kRevBFile));
+    }
+
+    // Connected, the opening pause over, logged in: the TFTP server is bound.
+    void Connect()
+    {
+        Run().OnTelnetConnected();
+        Pass(1000);
+    }
+    void RevBLogin()
+    {
+        Connect();
+        Say("Login: ");
+        Say("Password: ");
+        Say("\r\n > ");
+    }
+    void OpenWrtLogin()
+    {
+        Connect();
+        Say("OpenWrt login: ");
+        Say("Password: ");
+        Say("root@OpenWrt:~# ");
+    }
+    // A TFTP client fetching `name` to the end, one ACK per DATA packet; returns the bytes received.
+    QByteArray Fetch(const QString& name)
+    {
+        QByteArray got;
+        qsizetype seen = udp.sent.size();
+        Run().OnDatagram(Rrq(name), kClient);
+        while (seen < udp.sent.size()) {
+            const QByteArray packet = udp.sent[seen++].first;
+            const quint16 block = qFromBigEndian<quint16>(reinterpret_cast<const uchar*>(packet.constData()) + 2);
+            got += packet.mid(4);
+            if (packet.size() < 516 && seen == udp.sent.size() && !Run().Tftp().TransferActive()) {
+                Run().OnDatagram(Ack(block), kClient); // acknowledged, as a client does with the last one
+                break;
+            }
+            Run().OnDatagram(Ack(block), kClient);
+        }
+        return got;
+    }
+    // rev.B up to the loaded image: the tftp command went out and the image was served.
+    void RevBUpToLoaded()
+    {
+        Run().Start();
+        RevBLogin();
+        ASSERT_EQ(Fetch(kRevBFile).size(), 704);
+        Say("Firmware successfully written\r\n");
+    }
+
+    QTemporaryDir firmware, work;
+    Session session;
+    FakeWebClient web;
+    RecordingDialogs dialogs;
+    SessionWizardHost host{session};
+    RecordingUpdateView view;
+    ManualClock clock;
+    FakeTelnetLink telnet;
+    FakeDatagramEndpoint udp;
+    ManualDeadlineTimer timer;
+    std::unique_ptr<UpdateRun> run;
+    int ends = 0;
+    UpdateOutcome outcome;
+};
+
+TEST_F(UpdateRunTest, RevBRunsFromPackagesToRebootedTerminal)
+{
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+    Run().Start();
+    EXPECT_FALSE(host.next.Visible);
+    EXPECT_FALSE(host.back.Visible);
+    EXPECT_TRUE(QFile::exists(Served(kRevBFile)));
+    EXPECT_EQ(telnet.opens, QStringList{QStringLiteral("192.168.0.1:23")});
+    EXPECT_EQ(view.status, QStringLiteral("Подключаемся по Telnet"));
+
+    // Text during the opening pause waits for it; each answer waits its own send pause.
+    Run().OnTelnetConnected();
+    Run().OnTelnetData("Login: ");
+    Pass(1299);
+    EXPECT_TRUE(telnet.sent.isEmpty());
+    Pass(1);
+    ASSERT_EQ(telnet.sent.size(), 1);
+    EXPECT_EQ(telnet.sent[0], QByteArray("admin\r\n"));
+    Say("Password: ");
+    EXPECT_EQ(telnet.sent.value(1), QByteArray("lemonpie\n"));
+    EXPECT_EQ(udp.bound, 50100);
+    Say("\r\n > ");
+    EXPECT_EQ(telnet.sent.value(2),
+              QByteArray("tftp -g -t i -f kma-rg-revb-r3.14.2.22.fw.bin 192.168.0.2 50100\r\n"));
+
+    QFile image(firmware.filePath(QStringLiteral("firmwarekmarevb")));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Fetch(kRevBFile), image.readAll());
+    Say("Firmware successfully written\r\n");
+    Say(" > ");
+    EXPECT_EQ(telnet.sent.value(3), QByteArray("reboot\r\n"));
+    EXPECT_EQ(view.maximum, 120);
+    Pass(1000);
+    EXPECT_FALSE(AnyPackageLeft()) << "deleted once the reboot has gone out";
+    EXPECT_FALSE(telnet.open);
+    EXPECT_EQ(udp.bound, 0);
+
+    Pass(118000);
+    EXPECT_EQ(ends, 0);
+    Pass(1000);
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+    EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(Run().Stages(), (QStringList{QStringLiteral("Извлечение файла...."), QStringLiteral("Подключаемся по Telnet"),
+                                           QStringLiteral("Загрузка ПО на устройство..."),
+                                           QStringLiteral("Загружен файл ") + kRevBFile, QStringLiteral("ПО загружено."),
+                                           QStringLiteral("Устройство перезагружается. Ожидайте ..."),
+                                           QStringLiteral("Устройство перезагружено")}));
+    EXPECT_TRUE(host.next.Visible);
+    EXPECT_EQ(session.NavLinks[Pages::Identification].Next, (NavLink{true, Pages::PortRoles}));
+    EXPECT_FALSE(view.visible);
+    EXPECT_FALSE(timer.at.has_value());
+}
+
+TEST_F(UpdateRunTest, KmaRgEnablesTelnetWaitsForTheRebootAndFlashes)
+{
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("<a>Сетевые сервисы</a>"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/system-netservices.sh"), QStringLiteral("ok"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+    Run().Start();
+    EXPECT_EQ(view.status, QStringLiteral("Перезагружаем"));
+    EXPECT_EQ(view.maximum, 90);
+    EXPECT_TRUE(telnet.opens.isEmpty());
+    EXPECT_FALSE(AnyPackageLeft());
+    Pass(89000);
+    EXPECT_EQ(view.position, 89);
+    EXPECT_TRUE(telnet.opens.isEmpty());
+    Pass(1000);
+    ASSERT_EQ(telnet.opens.size(), 1);
+    EXPECT_TRUE(QFile::exists(Served(QStringLiteral("firmware.tgz"))));
+    EXPECT_TRUE(QFile::exists(Served(QStringLiteral("upgrader.tgz"))));
+
+    OpenWrtLogin();
+    EXPECT_EQ(telnet.sent.value(0), QByteArray("root\r\n"));
+    EXPECT_EQ(telnet.sent.value(1), QByteArray("zebrafountain\n"));
+    EXPECT_TRUE(telnet.sent.value(2).startsWith("uci set system.telnet.lan=0 && uci commit && save && tftp -g -r "
+                                                "upgrader.tgz -l /tmp/upgrader.tgz 192.168.0.2 50100 > /dev/null"));
+    EXPECT_EQ(Fetch(QStringLiteral("upgrader.tgz")).size(), 1024);
+    EXPECT_EQ(Fetch(QStringLiteral("firmware.tgz")).size(), 1500);
+    Say("Upgrading firmware\r\n");
+    Pass(20000); // writing the flash
+    Say("Update successfull\r\nroot@OpenWrt:~# ");
+    EXPECT_EQ(telnet.sent.value(3), QByteArray("/tmp/busybox reboot\r\n"));
+    Pass(120000);
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+    EXPECT_FALSE(AnyPackageLeft());
+    EXPECT_EQ(view.status, QStringLiteral("Устройство перезагружено"));
+    EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(u'\n').toStdString();
+}
+
+// The crossing from 3.9 or older with the reset asked for: a factory reset and a second restart wait.
+TEST_F(UpdateRunTest, RevBResetsToDefaultsOnlyWhenCrossingFromOldFirmware)
+{
+    struct Case
+    {
+        int major, minor;
+        bool reset;
+        qint64 waitMs;
+        bool resetRequested;
+    };
+    for (const Case& k : {Case{3, 9, true, 240000, true}, Case{3, 10, true, 120000, false},
+                          Case{3, 9, false, 120000, false}, Case{4, 0, true, 120000, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1.%2 reset %3").arg(k.major).arg(k.minor).arg(k.reset).toStdString());
+        run.reset();
+        ends = 0;
+        web.targets.clear();
+        Use(QStringLiteral("KMA-RG:rev.B"), k.major, k.minor, k.reset);
+        web.Page(QStringLiteral("/defaultsettings.html"), QStringLiteral("var sessionKey='123456789';"));
+        web.Page(QStringLiteral("/restoreinfo.cgi?sessionKey=123456789"), QStringLiteral("ok"));
+        RevBUpToLoaded();
+        Say(" > ");
+        Pass(k.waitMs - 1000);
+        EXPECT_EQ(ends, 0);
+        Pass(1000);
+        ASSERT_EQ(ends, 1);
+        EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+        EXPECT_EQ(web.targets.contains(QStringLiteral("/restoreinfo.cgi?sessionKey=123456789")), k.resetRequested);
+        EXPECT_EQ(Run().Stages().contains(QStringLiteral("Сброс параметров и перезагрузка. Ожидайте ...")),
+                  k.resetRequested);
+    }
+}
+
+TEST_F(UpdateRunTest, FailedResetIsToldAndTheWaitGoesOn)
+{
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 2, true);
+    web.Page(QStringLiteral("/defaultsettings.html"), QStringLiteral("var sessionKey='123456789';"));
+    web.replies[QStringLiteral("/restoreinfo.cgi?sessionKey=123456789")] = {FakeWebClient::Reply::Kind::Socket, {}, 104};
+    RevBUpToLoaded();
+    Say(" > ");
+    Pass(240000);
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+    EXPECT_EQ(dialogs.boxes, QStringList{QStringLiteral("AutoUpdateKmaKmb: Не удалось сбросить в дефолт")});
+}
+
+// Each way an update fails: its box, nothing left running, no package left behind, one end.
+TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
+{
+    struct Case
+    {
+        const char* name;
+        QString type;
+        std::function<void(UpdateRunTest&)> script;
+        QStringList boxes;
+    };
+    const QString revB = QStringLiteral("KMA-RG:rev.B");
+    const QString kma = QStringLiteral("KMA-RG");
+    const auto openWrtFetched = [](UpdateRunTest& t) {
+        t.Pass(90000);
+        t.OpenWrtLogin();
+        t.Fetch(QStringLiteral("upgrader.tgz"));
+        t.Fetch(QStringLiteral("firmware.tgz"));
+    };
+    const std::vector<Case> cases = {
+        {"telnet never opens", revB,
+         [](UpdateRunTest& t) {
+             for (int i = 0; i < 4; ++i) {
+                 t.Run().OnTelnetError(TelnetErrorKind::Connect, 111);
+                 t.Pass(30000);
+             }
+             EXPECT_EQ(t.telnet.opens.size(), 4);
+         },
+         {kTelnetBox}},
+        {"telnet connection attempts time out", revB, [](UpdateRunTest& t) { t.Pass(4 * 60000); }, {kTelnetBox}},
+        {"console never speaks", revB, [](UpdateRunTest& t) {
+             t.Connect();
+             t.Pass(60000);
+         }, {kStallBox}},
+        {"connection keeps dropping", revB,
+         [](UpdateRunTest& t) {
+             for (int i = 0; i < 4; ++i) {
+                 t.Connect();
+                 t.Run().OnTelnetError(TelnetErrorKind::Disconnect, 1);
+             }
+         },
+         {kTelnetBox}},
+        {"no TFTP port binds", revB,
+         [](UpdateRunTest& t) {
+             t.udp.takeAll = true;
+             for (int i = 0; i < 4; ++i) {
+                 t.Connect();
+                 t.Say("Login: ");
+                 t.Say("Password: ");
+             }
+             EXPECT_EQ(t.udp.binds.size(), 40);
+         },
+         {kTelnetBox}},
+        {"rev.B tftp timeout", revB,
+         [](UpdateRunTest& t) {
+             t.RevBLogin();
+             t.Say("tftp: timeout\r\n > ");
+             EXPECT_EQ(t.view.status, QStringLiteral("Ошибка: Не удалось загрузить файлы по TFTP"));
+         },
+         {QStringLiteral("Ошибка загрузки по TFTP: Не удалось загрузить файлы по TFTP.")}},
+        {"client stops acknowledging", revB,
+         [](UpdateRunTest& t) {
+             t.RevBLogin();
+             t.Run().OnDatagram(Rrq(kRevBFile), kClient);
+             t.Pass(4 * 3000);
+             EXPECT_EQ(t.udp.sent.size(), 5) << "the block and four resends";
+         },
+         {kTftpBox}},
+        {"file not served", revB,
+         [](UpdateRunTest& t) {
+             t.RevBLogin();
+             t.Run().OnDatagram(Rrq(QStringLiteral("../etc/passwd")), kClient);
+         },
+         {QStringLiteral("Ошибка обновления: Файл обновления не найден"),
+          QStringLiteral("AutoUpdateKmaKmb: ") + QDir(QDir::tempPath()).filePath(QStringLiteral("X"))}},
+        {"stall after the command", revB,
+         [](UpdateRunTest& t) {
+             t.RevBLogin();
+             t.Pass(60000);
+         },
+         {kStallBox}},
+        {"loader silent after the transfer", revB,
+         [](UpdateRunTest& t) {
+             t.RevBLogin();
+             t.Fetch(kRevBFile);
+             t.Pass(60000);
+             EXPECT_EQ(t.ends, 0) << "the transfer was progress";
+             t.Pass(60000);
+         },
+         {kStallBox}},
+        {"unpack error", kma,
+         [&](UpdateRunTest& t) {
+             openWrtFetched(t);
+             t.Say("Error unpacking firmware, upgrade aborted\r\n");
+         },
+         {kTftpBox}},
+        {"incorrect CRC", kma,
+         [&](UpdateRunTest& t) {
+             openWrtFetched(t);
+             t.Say("Incorrect CRC\r\nroot@OpenWrt:~# ");
+         },
+         {QStringLiteral("Ошибка обновления: Incorrect CRC")}},
+        {"flash fails after it began", kma,
+         [&](UpdateRunTest& t) {
+             openWrtFetched(t);
+             t.Say("Upgrading firmware\r\n");
+             t.Say("stage 1: Error upgrading firmware\r\nroot@OpenWrt:~# ");
+             EXPECT_EQ(t.telnet.sent.last(), QByteArray("/tmp/busybox reboot\r\n"));
+             t.Pass(119000);
+             EXPECT_EQ(t.ends, 0) << "the terminal gets its restart wait";
+             t.Pass(1000);
+             EXPECT_FALSE(t.Run().Stages().contains(QStringLiteral("Устройство перезагружено")));
+         },
+         {QStringLiteral("Ошибка обновления: stage 1: Error upgrading firmware")}},
+        {"flash stalls", kma,
+         [&](UpdateRunTest& t) {
+             openWrtFetched(t);
+             t.Say("Upgrading firmware\r\n");
+             t.Pass(60000);
+         },
+         {kStallBox}},
+        {"login refused", revB,
+         [](UpdateRunTest& t) {
+             t.Connect();
+             t.Say("Login: ");
+             t.Say("Password: ");
+             t.Say("Login incorrect\r\nLogin: ");
+         },
+         {QStringLiteral("Ошибка подключения по Telnet: Терминал не принял пароль telnet.\nПроверьте пароль в "
+                         "настройках программы.")}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        run.reset();
+        ends = 0;
+        outcome = {};
+        dialogs.Clear();
+        telnet = FakeTelnetLink();
+        udp = FakeDatagramEndpoint();
+        web = FakeWebClient();
+        web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+        Use(k.type, 3, 12);
+        Run().Start();
+        k.script(*this);
+        ASSERT_EQ(ends, 1);
+        EXPECT_EQ(outcome.result, UpdateOutcome::Result::Failed);
+        QStringList expected = k.boxes;
+        // The path box names the folder of this run.
+        for (QString& b : expected)
+            if (b.endsWith(QLatin1String("/X")))
+                b = QStringLiteral("AutoUpdateKmaKmb: ") + Served(QStringLiteral("../etc/passwd"));
+        EXPECT_EQ(dialogs.boxes, expected);
+        EXPECT_EQ(outcome.caption + QStringLiteral(": ") + outcome.text, expected.value(0));
+        EXPECT_FALSE(AnyPackageLeft());
+        EXPECT_FALSE(telnet.open);
+        EXPECT_EQ(udp.bound, 0);
+        EXPECT_FALSE(timer.at.has_value()) << "nothing left to fire";
+        EXPECT_FALSE(host.next.Visible);
+    }
+}
+
+TEST_F(UpdateRunTest, MissingPackageStopsBeforeAnythingStarts)
+{
+    QFile::remove(firmware.filePath(QStringLiteral("upgrader")));
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    Run().Start();
+    ASSERT_EQ(ends, 1);
+    EXPECT_TRUE(web.targets.isEmpty()) << "telnet was not switched on";
+    EXPECT_TRUE(telnet.opens.isEmpty());
+    ASSERT_EQ(dialogs.boxes.size(), 1);
+    EXPECT_TRUE(dialogs.boxes[0].startsWith(QStringLiteral("Ошибка обновления: Не найден файл обновления:\n")));
+    EXPECT_TRUE(dialogs.boxes[0].endsWith(QStringLiteral("/upgrader")));
+}
+
+TEST_F(UpdateRunTest, SettingsPageWithoutEitherFormEndsWithABox)
+{
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("nothing here"));
+    Run().Start();
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Failed);
+    EXPECT_EQ(dialogs.boxes.size(), 1);
+    EXPECT_TRUE(web.posts.isEmpty());
+    EXPECT_TRUE(telnet.opens.isEmpty());
+    EXPECT_TRUE(host.back.Visible);
+}
+
+TEST_F(UpdateRunTest, StopMidTransferReleasesEverythingWithoutABox)
+{
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+    Run().Start();
+    RevBLogin();
+    Run().OnDatagram(Rrq(kRevBFile), kClient);
+    ASSERT_TRUE(AnyPackageLeft());
+    Run().Stop();
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Stopped);
+    EXPECT_FALSE(AnyPackageLeft());
+    EXPECT_FALSE(telnet.open);
+    EXPECT_EQ(udp.bound, 0);
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_FALSE(timer.at.has_value());
+    Run().Stop();
+    Pass(200000);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(UpdateRunTest, SecondUpdateStartsAfresh)
+{
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+    RevBUpToLoaded();
+    Say(" > ");
+    Pass(120000);
+    ASSERT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+    telnet.sent.clear();
+    RevBUpToLoaded();
+    EXPECT_TRUE(telnet.sent.value(2).startsWith("tftp -g"));
+    Say(" > ");
+    Pass(119000);
+    EXPECT_EQ(ends, 1);
+    Pass(1000);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+}
+
+TEST_F(UpdateRunTest, RefusedConnectionsAreRetriedEveryThirtySeconds)
+{
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+    Run().Start();
+    Run().OnTelnetError(TelnetErrorKind::Connect, 111);
+    Pass(29999);
+    EXPECT_EQ(telnet.opens.size(), 1);
+    Pass(1);
+    EXPECT_EQ(telnet.opens.size(), 2);
+    Run().OnTelnetConnected();
+    EXPECT_EQ(Run().TelnetAttempts(), 1);
+    Pass(1000);
+    Say("Login: ");
+    EXPECT_EQ(telnet.sent.value(0), QByteArray("admin\r\n"));
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(UpdateRunTest, OtherTypesAreNotUpdated)
+{
+    Use(QStringLiteral("KMB-RG"), 2, 8);
+    Run().Start();
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(dialogs.boxes,
+              QStringList{QStringLiteral("AutoUpdateKmaKmb: Обновление ПО устройств данного типа не поддерживается")});
+    EXPECT_TRUE(telnet.opens.isEmpty());
+}
+
+} // namespace

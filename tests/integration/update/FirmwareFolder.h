@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// A firmware folder with small packages of the agreed form: the upgrader and firmware archives and the
+// rev.B image, each with the version the terminal reports after its reboot.
+struct FirmwareFolder
+{
+    FirmwareFolder()
+    {
+        const QString src = dir.filePath(QStringLiteral("src"));
+        QDir().mkpath(src);
+        Write(src + QStringLiteral("/run.sh"),
+              "#!/bin/sh\n"
+              "tftp -g -r \"$2\" -l /tmp/firmware.tgz $1\n"
+              "tar -xf /tmp/firmware.tgz -C /tmp/fw || { echo \"Error unpacking firmware, upgrade aborted\"; exit 1; "
+              "}\n"
+              "echo \"Upgrading firmware\"\n"
+              "echo \"Update successfull\"\n");
+        Write(src + QStringLiteral("/VERSION"), "6.1.1\n");
+        Write(src + QStringLiteral("/kernel.bin"), QByteArray(200000, 'k'));
+        Tar(QStringLiteral("upgrader"), {QStringLiteral("run.sh"), QStringLiteral("VERSION")});
+        Tar(QStringLiteral("firmware0"), {QStringLiteral("VERSION"), QStringLiteral("kernel.bin")});
+        Write(dir.filePath(QStringLiteral("firmwarekmarevb")),
+              "VRNA" + QByteArray("3.14.2.22").leftJustified(32, '\0') + QByteArray(300000, 'x'));
+    }
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void Tar(const QString& name, const QStringList& members)
+    {
+        QProcess tar;
+        tar.start(QStringLiteral("tar"), QStringList{QStringLiteral("--format=ustar"), QStringLiteral("-cf"),
+                                                     dir.filePath(name), QStringLiteral("-C"),
+                                                     dir.filePath(QStringLiteral("src"))} +
+                                             members);
+        ASSERT_TRUE(tar.waitForFinished(10000));
+        ASSERT_EQ(tar.exitCode(), 0);
+    }
+    QTemporaryDir dir;
+};

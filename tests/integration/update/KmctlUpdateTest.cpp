@@ -1,0 +1,132 @@
+#include "FirmwareFolder.h"
+#include "SimRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <signal.h>
+
+namespace {
+
+// kmctl update against a simulated terminal on loopback, 50 times faster than real time.
+struct KmctlUpdate
+{
+    KmctlUpdate(const QString& type, const QString& firmware, const QJsonObject& scenario = {})
+    {
+        SimOptions o;
+        o.type = type;
+        o.firmware = firmware;
+        o.timeScale = 0.02;
+        o.address = QStringLiteral("127.0.0.5"); // the PC stays at 127.0.0.1
+        o.scenario = scenario;
+        sim = SimRunner::Start(o);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_HTTP_PORT"), QString::number(sim->Port()));
+        env.insert(QStringLiteral("KM_TELNET_PORT"), QString::number(sim->TelnetPort()));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path()); // the working folder goes here
+        env.remove(QStringLiteral("KM_TIME_SCALE"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(data.path());
+        arguments = QStringList{QStringLiteral("update"),        QStringLiteral("--type"),
+                                type,                            QStringLiteral("--address"),
+                                sim->Address(),                  QStringLiteral("--pc-address"),
+                                QStringLiteral("127.0.0.1"),     QStringLiteral("--firmware-dir"),
+                                firmwareFolder.dir.path(),       QStringLiteral("--time-scale"),
+                                QStringLiteral("0.02"),          QStringLiteral("--json")};
+    }
+    int Run(const QStringList& extra = {})
+    {
+        process.start(QStringLiteral(KM_BIN_DIR "/kmctl"), arguments + extra);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(60000))
+            process.kill();
+        return Collect();
+    }
+    int Collect()
+    {
+        out = process.readAllStandardOutput();
+        errBytes += process.readAllStandardError();
+        err = QString::fromUtf8(errBytes);
+        json = QJsonDocument::fromJson(out).object();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QStringList PackagesLeft() const
+    {
+        return QDir(data.filePath(QStringLiteral("AutoUpdateKmaKmb"))).entryList(QDir::Files);
+    }
+
+    std::unique_ptr<SimRunner> sim;
+    FirmwareFolder firmwareFolder;
+    QTemporaryDir data;
+    QProcess process;
+    QStringList arguments;
+    QByteArray out;
+    QByteArray errBytes; // a read can end inside a character: decoded whole
+    QString err;
+    QJsonObject json;
+};
+
+TEST(KmctlUpdate, UpdatesAndReadsTheNewVersionBack)
+{
+    KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.13.5.0"));
+    ASSERT_EQ(k.Run(), 0) << k.err.toStdString();
+    EXPECT_EQ(k.json.value(QStringLiteral("Result")).toString(), QStringLiteral("updated"));
+    EXPECT_EQ(k.json.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMA-RG:rev.B"));
+    EXPECT_TRUE(k.json.value(QStringLiteral("FwBefore")).toString().startsWith(QStringLiteral("3.13")));
+    EXPECT_TRUE(k.json.value(QStringLiteral("FwAfter")).toString().startsWith(QStringLiteral("3.14.2")))
+        << k.out.toStdString();
+    EXPECT_EQ(k.json.value(QStringLiteral("Error")).toString(), QString());
+    const QJsonArray stages = k.json.value(QStringLiteral("Stages")).toArray();
+    ASSERT_FALSE(stages.isEmpty());
+    EXPECT_EQ(stages.last().toString(), QStringLiteral("Устройство перезагружено"));
+    EXPECT_TRUE(k.err.contains(QStringLiteral("Загрузка ПО на устройство...\n"))) << "one line per stage";
+    EXPECT_TRUE(k.PackagesLeft().isEmpty());
+}
+
+TEST(KmctlUpdate, CrossingQuestionNeedsYesWhenNobodyCanAnswer)
+{
+    KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.9.1.0"));
+    EXPECT_EQ(k.Run(), 1);
+    EXPECT_EQ(k.json.value(QStringLiteral("Result")).toString(), QStringLiteral("failed"));
+    EXPECT_TRUE(k.json.value(QStringLiteral("Error")).toString().contains(QStringLiteral("--yes")));
+    EXPECT_EQ(k.sim->State().value(QStringLiteral("firmware")).toString(), QStringLiteral("3.9.1.0"));
+}
+
+TEST(KmctlUpdate, FailureGivesItsBoxAndStatusOne)
+{
+    KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.13.5.0"),
+                  {{QStringLiteral("upgrade_fault"), QStringLiteral("tftp_timeout")}});
+    EXPECT_EQ(k.Run(), 1);
+    EXPECT_EQ(k.json.value(QStringLiteral("Result")).toString(), QStringLiteral("failed"));
+    EXPECT_EQ(k.json.value(QStringLiteral("Error")).toString(),
+              QStringLiteral("Ошибка загрузки по TFTP: Не удалось загрузить файлы по TFTP."));
+    EXPECT_TRUE(k.err.contains(QStringLiteral("Ошибка загрузки по TFTP: Не удалось загрузить файлы по TFTP.")));
+    EXPECT_TRUE(k.PackagesLeft().isEmpty());
+}
+
+TEST(KmctlUpdate, CtrlCMidTransferLeavesNoPackageBehind)
+{
+    KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.13.5.0"));
+    k.process.setReadChannel(QProcess::StandardError); // the stages come there
+    k.process.start(QStringLiteral(KM_BIN_DIR "/kmctl"), k.arguments);
+    k.process.closeWriteChannel();
+    const QByteArray loading = QStringLiteral("Загрузка ПО на устройство...").toUtf8();
+    while (!k.errBytes.contains(loading) && k.process.waitForReadyRead(20000))
+        k.errBytes += k.process.readAllStandardError();
+    k.err = QString::fromUtf8(k.errBytes);
+    ASSERT_TRUE(k.err.contains(QStringLiteral("Загрузка ПО на устройство..."))) << k.err.toStdString();
+    EXPECT_FALSE(k.PackagesLeft().isEmpty()) << "the image is in the working folder while it is served";
+    ::kill(pid_t(k.process.processId()), SIGINT);
+    ASSERT_TRUE(k.process.waitForFinished(20000));
+    EXPECT_EQ(k.Collect(), 128 + SIGINT) << k.err.toStdString();
+    EXPECT_TRUE(k.PackagesLeft().isEmpty()) << k.PackagesLeft().join(u' ').toStdString();
+    EXPECT_EQ(k.json.value(QStringLiteral("Result")).toString(), QStringLiteral("failed"));
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "update/UpdateIo.h"
+
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+
+// Records what the update does with its telnet connection.
+class FakeTelnetLink : public TelnetLink
+{
+public:
+    void Open(const QString& host, quint16 port) override
+    {
+        opens << QStringLiteral("%1:%2").arg(host).arg(port);
+        open = true;
+    }
+    void Close() override
+    {
+        open = false;
+        ++closes;
+    }
+    void Send(const QByteArray& bytes) override { sent << bytes; }
+
+    QStringList opens;
+    QList<QByteArray> sent;
+    int closes = 0;
+    bool open = false;
+};
+
+// The TFTP server's socket: ports listed in `taken` refuse to bind; every datagram sent is kept.
+class FakeDatagramEndpoint : public DatagramEndpoint
+{
+public:
+    bool Bind(const QString& address, quint16 port, QString* error) override
+    {
+        binds << QStringLiteral("%1:%2").arg(address).arg(port);
+        if (taken.contains(port) || takeAll) {
+            if (error)
+                *error = QStringLiteral("address in use");
+            return false;
+        }
+        bound = port;
+        return true;
+    }
+    void Close() override { bound = 0; }
+    void Send(const QByteArray& bytes, const TftpPeer& to) override { sent << qMakePair(bytes, to); }
+
+    QStringList binds;
+    QSet<quint16> taken;
+    bool takeAll = false;
+    quint16 bound = 0;
+    QList<QPair<QByteArray, TftpPeer>> sent;
+};
+
+// The timer as a value: the deadline it is armed for, if any.
+class ManualDeadlineTimer : public DeadlineTimer
+{
+public:
+    void Arm(qint64 deadlineMs) override { at = deadlineMs; }
+    void Cancel() override { at.reset(); }
+    std::optional<qint64> at;
+};
+
+// The update page's status line and progress bar as a record.
+class RecordingUpdateView : public UpdateView
+{
+public:
+    void SetStatus(const QString& text) override { status = text; }
+    void SetProgress(int max, int pos) override
+    {
+        maximum = max;
+        position = pos;
+    }
+    void SetProgressVisible(bool v) override { visible = v; }
+    QString status;
+    int maximum = 0;
+    int position = 0;
+    bool visible = false;
+};
