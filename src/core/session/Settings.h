@@ -13,6 +13,7 @@
 //   KM_HTTP_PORT                                         port of the terminals' web servers (80)
 //   KM_TELNET_PORT                                       port of the terminals' telnet consoles (23)
 //   KM_IDENTIFY_BUDGET                                   seconds identification with its probes may take (90)
+//   KM_HELP_UTORRENT_URL, KM_HELP_DCPP_URL               help articles linked from the P2P ports page
 struct Settings
 {
     QString webUserName = QStringLiteral("user");
@@ -27,6 +28,8 @@ struct Settings
     int telnetPort = 23;
     // Overall time identification with its probes may take, in program milliseconds.
     int identifyBudgetMs = 90000;
+    QString helpTorrentUrl = QStringLiteral("http://www.vorna.example/help/utorrent-ports.html");
+    QString helpDcUrl = QStringLiteral("http://www.vorna.example/help/dcpp-setup.html");
     // Terminal address per type string, where it differs from the factory address.
     QMap<QString, QString> typeAddress;
 
