@@ -56,8 +56,17 @@ public:
         : run_(run)
     {
     }
-    void SetStatus(const QString& text) override { run_.Status(text); }
-    void RebootAccepted() override { run_.RebootAccepted(); }
+    // Nothing more is shown or started once the run was stopped while the requests ran.
+    void SetStatus(const QString& text) override
+    {
+        if (run_.state_ != State::Ended)
+            run_.Status(text);
+    }
+    void RebootAccepted() override
+    {
+        if (run_.state_ != State::Ended)
+            run_.RebootAccepted();
+    }
 
 private:
     UpdateRun& run_;

@@ -567,3 +567,31 @@ TEST_F(UpdateRunTest, OtherTypesAreNotUpdated)
 }
 
 } // namespace
+
+namespace {
+
+// The window closes while the enabling's requests wait (they serve events): the reboot accepted after
+// that starts no wait, and nothing runs on.
+TEST_F(UpdateRunTest, StopWhileTelnetIsBeingSwitchedOnStartsNothing)
+{
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Сетевые сервисы"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/system-netservices.sh"), QStringLiteral("ok"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+    web.onFetch = [this](const QString& target) {
+        if (target.startsWith(QLatin1String("/cgi-bin/webif/user/reboot.sh")))
+            Run().Stop();
+    };
+    Run().Start();
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Stopped);
+    EXPECT_FALSE(timer.at.has_value());
+    EXPECT_FALSE(Run().Stages().contains(QStringLiteral("Перезагружаем")));
+    Pass(300000);
+    EXPECT_TRUE(telnet.opens.isEmpty());
+    EXPECT_FALSE(AnyPackageLeft());
+    EXPECT_EQ(ends, 1);
+}
+
+} // namespace
