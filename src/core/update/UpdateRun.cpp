@@ -17,8 +17,10 @@ namespace {
 
 const QString kUpdateError = QStringLiteral("Ошибка обновления");
 const QString kTelnetCaption = QStringLiteral("Ошибка подключения по Telnet");
-const QString kTelnetText = QStringLiteral("Не удалось запустить telnet-клиент\nНеобходимо закрыть аналогичные программы");
-const QString kStallText = QStringLiteral("Не удалось обновить устройсвто!\nПроверьте настройки сети и попробуйте снова.");
+const QString kTelnetText =
+    QStringLiteral("Не удалось запустить telnet-клиент\nНеобходимо закрыть аналогичные программы");
+const QString kStallText =
+    QStringLiteral("Не удалось обновить устройсвто!\nПроверьте настройки сети и попробуйте снова.");
 
 // The boxes of the enabling, passed on, the last error kept: a run that ends there ends with it.
 class KeepingSink : public DialogSink

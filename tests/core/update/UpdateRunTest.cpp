@@ -78,12 +78,12 @@ public:
     UpdateRun& Run()
     {
         if (!run)
-            run = std::make_unique<UpdateRun>(
-                UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer},
-                [this](const UpdateOutcome& o) {
-                    ++ends;
-                    outcome = o;
-                });
+            run =
+                std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer},
+                                            [this](const UpdateOutcome& o) {
+                                                ++ends;
+                                                outcome = o;
+                                            });
         return *run;
     }
 
@@ -196,8 +196,7 @@ TEST_F(UpdateRunTest, RevBRunsFromPackagesToRebootedTerminal)
     EXPECT_EQ(telnet.sent.value(1), QByteArray("lemonpie\n"));
     EXPECT_EQ(udp.bound, 50100);
     Say("\r\n > ");
-    EXPECT_EQ(telnet.sent.value(2),
-              QByteArray("tftp -g -t i -f kma-rg-revb-r3.14.2.22.fw.bin 192.168.0.2 50100\r\n"));
+    EXPECT_EQ(telnet.sent.value(2), QByteArray("tftp -g -t i -f kma-rg-revb-r3.14.2.22.fw.bin 192.168.0.2 50100\r\n"));
 
     QFile image(firmware.filePath(QStringLiteral("firmwarekmarevb")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
@@ -217,11 +216,11 @@ TEST_F(UpdateRunTest, RevBRunsFromPackagesToRebootedTerminal)
     ASSERT_EQ(ends, 1);
     EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
     EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(u'\n').toStdString();
-    EXPECT_EQ(Run().Stages(), (QStringList{QStringLiteral("Извлечение файла...."), QStringLiteral("Подключаемся по Telnet"),
-                                           QStringLiteral("Загрузка ПО на устройство..."),
-                                           QStringLiteral("Загружен файл ") + kRevBFile, QStringLiteral("ПО загружено."),
-                                           QStringLiteral("Устройство перезагружается. Ожидайте ..."),
-                                           QStringLiteral("Устройство перезагружено")}));
+    EXPECT_EQ(Run().Stages(),
+              (QStringList{QStringLiteral("Извлечение файла...."), QStringLiteral("Подключаемся по Telnet"),
+                           QStringLiteral("Загрузка ПО на устройство..."), QStringLiteral("Загружен файл ") + kRevBFile,
+                           QStringLiteral("ПО загружено."), QStringLiteral("Устройство перезагружается. Ожидайте ..."),
+                           QStringLiteral("Устройство перезагружено")}));
     EXPECT_TRUE(host.next.Visible);
     EXPECT_EQ(session.NavLinks[Pages::Identification].Next, (NavLink{true, Pages::PortRoles}));
     EXPECT_FALSE(view.visible);
@@ -303,7 +302,8 @@ TEST_F(UpdateRunTest, FailedResetIsToldAndTheWaitGoesOn)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 2, true);
     web.Page(QStringLiteral("/defaultsettings.html"), QStringLiteral("var sessionKey='123456789';"));
-    web.replies[QStringLiteral("/restoreinfo.cgi?sessionKey=123456789")] = {FakeWebClient::Reply::Kind::Socket, {}, 104};
+    web.replies[QStringLiteral("/restoreinfo.cgi?sessionKey=123456789")] = {
+        FakeWebClient::Reply::Kind::Socket, {}, 104};
     RevBUpToLoaded();
     Say(" > ");
     Pass(240000);
@@ -331,7 +331,8 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
         t.Fetch(QStringLiteral("firmware.tgz"));
     };
     const std::vector<Case> cases = {
-        {"telnet never opens", revB,
+        {"telnet never opens",
+         revB,
          [](UpdateRunTest& t) {
              for (int i = 0; i < 4; ++i) {
                  t.Run().OnTelnetError(TelnetErrorKind::Connect, 111);
@@ -341,11 +342,15 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
          },
          {kTelnetBox}},
         {"telnet connection attempts time out", revB, [](UpdateRunTest& t) { t.Pass(4 * 60000); }, {kTelnetBox}},
-        {"console never speaks", revB, [](UpdateRunTest& t) {
+        {"console never speaks",
+         revB,
+         [](UpdateRunTest& t) {
              t.Connect();
              t.Pass(60000);
-         }, {kStallBox}},
-        {"connection keeps dropping", revB,
+         },
+         {kStallBox}},
+        {"connection keeps dropping",
+         revB,
          [](UpdateRunTest& t) {
              for (int i = 0; i < 4; ++i) {
                  t.Connect();
@@ -353,7 +358,8 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              }
          },
          {kTelnetBox}},
-        {"no TFTP port binds", revB,
+        {"no TFTP port binds",
+         revB,
          [](UpdateRunTest& t) {
              t.udp.takeAll = true;
              for (int i = 0; i < 4; ++i) {
@@ -364,14 +370,16 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              EXPECT_EQ(t.udp.binds.size(), 40);
          },
          {kTelnetBox}},
-        {"rev.B tftp timeout", revB,
+        {"rev.B tftp timeout",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Say("tftp: timeout\r\n > ");
              EXPECT_EQ(t.view.status, QStringLiteral("Ошибка: Не удалось загрузить файлы по TFTP"));
          },
          {QStringLiteral("Ошибка загрузки по TFTP: Не удалось загрузить файлы по TFTP.")}},
-        {"client stops acknowledging", revB,
+        {"client stops acknowledging",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Run().OnDatagram(Rrq(kRevBFile), kClient);
@@ -379,20 +387,23 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              EXPECT_EQ(t.udp.sent.size(), 5) << "the block and four resends";
          },
          {kTftpBox}},
-        {"file not served", revB,
+        {"file not served",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Run().OnDatagram(Rrq(QStringLiteral("../etc/passwd")), kClient);
          },
          {QStringLiteral("Ошибка обновления: Файл обновления не найден"),
           QStringLiteral("AutoUpdateKmaKmb: ") + QDir(QDir::tempPath()).filePath(QStringLiteral("X"))}},
-        {"stall after the command", revB,
+        {"stall after the command",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Pass(60000);
          },
          {kStallBox}},
-        {"loader silent after the transfer", revB,
+        {"loader silent after the transfer",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Fetch(kRevBFile);
@@ -401,19 +412,22 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              t.Pass(60000);
          },
          {kStallBox}},
-        {"unpack error", kma,
+        {"unpack error",
+         kma,
          [&](UpdateRunTest& t) {
              openWrtFetched(t);
              t.Say("Error unpacking firmware, upgrade aborted\r\n");
          },
          {kTftpBox}},
-        {"incorrect CRC", kma,
+        {"incorrect CRC",
+         kma,
          [&](UpdateRunTest& t) {
              openWrtFetched(t);
              t.Say("Incorrect CRC\r\nroot@OpenWrt:~# ");
          },
          {QStringLiteral("Ошибка обновления: Incorrect CRC")}},
-        {"flash fails after it began", kma,
+        {"flash fails after it began",
+         kma,
          [&](UpdateRunTest& t) {
              openWrtFetched(t);
              t.Say("Upgrading firmware\r\n");
@@ -425,14 +439,16 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              EXPECT_FALSE(t.Run().Stages().contains(QStringLiteral("Устройство перезагружено")));
          },
          {QStringLiteral("Ошибка обновления: stage 1: Error upgrading firmware")}},
-        {"flash stalls", kma,
+        {"flash stalls",
+         kma,
          [&](UpdateRunTest& t) {
              openWrtFetched(t);
              t.Say("Upgrading firmware\r\n");
              t.Pass(60000);
          },
          {kStallBox}},
-        {"login refused", revB,
+        {"login refused",
+         revB,
          [](UpdateRunTest& t) {
              t.Connect();
              t.Say("Login: ");
