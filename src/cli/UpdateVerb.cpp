@@ -175,7 +175,9 @@ int UpdateVerb::Run(CliContext& c)
     }
     if (outcome.result != UpdateOutcome::Result::Updated)
         return finish(QStringLiteral("failed"),
-                      outcome.text.isEmpty() ? dialogs.error : outcome.caption + QStringLiteral(": ") + outcome.text,
+                      outcome.text.isEmpty()      ? dialogs.error
+                      : outcome.caption.isEmpty() ? outcome.text
+                                                  : outcome.caption + QStringLiteral(": ") + outcome.text,
                       1);
 
     // The terminal has rebooted: what it runs now is read back as page 5 would read it.
