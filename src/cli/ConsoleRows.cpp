@@ -60,10 +60,14 @@ QString ConsoleRows::State(StatusRow row) const
 {
     const Row& r = rows_[static_cast<int>(row)];
     switch (r.end) {
-    case End::Ok: return QStringLiteral("ok");
-    case End::Failed: return QStringLiteral("failed");
-    case End::Hidden: return QStringLiteral("hidden");
-    case End::None: break;
+    case End::Ok:
+        return QStringLiteral("ok");
+    case End::Failed:
+        return QStringLiteral("failed");
+    case End::Hidden:
+        return QStringLiteral("hidden");
+    case End::None:
+        break;
     }
     return r.text;
 }

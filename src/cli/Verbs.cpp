@@ -1,6 +1,8 @@
 #include "Verbs.h"
 
 #include "AdaptersVerb.h"
+#include "ConfigureVerb.h"
+#include "ChoicesVerb.h"
 #include "IdentifyVerb.h"
 #include "TftpServeVerb.h"
 #include "UpdateVerb.h"
@@ -11,6 +13,8 @@ std::vector<std::unique_ptr<Verb>> AllVerbs()
     // Each verb adds one line here.
     verbs.push_back(std::make_unique<AdaptersVerb>());
     verbs.push_back(std::make_unique<IdentifyVerb>());
+    verbs.push_back(std::make_unique<ConfigureVerb>());
+    verbs.push_back(std::make_unique<ChoicesVerb>());
     verbs.push_back(std::make_unique<TftpServeVerb>());
     verbs.push_back(std::make_unique<UpdateVerb>());
     return verbs;

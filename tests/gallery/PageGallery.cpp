@@ -8,6 +8,7 @@
 #include "TMDialog.h"
 #include "TWizardPage.h"
 #include "session/Session.h"
+#include "session/TDevice.h"
 #include "session/TerminalType.h"
 
 #include <QComboBox>
@@ -53,6 +54,49 @@ int main(int argc, char* argv[])
         PageTour::Show(window, page);
         ok &= save(window, QStringLiteral("page%1").arg(page, 2, 10, QLatin1Char('0')));
     }
+    // The configuration pages per terminal type, entered as on the road: their entry hooks read and write
+    // only the terminal record. Sample choices make the summary show every field.
+    for (const auto& info : TerminalTypes()) {
+        const QString t = info.type;
+        const bool kmb2 = t == DevTypes::Kmb2;
+        PageTour::PickType(window, t);
+        TDevice& d = session.EnsureDevice();
+        d = TDevice();
+        d.HasPhone = !kmb2;
+        d.UseInternet = true;
+        d.HasWifi = !kmb2;
+        d.UseP2p = true;
+        d.Ssid = QStringLiteral("VORNA_") + t;
+        d.WifiSecMode = 3;
+        QString tag = t;
+        tag.replace(QLatin1Char(':'), QLatin1Char('-')).remove(QLatin1Char('.'));
+        auto shot = [&](int page, const QString& suffix) {
+            window.PreviewPage(page);
+            window.Page(page)->Enter(false);
+            ok &= save(window, QStringLiteral("page%1-%2%3").arg(page, 2, 10, QLatin1Char('0')).arg(tag, suffix));
+        };
+        shot(7, QString());
+        shot(8, QString());
+        shot(11, QString());
+        d.PhoneRole = {1, 0};
+        shot(9, QString());
+        shot(10, QStringLiteral("-wifi-off"));
+        d.WifiOn = true;
+        d.WifiSecName = QStringLiteral("WPA2");
+        d.WifiKey = QStringLiteral("Vorna2024key");
+        shot(10, QStringLiteral("-wifi-on"));
+        d.PhoneNumber[0] = QStringLiteral("4951234567");
+        d.PhonePass[0] = QStringLiteral("secret");
+        d.SipDomain = QStringLiteral("sip.vorna.example");
+        d.PppoeLogin = QStringLiteral("ivanov");
+        d.PppoePass = QStringLiteral("password");
+        d.TorrentPortMin = d.TorrentPortMax = QStringLiteral("6881");
+        d.DcTcpPortMax = QStringLiteral("1240");
+        d.DcUdpPortMax = QStringLiteral("1235");
+        d.LanRole = {0, 1, 2, 0};
+        shot(12, QString());
+    }
+
     TAboutBox about(session.Catalogue, &window);
     about.show();
     ok &= save(about, QStringLiteral("about"));

@@ -72,10 +72,12 @@ inline QStringList KmbWifi()
     return {
         QStringLiteral("GET /wlcfg.html"),
         QStringLiteral("GET /wlcfg.wl?wlEnbl=1&wlSsid=Home&wlCountry=RU&wlMaxAssoc=16&wlHide=0&wlAPIsolation=0"
-                       "&wlDisableWme=0&wlEnableWmf=1") + kKey,
+                       "&wlDisableWme=0&wlEnableWmf=1") +
+            kKey,
         QStringLiteral("GET /wlsecurity.html"),
         QStringLiteral("GET /wlsecurity.wl?wlSsidIdx=0&wlAuthMode=psk2&wlWpaPsk=Wk12345678&wlWpaGtkRekey=0"
-                       "&wlWpa=tkip+aes") + kKey,
+                       "&wlWpa=tkip+aes") +
+            kKey,
     };
 }
 
@@ -83,7 +85,8 @@ inline QStringList RevBPorts()
 {
     return {QStringLiteral("GET /pmap.html"),
             QStringLiteral("GET /pmap.cgi?lanGroupCfgList=eth0.0/0|eth1.0/1|eth2.0/3|eth3.0/0|wl0/0|wl0.1/-1|wl0.2/-1"
-                           "|wl0.3/-1") + kKey};
+                           "|wl0.3/-1") +
+                kKey};
 }
 
 inline QStringList RevBPppoe()
@@ -98,7 +101,8 @@ inline QStringList RevBPhones()
     return {QStringLiteral("GET /pmap.html"),
             QStringLiteral("GET /sipsettings/set/?proxy=sip.example&enabled0=1&number0=5551001&auth0=5551001"
                            "&password0=Sp1&password0_changed=1&enabled1=1&number1=5551002&auth1=5551002&password1=Sp2"
-                           "&password1_changed=1") + kKey};
+                           "&password1_changed=1") +
+                kKey};
 }
 
 inline QStringList KmaRg()
@@ -117,7 +121,6 @@ inline QStringList KmaRg()
             QStringLiteral("GET /cgi-bin/webif/user/reboot.sh?reboot=1")};
 }
 
-
 inline QStringList KmbRgUser()
 {
     return QStringList{QStringLiteral("GET /pppsettings/set/?username=abc&password=Pp1")} + KmbForwarding() +
@@ -134,19 +137,20 @@ inline QStringList KmbRgAdmin()
                                           "&pppUserName=abc&pppPassword=Pp1&enblNat_pppoe=1&pppAuthMethod=0"
                                           "&submit=+Apply%2FSave+")} +
            KmbForwarding() +
-           QStringList{QStringLiteral("GET /voicesip_basic.html"),
-                       QStringLiteral("GET /voicesipapply.cmd?currentview=basic&ifName=ppp0.1&localeName0=RUS&domainName0="
-                                      "&dialPlan0=[1-9]xxx|xx%2B*|xx%2B%23|00x.T|011x.T|x%2BT&enblProxy0=on"
-                                      "&proxyAddr0=sip.example&proxyPort0=5060&enblOutbound0=on"
-                                      "&obProxyAddr0=sip.example&obProxyPort0=5060&enblReg0=on"
-                                      "&regAddr0=sip.example&regPort0=5060"
-                                      "&lineEnabled0_0=on&extension0_0=5551001&dispName0_0=5551001"
-                                      "&authName0_0=5551001&password0_0=Sp1&voicePtime0_0=20"
-                                      "&codecList0_0=G.711ALaw,G.729a,G.723.1,G.726_24,G.726_32,G.726_32"
-                                      "&lineEnabled0_1=on&extension0_1=5551002&dispName0_1=5551002"
-                                      "&authName0_1=5551002&password0_1=Sp2&voicePtime0_1=20"
-                                      "&codecList0_1=G.711ALaw,G.729a,G.723.1,G.726_24,G.726_32,G.726_32") +
-                           kKey} +
+           QStringList{
+               QStringLiteral("GET /voicesip_basic.html"),
+               QStringLiteral("GET /voicesipapply.cmd?currentview=basic&ifName=ppp0.1&localeName0=RUS&domainName0="
+                              "&dialPlan0=[1-9]xxx|xx%2B*|xx%2B%23|00x.T|011x.T|x%2BT&enblProxy0=on"
+                              "&proxyAddr0=sip.example&proxyPort0=5060&enblOutbound0=on"
+                              "&obProxyAddr0=sip.example&obProxyPort0=5060&enblReg0=on"
+                              "&regAddr0=sip.example&regPort0=5060"
+                              "&lineEnabled0_0=on&extension0_0=5551001&dispName0_0=5551001"
+                              "&authName0_0=5551001&password0_0=Sp1&voicePtime0_0=20"
+                              "&codecList0_0=G.711ALaw,G.729a,G.723.1,G.726_24,G.726_32,G.726_32"
+                              "&lineEnabled0_1=on&extension0_1=5551002&dispName0_1=5551002"
+                              "&authName0_1=5551002&password0_1=Sp2&voicePtime0_1=20"
+                              "&codecList0_1=G.711ALaw,G.729a,G.723.1,G.726_24,G.726_32,G.726_32") +
+                   kKey} +
            KmbWifi();
 }
 

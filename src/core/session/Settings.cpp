@@ -1,6 +1,7 @@
 #include "session/Settings.h"
 
 #include "session/StartPageLogic.h"
+#include "session/MakerSite.h"
 #include "session/TerminalType.h"
 
 #include <QStringList>
@@ -34,6 +35,12 @@ Settings Settings::FromEnvironment(const QProcessEnvironment& env)
     take("KM_WEB_ADMIN_PASSWORD", s.webAdminPassword);
     take("KM_TELNET_ROOT_PASSWORD", s.telnetRootPassword);
     take("KM_TELNET_ADMIN_PASSWORD", s.telnetAdminPassword);
+    // The help articles live under the maker's site unless given one by one.
+    const QString site = MakerSiteSetting(env);
+    s.helpTorrentUrl = site + QStringLiteral("/help/utorrent-ports.html");
+    s.helpDcUrl = site + QStringLiteral("/help/dcpp-setup.html");
+    take("KM_HELP_UTORRENT_URL", s.helpTorrentUrl);
+    take("KM_HELP_DCPP_URL", s.helpDcUrl);
     flag("KM_USE_ADMIN_ACCOUNT", s.UseAdminAccount);
     flag("KM_USE_USER_ACCOUNT", s.UseUserAccount);
     bool ok = false;

@@ -12,6 +12,7 @@
 //   KM_ADDRESS_<TYPE>                                    terminal address of a type, e.g. KM_ADDRESS_KMB_RG_REV_C
 //   KM_HTTP_PORT                                         port of the terminals' web servers (80)
 //   KM_TELNET_PORT                                       port of the terminals' telnet consoles (23)
+//   KM_HELP_UTORRENT_URL, KM_HELP_DCPP_URL               help articles linked from the P2P ports page
 struct Settings
 {
     QString webUserName = QStringLiteral("user");
@@ -24,6 +25,8 @@ struct Settings
     bool UseUserAccount = true;
     int httpPort = 80;
     int telnetPort = 23;
+    QString helpTorrentUrl = QStringLiteral("http://www.vorna.example/help/utorrent-ports.html");
+    QString helpDcUrl = QStringLiteral("http://www.vorna.example/help/dcpp-setup.html");
     // Terminal address per type string, where it differs from the factory address.
     QMap<QString, QString> typeAddress;
 

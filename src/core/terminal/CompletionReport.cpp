@@ -127,8 +127,8 @@ std::optional<QString> CompletionReport::Fetch(const QString& url, WebClient& we
     return std::nullopt;
 }
 
-std::optional<QString> CompletionReport::Show(Session& session, WebClient& web, DialogSink& dialogs,
-                                              WizardHost& host, const QString& buttonFace)
+std::optional<QString> CompletionReport::Show(Session& session, WebClient& web, DialogSink& dialogs, WizardHost& host,
+                                              const QString& buttonFace)
 {
     const auto choice = ChooseReport(session.DevType, session.KmbFwMajor, session.KmbFwMinor);
     if (!choice)

@@ -18,7 +18,7 @@ public:
     struct Choice
     {
         Kind kind;
-        QString path;  // the status page of a Page report
+        QString path; // the status page of a Page report
         bool operator==(const Choice&) const = default;
     };
     // The report for the type; firmware 2.8 or later means major above 2, or major 2 and minor exactly 8.

@@ -13,7 +13,7 @@ class PlannedWrites
 public:
     struct Write
     {
-        QString method;  // "GET" or "POST"
+        QString method; // "GET" or "POST"
         QString url;
         FormFields fields;
     };

@@ -10,8 +10,7 @@ bool Changes(char16_t c)
 }
 
 // Replaces the value of each parameter of the query whose name passes `pick`.
-template <typename Pick>
-QString ReplaceValues(const QString& url, Pick pick, const QString& replacement)
+template <typename Pick> QString ReplaceValues(const QString& url, Pick pick, const QString& replacement)
 {
     const qsizetype q = url.indexOf(QLatin1Char('?'));
     if (q < 0)
@@ -68,12 +67,13 @@ bool QueryText::IsSecretName(const QString& name)
 
 QString QueryText::MaskSecrets(const QString& url, const QString& replacement)
 {
-    return ReplaceValues(url, [](const QString& name) { return IsSecretName(name); }, replacement);
+    return ReplaceValues(
+        url, [](const QString& name) { return IsSecretName(name); }, replacement);
 }
 
 QString QueryText::ForLog(const QString& url)
 {
-    return ReplaceValues(MaskSecrets(url, QString()),
-                         [](const QString& name) { return name == QLatin1String("sessionKey"); },
-                         QStringLiteral("********"));
+    return ReplaceValues(
+        MaskSecrets(url, QString()), [](const QString& name) { return name == QLatin1String("sessionKey"); },
+        QStringLiteral("********"));
 }

@@ -12,9 +12,12 @@ const QString kSaveAction = QStringLiteral("Сохранить изменени�
 QString PortRole(int role)
 {
     switch (role) {
-    case 1: return QStringLiteral("STB");
-    case 2: return QStringLiteral("VoIP");
-    default: return QStringLiteral("Internet");
+    case 1:
+        return QStringLiteral("STB");
+    case 2:
+        return QStringLiteral("VoIP");
+    default:
+        return QStringLiteral("Internet");
     }
 }
 
@@ -100,7 +103,8 @@ void SaveConfigHandler_KmaRg::saveSoftConfig()
         QString name, proto, min, max, tag;
     };
     const Rule rules[] = {
-        {QStringLiteral("uTorrent"), QStringLiteral("any"), d.TorrentPortMin, d.TorrentPortMax, QStringLiteral("uTorrent")},
+        {QStringLiteral("uTorrent"), QStringLiteral("any"), d.TorrentPortMin, d.TorrentPortMax,
+         QStringLiteral("uTorrent")},
         {QStringLiteral("DC++ TCP"), QStringLiteral("tcp"), d.DcTcpPortMin, d.DcTcpPortMax, QStringLiteral("DC++ TCP")},
         {QStringLiteral("DC++ UDP"), QStringLiteral("udp"), d.DcUdpPortMin, d.DcUdpPortMax, QStringLiteral("DC++ UDP")},
     };
@@ -272,7 +276,9 @@ void SaveConfigHandler_KmaRg::saveWiFiConfig()
         f.append({QStringLiteral("enable_wifi"), QStringLiteral("1")});
     f.append({QStringLiteral("ssid"), d.WifiOn ? d.Ssid : QStringLiteral("NULL")});
     switch (d.WifiSecMode) {
-    case 0: f.append({QStringLiteral("security_opt"), QStringLiteral("0")}); break;
+    case 0:
+        f.append({QStringLiteral("security_opt"), QStringLiteral("0")});
+        break;
     case 1:
         f.append({QStringLiteral("security_opt"), QStringLiteral("wep")});
         f.append({QStringLiteral("wep_key0"), key});

@@ -20,9 +20,12 @@ void DumpPage(const QString& page, const QString& fileName)
 QString SaveConfigHandler_KmaRg_RevB::PortGroup(int role)
 {
     switch (role) {
-    case 1: return QStringLiteral("1");
-    case 2: return QStringLiteral("3");
-    default: return QStringLiteral("0");
+    case 1:
+        return QStringLiteral("1");
+    case 2:
+        return QStringLiteral("3");
+    default:
+        return QStringLiteral("0");
     }
 }
 
@@ -31,7 +34,8 @@ QString SaveConfigHandler_KmaRg_RevB::LanGroups(const std::array<int32_t, 4>& ro
     QString list;
     for (int port = 0; port < 4; ++port)
         list += QStringLiteral("eth%1.0/").arg(port) + PortGroup(roles[port]) + QLatin1Char('|');
-    list += wifiOn ? QStringLiteral("wl0/0|wl0.1/-1|wl0.2/-1|wl0.3/-1") : QStringLiteral("wl0/-1|wl0.1/-1|wl0.2/-1|wl0.3/-1");
+    list += wifiOn ? QStringLiteral("wl0/0|wl0.1/-1|wl0.2/-1|wl0.3/-1")
+                   : QStringLiteral("wl0/-1|wl0.1/-1|wl0.2/-1|wl0.3/-1");
     return list;
 }
 
@@ -144,8 +148,8 @@ void SaveConfigHandler_KmaRg_RevB::savePhoneConfig()
         const QString i = QString::number(n);
         if (d.PhoneRole[n] == 1) {
             const QString number = QueryText::Value(d.PhoneNumber[n]);
-            url += QStringLiteral("&enabled%1=1&number%1=").arg(i) + number + QStringLiteral("&auth%1=").arg(i) + number +
-                   QStringLiteral("&password%1=").arg(i) + QueryText::Value(d.PhonePass[n]);
+            url += QStringLiteral("&enabled%1=1&number%1=").arg(i) + number + QStringLiteral("&auth%1=").arg(i) +
+                   number + QStringLiteral("&password%1=").arg(i) + QueryText::Value(d.PhonePass[n]);
         } else {
             url += QStringLiteral("&enabled%1=&number%1=&auth%1=&password%1=").arg(i);
         }

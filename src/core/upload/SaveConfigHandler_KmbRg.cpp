@@ -191,13 +191,16 @@ void SaveConfigHandler_KmbRg::saveVoiceSipConfig()
         const QString i = QStringLiteral("0_") + QString::number(n);
         const bool used = d.PhoneRole[n] == 1;
         const QString number = used ? QueryText::Value(d.PhoneNumber[n]) : QString();
-        url += QStringLiteral("&lineEnabled") + i + QLatin1Char('=') + (used ? QStringLiteral("on") : QStringLiteral("off"));
+        url += QStringLiteral("&lineEnabled") + i + QLatin1Char('=') +
+               (used ? QStringLiteral("on") : QStringLiteral("off"));
         url += QStringLiteral("&extension") + i + QLatin1Char('=') + number;
         url += QStringLiteral("&dispName") + i + QLatin1Char('=') + number;
         url += QStringLiteral("&authName") + i + QLatin1Char('=') + number;
-        url += QStringLiteral("&password") + i + QLatin1Char('=') + (used ? QueryText::Value(d.PhonePass[n]) : QString());
+        url +=
+            QStringLiteral("&password") + i + QLatin1Char('=') + (used ? QueryText::Value(d.PhonePass[n]) : QString());
         url += QStringLiteral("&voicePtime") + i + QStringLiteral("=20");
-        url += QStringLiteral("&codecList") + i + QStringLiteral("=G.711ALaw,G.729a,G.723.1,G.726_24,G.726_32,G.726_32");
+        url +=
+            QStringLiteral("&codecList") + i + QStringLiteral("=G.711ALaw,G.729a,G.723.1,G.726_24,G.726_32,G.726_32");
     }
     url += QStringLiteral("&sessionKey=") + key;
     PhoneRequest(url);
@@ -207,10 +210,10 @@ void SaveConfigHandler_KmbRg::saveWiFiConfig()
 {
     const TDevice& d = device();
     QString key = Key(QStringLiteral("wlcfg.html"));
-    const QString basic = Url(QStringLiteral("wlcfg.wl?wlEnbl=%1&wlSsid=%2&wlCountry=RU&wlMaxAssoc=16&wlHide=0"
-                                             "&wlAPIsolation=0&wlDisableWme=0&wlEnableWmf=1&sessionKey=%3")
-                                  .arg(d.WifiOn ? QStringLiteral("1") : QStringLiteral("0"), QueryText::Value(d.Ssid),
-                                       key));
+    const QString basic =
+        Url(QStringLiteral("wlcfg.wl?wlEnbl=%1&wlSsid=%2&wlCountry=RU&wlMaxAssoc=16&wlHide=0"
+                           "&wlAPIsolation=0&wlDisableWme=0&wlEnableWmf=1&sessionKey=%3")
+                .arg(d.WifiOn ? QStringLiteral("1") : QStringLiteral("0"), QueryText::Value(d.Ssid), key));
     WriteLog(QueryText::ForLog(basic));
     try {
         SendGet(basic);
@@ -230,7 +233,9 @@ void SaveConfigHandler_KmbRg::saveWiFiConfig()
         const QString k = QueryText::Value(d.WifiKey);
         url += QStringLiteral("wlSsidIdx=0");
         switch (d.WifiSecMode) {
-        case 0: url += QStringLiteral("&wlAuthMode=open&wlWep=disabled"); break;
+        case 0:
+            url += QStringLiteral("&wlAuthMode=open&wlWep=disabled");
+            break;
         case 1:
             url += QStringLiteral("&wlAuthMode=open&wlWep=enabled&wlKeyIndex=1&wlKeys=") + k +
                    QStringLiteral("&wlKeyBit=0&wlKeyIndex=1&wlKeys=mnbvcxzlkjhgf");

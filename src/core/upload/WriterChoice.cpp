@@ -1,9 +1,9 @@
 #include "upload/WriterChoice.h"
 
 #include "session/Session.h"
+#include "upload/SaveConfigHandler_KmaRg.h"
 #include "upload/SaveConfigHandler_Kmb2.h"
 #include "upload/SaveConfigHandler_Kmb2_2_8.h"
-#include "upload/SaveConfigHandler_KmaRg.h"
 #include "upload/SaveConfigHandler_KmbRg_2_8.h"
 #include "upload/UploadContext.h"
 
@@ -19,8 +19,7 @@ struct Row
     std::function<std::unique_ptr<SaveConfigHandler>(UploadContext&)> make;
 };
 
-template <typename T>
-std::unique_ptr<SaveConfigHandler> Make(UploadContext& c)
+template <typename T> std::unique_ptr<SaveConfigHandler> Make(UploadContext& c)
 {
     return std::make_unique<T>(c);
 }

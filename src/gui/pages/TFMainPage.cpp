@@ -72,8 +72,9 @@ void TFMainPage::ChangeButClick()
 void TFMainPage::SyncFromLogic()
 {
     syncing_ = true;
-    for (auto [edit, text] : {std::pair{ui->DevAddr, logic_.DevAddrText()}, std::pair{ui->NetMask, logic_.NetMaskText()},
-                              std::pair{ui->CompAddr, logic_.CompAddrText()}}) {
+    for (auto [edit, text] :
+         {std::pair{ui->DevAddr, logic_.DevAddrText()}, std::pair{ui->NetMask, logic_.NetMaskText()},
+          std::pair{ui->CompAddr, logic_.CompAddrText()}}) {
         if (edit->text() != text)
             edit->setText(text);
         edit->setEnabled(logic_.EditsEnabled());

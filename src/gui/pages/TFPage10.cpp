@@ -1,9 +1,188 @@
 #include "TFPage10.h"
 
+#include "Art.h"
+#include "Dialogs.h"
 #include "PageStyle.h"
+#include "session/Session.h"
+#include "PageContext.h"
+#include "ui_TFPage10.h"
+#include "wizard/ChoiceRules.h"
+#include "wizard/ConfigChoices.h"
+#include "wizard/WifiKeyGenerator.h"
+
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+namespace {
+const QSize kPicture(71, 71);
+
+QString Paragraphs(const QStringList& paragraphs)
+{
+    QString html;
+    for (const QString& p : paragraphs)
+        html += QStringLiteral("<p style=\"margin:0; text-indent:18px\">%1</p>").arg(p.toHtmlEscaped());
+    return html;
+}
+} // namespace
 
 TFPage10::TFPage10(PageContext& context, QWidget* parent)
     : TWizardPage(context, parent)
-    , Label1(PageStyle::AddTitle(this, QStringLiteral("Настройка беспроводной сети Wi-Fi")))
+    , ui(std::make_unique<Ui::TFPage10>())
 {
+    ui->setupUi(this);
+    PageStyle::SetFont(ui->Label1, 16, true);
+    PageStyle::SetFont(ui->LabelInfo, 11, true);
+    ui->LabelInfo->hide();
+    ui->HelpName->setText(
+        Paragraphs({QStringLiteral("Имя сети может содержать цифры, латинские буквы и символы - _ . ! ; , # "
+                                   "(символы не могут стоять первыми)."),
+                    QStringLiteral("Максимальная длина параметра – 32 символа."),
+                    QStringLiteral("При вводе учитывается регистр клавиатуры.")}));
+    ui->HelpMode->setText(
+        Paragraphs({QStringLiteral("Выкл. — не использовать шифрование для передачи данных, "
+                                   "низкий  уровень безопасности, не рекомендуется."),
+                    QStringLiteral("WEP — аутентификация WEP."), QStringLiteral("WPA — только аутентификация WPA."),
+                    QStringLiteral("WPA2 — только аутентификация WPA2 – рекомендуемый тип."),
+                    QStringLiteral("WPA и WPA2 — аутентификация WPA и WPA2.")}));
+    ui->HelpKey->setText(Paragraphs({QStringLiteral("Позволяет получить доступ к зашифрованной беспроводной сети."),
+                                     QStringLiteral("WEP-ключ – ключ 5 или 13 символов."),
+                                     QStringLiteral("WPA-ключ – ключ из 8-63 символов.")}));
+    ShowWifiState(false);
+
+    connect(ui->BtnOnOff, &QToolButton::clicked, this, &TFPage10::BtnOnOffClick);
+    connect(ui->SecModeBox, &QComboBox::activated, this, &TFPage10::SecModeBoxChange);
+    connect(ui->KeyGenButton, &QPushButton::clicked, this, &TFPage10::KeyGenButtonClick);
+    connect(ui->NameEdit, &QLineEdit::textChanged, this, &TFPage10::UpdateNext);
+    connect(ui->NameEdit, &QLineEdit::editingFinished, this, [this] {
+        ConfigChoices::SsidLeft(ctx.session().EnsureDevice(), ui->NameEdit->text());
+        UpdateNext();
+    });
+    connect(ui->KeyEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        ConfigChoices::WifiKeyChanged(ctx.session().EnsureDevice(), text);
+        UpdateNext();
+    });
+    ui->NameEdit->installEventFilter(this);
+}
+
+TFPage10::~TFPage10() = default;
+
+void TFPage10::ShowWifiState(bool on)
+{
+    ui->Image1->setPixmap(Art::Pixmap(on ? QStringLiteral("wifi_on") : QStringLiteral("wifi_off"), kPicture));
+    ui->BtnOnOff->setIcon(Art::Icon(on ? QStringLiteral("power_on") : QStringLiteral("power_off"), kPicture));
+    ui->BtnOnOff->setToolTip(on ? QStringLiteral("Выключить адаптер") : QStringLiteral("Включить адаптер"));
+    ui->GroupBox5->setTitle(on ? QStringLiteral("Выключить Wi-Fi") : QStringLiteral("Включить Wi-Fi"));
+}
+
+void TFPage10::UpdateNext()
+{
+    ctx.ShowNextButton(
+        ChoiceRules::IsWifiInputValid(ui->SecModeBox->currentIndex(), ui->NameEdit->text(), ui->KeyEdit->text()));
+}
+
+void TFPage10::Enter(bool)
+{
+    const TDevice& device = ctx.session().EnsureDevice();
+    ShowWifiState(device.WifiOn);
+    const QSignalBlocker blockName(ui->NameEdit);
+    const QSignalBlocker blockKey(ui->KeyEdit);
+    const auto look = ConfigChoices::WifiModeLook(device.WifiSecMode);
+    ui->NameEdit->setEnabled(device.WifiOn);
+    ui->SecModeBox->setEnabled(device.WifiOn);
+    ui->KeyEdit->setEnabled(device.WifiOn && look.keyEnabled);
+    ui->KeyGenButton->setEnabled(device.WifiOn && look.keyEnabled);
+    ui->LabelInfo->setVisible(device.WifiOn);
+    if (device.WifiOn) {
+        ui->LabelInfo->setText(look.info);
+        ui->LabelInfo->setStyleSheet(look.infoRed ? QStringLiteral("color: #c62828;") : QString());
+        ui->NameEdit->setText(device.Ssid);
+        ui->SecModeBox->setCurrentIndex(device.WifiSecMode);
+        ui->KeyEdit->setText(device.WifiKey);
+        ctx.ShowNextButton(!ui->NameEdit->text().isEmpty() && !ui->KeyEdit->text().isEmpty());
+    } else {
+        ui->NameEdit->clear();
+        ui->KeyEdit->clear();
+        ui->SecModeBox->setCurrentIndex(-1);
+        ctx.ShowNextButton(true);
+    }
+}
+
+void TFPage10::Leave(bool)
+{
+    ctx.ShowNextButton(true);
+}
+
+void TFPage10::BtnOnOffClick()
+{
+    TDevice& device = ctx.session().EnsureDevice();
+    if (device.WifiOn) {
+        ShowWifiState(false);
+        ui->NameEdit->clear();
+        ui->NameEdit->setEnabled(false);
+        ui->SecModeBox->setCurrentIndex(-1);
+        ui->SecModeBox->setEnabled(false);
+        ui->LabelInfo->hide();
+        ui->KeyEdit->clear(); // empties the key in the record too
+        ui->KeyEdit->setEnabled(false);
+        ui->KeyGenButton->setEnabled(false);
+        ConfigChoices::WifiSwitchedOff(device);
+        ctx.ShowNextButton(true);
+        return;
+    }
+    // Next waits for the user's next change: right after switching on the key is empty.
+    ctx.ShowNextButton(false);
+    ShowWifiState(true);
+    ConfigChoices::WifiSwitchedOn(device);
+    {
+        const QSignalBlocker blockName(ui->NameEdit);
+        const QSignalBlocker blockKey(ui->KeyEdit);
+        ui->NameEdit->setText(device.Ssid);
+        ui->SecModeBox->setCurrentIndex(device.WifiSecMode);
+        ui->KeyEdit->setText(device.WifiKey);
+    }
+    ui->NameEdit->setEnabled(true);
+    ui->SecModeBox->setEnabled(true);
+    const auto look = ConfigChoices::WifiModeLook(device.WifiSecMode);
+    ui->LabelInfo->setText(look.info);
+    ui->LabelInfo->setStyleSheet(look.infoRed ? QStringLiteral("color: #c62828;") : QString());
+    ui->LabelInfo->show();
+    ui->KeyEdit->setEnabled(look.keyEnabled);
+    ui->KeyGenButton->setEnabled(look.keyEnabled);
+}
+
+void TFPage10::SecModeBoxChange(int mode)
+{
+    TDevice& device = ctx.session().EnsureDevice();
+    const auto look = ConfigChoices::WifiModeChosen(device, mode);
+    ui->LabelInfo->setText(look.info);
+    ui->LabelInfo->setStyleSheet(look.infoRed ? QStringLiteral("color: #c62828;") : QString());
+    ui->LabelInfo->show();
+    if (!look.keyEnabled)
+        ui->KeyEdit->clear();
+    ui->KeyEdit->setEnabled(look.keyEnabled);
+    ui->KeyGenButton->setEnabled(look.keyEnabled);
+    UpdateNext();
+}
+
+void TFPage10::KeyGenButtonClick()
+{
+    const QString key = WifiKeyGenerator::GenerateWifiKey(ui->SecModeBox->currentIndex());
+    ui->KeyEdit->setText(key);
+    ConfigChoices::WifiKeyChanged(ctx.session().EnsureDevice(), key);
+}
+
+bool TFPage10::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->NameEdit && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty()) {
+            const int caret =
+                ui->NameEdit->hasSelectedText() ? ui->NameEdit->selectionStart() : ui->NameEdit->cursorPosition();
+            if (!ChoiceRules::WifiNameCharAccepted(text.front(), caret)) {
+                ctx.dialogs().ErrorBox(ChoiceRules::WifiNameErrorCaption, ChoiceRules::WifiNameErrorText);
+                return true; // the character is dropped
+            }
+        }
+    }
+    return TWizardPage::eventFilter(watched, event);
 }

@@ -2,15 +2,32 @@
 
 #include "TWizardPage.h"
 
-class QLabel;
+#include <memory>
 
-// Wizard page 10: the WiFi network.
+namespace Ui {
+class TFPage10;
+}
+
+// Wizard page 10: WiFi on or off and, when on, the network name, the security mode and the access key,
+// with a generator for random keys. Next shows only when the input fits the chosen mode.
 class TFPage10 : public TWizardPage
 {
     Q_OBJECT
 public:
     TFPage10(PageContext& context, QWidget* parent);
+    ~TFPage10() override;
+    void Enter(bool back) override;
+    void Leave(bool back) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* Label1;
+    void BtnOnOffClick();
+    void SecModeBoxChange(int mode);
+    void KeyGenButtonClick();
+    void ShowWifiState(bool on);
+    void UpdateNext();
+
+    std::unique_ptr<Ui::TFPage10> ui;
 };

@@ -1,16 +1,40 @@
 #pragma once
 
 #include "TWizardPage.h"
+#include "wizard/ChoiceRules.h"
 
-class QLabel;
+#include <array>
+#include <memory>
 
-// Wizard page 11: port forwarding for the file-sharing clients uTorrent and DC++.
+class QLineEdit;
+
+namespace Ui {
+class TFPage11;
+}
+
+// Wizard page 11: the port ranges the terminal forwards for uTorrent (TCP and UDP) and DC++ (TCP and UDP
+// apart). Each value is checked while it is typed; a valid minimum is copied into its maximum.
 class TFPage11 : public TWizardPage
 {
     Q_OBJECT
 public:
     TFPage11(PageContext& context, QWidget* parent);
+    ~TFPage11() override;
+    void Enter(bool back) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* Label1;
+    struct Pair
+    {
+        ChoiceRules::PortPair pair;
+        QLineEdit* min;
+        QLineEdit* max;
+    };
+    void MinChanged(const Pair& pair, const QString& text);
+    void MaxChanged(const Pair& pair, const QString& text);
+
+    std::unique_ptr<Ui::TFPage11> ui;
+    std::array<Pair, 3> pairs_{};
 };

@@ -1,16 +1,37 @@
 #pragma once
 
 #include "TWizardPage.h"
+#include "wizard/ConfigChoices.h"
 
-class QLabel;
+#include <array>
+#include <memory>
 
-// Wizard page 7: the role of each LAN and telephone port.
+class QComboBox;
+
+namespace Ui {
+class TFPage7;
+}
+
+// Wizard page 7: the terminal's back panel with a list under each LAN and phone port saying what the
+// port serves. Every change goes straight into the terminal record.
 class TFPage7 : public TWizardPage
 {
     Q_OBJECT
 public:
     TFPage7(PageContext& context, QWidget* parent);
+    ~TFPage7() override;
+    void Enter(bool back) override;
 
 private:
-    QLabel* Label1;
+    // The six lists of a layout in the order phone 1, phone 2, LAN 1 to 4.
+    using Boxes = std::array<QComboBox*, 6>;
+    void ShowLayout(PortLayout layout);
+    static ConfigChoices::PortBoxes Read(const Boxes& boxes);
+    static void Write(const Boxes& boxes, const ConfigChoices::PortBoxes& state);
+
+    std::unique_ptr<Ui::TFPage7> ui;
+    Boxes standardBoxes_{};
+    Boxes revCBoxes_{};
+    Boxes* boxes_ = &standardBoxes_;
+    QString designNotice_;
 };

@@ -1,9 +1,50 @@
 #include "TFPage8.h"
 
 #include "PageStyle.h"
+#include "session/Session.h"
+#include "PageContext.h"
+#include "ui_TFPage8.h"
+#include "wizard/ChoiceRules.h"
+#include "wizard/ConfigChoices.h"
+
+#include <QEvent>
 
 TFPage8::TFPage8(PageContext& context, QWidget* parent)
     : TWizardPage(context, parent)
-    , Label1(PageStyle::AddTitle(this, QStringLiteral("Конфигурация доступа в интернет")))
+    , ui(std::make_unique<Ui::TFPage8>())
 {
+    ui->setupUi(this);
+    PageStyle::SetFont(ui->Label1, 16, true);
+    connect(ui->LoginEdit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { ConfigChoices::PppoeLoginChanged(ctx.session().EnsureDevice(), text); });
+    connect(ui->PassEdit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { ConfigChoices::PppoePassChanged(ctx.session().EnsureDevice(), text); });
+    connect(ui->CBHidePass, &QCheckBox::toggled, this,
+            [this](bool hide) { ui->PassEdit->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
+    ui->LoginEdit->installEventFilter(this);
+    ui->PassEdit->installEventFilter(this);
+}
+
+TFPage8::~TFPage8() = default;
+
+void TFPage8::Enter(bool back)
+{
+    if (!back)
+        ConfigChoices::PppoeShown(ctx.session().EnsureDevice(), ui->LoginEdit->text(), ui->PassEdit->text());
+}
+
+bool TFPage8::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusOut)) {
+        // Only a mouse click takes the placeholder away; Tab leaves it standing.
+        const QString& placeholder =
+            edit == ui->LoginEdit ? ChoiceRules::PppoeLoginPlaceholder : ChoiceRules::PppoePassPlaceholder;
+        const QString text = event->type() == QEvent::MouseButtonPress
+                                 ? ChoiceRules::TextAfterClick(edit->text(), placeholder)
+                                 : ChoiceRules::TextAfterLeave(edit->text(), placeholder);
+        if (text != edit->text())
+            edit->setText(text); // the change writes the record
+    }
+    return TWizardPage::eventFilter(watched, event);
 }

@@ -24,12 +24,16 @@ TEST(CompletionReport, ChoosesThePagePerTypeAndFirmware)
         K kind;
         const char* path;
     } cases[] = {
-        {"KMB-RG", 2, 8, K::Page, "userwaninfo.cmd"},  {"KMB-RG", 3, 0, K::Page, "userwaninfo.cmd"},
-        {"KMB-RG", 2, 9, K::Page, "devinfo.cmd"},      {"KMB-RG", 2, 4, K::Page, "devinfo.cmd"},
-        {"KMB-2", 2, 8, K::Page, "userwaninfo.cmd"},   {"KMB-2", 2, 2, K::Page, "devinfo.cmd"},
+        {"KMB-RG", 2, 8, K::Page, "userwaninfo.cmd"},
+        {"KMB-RG", 3, 0, K::Page, "userwaninfo.cmd"},
+        {"KMB-RG", 2, 9, K::Page, "devinfo.cmd"},
+        {"KMB-RG", 2, 4, K::Page, "devinfo.cmd"},
+        {"KMB-2", 2, 8, K::Page, "userwaninfo.cmd"},
+        {"KMB-2", 2, 2, K::Page, "devinfo.cmd"},
         {"KMA-RG", 2, 8, K::Kma, "cgi-bin/webif/user/info.sh"},
         {"KMA-RG:rev.B", 0, 0, K::Page, "userwaninfo.cmd"},
-        {"KMB-RG:rev.B", 2, 2, K::Page, "userwaninfo.cmd"}, {"KMB-RG:rev.C", 0, 0, K::Page, "userwaninfo.cmd"},
+        {"KMB-RG:rev.B", 2, 2, K::Page, "userwaninfo.cmd"},
+        {"KMB-RG:rev.C", 0, 0, K::Page, "userwaninfo.cmd"},
     };
     for (const Case& c : cases) {
         const auto choice = CompletionReport::ChooseReport(QString::fromLatin1(c.type), c.major, c.minor);
@@ -50,9 +54,9 @@ TEST(CompletionReport, CollectsTheKnownSections)
         {"two sections, others left out",
          "<html>\n<div><h3>Система</h3>\n<p>x</p>\n</div>\n<div><h3>Интернет</h3>\n<p>ppp</p>\n</div>\n"
          "<p>between</p>\n<div><h3><strong>Локальная сеть</strong></h3>\n<p>lan</p>\n</div>\n</html>",
-         "<div><h3>Интернет</h3>\n<p>ppp</p>\n</div>\n<div><h3><strong>Локальная сеть</strong></h3>\n<p>lan</p>\n</div>"},
-        {"a start right after the closing line",
-         "<h3>VoIP</h3>\n</div>\n<h3>STB</h3>\n<p>tv</p>\n</div>",
+         "<div><h3>Интернет</h3>\n<p>ppp</p>\n</div>\n<div><h3><strong>Локальная "
+         "сеть</strong></h3>\n<p>lan</p>\n</div>"},
+        {"a start right after the closing line", "<h3>VoIP</h3>\n</div>\n<h3>STB</h3>\n<p>tv</p>\n</div>",
          "<h3>VoIP</h3>\n</div>\n<h3>STB</h3>\n<p>tv</p>\n</div>"},
         {"no closing line runs to the end",
          "<p>head</p>\n<h3>Программное обеспечение</h3>\n<p>1.2</p>\n  </div>\n<p>tail</p>",
@@ -78,7 +82,6 @@ TEST(CompletionReport, ComposesTheKmaPage)
     EXPECT_EQ(page.at(11), QStringLiteral("<p>s</p>"));
     EXPECT_EQ(page.at(13), QStringLiteral("</html>"));
 }
-
 
 TEST(CompletionReport, ShowWritesTempHtmlOrReportsInTheReportStyle)
 {

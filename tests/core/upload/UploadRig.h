@@ -2,6 +2,7 @@
 
 #include "ManualClock.h"
 #include "RecordingDialogs.h"
+#include "WriterRequests.h"
 #include "session/Session.h"
 #include "terminal/HttpProtocolError.h"
 #include "terminal/SessionWizardHost.h"
@@ -9,13 +10,11 @@
 #include "terminal/WebClient.h"
 #include "upload/StatusRowSink.h"
 #include "upload/UploadContext.h"
-#include "WriterRequests.h"
 
 #include <QMap>
 #include <QStringList>
 #include <map>
 #include <ostream>
-
 
 // A terminal's web server as the writers see it: every key page carries the key "12345678", the
 // PPPoE page names its parameters with the suffix "1", every write is accepted. A request whose target
@@ -44,7 +43,7 @@ public:
     QList<FormFields> posts;
     QList<bool> multipartSeen;
     QMap<QString, int> failures;
-    QMap<QString, QString> pages;  // exact targets with their own page
+    QMap<QString, QString> pages; // exact targets with their own page
     QString pppoePage = QStringLiteral("<input name='pppUsername_1' value=''>\n");
 
 private:
@@ -75,7 +74,7 @@ public:
     {
         QString text;
         bool hidden = false;
-        int icon = -1;  // -1 none, 0 failure, 1 success
+        int icon = -1; // -1 none, 0 failure, 1 success
         bool textVisible = true;
     };
     void SetRowText(StatusRow row, const QString& text) override { rows[row].text = text; }

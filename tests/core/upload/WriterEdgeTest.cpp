@@ -163,7 +163,8 @@ TEST(KmaRgWriter, SocketFailures)
          "Не удалось загрузить информацию о портах", true, 1},
         {"/cgi-bin/webif/user/services-inet.sh", StatusRow::Internet, "failed",
          "Не удалось загрузить информацию о логине/пароле", true, 1},
-        {"/cgi-bin/webif/user/pbx-sip.sh", StatusRow::Phones, "failed", "Не удалось загрузить настройки Domain", true, 1},
+        {"/cgi-bin/webif/user/pbx-sip.sh", StatusRow::Phones, "failed", "Не удалось загрузить настройки Domain", true,
+         1},
         {"/cgi-bin/webif/user/config.sh", StatusRow::Apply, "failed", "Не удалось применить настройки", false, 1},
         {"/cgi-bin/webif/user/reboot.sh", StatusRow::Reboot, "failed", "Не удалось перезагрузить устройство", true, 0},
     };
@@ -336,12 +337,8 @@ TEST(QueryText, EncodesOnlyWhatWouldChangeTheQuery)
         const char* value;
         const char* sent;
     } cases[] = {
-        {"plain.Value-1_x", "plain.Value-1_x"},
-        {"a&b=c", "a%26b%3Dc"},
-        {"50% #1+", "50%25%20%231%2B"},
-        {"дом", "%D0%B4%D0%BE%D0%BC"},
-        {"user@isp", "user@isp"},
-        {"", ""},
+        {"plain.Value-1_x", "plain.Value-1_x"}, {"a&b=c", "a%26b%3Dc"},   {"50% #1+", "50%25%20%231%2B"},
+        {"дом", "%D0%B4%D0%BE%D0%BC"},          {"user@isp", "user@isp"}, {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QueryText::Value(QString::fromUtf8(c.value)), QLatin1String(c.sent)) << c.value;

@@ -1,8 +1,8 @@
 #include "UploadRig.h"
 
+#include "WriterRequests.h"
 #include "upload/UploadRun.h"
 #include "upload/WriterChoice.h"
-#include "WriterRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +72,18 @@ TEST(WriterChoice, FollowsTypeAndFirmwareGeneration)
         int major, minor;
         const char* writer;
     } cases[] = {
-        {"KMB-RG", 2, 8, "SaveConfigHandler_KmbRg_2_8"},  {"KMB-RG", 3, 0, "SaveConfigHandler_KmbRg_2_8"},
-        {"KMB-RG", 2, 9, "SaveConfigHandler_KmbRg"},      {"KMB-RG", 2, 4, "SaveConfigHandler_KmbRg"},
-        {"KMB-2", 2, 8, "SaveConfigHandler_Kmb2_2_8"},    {"KMB-2", 2, 9, "SaveConfigHandler_Kmb2"},
-        {"KMB-RG:rev.B", 2, 2, "SaveConfigHandler_KmbRg_RevB"}, {"KMB-RG:rev.C", 2, 9, "SaveConfigHandler_KmbRg_RevC"},
-        {"KMB-RG:rev.C", 3, 1, "SaveConfigHandler_KmbRg_RevC"}, {"KMA-RG:rev.B", 2, 8, "SaveConfigHandler_KmaRg_RevB"},
-        {"KMA-RG", 3, 0, "SaveConfigHandler_KmaRg"},      {"kma-rg", 0, 0, ""},
+        {"KMB-RG", 2, 8, "SaveConfigHandler_KmbRg_2_8"},
+        {"KMB-RG", 3, 0, "SaveConfigHandler_KmbRg_2_8"},
+        {"KMB-RG", 2, 9, "SaveConfigHandler_KmbRg"},
+        {"KMB-RG", 2, 4, "SaveConfigHandler_KmbRg"},
+        {"KMB-2", 2, 8, "SaveConfigHandler_Kmb2_2_8"},
+        {"KMB-2", 2, 9, "SaveConfigHandler_Kmb2"},
+        {"KMB-RG:rev.B", 2, 2, "SaveConfigHandler_KmbRg_RevB"},
+        {"KMB-RG:rev.C", 2, 9, "SaveConfigHandler_KmbRg_RevC"},
+        {"KMB-RG:rev.C", 3, 1, "SaveConfigHandler_KmbRg_RevC"},
+        {"KMA-RG:rev.B", 2, 8, "SaveConfigHandler_KmaRg_RevB"},
+        {"KMA-RG", 3, 0, "SaveConfigHandler_KmaRg"},
+        {"kma-rg", 0, 0, ""},
         {"KMB-RG:rev.D", 2, 8, ""},
     };
     for (const Case& c : cases)

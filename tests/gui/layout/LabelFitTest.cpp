@@ -121,7 +121,11 @@ QStringList Misfits(QWidget& window)
             option.text = group->title();
             option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
             option.textAlignment = group->alignment();
-            const int need = group->fontMetrics().horizontalAdvance(group->title());
+            // Trailing spaces draw nothing; the style's rectangle may round them away.
+            QString visible = group->title();
+            while (visible.endsWith(QLatin1Char(' ')))
+                visible.chop(1);
+            const int need = group->fontMetrics().horizontalAdvance(visible);
             const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                                QStyle::SC_GroupBoxLabel, group);
             if (title.left() + need > group->width() || title.width() < need)

@@ -6,10 +6,10 @@
 #include "TFPage13.h"
 #include "TMDialog.h"
 
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Pages 13 to 15 in the main window, with a web client that accepts every request.

@@ -56,7 +56,8 @@ struct SimUploadRig
     {
         QStringList out;
         for (const QJsonObject& e : sim->Journal())
-            out << e.value(QStringLiteral("method")).toString() + u' ' + SameKey(e.value(QStringLiteral("target")).toString());
+            out << e.value(QStringLiteral("method")).toString() + u' ' +
+                       SameKey(e.value(QStringLiteral("target")).toString());
         return out;
     }
     // The fields of every form post, as the terminal parsed them.
@@ -71,7 +72,8 @@ struct SimUploadRig
             for (auto it = headers.begin(); it != headers.end(); ++it)
                 if (it.key().compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
                     contentType = it.value().toString().toLatin1();
-            out << SimFormFields::FromMultipart(e.value(QStringLiteral("body")).toString().toLatin1(), contentType).All();
+            out << SimFormFields::FromMultipart(e.value(QStringLiteral("body")).toString().toLatin1(), contentType)
+                       .All();
         }
         return out;
     }
@@ -159,8 +161,9 @@ void ExpectChoicesReadBack(SimUploadRig& rig, const WriterCase& c)
     EXPECT_EQ(wifi.value(QStringLiteral("security")).toString(), QStringLiteral("wpa2"));
     EXPECT_EQ(wifi.value(QStringLiteral("key")).toString(), d.WifiKey);
     if (c.portRoles) {
-        EXPECT_EQ(s.value(QStringLiteral("port_roles")).toArray(),
-                  QJsonArray({QStringLiteral("PC"), QStringLiteral("STB"), QStringLiteral("VoIP"), QStringLiteral("PC")}));
+        EXPECT_EQ(
+            s.value(QStringLiteral("port_roles")).toArray(),
+            QJsonArray({QStringLiteral("PC"), QStringLiteral("STB"), QStringLiteral("VoIP"), QStringLiteral("PC")}));
     }
 
     // What the report page shows.
@@ -274,10 +277,10 @@ TEST(SimWriterFailures, PppoeSuffixMissingOrZero)
 
 TEST(SimWriterFailures, SocketErrorInTheMiddleFailsOnlyItsStep)
 {
-    SimUploadRig kma(QStringLiteral("KMA-RG"), QStringLiteral("4.0.2000"), 0, 0, false,
-                     QJsonObject{{QStringLiteral("faults"),
-                                  QJsonObject{{QStringLiteral("cgi-bin/webif/user/services-inet.sh"),
-                                               QStringLiteral("drop")}}}});
+    SimUploadRig kma(
+        QStringLiteral("KMA-RG"), QStringLiteral("4.0.2000"), 0, 0, false,
+        QJsonObject{{QStringLiteral("faults"),
+                     QJsonObject{{QStringLiteral("cgi-bin/webif/user/services-inet.sh"), QStringLiteral("drop")}}}});
     kma.Run();
     EXPECT_EQ(kma.rows.State(StatusRow::Internet), QStringLiteral("failed"));
     EXPECT_EQ(kma.dialogs.boxes,
@@ -286,8 +289,8 @@ TEST(SimWriterFailures, SocketErrorInTheMiddleFailsOnlyItsStep)
     EXPECT_TRUE(kma.session.ConfigSaved);
 
     SimUploadRig kmb(QStringLiteral("KMB-RG"), QStringLiteral("2.2.1339"), 2, 2, false,
-                     QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("sipsettings/set/"),
-                                                                         QStringLiteral("drop")}}}});
+                     QJsonObject{{QStringLiteral("faults"),
+                                  QJsonObject{{QStringLiteral("sipsettings/set/"), QStringLiteral("drop")}}}});
     kmb.Run();
     EXPECT_EQ(kmb.rows.State(StatusRow::Phones), QStringLiteral("failed"));
     EXPECT_EQ(kmb.rows.State(StatusRow::WiFi), QStringLiteral("ok"));
@@ -347,7 +350,9 @@ TEST(SimDryRun, SendsOnlyReadsAndPlansTheWritesTheRealRunSends)
         const char* type;
         const char* firmware;
         int major, minor;
-    } cases[] = {{"KMA-RG", "4.0.2000", 0, 0}, {"KMB-RG", "2.2.1339", 2, 2}, {"KMB-RG:rev.C", "", 3, 0},
+    } cases[] = {{"KMA-RG", "4.0.2000", 0, 0},
+                 {"KMB-RG", "2.2.1339", 2, 2},
+                 {"KMB-RG:rev.C", "", 3, 0},
                  {"KMB-2", "2.8.4102", 2, 8}};
     for (const auto& c : cases) {
         SimUploadRig dry(QString::fromLatin1(c.type), QString::fromLatin1(c.firmware), c.major, c.minor);
@@ -356,7 +361,8 @@ TEST(SimDryRun, SendsOnlyReadsAndPlansTheWritesTheRealRunSends)
         dry.Run();
         const QStringList reads = dry.Requests();
         for (const QString& r : reads)
-            EXPECT_TRUE(r.startsWith(QLatin1String("GET ")) && !r.contains(QLatin1String("sessionKey="))) << r.toStdString();
+            EXPECT_TRUE(r.startsWith(QLatin1String("GET ")) && !r.contains(QLatin1String("sessionKey=")))
+                << r.toStdString();
         const QJsonObject before = dry.State();
 
         SimUploadRig real(QString::fromLatin1(c.type), QString::fromLatin1(c.firmware), c.major, c.minor);

@@ -1,0 +1,490 @@
+#include "RecordingDialogs.h"
+#include "TMDialog.h"
+#include "TWizardPage.h"
+#include "session/Session.h"
+#include "session/TerminalType.h"
+#include "terminal/ServicePermissions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+class ConfigPagesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Session> session;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TMDialog> window;
+
+    template <typename T> T* On(int page, const char* name)
+    {
+        T* w = window->Page(page)->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s on page %d", name, page);
+        return w;
+    }
+    bool Shown(QWidget* w) { return w->isVisibleTo(window.get()); }
+    bool NextShown() { return window->NextButton()->isVisibleTo(window.get()); }
+    TDevice& Device() { return *session->Device; }
+
+    // The record as identification and the probes leave it, the chain rewired, and page 7 entered.
+    void RoadTo7(const QString& type, bool phone, bool internet, bool wifi, bool p2p, bool portRoles = false)
+    {
+        auto* combo = window->Page(0)->findChild<QComboBox*>(QStringLiteral("ComboBoxDevice"));
+        combo->setCurrentIndex(combo->findText(type));
+        Q_EMIT combo->activated(combo->currentIndex()); // what the user's pick sends
+        window->FMainPage1BtnConfigClick();
+        TDevice& d = session->EnsureDevice();
+        d.HasPhone = phone;
+        d.PhonePorts = phone ? 2 : 0;
+        d.UseInternet = internet;
+        d.HasWifi = wifi;
+        d.UseP2p = p2p;
+        d.UsePortRoles = portRoles;
+        d.Ssid = QStringLiteral("VORNA_") + type;
+        d.WifiSecMode = 3;
+        ChaeckUsageAllPages(*session, *window);
+        // Straight on to page 7 as page 5's Next does, without page 5's identification run.
+        window->GoToPage(7, false);
+    }
+    void Next()
+    {
+        QVERIFY(NextShown());
+        window->BtnNextClick();
+    }
+    void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+    static void Leave(QWidget* w)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w, &out);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        session = std::make_unique<Session>();
+        dialogs.boxes.clear();
+        window = std::make_unique<TMDialog>(*session, &dialogs);
+        QVERIFY(window->FormCreate());
+        window->show();
+    }
+    void cleanup()
+    {
+        window.reset();
+        session.reset();
+    }
+
+    void portRolesLayoutsPerType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("portRoles");
+        QTest::addColumn<QString>("panel");     // picture shown
+        QTest::addColumn<QStringList>("lists"); // lists shown, phone 1, phone 2, LAN 1 to 4
+        QTest::addColumn<QList<int>>("shown");  // their selection
+        QTest::addColumn<QList<bool>>("enabled");
+        QTest::addColumn<QList<int>>("lanRole"); // copied into the record
+        QStringList standard{"PhoneBox0", "PhoneBox1", "LanBox0", "LanBox1", "LanBox2", "LanBox3"};
+        QStringList revC{"PhoneBoxC1", "PhoneBoxC2", "LanBoxC1", "LanBoxC2", "LanBoxC3", "LanBoxC4"};
+        QTest::newRow("KMA-RG") << DevTypes::KmaRg << false << "ImageKmaRevA" << standard
+                                << QList<int>{0, 0, 0, 0, 1, 1} << QList<bool>{true, true, false, true, true, true}
+                                << QList<int>{0, 0, 1, 1};
+        QTest::newRow("KMA-RG:rev.B") << DevTypes::KmaRgRevB << false << "ImageKmaRevA" << standard
+                                      << QList<int>{0, 0, 0, 0, 1, 1}
+                                      << QList<bool>{true, true, false, true, true, true} << QList<int>{0, 0, 1, 1};
+        QTest::newRow("KMB-RG") << DevTypes::KmbRg << false << "ImageKmaRevA" << standard
+                                << QList<int>{0, 0, 0, 0, 0, 0} << QList<bool>{true, true, false, false, false, false}
+                                << QList<int>{0, 0, 1, 1};
+        QTest::newRow("KMB-RG roles") << DevTypes::KmbRg << true << "ImageKmaRevA" << standard
+                                      << QList<int>{0, 0, 0, 0, 1, 1} << QList<bool>{true, true, true, true, true, true}
+                                      << QList<int>{0, 0, 1, 1};
+        QTest::newRow("KMB-RG:rev.B") << DevTypes::KmbRgRevB << false << "ImageKmaRevA" << standard
+                                      << QList<int>{0, 0, 0, 0, 0, 0}
+                                      << QList<bool>{true, true, false, false, false, false} << QList<int>{0, 0, 1, 1};
+        QTest::newRow("KMB-RG:rev.C") << DevTypes::KmbRgRevC << false << "ImageKmbRevC" << revC
+                                      << QList<int>{0, 0, 0, 0, 0, 0}
+                                      << QList<bool>{true, true, false, false, false, false} << QList<int>{0, 0, 0, 0};
+        QTest::newRow("KMB-2") << DevTypes::Kmb2 << false << "ImageKmb2" << QStringList{"LanBox0", "LanBox2"}
+                               << QList<int>{1, 0} << QList<bool>{false, false} << QList<int>{0, 0, 1, 1};
+    }
+    void portRolesLayoutsPerType()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, portRoles);
+        QFETCH(QString, panel);
+        QFETCH(QStringList, lists);
+        QFETCH(QList<int>, shown);
+        QFETCH(QList<bool>, enabled);
+        QFETCH(QList<int>, lanRole);
+        RoadTo7(type, type != DevTypes::Kmb2, true, type != DevTypes::Kmb2, true, portRoles);
+        QCOMPARE(session->CurPage, 7);
+        for (const char* picture : {"ImageKmaRevA", "ImageKmb2", "ImageKmbRevC"})
+            QCOMPARE(Shown(On<QLabel>(7, picture)), panel == QLatin1String(picture));
+        int visibleLists = 0;
+        for (auto* box : window->Page(7)->findChildren<QComboBox*>())
+            visibleLists += Shown(box) ? 1 : 0;
+        QCOMPARE(visibleLists, lists.size());
+        for (qsizetype i = 0; i < lists.size(); ++i) {
+            auto* box = On<QComboBox>(7, lists[i].toLatin1().constData());
+            QVERIFY2(Shown(box), qPrintable(lists[i]));
+            QCOMPARE(box->currentIndex(), shown[i]);
+            QCOMPARE(box->isEnabled(), enabled[i]);
+        }
+        QCOMPARE(QList<int>(Device().LanRole.begin(), Device().LanRole.end()), lanRole);
+        QCOMPARE(Device().DcTcpPortMin, QStringLiteral("1234"));
+        QCOMPARE(Device().DcUdpPortMin, QStringLiteral("1235"));
+        const QString notice = On<QPlainTextEdit>(7, "Memo1")->toPlainText();
+        QCOMPARE(notice.contains(QStringLiteral("но можете сделать это самостоятельно")), type.startsWith(u"KMA"));
+        if (type == DevTypes::Kmb2) {
+            QVERIFY(session->NavLinks[8].Next == (NavLink{true, 11}));
+            QVERIFY(session->NavLinks[11].Back == (NavLink{true, 8}));
+        }
+    }
+
+    void portRoleChangesWriteTheRecordAndBackKeepsThem()
+    {
+        RoadTo7(DevTypes::KmaRg, true, true, true, true);
+        auto* lan4 = On<QComboBox>(7, "LanBox3");
+        auto* phone2 = On<QComboBox>(7, "PhoneBox1");
+        lan4->setFocus();
+        QTest::keyClick(lan4, Qt::Key_Down);   // STB -> VoIP
+        QTest::keyClick(phone2, Qt::Key_Down); // X -> Тел
+        QCOMPARE(Device().LanRole[3], 2);
+        QCOMPARE(Device().PhoneRole[1], 1);
+        Next(); // page 8
+        Device().DcTcpPortMin = QStringLiteral("7");
+        window->BtnReturnClick();
+        QCOMPARE(session->CurPage, 7);
+        QCOMPARE(lan4->currentIndex(), 2);
+        QCOMPARE(Device().DcTcpPortMin, QStringLiteral("7")); // Back copies and resets nothing
+        window->GoToPage(7, false);                           // forward again, as after a new identification
+        QCOMPARE(Device().DcTcpPortMin, QStringLiteral("1234"));
+        QCOMPARE(Device().LanRole[3], 2);
+    }
+
+    void withoutTelephonyThePhoneListsAreOff()
+    {
+        RoadTo7(DevTypes::KmaRg, false, true, true, true);
+        Device().PhoneRole = {1, 1};
+        window->GoToPage(7, false);
+        QVERIFY(!On<QComboBox>(7, "PhoneBox0")->isEnabled());
+        QVERIFY(!On<QComboBox>(7, "PhoneBox1")->isEnabled());
+        QCOMPARE(Device().PhoneRole[0], 1);
+    }
+
+    void loginPlaceholders()
+    {
+        RoadTo7(DevTypes::KmbRg, false, true, false, false);
+        Next();
+        QCOMPARE(session->CurPage, 8);
+        QCOMPARE(Device().PppoeLogin, QStringLiteral("login"));
+        QCOMPARE(Device().PppoePass, QStringLiteral("password"));
+        auto* login = On<QLineEdit>(8, "LoginEdit");
+        auto* pass = On<QLineEdit>(8, "PassEdit");
+        QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(login, &tabIn);
+        QCOMPARE(login->text(), QStringLiteral("login")); // Tab leaves the placeholder
+        QTest::mouseClick(login, Qt::LeftButton);
+        QCOMPARE(login->text(), QString());
+        QCOMPARE(Device().PppoeLogin, QString());
+        Type(login, QStringLiteral("ivanov"));
+        QCOMPARE(Device().PppoeLogin, QStringLiteral("ivanov"));
+        QTest::mouseClick(pass, Qt::LeftButton);
+        QCOMPARE(Device().PppoePass, QString());
+        Leave(pass);
+        QCOMPARE(pass->text(), QStringLiteral("password"));
+        QCOMPARE(Device().PppoePass, QStringLiteral("password"));
+        login->setText(QStringLiteral("login"));
+        QTest::mouseClick(login, Qt::LeftButton); // a typed "login" goes like the placeholder
+        QCOMPARE(Device().PppoeLogin, QString());
+        Leave(login);
+        QCOMPARE(Device().PppoeLogin, QStringLiteral("login"));
+        On<QCheckBox>(8, "CBHidePass")->setChecked(true);
+        QCOMPARE(pass->echoMode(), QLineEdit::Password);
+    }
+
+    void telephonyNextRuleAndResets()
+    {
+        RoadTo7(DevTypes::KmaRg, true, false, false, false);
+        QTest::keyClick(On<QComboBox>(7, "PhoneBox0"), Qt::Key_Down);
+        QTest::keyClick(On<QComboBox>(7, "PhoneBox1"), Qt::Key_Down);
+        Device().SipDomain = QStringLiteral("old");
+        Next();
+        QCOMPARE(session->CurPage, 9);
+        QCOMPARE(On<QGroupBox>(9, "Phone1")->title(), QStringLiteral("Phone 0"));
+        QVERIFY(!NextShown());
+        auto* domain = On<QLineEdit>(9, "DomainEdit");
+        QCOMPARE(domain->text(), QStringLiteral("old"));
+        const char* fields[] = {"NumPhone0Edit", "Pass0Edit", "NumPhone1Edit", "Pass1Edit"};
+        for (const char* f : fields) {
+            Type(On<QLineEdit>(9, f), QStringLiteral("12"));
+            QVERIFY2(NextShown() == (f == fields[3]), f);
+        }
+        QCOMPARE(Device().PhoneNumber[1], QStringLiteral("12"));
+        Type(On<QLineEdit>(9, "NumPhone0Edit"), QStringLiteral("ab3")); // digits only
+        QCOMPARE(Device().PhoneNumber[0], QStringLiteral("123"));
+        domain->clear();
+        QVERIFY(!NextShown());
+
+        // Port 2 unused: its number becomes "101" and the domain is cleared even though port 1 is used.
+        window->GoToPage(7, true);
+        auto* phone2 = On<QComboBox>(7, "PhoneBox1");
+        QTest::keyClick(phone2, Qt::Key_Up);
+        Device().SipDomain = QStringLiteral("entered");
+        window->GoToPage(9, false);
+        QCOMPARE(Device().PhoneNumber[1], QStringLiteral("101"));
+        QCOMPARE(Device().PhonePass[1], QString());
+        QCOMPARE(Device().SipDomain, QString());
+        QVERIFY(domain->isEnabled());
+        QCOMPARE(domain->text(), QString());
+        QVERIFY(!On<QLineEdit>(9, "NumPhone1Edit")->isEnabled());
+        QVERIFY(!NextShown());
+    }
+
+    void telephonyCaptionsAndNoPortUsed()
+    {
+        RoadTo7(DevTypes::KmbRgRevC, true, false, true, false);
+        Next();
+        QCOMPARE(session->CurPage, 9);
+        QCOMPARE(On<QGroupBox>(9, "Phone1")->title(), QStringLiteral("Phone 1"));
+        QCOMPARE(On<QGroupBox>(9, "Phone2")->title(), QStringLiteral("Phone 2"));
+        QVERIFY(NextShown());
+        QVERIFY(!On<QLineEdit>(9, "DomainEdit")->isEnabled());
+        QCOMPARE(Device().PhoneNumber[0], QStringLiteral("100"));
+    }
+
+    void wifiButtonFiltersAndKeyRules()
+    {
+        RoadTo7(DevTypes::KmbRg, false, false, true, false);
+        Next();
+        QCOMPARE(session->CurPage, 10);
+        QVERIFY(NextShown());
+        auto* name = On<QLineEdit>(10, "NameEdit");
+        auto* mode = On<QComboBox>(10, "SecModeBox");
+        auto* key = On<QLineEdit>(10, "KeyEdit");
+        QVERIFY(!name->isEnabled());
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton);
+        QVERIFY(Device().WifiOn);
+        QCOMPARE(Device().WifiSecName, QStringLiteral("WPA2"));
+        QCOMPARE(name->text(), QStringLiteral("VORNA_KMB-RG"));
+        QCOMPARE(mode->currentIndex(), 3);
+        QCOMPARE(On<QGroupBox>(10, "GroupBox5")->title(), QStringLiteral("Выключить Wi-Fi"));
+        QCOMPARE(On<QLabel>(10, "LabelInfo")->text(), QStringLiteral("Рекомендуемый"));
+        QVERIFY(!NextShown());
+
+        // The name filter: nothing but letters and digits first; "{" and Cyrillic nowhere.
+        name->clear();
+        Type(name, QStringLiteral("#"));
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибка ввода: Недопустимый символ")});
+        Type(name, QStringLiteral("a#,_{"));
+        QKeyEvent cyrillic(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
+        QCoreApplication::sendEvent(name, &cyrillic);
+        QCOMPARE(name->text(), QStringLiteral("a#,_"));
+        QCOMPARE(dialogs.boxes.size(), 3);
+        Leave(name);
+        QCOMPARE(Device().Ssid, QStringLiteral("a#,_"));
+
+        Type(key, QStringLiteral("1234567"));
+        QVERIFY(!NextShown()); // WPA2 takes 8
+        Type(key, QStringLiteral("8"));
+        QVERIFY(NextShown());
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Up); // WPA
+        QTest::keyClick(mode, Qt::Key_Up); // WEP
+        QCOMPARE(Device().WifiSecName, QStringLiteral("WEP"));
+        key->clear();
+        Type(key, QStringLiteral("1234"));
+        QVERIFY(!NextShown());
+        Type(key, QStringLiteral("56"));
+        QVERIFY(NextShown()); // at least 5
+        QTest::mouseClick(On<QPushButton>(10, "KeyGenButton"), Qt::LeftButton);
+        const QString generated = key->text();
+        QCOMPARE(generated.size(), 5);
+        QCOMPARE(Device().WifiKey, generated);
+        QTest::mouseClick(On<QPushButton>(10, "KeyGenButton"), Qt::LeftButton);
+        QVERIFY(key->text() != generated);
+
+        QTest::keyClick(mode, Qt::Key_Up); // Выкл
+        QCOMPARE(Device().WifiKey, QString());
+        QVERIFY(!key->isEnabled());
+        QCOMPARE(On<QLabel>(10, "LabelInfo")->text(), QStringLiteral("Отсутствует"));
+        name->clear();
+        QVERIFY(NextShown()); // no security needs no name
+
+        QTest::keyClick(mode, Qt::Key_Down); // WEP again
+        Type(key, QStringLiteral("abcdef"));
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton);
+        QVERIFY(!Device().WifiOn);
+        QCOMPARE(Device().WifiKey, QString());
+        QCOMPARE(Device().Ssid, QStringLiteral("a#,_"));
+        QCOMPARE(Device().WifiSecMode, 1);
+        QVERIFY(NextShown());
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton);
+        QCOMPARE(name->text(), QStringLiteral("a#,_"));
+        QCOMPARE(mode->currentIndex(), 1);
+        QCOMPARE(key->text(), QString());
+        QVERIFY(!NextShown());
+    }
+
+    void portsCheckedWhileTyping()
+    {
+        RoadTo7(DevTypes::KmaRg, false, false, false, true);
+        Next();
+        QCOMPARE(session->CurPage, 11);
+        auto* tcp = On<QLineEdit>(11, "TcpEdit");
+        auto* tcpMax = On<QLineEdit>(11, "TcpEditMax");
+        QCOMPARE(tcp->text(), QStringLiteral("1234"));
+        QCOMPARE(tcpMax->text(), QStringLiteral("1234"));
+        QCOMPARE(Device().DcUdpPortMax, QStringLiteral("1235"));
+        tcp->clear();
+        Type(tcp, QStringLiteral("5"));
+        QCOMPARE(Device().DcTcpPortMin, QStringLiteral("5"));
+        QCOMPARE(tcpMax->text(), QStringLiteral("5"));
+        Type(tcp, QStringLiteral("0"));
+        QCOMPARE(Device().DcTcpPortMax, QStringLiteral("50"));
+        // Only the main keyboard's digits and Backspace.
+        QTest::keyClick(tcp, Qt::Key_7, Qt::KeypadModifier);
+        QTest::keyClick(tcp, Qt::Key_A);
+        QTest::keyClick(tcp, Qt::Key_Left);
+        QTest::keyClick(tcp, Qt::Key_9);
+        QCOMPARE(tcp->text(), QStringLiteral("509"));
+        QTest::keyClick(tcp, Qt::Key_Backspace);
+        QCOMPARE(tcp->text(), QStringLiteral("50"));
+
+        tcpMax->clear();
+        Type(tcpMax, QStringLiteral("4"));
+        QVERIFY(tcpMax->styleSheet().contains(QStringLiteral("background")));
+        QVERIFY(!NextShown());
+        Type(On<QLineEdit>(11, "UdpEditMax"), QStringLiteral("9"));
+        QVERIFY(NextShown()); // the pair edited last decides
+        tcpMax->clear();
+        Type(tcpMax, QStringLiteral("60"));
+        QVERIFY(tcpMax->styleSheet().isEmpty());
+        QVERIFY(NextShown());
+
+        auto* torrent = On<QLineEdit>(11, "TcpUdpEdit");
+        Type(torrent, QStringLiteral("70000"));
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибочное значение: Неверно задан порт для uTorrent")});
+        QCOMPARE(torrent->text(), QString());
+        QCOMPARE(Device().TorrentPortMin, QString());
+        auto* torrentMax = On<QLineEdit>(11, "TcpUdpEditMax");
+        torrentMax->clear();
+        Type(torrentMax, QStringLiteral("300")); // no minimum yet: kept, Next waits
+        QCOMPARE(Device().TorrentPortMax, QStringLiteral("300"));
+        QVERIFY(!NextShown());
+        Type(torrentMax, QStringLiteral("000"));
+        QCOMPARE(dialogs.boxes.last(), QStringLiteral("Ошибочное значение: Неверно задан MAX порт для uTorrent"));
+        QCOMPARE(Device().TorrentPortMax, QString());
+    }
+
+    void summaryPerType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("labels"); // phone 1, phone 2, LAN 1 to 4; "-" hidden
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("KMA-RG") << DevTypes::KmaRg << QStringList{"Тел", "X", "ПК", "ПК", "STB", "STB"} << "Phone 0";
+        QTest::newRow("KMA-RG:rev.B") << DevTypes::KmaRgRevB << QStringList{"Тел", "X", "ПК", "ПК", "STB", "STB"}
+                                      << "Phone 0";
+        QTest::newRow("KMB-RG") << DevTypes::KmbRg << QStringList{"Тел", "X", " ", " ", " ", " "} << "Phone 0";
+        QTest::newRow("KMB-RG:rev.B") << DevTypes::KmbRgRevB << QStringList{"Тел", "X", " ", " ", " ", " "}
+                                      << "Phone 0";
+        QTest::newRow("KMB-RG:rev.C") << DevTypes::KmbRgRevC << QStringList{"Тел", "X", " ", " ", " ", " "}
+                                      << "Phone 1";
+        QTest::newRow("KMB-2") << DevTypes::Kmb2 << QStringList{"-", "-", " ", "-", " ", "-"} << "Phone 0";
+    }
+    void summaryPerType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, caption);
+        const bool kmb2 = type == DevTypes::Kmb2;
+        RoadTo7(type, !kmb2, true, !kmb2, true);
+        // Walk the chain the way a user does, typing on each page.
+        QList<int> pages{7};
+        if (!kmb2) {
+            auto* phone1 = On<QComboBox>(7, type == DevTypes::KmbRgRevC ? "PhoneBoxC1" : "PhoneBox0");
+            QTest::keyClick(phone1, Qt::Key_Down);
+        }
+        Next();
+        pages << session->CurPage;
+        Type(On<QLineEdit>(8, "LoginEdit"), QStringLiteral("-x")); // appended to the placeholder
+        Next();
+        pages << session->CurPage;
+        if (!kmb2) {
+            Type(On<QLineEdit>(9, "DomainEdit"), QStringLiteral("sip.example"));
+            Type(On<QLineEdit>(9, "NumPhone0Edit"), QStringLiteral("5551"));
+            Type(On<QLineEdit>(9, "Pass0Edit"), QStringLiteral("pw"));
+            Next();
+            pages << session->CurPage;
+            QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton);
+            Type(On<QLineEdit>(10, "KeyEdit"), QStringLiteral("12345678"));
+            Next();
+            pages << session->CurPage;
+        }
+        Type(On<QLineEdit>(11, "TcpUdpEdit"), QStringLiteral("6881"));
+        Next();
+        pages << session->CurPage;
+        QCOMPARE(pages, kmb2 ? QList<int>({7, 8, 11, 12}) : QList<int>({7, 8, 9, 10, 11, 12}));
+
+        const bool revC = type == DevTypes::KmbRgRevC;
+        const QStringList names =
+            revC ? QStringList{"LabelCPh1", "LabelCPh2", "LabelCLan1", "LabelCLan2", "LabelCLan3", "LabelCLan4"}
+                 : QStringList{"Ph0Label", "Ph1Label", "LanP0Label", "LanP1Label", "LanP2Label", "LanP3Label"};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            auto* label = On<QLabel>(12, names[i].toLatin1().constData());
+            QCOMPARE(Shown(label), labels[i] != QLatin1String("-"));
+            if (labels[i] != QLatin1String("-"))
+                QCOMPARE(label->text(), labels[i]);
+        }
+        QCOMPARE(Shown(On<QWidget>(12, "PanelKmbRevC")), revC);
+        QCOMPARE(On<QGroupBox>(12, "GroupPhone0")->title(), caption);
+        QCOMPARE(On<QLineEdit>(12, "LoginEdit")->text(), QStringLiteral("login-x"));
+        QCOMPARE(On<QLineEdit>(12, "TcpUdpEdit")->text(), QStringLiteral("6881..6881"));
+        QCOMPARE(On<QLineEdit>(12, "TcpEdit")->text(), QStringLiteral("1234..1234"));
+        QCOMPARE(On<QLineEdit>(12, "PassEdit")->echoMode(), QLineEdit::Password);
+        if (!kmb2) {
+            QCOMPARE(On<QLineEdit>(12, "NumPhone0Edit")->text(), QStringLiteral("5551"));
+            QVERIFY(!On<QLineEdit>(12, "NumPhone1Edit")->isEnabled());
+            QCOMPARE(On<QLineEdit>(12, "DomainEdit")->text(), QStringLiteral("sip.example"));
+            QCOMPARE(On<QLineEdit>(12, "SecurityName")->text(), QStringLiteral("WPA2"));
+            QCOMPARE(On<QLineEdit>(12, "KeyEdit")->text(), QStringLiteral("12345678"));
+            QVERIFY(On<QLineEdit>(12, "NameEdit")->isEnabled());
+        }
+    }
+
+    void summaryKeepsWifiTextsGreyedWhenOff()
+    {
+        RoadTo7(DevTypes::KmaRg, false, false, true, false);
+        Next();
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton);
+        Type(On<QLineEdit>(10, "KeyEdit"), QStringLiteral("12345678"));
+        Next();
+        QCOMPARE(session->CurPage, 12);
+        auto* name = On<QLineEdit>(12, "NameEdit");
+        QCOMPARE(name->text(), QStringLiteral("VORNA_KMA-RG"));
+        QVERIFY(!Shown(On<QLabel>(12, "Ph0Label"))); // no telephony: hidden, not "X"
+        QCOMPARE(On<QLineEdit>(12, "UdpEdit")->text(), QStringLiteral("1235.."));
+        window->BtnReturnClick();
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton);
+        Next();
+        QVERIFY(!name->isEnabled());
+        QCOMPARE(name->text(), QStringLiteral("VORNA_KMA-RG"));
+    }
+};
+
+QTEST_MAIN(ConfigPagesTest)
+#include "ConfigPagesTest.moc"
