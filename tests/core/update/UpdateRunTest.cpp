@@ -3,6 +3,7 @@
 #include "RecordingDialogs.h"
 #include "UpdateDoubles.h"
 
+#include "diag/Diag.h"
 #include "session/Pages.h"
 #include "session/Session.h"
 #include "terminal/SessionWizardHost.h"
@@ -608,6 +609,32 @@ TEST_F(UpdateRunTest, StopWhileTelnetIsBeingSwitchedOnStartsNothing)
     EXPECT_TRUE(telnet.opens.isEmpty());
     EXPECT_FALSE(AnyPackageLeft());
     EXPECT_EQ(ends, 1);
+}
+
+} // namespace
+
+namespace {
+
+// With logging on, the log tells the dialogue step by step but never holds the telnet password.
+TEST_F(UpdateRunTest, LogNeverHoldsTheTelnetPassword)
+{
+    QTemporaryDir logDir;
+    const DiagState saved = Diag();
+    Diag().LogEnabled = true;
+    Diag().folder = logDir.path();
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+    RevBUpToLoaded();
+    Say(" > ");
+    Pass(120000);
+    Diag() = saved;
+    QFile log(QDir(logDir.path()).filePath(QStringLiteral("Log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("Telnet Send: admin"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Telnet Send: reboot")));
+    EXPECT_FALSE(text.contains(QStringLiteral("lemonpie")));
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
 }
 
 } // namespace
