@@ -1,5 +1,5 @@
-#include "session/SessionGuard.h"
 #include "session/Session.h"
+#include "session/SessionGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -72,50 +72,38 @@ TEST(SessionGuard, CloseAndEndRestoreOnceAndOnlyWhenTheyMay)
         int endSignal;
     };
     const Row rows[] = {
-        {"close after the change",
-         false,
+        {"close after the change", false,
          [](GuardRig& r) {
              r.Change([] {});
              r.guard.Close();
              r.guard.Close();
          },
-         {"change", "change done", "close", "disconnect", "restore eth1"},
-         0},
-        {"close inside the change waits for it",
-         false,
+         {"change", "change done", "close", "disconnect", "restore eth1"}, 0},
+        {"close inside the change waits for it", false,
          [](GuardRig& r) { r.Change([&r] { r.guard.Close(); }); },
-         {"change", "close", "disconnect", "change stopped", "restore eth1"},
-         0},
-        {"signal inside the change ends after it",
-         false,
+         {"change", "close", "disconnect", "change stopped", "restore eth1"}, 0},
+        {"signal inside the change ends after it", false,
          [](GuardRig& r) { r.Change([&r] { r.guard.RequestEnd(15); }); },
-         {"change", "change stopped", "close", "disconnect", "restore eth1", "end 15"},
-         15},
-        {"signal after the change restores at once",
-         false,
+         {"change", "change stopped", "close", "disconnect", "restore eth1", "end 15"}, 15},
+        {"signal after the change restores at once", false,
          [](GuardRig& r) {
              r.Change([] {});
              r.guard.RequestEnd(2);
          },
-         {"change", "change done", "close", "disconnect", "restore eth1", "end 2"},
-         2},
-        {"a written configuration keeps the adapter",
-         true,
+         {"change", "change done", "close", "disconnect", "restore eth1", "end 2"}, 2},
+        {"a written configuration keeps the adapter", true,
          [](GuardRig& r) {
              r.Change([] {});
              r.guard.RequestEnd(15);
          },
-         {"change", "change done", "close", "disconnect", "end 15"},
-         15},
-        {"signal during the restore ends without a second one",
-         false,
+         {"change", "change done", "close", "disconnect", "end 15"}, 15},
+        {"signal during the restore ends without a second one", false,
          [](GuardRig& r) {
              r.Change([] {});
              r.host.duringRestore = [&r] { r.guard.RequestEnd(1); };
              r.guard.Close();
          },
-         {"change", "change done", "close", "disconnect", "restore eth1", "end 1"},
-         1},
+         {"change", "change done", "close", "disconnect", "restore eth1", "end 1"}, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -137,8 +125,8 @@ TEST(SessionGuard, AChangeThatThrowsLeavesTheGuardReady)
     EXPECT_FALSE(rig.guard.Changing());
     rig.session.AdapterChanged = true;
     rig.guard.Close();
-    EXPECT_EQ(rig.host.events,
-              (QStringList{QStringLiteral("close"), QStringLiteral("disconnect"), QStringLiteral("restore eth1")}));
+    EXPECT_EQ(rig.host.events, (QStringList{QStringLiteral("close"), QStringLiteral("disconnect"),
+                                            QStringLiteral("restore eth1")}));
 }
 
 // A long operation that works by events (the update) is told to stop before the close sequence runs,
