@@ -35,8 +35,8 @@ void ConsoleUpdateView::SetProgress(int maximum, int position)
     lastPercent_ = percent;
     constexpr int width = 40;
     const int filled = percent * width / 100;
-    err_ << "\r[" << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char('.')) << "] "
-         << percent << '%';
+    err_ << "\r[" << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char('.')) << "] " << percent
+         << '%';
     err_.flush();
     barShown_ = true;
 }

@@ -103,8 +103,8 @@ int UpdateVerb::Run(CliContext& c)
         return 2;
     }
     QJsonObject report{{QStringLiteral("DevType"), session.DevType}, {QStringLiteral("FwBefore"), QString()},
-                       {QStringLiteral("FwAfter"), QString()},  {QStringLiteral("Stages"), QJsonArray()},
-                       {QStringLiteral("Result"), QString()},   {QStringLiteral("Error"), QString()}};
+                       {QStringLiteral("FwAfter"), QString()},       {QStringLiteral("Stages"), QJsonArray()},
+                       {QStringLiteral("Result"), QString()},        {QStringLiteral("Error"), QString()}};
     const auto finish = [&](const QString& result, const QString& error, int status) {
         report[QStringLiteral("Result")] = result;
         report[QStringLiteral("Error")] = error;
@@ -175,7 +175,10 @@ int UpdateVerb::Run(CliContext& c)
     }
     if (outcome.result != UpdateOutcome::Result::Updated)
         return finish(QStringLiteral("failed"),
-                      outcome.text.isEmpty() ? dialogs.error : outcome.caption + QStringLiteral(": ") + outcome.text, 1);
+                      outcome.text.isEmpty()      ? dialogs.error
+                      : outcome.caption.isEmpty() ? outcome.text
+                                                  : outcome.caption + QStringLiteral(": ") + outcome.text,
+                      1);
 
     // The terminal has rebooted: what it runs now is read back as page 5 would read it.
     const Identified after = Identify(session, web, dialogs, host);

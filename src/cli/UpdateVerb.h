@@ -17,10 +17,7 @@ public:
         return QStringLiteral("Update the firmware of a KMA-RG or KMA-RG:rev.B terminal (identify, flash, read back).");
     }
     QList<QCommandLineOption> Options() const override;
-    QString Example() const override
-    {
-        return QStringLiteral("kmctl update --type KMA-RG:rev.B --yes --json");
-    }
+    QString Example() const override { return QStringLiteral("kmctl update --type KMA-RG:rev.B --yes --json"); }
 
 protected:
     int Run(CliContext& context) override;

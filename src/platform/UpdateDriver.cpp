@@ -172,12 +172,12 @@ UpdateDriver::UpdateDriver(Session& session, WebClient& web, DialogSink& dialogs
     , udp_(std::make_unique<Udp>(this))
     , timer_(std::make_unique<Timer>(clock, this))
 {
-    run_ = std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, *telnet_, *udp_, *timer_},
-                                       [this](const UpdateOutcome& outcome) {
-                                           QMetaObject::invokeMethod(
-                                               this, [this, outcome] { Q_EMIT Finished(outcome); },
-                                               Qt::QueuedConnection);
-                                       });
+    run_ =
+        std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, *telnet_, *udp_, *timer_},
+                                    [this](const UpdateOutcome& outcome) {
+                                        QMetaObject::invokeMethod(
+                                            this, [this, outcome] { Q_EMIT Finished(outcome); }, Qt::QueuedConnection);
+                                    });
     telnet_->run = run_.get();
     udp_->run = run_.get();
     timer_->run = run_.get();

@@ -17,8 +17,10 @@ namespace {
 
 const QString kUpdateError = QStringLiteral("Ошибка обновления");
 const QString kTelnetCaption = QStringLiteral("Ошибка подключения по Telnet");
-const QString kTelnetText = QStringLiteral("Не удалось запустить telnet-клиент\nНеобходимо закрыть аналогичные программы");
-const QString kStallText = QStringLiteral("Не удалось обновить устройсвто!\nПроверьте настройки сети и попробуйте снова.");
+const QString kTelnetText =
+    QStringLiteral("Не удалось запустить telnet-клиент\nНеобходимо закрыть аналогичные программы");
+const QString kStallText =
+    QStringLiteral("Не удалось обновить устройсвто!\nПроверьте настройки сети и попробуйте снова.");
 
 // The boxes of the enabling, passed on, the last error kept: a run that ends there ends with it.
 class KeepingSink : public DialogSink
@@ -56,8 +58,17 @@ public:
         : run_(run)
     {
     }
-    void SetStatus(const QString& text) override { run_.Status(text); }
-    void RebootAccepted() override { run_.RebootAccepted(); }
+    // Nothing more is shown or started once the run was stopped while the requests ran.
+    void SetStatus(const QString& text) override
+    {
+        if (run_.state_ != State::Ended)
+            run_.Status(text);
+    }
+    void RebootAccepted() override
+    {
+        if (run_.state_ != State::Ended)
+            run_.RebootAccepted();
+    }
 
 private:
     UpdateRun& run_;

@@ -39,13 +39,9 @@ TFPage6::TFPage6(PageContext& context, QWidget* parent)
     }
 }
 
-TFPage6::~TFPage6()
-{
-    if (driver_) {
-        ctx.Guard().EndOperation();
-        driver_.reset();
-    }
-}
+// The window's close sequence has stopped a running update before the pages go; the window's own
+// members (the guard among them) are gone by now and are not touched.
+TFPage6::~TFPage6() = default;
 
 void TFPage6::Enter(bool back)
 {

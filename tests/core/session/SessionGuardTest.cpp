@@ -128,3 +128,29 @@ TEST(SessionGuard, AChangeThatThrowsLeavesTheGuardReady)
     EXPECT_EQ(rig.host.events, (QStringList{QStringLiteral("close"), QStringLiteral("disconnect"),
                                             QStringLiteral("restore eth1")}));
 }
+
+// A long operation that works by events (the update) is told to stop before the close sequence runs,
+// by the close box and by a termination signal alike; one that has ended is not.
+TEST(SessionGuard, RunningOperationStopsBeforeTheCloseSequence)
+{
+    for (const bool bySignal : {false, true}) {
+        GuardRig rig;
+        rig.session.AdapterChanged = true;
+        rig.guard.BeginOperation([&] { rig.host.events << QStringLiteral("stop update"); });
+        EXPECT_TRUE(rig.guard.OperationRunning());
+        if (bySignal)
+            rig.guard.RequestEnd(15);
+        else
+            rig.guard.Close();
+        ASSERT_GE(rig.host.events.size(), 2);
+        EXPECT_EQ(rig.host.events.first(), QStringLiteral("stop update"));
+        EXPECT_EQ(rig.host.events.count(QStringLiteral("stop update")), 1);
+        EXPECT_TRUE(rig.host.events.contains(QStringLiteral("restore eth1")));
+        EXPECT_FALSE(rig.guard.OperationRunning());
+    }
+    GuardRig ended;
+    ended.guard.BeginOperation([&] { ended.host.events << QStringLiteral("stop update"); });
+    ended.guard.EndOperation();
+    ended.guard.Close();
+    EXPECT_FALSE(ended.host.events.contains(QStringLiteral("stop update")));
+}

@@ -3,6 +3,7 @@
 #include "RecordingDialogs.h"
 #include "UpdateDoubles.h"
 
+#include "diag/Diag.h"
 #include "session/Pages.h"
 #include "session/Session.h"
 #include "terminal/SessionWizardHost.h"
@@ -78,12 +79,12 @@ public:
     UpdateRun& Run()
     {
         if (!run)
-            run = std::make_unique<UpdateRun>(
-                UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer},
-                [this](const UpdateOutcome& o) {
-                    ++ends;
-                    outcome = o;
-                });
+            run =
+                std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer},
+                                            [this](const UpdateOutcome& o) {
+                                                ++ends;
+                                                outcome = o;
+                                            });
         return *run;
     }
 
@@ -196,8 +197,7 @@ TEST_F(UpdateRunTest, RevBRunsFromPackagesToRebootedTerminal)
     EXPECT_EQ(telnet.sent.value(1), QByteArray("lemonpie\n"));
     EXPECT_EQ(udp.bound, 50100);
     Say("\r\n > ");
-    EXPECT_EQ(telnet.sent.value(2),
-              QByteArray("tftp -g -t i -f kma-rg-revb-r3.14.2.22.fw.bin 192.168.0.2 50100\r\n"));
+    EXPECT_EQ(telnet.sent.value(2), QByteArray("tftp -g -t i -f kma-rg-revb-r3.14.2.22.fw.bin 192.168.0.2 50100\r\n"));
 
     QFile image(firmware.filePath(QStringLiteral("firmwarekmarevb")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
@@ -217,11 +217,11 @@ TEST_F(UpdateRunTest, RevBRunsFromPackagesToRebootedTerminal)
     ASSERT_EQ(ends, 1);
     EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
     EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(u'\n').toStdString();
-    EXPECT_EQ(Run().Stages(), (QStringList{QStringLiteral("Извлечение файла...."), QStringLiteral("Подключаемся по Telnet"),
-                                           QStringLiteral("Загрузка ПО на устройство..."),
-                                           QStringLiteral("Загружен файл ") + kRevBFile, QStringLiteral("ПО загружено."),
-                                           QStringLiteral("Устройство перезагружается. Ожидайте ..."),
-                                           QStringLiteral("Устройство перезагружено")}));
+    EXPECT_EQ(Run().Stages(),
+              (QStringList{QStringLiteral("Извлечение файла...."), QStringLiteral("Подключаемся по Telnet"),
+                           QStringLiteral("Загрузка ПО на устройство..."), QStringLiteral("Загружен файл ") + kRevBFile,
+                           QStringLiteral("ПО загружено."), QStringLiteral("Устройство перезагружается. Ожидайте ..."),
+                           QStringLiteral("Устройство перезагружено")}));
     EXPECT_TRUE(host.next.Visible);
     EXPECT_EQ(session.NavLinks[Pages::Identification].Next, (NavLink{true, Pages::PortRoles}));
     EXPECT_FALSE(view.visible);
@@ -303,7 +303,8 @@ TEST_F(UpdateRunTest, FailedResetIsToldAndTheWaitGoesOn)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 2, true);
     web.Page(QStringLiteral("/defaultsettings.html"), QStringLiteral("var sessionKey='123456789';"));
-    web.replies[QStringLiteral("/restoreinfo.cgi?sessionKey=123456789")] = {FakeWebClient::Reply::Kind::Socket, {}, 104};
+    web.replies[QStringLiteral("/restoreinfo.cgi?sessionKey=123456789")] = {
+        FakeWebClient::Reply::Kind::Socket, {}, 104};
     RevBUpToLoaded();
     Say(" > ");
     Pass(240000);
@@ -331,7 +332,8 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
         t.Fetch(QStringLiteral("firmware.tgz"));
     };
     const std::vector<Case> cases = {
-        {"telnet never opens", revB,
+        {"telnet never opens",
+         revB,
          [](UpdateRunTest& t) {
              for (int i = 0; i < 4; ++i) {
                  t.Run().OnTelnetError(TelnetErrorKind::Connect, 111);
@@ -341,11 +343,15 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
          },
          {kTelnetBox}},
         {"telnet connection attempts time out", revB, [](UpdateRunTest& t) { t.Pass(4 * 60000); }, {kTelnetBox}},
-        {"console never speaks", revB, [](UpdateRunTest& t) {
+        {"console never speaks",
+         revB,
+         [](UpdateRunTest& t) {
              t.Connect();
              t.Pass(60000);
-         }, {kStallBox}},
-        {"connection keeps dropping", revB,
+         },
+         {kStallBox}},
+        {"connection keeps dropping",
+         revB,
          [](UpdateRunTest& t) {
              for (int i = 0; i < 4; ++i) {
                  t.Connect();
@@ -353,7 +359,8 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              }
          },
          {kTelnetBox}},
-        {"no TFTP port binds", revB,
+        {"no TFTP port binds",
+         revB,
          [](UpdateRunTest& t) {
              t.udp.takeAll = true;
              for (int i = 0; i < 4; ++i) {
@@ -364,14 +371,16 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              EXPECT_EQ(t.udp.binds.size(), 40);
          },
          {kTelnetBox}},
-        {"rev.B tftp timeout", revB,
+        {"rev.B tftp timeout",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Say("tftp: timeout\r\n > ");
              EXPECT_EQ(t.view.status, QStringLiteral("Ошибка: Не удалось загрузить файлы по TFTP"));
          },
          {QStringLiteral("Ошибка загрузки по TFTP: Не удалось загрузить файлы по TFTP.")}},
-        {"client stops acknowledging", revB,
+        {"client stops acknowledging",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Run().OnDatagram(Rrq(kRevBFile), kClient);
@@ -379,20 +388,23 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              EXPECT_EQ(t.udp.sent.size(), 5) << "the block and four resends";
          },
          {kTftpBox}},
-        {"file not served", revB,
+        {"file not served",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Run().OnDatagram(Rrq(QStringLiteral("../etc/passwd")), kClient);
          },
          {QStringLiteral("Ошибка обновления: Файл обновления не найден"),
           QStringLiteral("AutoUpdateKmaKmb: ") + QDir(QDir::tempPath()).filePath(QStringLiteral("X"))}},
-        {"stall after the command", revB,
+        {"stall after the command",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Pass(60000);
          },
          {kStallBox}},
-        {"loader silent after the transfer", revB,
+        {"loader silent after the transfer",
+         revB,
          [](UpdateRunTest& t) {
              t.RevBLogin();
              t.Fetch(kRevBFile);
@@ -401,19 +413,22 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              t.Pass(60000);
          },
          {kStallBox}},
-        {"unpack error", kma,
+        {"unpack error",
+         kma,
          [&](UpdateRunTest& t) {
              openWrtFetched(t);
              t.Say("Error unpacking firmware, upgrade aborted\r\n");
          },
          {kTftpBox}},
-        {"incorrect CRC", kma,
+        {"incorrect CRC",
+         kma,
          [&](UpdateRunTest& t) {
              openWrtFetched(t);
              t.Say("Incorrect CRC\r\nroot@OpenWrt:~# ");
          },
          {QStringLiteral("Ошибка обновления: Incorrect CRC")}},
-        {"flash fails after it began", kma,
+        {"flash fails after it began",
+         kma,
          [&](UpdateRunTest& t) {
              openWrtFetched(t);
              t.Say("Upgrading firmware\r\n");
@@ -425,14 +440,16 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
              EXPECT_FALSE(t.Run().Stages().contains(QStringLiteral("Устройство перезагружено")));
          },
          {QStringLiteral("Ошибка обновления: stage 1: Error upgrading firmware")}},
-        {"flash stalls", kma,
+        {"flash stalls",
+         kma,
          [&](UpdateRunTest& t) {
              openWrtFetched(t);
              t.Say("Upgrading firmware\r\n");
              t.Pass(60000);
          },
          {kStallBox}},
-        {"login refused", revB,
+        {"login refused",
+         revB,
          [](UpdateRunTest& t) {
              t.Connect();
              t.Say("Login: ");
@@ -564,6 +581,60 @@ TEST_F(UpdateRunTest, OtherTypesAreNotUpdated)
     EXPECT_EQ(dialogs.boxes,
               QStringList{QStringLiteral("AutoUpdateKmaKmb: Обновление ПО устройств данного типа не поддерживается")});
     EXPECT_TRUE(telnet.opens.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The window closes while the enabling's requests wait (they serve events): the reboot accepted after
+// that starts no wait, and nothing runs on.
+TEST_F(UpdateRunTest, StopWhileTelnetIsBeingSwitchedOnStartsNothing)
+{
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Сетевые сервисы"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/system-netservices.sh"), QStringLiteral("ok"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+    web.onFetch = [this](const QString& target) {
+        if (target.startsWith(QLatin1String("/cgi-bin/webif/user/reboot.sh")))
+            Run().Stop();
+    };
+    Run().Start();
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Stopped);
+    EXPECT_FALSE(timer.at.has_value());
+    EXPECT_FALSE(Run().Stages().contains(QStringLiteral("Перезагружаем")));
+    Pass(300000);
+    EXPECT_TRUE(telnet.opens.isEmpty());
+    EXPECT_FALSE(AnyPackageLeft());
+    EXPECT_EQ(ends, 1);
+}
+
+} // namespace
+
+namespace {
+
+// With logging on, the log tells the dialogue step by step but never holds the telnet password.
+TEST_F(UpdateRunTest, LogNeverHoldsTheTelnetPassword)
+{
+    QTemporaryDir logDir;
+    const DiagState saved = Diag();
+    Diag().LogEnabled = true;
+    Diag().folder = logDir.path();
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+    RevBUpToLoaded();
+    Say(" > ");
+    Pass(120000);
+    Diag() = saved;
+    QFile log(QDir(logDir.path()).filePath(QStringLiteral("Log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("Telnet Send: admin"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Telnet Send: reboot")));
+    EXPECT_FALSE(text.contains(QStringLiteral("lemonpie")));
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
 }
 
 } // namespace

@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SequenceCase{"KMB-RG:rev.B", 0, 0, false, "SaveConfigHandler_KmbRg_RevB", RevBStyle(), 4500},
                     SequenceCase{"KMB-RG:rev.C", 3, 0, false, "SaveConfigHandler_KmbRg_RevC", RevBStyle(), 4500},
                     SequenceCase{"KMB-2", 2, 4, false, "SaveConfigHandler_Kmb2", Kmb2(), 3000},
-                    SequenceCase{"KMB-2", 2, 8, false, "SaveConfigHandler_Kmb2_2_8", Kmb2_28(), 3000}));
+                    SequenceCase{"KMB-2", 2, 8, false, "SaveConfigHandler_Kmb2_2_8", Kmb2_28(), 3000}),
+    [](const testing::TestParamInfo<SequenceCase>& info) {
+        return std::string(info.param.writer) + (info.param.admin ? "_admin" : "");
+    });
 
 TEST(WriterChoice, FollowsTypeAndFirmwareGeneration)
 {

@@ -38,10 +38,10 @@ struct FirmwareFolder
     void Tar(const QString& name, const QStringList& members)
     {
         QProcess tar;
-        tar.start(QStringLiteral("tar"), QStringList{QStringLiteral("--format=ustar"), QStringLiteral("-cf"),
-                                                     dir.filePath(name), QStringLiteral("-C"),
-                                                     dir.filePath(QStringLiteral("src"))} +
-                                             members);
+        tar.start(QStringLiteral("tar"),
+                  QStringList{QStringLiteral("--format=ustar"), QStringLiteral("-cf"), dir.filePath(name),
+                              QStringLiteral("-C"), dir.filePath(QStringLiteral("src"))} +
+                      members);
         ASSERT_TRUE(tar.waitForFinished(10000));
         ASSERT_EQ(tar.exitCode(), 0);
     }

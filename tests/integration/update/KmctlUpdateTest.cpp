@@ -33,12 +33,18 @@ struct KmctlUpdate
         env.remove(QStringLiteral("KM_TIME_SCALE"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(data.path());
-        arguments = QStringList{QStringLiteral("update"),        QStringLiteral("--type"),
-                                type,                            QStringLiteral("--address"),
-                                sim->Address(),                  QStringLiteral("--pc-address"),
-                                QStringLiteral("127.0.0.1"),     QStringLiteral("--firmware-dir"),
-                                firmwareFolder.dir.path(),       QStringLiteral("--time-scale"),
-                                QStringLiteral("0.02"),          QStringLiteral("--json")};
+        arguments = QStringList{QStringLiteral("update"),
+                                QStringLiteral("--type"),
+                                type,
+                                QStringLiteral("--address"),
+                                sim->Address(),
+                                QStringLiteral("--pc-address"),
+                                QStringLiteral("127.0.0.1"),
+                                QStringLiteral("--firmware-dir"),
+                                firmwareFolder.dir.path(),
+                                QStringLiteral("--time-scale"),
+                                QStringLiteral("0.02"),
+                                QStringLiteral("--json")};
     }
     int Run(const QStringList& extra = {})
     {

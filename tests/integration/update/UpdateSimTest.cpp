@@ -165,7 +165,8 @@ TEST(UpdateSim, EveryTerminalFaultEndsWithItsBoxAndNoPackageLeft)
     const QString kma = QStringLiteral("KMA-RG");
     const QString revB = QStringLiteral("KMA-RG:rev.B");
     const auto fault = [](const char* name) {
-        return QJsonObject{{QStringLiteral("lan_telnet"), true}, {QStringLiteral("upgrade_fault"), QString::fromLatin1(name)}};
+        return QJsonObject{{QStringLiteral("lan_telnet"), true},
+                           {QStringLiteral("upgrade_fault"), QString::fromLatin1(name)}};
     };
     const Case cases[] = {
         {"unpack error", kma, fault("unpack_error"),

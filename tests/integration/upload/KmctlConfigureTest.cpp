@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"KMB-RG:rev.C", "", "SaveConfigHandler_KmbRg_RevC", "hidden ok ok ok ok hidden hidden"},
                     TypeCase{"KMB-2", "", "SaveConfigHandler_Kmb2", "hidden ok ok hidden hidden hidden hidden"},
                     TypeCase{"KMB-2", "2.8.4102", "SaveConfigHandler_Kmb2_2_8",
-                             "hidden ok ok hidden hidden hidden hidden"}));
+                             "hidden ok ok hidden hidden hidden hidden"}),
+    [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.writer); });
 
 TEST(KmctlConfigureRun, PrintsEachRowAsItEnds)
 {

@@ -1,0 +1,114 @@
+#include "FakeWebClient.h"
+#include "RecordingDialogs.h"
+#include "SimRunner.h"
+#include "TMDialog.h"
+#include "TWizardPage.h"
+
+#include "RealClock.h"
+#include "session/Navigation.h"
+#include "session/Pages.h"
+#include "session/Session.h"
+#include "session/SessionGuard.h"
+#include "session/TerminalType.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Page 6 against a simulated KMA-RG:rev.B on loopback, 50 times faster than real time.
+class Page6Test : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimRunner> sim;
+    std::unique_ptr<Session> session;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TMDialog> window;
+    QTemporaryDir firmware, work;
+
+    QLabel* LBild() { return window->Page(Pages::Update)->findChild<QLabel*>(QStringLiteral("LBild")); }
+    QProgressBar* ProgressSend()
+    {
+        return window->Page(Pages::Update)->findChild<QProgressBar*>(QStringLiteral("ProgressSend"));
+    }
+    QStringList PackagesLeft() const { return QDir(work.path()).entryList(QDir::Files); }
+
+private Q_SLOTS:
+    void init()
+    {
+        SimOptions o;
+        o.type = DevTypes::KmaRgRevB;
+        o.firmware = QStringLiteral("3.13.5.0");
+        o.address = QStringLiteral("127.0.0.7");
+        o.timeScale = 0.02;
+        // The close comes while the terminal is busy with the image: it never finishes writing it.
+        if (QByteArray(QTest::currentTestFunction()).startsWith("closing"))
+            o.scenario.insert(QStringLiteral("upgrade_fault"), QStringLiteral("flash_stall"));
+        sim = SimRunner::Start(o);
+        SetProgramTimeScale(0.02);
+        QFile image(firmware.filePath(QStringLiteral("firmwarekmarevb")));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write("VRNA" + QByteArray("3.14.2.22").leftJustified(32, '\0') + QByteArray(400000, 'x'));
+        image.close();
+
+        session = std::make_unique<Session>(Settings());
+        session->FirmwareDir = firmware.path();
+        dialogs.boxes.clear();
+        window = std::make_unique<TMDialog>(*session, &dialogs);
+        window->SetDevConnect(std::make_unique<FakeWebClient>());
+        QVERIFY(window->FormCreate());
+        window->show();
+        session->WorkDir = work.path();
+        session->DevType = DevTypes::KmaRgRevB;
+        session->DevAddr = sim->Address();
+        session->my_ip_addr = QStringLiteral("127.0.0.1");
+        session->settings.telnetPort = sim->TelnetPort();
+        session->UpdateMode = true;
+        ApplyUpdateModeLinks(session->NavLinks);
+        session->EnsureDevice().FwMajor = 3;
+        session->Device->FwMinor = 13;
+    }
+    void cleanup()
+    {
+        window.reset();
+        session.reset();
+        sim.reset();
+    }
+
+    void runsToTheRebootedTerminalAndHandsTheWizardBack()
+    {
+        window->GoToPage(Pages::Update, false);
+        QVERIFY(!window->NextButton()->isVisible());
+        QVERIFY(window->Guard().OperationRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(LBild()->text(), QStringLiteral("Устройство перезагружено"), 30000);
+        QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.join(u'\n')));
+        QVERIFY(!ProgressSend()->isVisible());
+        QCOMPARE(session->NavLinks[Pages::Identification].Next, (NavLink{true, Pages::PortRoles}));
+        QCOMPARE(sim->State().value(QStringLiteral("firmware")).toString(), QStringLiteral("3.14.2.22"));
+        QVERIFY(PackagesLeft().isEmpty());
+        QTRY_VERIFY(!window->Guard().OperationRunning());
+    }
+
+    void closingTheWindowStopsTheUpdateAndDeletesThePackages()
+    {
+        window->GoToPage(Pages::Update, false);
+        QTRY_VERIFY_WITH_TIMEOUT(LBild()->text().startsWith(QStringLiteral("Загру")), 20000);
+        QVERIFY(!PackagesLeft().isEmpty());
+        const QString status = LBild()->text();
+        window->close();
+        QVERIFY(PackagesLeft().isEmpty());
+        QVERIFY(!window->Guard().OperationRunning());
+        QVERIFY(dialogs.boxes.isEmpty());
+        // Nothing of the update goes on after the close.
+        QTest::qWait(300);
+        QCOMPARE(LBild()->text(), status);
+    }
+};
+
+QTEST_MAIN(Page6Test)
+#include "Page6Test.moc"
