@@ -111,8 +111,8 @@ int UpdateVerb::Run(CliContext& c)
         if (c.json)
             c.out << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
         else
-            c.out << "Result: " << result << (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')')
-                  << Qt::endl;
+            for (const char* key : {"DevType", "FwBefore", "FwAfter", "Result", "Error"})
+                c.out << key << ": " << report.value(QLatin1String(key)).toString() << Qt::endl;
         return status;
     };
     if (!IsUpdateType(session.DevType))

@@ -136,3 +136,15 @@ TEST(KmctlUpdate, CtrlCMidTransferLeavesNoPackageBehind)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KmctlUpdate, OtherTypesAreNotSupported)
+{
+    KmctlUpdate k(QStringLiteral("KMB-RG"), QStringLiteral("2.2.1339"));
+    EXPECT_EQ(k.Run(), 1);
+    EXPECT_EQ(k.json.value(QStringLiteral("Result")).toString(), QStringLiteral("not supported"));
+    EXPECT_TRUE(k.sim->JournalTargets().isEmpty()) << "nothing was asked of the terminal";
+}
+
+} // namespace
