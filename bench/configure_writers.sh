@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times `kmctl configure` for each configuration writer against kmsim at time scale 1 and prints the
 # time beyond the pauses the writer must make (its 500 ms and 2000 ms pauses, and the 91 s reboot wait
-# of KMA-RG). `kmctl identify` against the same terminal is timed too: what configure takes beyond it
+# of KMA-RG; configure reports their sum as PausedMs). `kmctl identify` against the same terminal is timed too: what configure takes beyond it
 # and beyond the pauses is the writer's own time (start-up, identification and probes are the same in
 # both). Goal: under 50 ms beyond the pauses.
 #   bench/configure_writers.sh [BUILD_DIR]        (default: build)
@@ -37,24 +37,23 @@ DcUdpPortMin=1235
 DcUdpPortMax=1235
 CHOICES
 
-# name type firmware extra-kmctl-options mandated-pause-ms (the KMB 2.8 writers skip the port roles step
-# and its pause: their web account may not set them)
+# name type firmware extra-kmctl-options
 cases=(
-    "KmbRg|KMB-RG|2.2.1339||4000"
-    "KmbRg(admin)|KMB-RG|2.2.1339|--admin-account --no-user-account|4000"
-    "KmaRg_RevB|KMA-RG:rev.B|3.13.5.0||4000"
-    "KmbRg_2_8|KMB-RG|2.8.4102||4000"
-    "KmbRg_RevB|KMB-RG:rev.B|2.8.4102||4000"
-    "KmbRg_RevC|KMB-RG:rev.C|3.0.5120||4000"
-    "Kmb2|KMB-2|2.2.2858||3000"
-    "Kmb2_2_8|KMB-2|2.8.4102||3000"
+    "KmbRg|KMB-RG|2.2.1339|"
+    "KmbRg(admin)|KMB-RG|2.2.1339|--admin-account --no-user-account"
+    "KmaRg_RevB|KMA-RG:rev.B|3.13.5.0|"
+    "KmbRg_2_8|KMB-RG|2.8.4102|"
+    "KmbRg_RevB|KMB-RG:rev.B|2.8.4102|"
+    "KmbRg_RevC|KMB-RG:rev.C|3.0.5120|"
+    "Kmb2|KMB-2|2.2.2858|"
+    "Kmb2_2_8|KMB-2|2.8.4102|"
 )
-[ -n "${KM_BENCH_SKIP_KMA:-}" ] || cases=("KmaRg|KMA-RG|5.0.2||91000" "${cases[@]}")
+[ -n "${KM_BENCH_SKIP_KMA:-}" ] || cases=("KmaRg|KMA-RG|5.0.2|" "${cases[@]}")
 
 printf '%-14s %10s %10s %11s %12s %s\n' writer total_ms pauses_ms identify_ms writer_beyond result
 port=18480
 for c in "${cases[@]}"; do
-    IFS='|' read -r name type firmware extra pauses <<<"$c"
+    IFS='|' read -r name type firmware extra <<<"$c"
     port=$((port + 1))
     "$bin/kmsim" --type "$type" --firmware "$firmware" --address 127.0.0.1 --port "$port" --time-scale 1 \
         >"sim$port.log" 2>&1 &
@@ -70,6 +69,8 @@ for c in "${cases[@]}"; do
     end=$(date +%s%N)
     kill "$sim" 2>/dev/null || true
     wait "$sim" 2>/dev/null || true
+    pauses=$(grep -o '"PausedMs":[0-9]*' "out$port.json" | cut -d: -f2)
+    pauses=${pauses:-0}
     identify=$(((identified - start) / 1000000))
     total=$(((end - identified) / 1000000))
     printf '%-14s %10d %10d %11d %12d %s\n' "$name" "$total" "$pauses" "$identify" "$((total - pauses - identify))" \

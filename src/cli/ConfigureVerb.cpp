@@ -34,6 +34,31 @@ private:
     qint64 now_ = 0;
 };
 
+// Adds up the pauses the writer asks for, so the report can tell them from the time the writing took.
+class CountingClock : public Clock
+{
+public:
+    explicit CountingClock(Clock& inner)
+        : inner_(inner)
+    {
+    }
+    qint64 NowMs() const override { return inner_.NowMs(); }
+    void SleepMs(int ms) override
+    {
+        pausedMs += ms;
+        inner_.SleepMs(ms);
+    }
+    void Interrupt() override
+    {
+        Clock::Interrupt();
+        inner_.Interrupt();
+    }
+    qint64 pausedMs = 0;
+
+private:
+    Clock& inner_;
+};
+
 QJsonArray WritesJson(const PlannedWrites& planned)
 {
     QJsonArray writes;
@@ -104,7 +129,7 @@ int ConfigureVerb::Run(CliContext& c)
 
     ConsoleRows rows(c.json || dryRun ? nullptr : &c.out);
     NoWaitClock noWait;
-    Clock& clock = dryRun ? static_cast<Clock&>(noWait) : static_cast<Clock&>(ProgramClock());
+    CountingClock clock(dryRun ? static_cast<Clock&>(noWait) : static_cast<Clock&>(ProgramClock()));
     PlannedWrites planned;
     UploadContext upload{session, web, c.dialogs, host, rows, clock, dryRun ? &planned : nullptr};
     QString writer;
@@ -142,7 +167,8 @@ int ConfigureVerb::Run(CliContext& c)
     if (c.json) {
         c.out << QJsonDocument(QJsonObject{{QStringLiteral("Writer"), writer},
                                            {QStringLiteral("ConfigSaved"), session.ConfigSaved},
-                                           {QStringLiteral("Rows"), rows.Json()}})
+                                           {QStringLiteral("Rows"), rows.Json()},
+                                           {QStringLiteral("PausedMs"), clock.pausedMs}})
                      .toJson(QJsonDocument::Compact)
               << Qt::endl;
     } else {

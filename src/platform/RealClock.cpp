@@ -28,7 +28,8 @@ void RealClock::SleepMs(int ms)
     if (real <= 0 || interrupted_)
         return;
     QEventLoop loop;
-    QTimer::singleShot(real, &loop, &QEventLoop::quit);
+    // Precise: a coarse timer (Qt's default from 2 s up) may end a pause the terminal needs up to 5 % early.
+    QTimer::singleShot(real, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     sleeping_.append(&loop);
     loop.exec();
     sleeping_.removeOne(&loop);

@@ -95,6 +95,7 @@ struct TypeCase
     const char* firmware;
     const char* writer;
     const char* rows; // Ports Internet FileSharing Phones WiFi Apply Reboot
+    int pausedMs;     // the pauses the writer must make (program time), reboot wait included
 };
 
 class KmctlConfigure : public testing::TestWithParam<TypeCase>
@@ -115,6 +116,7 @@ TEST_P(KmctlConfigure, WritesTheChoicesAndReportsEveryRow)
     for (const char* key : {"Ports", "Internet", "FileSharing", "Phones", "WiFi", "Apply", "Reboot"})
         states << rows.value(QLatin1String(key)).toString();
     EXPECT_EQ(states.join(u' '), QLatin1String(c.rows));
+    EXPECT_EQ(o.value(QStringLiteral("PausedMs")).toInteger(), c.pausedMs);
 
     // Read back from the terminal.
     const QJsonObject s = rig.sim->State();
@@ -135,15 +137,15 @@ TEST_P(KmctlConfigure, WritesTheChoicesAndReportsEveryRow)
 
 INSTANTIATE_TEST_SUITE_P(
     SixTypes, KmctlConfigure,
-    testing::Values(TypeCase{"KMA-RG", "", "SaveConfigHandler_KmaRg", "ok ok ok ok ok ok ok"},
-                    TypeCase{"KMA-RG:rev.B", "", "SaveConfigHandler_KmaRg_RevB", "ok ok ok ok ok hidden hidden"},
-                    TypeCase{"KMB-RG", "", "SaveConfigHandler_KmbRg", "hidden ok ok ok ok hidden hidden"},
-                    TypeCase{"KMB-RG", "2.8.4102", "SaveConfigHandler_KmbRg_2_8", "hidden ok ok ok ok hidden hidden"},
-                    TypeCase{"KMB-RG:rev.B", "", "SaveConfigHandler_KmbRg_RevB", "hidden ok ok ok ok hidden hidden"},
-                    TypeCase{"KMB-RG:rev.C", "", "SaveConfigHandler_KmbRg_RevC", "hidden ok ok ok ok hidden hidden"},
-                    TypeCase{"KMB-2", "", "SaveConfigHandler_Kmb2", "hidden ok ok hidden hidden hidden hidden"},
+    testing::Values(TypeCase{"KMA-RG", "", "SaveConfigHandler_KmaRg", "ok ok ok ok ok ok ok", 91000},
+                    TypeCase{"KMA-RG:rev.B", "", "SaveConfigHandler_KmaRg_RevB", "ok ok ok ok ok hidden hidden", 4000},
+                    TypeCase{"KMB-RG", "", "SaveConfigHandler_KmbRg", "hidden ok ok ok ok hidden hidden", 4000},
+                    TypeCase{"KMB-RG", "2.8.4102", "SaveConfigHandler_KmbRg_2_8", "hidden ok ok ok ok hidden hidden", 4000},
+                    TypeCase{"KMB-RG:rev.B", "", "SaveConfigHandler_KmbRg_RevB", "hidden ok ok ok ok hidden hidden", 4000},
+                    TypeCase{"KMB-RG:rev.C", "", "SaveConfigHandler_KmbRg_RevC", "hidden ok ok ok ok hidden hidden", 4000},
+                    TypeCase{"KMB-2", "", "SaveConfigHandler_Kmb2", "hidden ok ok hidden hidden hidden hidden", 3000},
                     TypeCase{"KMB-2", "2.8.4102", "SaveConfigHandler_Kmb2_2_8",
-                             "hidden ok ok hidden hidden hidden hidden"}),
+                             "hidden ok ok hidden hidden hidden hidden", 3000}),
     [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.writer); });
 
 TEST(KmctlConfigureRun, PrintsEachRowAsItEnds)
