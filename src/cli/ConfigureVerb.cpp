@@ -129,7 +129,8 @@ int ConfigureVerb::Run(CliContext& c)
 
     ConsoleRows rows(c.json || dryRun ? nullptr : &c.out);
     NoWaitClock noWait;
-    CountingClock clock(dryRun ? static_cast<Clock&>(noWait) : static_cast<Clock&>(ProgramClock()));
+    Clock& realClock = dryRun ? static_cast<Clock&>(noWait) : static_cast<Clock&>(ProgramClock());
+    CountingClock clock(realClock);
     PlannedWrites planned;
     UploadContext upload{session, web, c.dialogs, host, rows, clock, dryRun ? &planned : nullptr};
     QString writer;
@@ -143,9 +144,15 @@ int ConfigureVerb::Run(CliContext& c)
     }
     if (rows.rebootWaitStarted && !dryRun && !stopped) {
         RebootWait wait;
-        do
-            clock.SleepMs(1000);
-        while (!wait.Tick());
+        // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus
+        // every tick's own delay.
+        const qint64 start = realClock.NowMs();
+        qint64 ticks = 0;
+        do {
+            ++ticks;
+            realClock.SleepMs(int(qMax<qint64>(0, start + ticks * 1000 - realClock.NowMs())));
+        } while (!wait.Tick());
+        clock.pausedMs += ticks * 1000;
         rows.MarkRow(StatusRow::Reboot, true);
     }
     web.Disconnect();
