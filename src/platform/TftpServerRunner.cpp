@@ -77,6 +77,13 @@ void TftpServerRunner::Close()
     server_.Stop();
 }
 
+QString TftpServerRunner::PeerText(const QHostAddress& sender)
+{
+    bool v4 = false;
+    const quint32 ip4 = sender.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : sender.toString();
+}
+
 void TftpServerRunner::ReadPending()
 {
     // Drain everything waiting: in a fast transfer the next ACK is often there already. The datagram is
@@ -91,10 +98,7 @@ void TftpServerRunner::ReadPending()
             break;
         if (sender != peerAddress_) {
             peerAddress_ = sender;
-            // IPv4 peers of a dual-stack socket come as ::ffff:a.b.c.d; the log and the user want a.b.c.d.
-            bool v4 = false;
-            const quint32 ip4 = sender.toIPv4Address(&v4);
-            peerText_ = v4 ? QHostAddress(ip4).toString() : sender.toString();
+            peerText_ = PeerText(sender);
         }
         TftpOutput out = server_.HandleDatagram(QByteArray::fromRawData(buffer_, int(n)),
                                                 TftpPeer{peerText_, senderPort}, clock_.NowMs());

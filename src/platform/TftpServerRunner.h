@@ -22,6 +22,10 @@ public:
     static constexpr quint16 kPortStep = 10;
     static constexpr quint16 kPortLimit = 50200; // ports 50100, 50110 ... 50190
 
+    // A datagram sender as the server and the log name it: IPv4 peers of a dual-stack socket come as
+    // ::ffff:a.b.c.d, the user wants a.b.c.d.
+    static QString PeerText(const QHostAddress& sender);
+
     TftpServerRunner(TftpServer& server, RealClock& clock, QObject* parent = nullptr);
     ~TftpServerRunner() override;
 

@@ -1,6 +1,7 @@
 #include "UpdateDriver.h"
 
 #include "RealClock.h"
+#include "TftpServerRunner.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -118,9 +119,7 @@ private:
                 break;
             if (sender != peerAddress_) {
                 peerAddress_ = sender;
-                bool v4 = false;
-                const quint32 ip4 = sender.toIPv4Address(&v4);
-                peerText_ = v4 ? QHostAddress(ip4).toString() : sender.toString();
+                peerText_ = TftpServerRunner::PeerText(sender);
             }
             run->OnDatagram(QByteArray::fromRawData(buffer_, int(n)), TftpPeer{peerText_, port});
         }
