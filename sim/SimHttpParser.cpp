@@ -90,11 +90,13 @@ SimHttpParser::Result SimHttpParser::Feed(const QByteArray& data)
 {
     if (state_ != Result::NeedMore)
         return state_;
+    // A head fed a byte at a time is searched only where the new bytes can end it, not from its start each time.
+    const qsizetype scanFrom = qMax<qsizetype>(0, buffer_.size() - 3);
     buffer_.append(data);
     if (!headDone_) {
-        int end = buffer_.indexOf("\r\n\r\n");
+        int end = buffer_.indexOf("\r\n\r\n", scanFrom);
         int sep = 4;
-        const int lfEnd = buffer_.indexOf("\n\n");
+        const int lfEnd = buffer_.indexOf("\n\n", scanFrom);
         if (lfEnd >= 0 && (end < 0 || lfEnd < end)) {
             end = lfEnd;
             sep = 2;
