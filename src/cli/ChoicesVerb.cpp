@@ -3,11 +3,8 @@
 #include "CurlWebClient.h"
 #include "VerbOptions.h"
 #include "session/Session.h"
-#include "terminal/Identification.h"
-#include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
+#include "terminal/Page5Visit.h"
 #include "terminal/SessionWizardHost.h"
-#include "terminal/TerminalContext.h"
 #include "wizard/ChoicesFile.h"
 
 QList<QCommandLineOption> ChoicesVerb::Options() const
@@ -32,17 +29,12 @@ int ChoicesVerb::Execute(CliContext& c)
     }
 
     // What the configuration road runs on entering page 5: identification, then the service probes.
-    ApplyConfigModeLinks(session.NavLinks);
     SessionWizardHost host(session);
-    host.EnterPage(5);
     CurlWebClient web(session);
-    Page5State page;
-    IdentificationState ident;
-    TerminalContext context{session, web, c.dialogs, host, page, ident};
-    Identification identification(context);
-    const auto outcome = identification.ConnectionToDevice(false);
+    Page5Visit visit(session, web, c.dialogs, host);
+    visit.Identify();
     web.Disconnect();
-    if (outcome != Identification::Outcome::VersionFound || !session.Device) {
+    if (!visit.Identified()) {
         c.err << "kmctl choices: the terminal at " << session.DevAddr << " could not be identified" << Qt::endl;
         return 1;
     }

@@ -5,11 +5,8 @@
 #include "RealClock.h"
 #include "VerbOptions.h"
 #include "session/Session.h"
-#include "terminal/Identification.h"
-#include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
+#include "terminal/Page5Visit.h"
 #include "terminal/SessionWizardHost.h"
-#include "terminal/TerminalContext.h"
 #include "upload/PlannedWrites.h"
 #include "upload/QueryText.h"
 #include "upload/UploadContext.h"
@@ -104,15 +101,11 @@ int ConfigureVerb::Run(CliContext& c)
     const bool dryRun = c.parser.isSet(QStringLiteral("dry-run"));
 
     // Page 5 as the configuration road enters it.
-    ApplyConfigModeLinks(session.NavLinks);
     SessionWizardHost host(session);
-    host.EnterPage(5);
     CurlWebClient web(session);
-    Page5State page;
-    IdentificationState ident;
-    TerminalContext terminal{session, web, c.dialogs, host, page, ident};
-    Identification identification(terminal);
-    if (identification.ConnectionToDevice(false) != Identification::Outcome::VersionFound || !session.Device) {
+    Page5Visit visit(session, web, c.dialogs, host);
+    visit.Identify();
+    if (!visit.Identified()) {
         c.err << "kmctl configure: the terminal was not identified" << Qt::endl;
         web.Disconnect();
         return 1;

@@ -8,10 +8,8 @@
 #include "session/TerminalType.h"
 #include "terminal/BudgetExceeded.h"
 #include "terminal/Identification.h"
-#include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
+#include "terminal/Page5Visit.h"
 #include "terminal/SessionWizardHost.h"
-#include "terminal/TerminalContext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,14 +106,6 @@ int IdentifyVerb::Run(CliContext& c)
         c.err << "kmctl identify: the update road is offered for KMA-RG and KMA-RG:rev.B only" << Qt::endl;
         return 2;
     }
-    // The links a mode button leaves, then page 5 entered as GoToPage enters it.
-    if (session.UpdateMode)
-        ApplyUpdateModeLinks(session.NavLinks);
-    else
-        ApplyConfigModeLinks(session.NavLinks);
-    SessionWizardHost host(session);
-    host.EnterPage(Pages::Identification);
-
     int budgetMs = session.settings.identifyBudgetMs;
     if (c.parser.isSet(QStringLiteral("budget"))) {
         bool ok = false;
@@ -130,15 +120,14 @@ int IdentifyVerb::Run(CliContext& c)
     CurlWebClient web(session);
     if (c.guard)
         web.abandon = [guard = c.guard] { return guard->EndRequested(); };
-    Page5State page;
-    IdentificationState ident;
     KeepingDialogs dialogs(c.dialogs);
-    TerminalContext context{session, web, dialogs, host, page, ident};
-    Identification identification(context);
+    // The links a mode button leaves, then page 5 entered as GoToPage enters it.
+    SessionWizardHost host(session);
+    Page5Visit visit(session, web, dialogs, host);
     web.SetBudget(budgetMs);
     Identification::Outcome outcome;
     try {
-        outcome = identification.ConnectionToDevice(false);
+        outcome = visit.Identify();
     } catch (const BudgetExceeded& e) {
         web.Disconnect();
         c.err << "kmctl identify: the terminal " << session.DevAddr << " gave no complete answer within "
@@ -147,7 +136,7 @@ int IdentifyVerb::Run(CliContext& c)
     }
     web.Disconnect();
 
-    QJsonObject facts = Facts(session, page, identification, ident);
+    QJsonObject facts = Facts(session, visit.page, visit.identification, visit.ident);
     // A run that met a failure says which, as its error box did.
     if (!dialogs.error.isEmpty())
         facts.insert(QStringLiteral("Error"), dialogs.error);
@@ -177,10 +166,10 @@ int IdentifyVerb::Run(CliContext& c)
         c.out.flush();
     }
     if (outcome == Identification::Outcome::NoVersion)
-        c.err << "kmctl identify: the terminal's information page " << identification.InfoPath(false)
+        c.err << "kmctl identify: the terminal's information page " << visit.identification.InfoPath(false)
               << " holds no firmware version line" << Qt::endl;
-    for (const ProbeError& e : ident.ProbeErrors)
+    for (const ProbeError& e : visit.ident.ProbeErrors)
         c.err << "kmctl identify: the permission probe could not read " << e.page << ": " << e.error << Qt::endl;
     // A probe that could not read its page leaves answers that are guesses: not a success.
-    return outcome == Identification::Outcome::VersionFound && ident.ProbeErrors.isEmpty() ? 0 : 1;
+    return outcome == Identification::Outcome::VersionFound && visit.ident.ProbeErrors.isEmpty() ? 0 : 1;
 }

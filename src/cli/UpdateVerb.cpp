@@ -13,10 +13,8 @@
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
 #include "terminal/Identification.h"
-#include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
+#include "terminal/Page5Visit.h"
 #include "terminal/SessionWizardHost.h"
-#include "terminal/TerminalContext.h"
 #include "terminal/UpdateDecision.h"
 
 #include <QEventLoop>
@@ -70,24 +68,6 @@ private:
     bool yes_;
 };
 
-struct Identified
-{
-    bool found = false;
-    bool updateOffered = false;
-    QString version;
-};
-
-Identified Identify(Session& session, WebClient& web, DialogSink& dialogs, SessionWizardHost& host)
-{
-    host.EnterPage(Pages::Identification);
-    Page5State page;
-    IdentificationState ident;
-    TerminalContext context{session, web, dialogs, host, page, ident};
-    Identification identification(context);
-    const auto outcome = identification.ConnectionToDevice(false);
-    return {outcome == Identification::Outcome::VersionFound, page.BtnUpdateEnabled, page.VersionText};
-}
-
 } // namespace
 
 QList<QCommandLineOption> UpdateVerb::Options() const
@@ -121,18 +101,19 @@ int UpdateVerb::Run(CliContext& c)
 
     // Update mode: the start page's button, then page 5.
     session.UpdateMode = true;
-    ApplyUpdateModeLinks(session.NavLinks);
     SessionWizardHost host(session);
     CurlWebClient web(session);
     if (c.guard)
         web.abandon = [guard = c.guard] { return guard->EndRequested(); };
     UpdateDialogs dialogs(c.dialogs, c.err, c.parser.isSet(QStringLiteral("yes")));
+    Page5Visit visit(session, web, dialogs, host);
 
-    const Identified before = Identify(session, web, dialogs, host);
-    report[QStringLiteral("FwBefore")] = before.version;
-    if (!before.found)
+    const bool found = visit.Identify() == Identification::Outcome::VersionFound;
+    const QString before = visit.page.VersionText;
+    report[QStringLiteral("FwBefore")] = before;
+    if (!found)
         return finish(QStringLiteral("failed"), dialogs.error, 1);
-    if (!before.updateOffered)
+    if (!visit.page.BtnUpdateEnabled)
         return finish(QStringLiteral("not needed"), QString(), 1);
     if (!UpdateDecision::ConfirmUpdate(session, dialogs)) {
         return finish(QStringLiteral("failed"),
@@ -181,12 +162,13 @@ int UpdateVerb::Run(CliContext& c)
                       1);
 
     // The terminal has rebooted: what it runs now is read back as page 5 would read it.
-    const Identified after = Identify(session, web, dialogs, host);
-    report[QStringLiteral("FwAfter")] = after.version;
+    const bool foundAfter = visit.Identify() == Identification::Outcome::VersionFound;
+    const QString after = visit.page.VersionText;
+    report[QStringLiteral("FwAfter")] = after;
     web.Disconnect();
-    if (!after.found)
+    if (!foundAfter)
         return finish(QStringLiteral("failed"), dialogs.error, 1);
-    if (after.updateOffered && after.version == before.version)
+    if (visit.page.BtnUpdateEnabled && after == before)
         return finish(QStringLiteral("failed"), QStringLiteral("the terminal still runs the firmware it had"), 1);
     return finish(QStringLiteral("updated"), QString(), 0);
 }

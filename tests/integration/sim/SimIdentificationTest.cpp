@@ -4,14 +4,10 @@
 
 #include "RecordingDialogs.h"
 #include "catalogue/FirmwareCatalogue.h"
-#include "session/Navigation.h"
 #include "session/Session.h"
 #include "session/TDevice.h"
-#include "terminal/Identification.h"
-#include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
+#include "terminal/Page5Visit.h"
 #include "terminal/SessionWizardHost.h"
-#include "terminal/TerminalContext.h"
 
 #include "CurlWebClient.h"
 
@@ -70,22 +66,17 @@ TEST_P(SimIdentification, WizardIdentifiesTheSimulatedTerminal)
         session.webUser = QStringLiteral("admin");
         session.webPassword = QStringLiteral("gravy");
     }
-    ApplyConfigModeLinks(session.NavLinks);
     CurlWebClient web(session);
     RecordingDialogs dialogs;
     SessionWizardHost host(session);
-    host.EnterPage(5);
-    Page5State page;
-    IdentificationState ident;
-    TerminalContext context{session, web, dialogs, host, page, ident};
-    Identification id(context);
+    Page5Visit visit(session, web, dialogs, host);
 
-    EXPECT_EQ(id.ConnectionToDevice(), Identification::Outcome::VersionFound);
+    EXPECT_EQ(visit.Identify(), Identification::Outcome::VersionFound);
     EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(session.Device);
-    EXPECT_EQ(page.DevText.toStdString(), c.devText) << sim->JournalTargets().join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(page.VersionText.toStdString(), c.versionText);
-    EXPECT_EQ(id.ProbeClass().toStdString(), c.probe);
+    EXPECT_EQ(visit.page.DevText.toStdString(), c.devText) << sim->JournalTargets().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(visit.page.VersionText.toStdString(), c.versionText);
+    EXPECT_EQ(visit.identification.ProbeClass().toStdString(), c.probe);
     EXPECT_EQ(session.Device->HasPhone, c.hasPhone);
     EXPECT_EQ(session.Device->HasWifi, c.hasWifi);
     EXPECT_EQ(session.Device->UseInternet, c.useInternet);

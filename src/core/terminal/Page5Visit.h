@@ -1,0 +1,42 @@
+#pragma once
+
+#include "terminal/Identification.h"
+#include "terminal/IdentificationState.h"
+#include "terminal/Page5State.h"
+#include "terminal/TerminalContext.h"
+
+class DialogSink;
+class SessionWizardHost;
+class WebClient;
+struct Session;
+
+// Page 5 without the window, as kmctl's verbs enter it: the links the road's mode button leaves (the
+// update road when session.UpdateMode is set), then on each Identify the page entered as GoToPage enters
+// it and identification with its probes. What the page would show, and the flags kept while the same
+// terminal is in hand, stay here for the caller to read.
+class Page5Visit
+{
+public:
+    Page5Visit(Session& session, WebClient& web, DialogSink& dialogs, SessionWizardHost& host);
+    Page5Visit(const Page5Visit&) = delete;
+    Page5Visit& operator=(const Page5Visit&) = delete;
+
+    // May be run again for the same terminal (after an update, to read back what it runs).
+    Identification::Outcome Identify();
+    // The last run read a version and left a terminal record.
+    bool Identified() const;
+
+    Page5State page;
+    IdentificationState ident;
+
+private:
+    Session& session_;
+    SessionWizardHost& host_;
+    TerminalContext context_; // before `identification`, which keeps a reference to it
+
+public:
+    Identification identification{context_};
+
+private:
+    Identification::Outcome outcome_ = Identification::Outcome::FetchFailed;
+};
