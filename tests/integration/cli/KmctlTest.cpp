@@ -1,10 +1,12 @@
+#include "ProcessRun.h"
+
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStringList>
 
 namespace {
 
+// kmctl's own result, its standard output read as text.
 struct KmctlRun
 {
     int status;
@@ -14,10 +16,8 @@ struct KmctlRun
 
 KmctlRun Kmctl(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(KM_BIN_DIR "/kmctl"), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    const ProcessRun r = RunProcess(KmBin("kmctl"), args);
+    return {r.status, r.Out(), r.err};
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The demo's virtual cables: made, used by the wizard's own adapter code, and removed without a trace,
 // also when the demo is interrupted or killed. Root only; the host's adapters, routes and resolver file
 // are compared before and after.
+#include "ProcessRun.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -19,32 +21,6 @@
 
 namespace {
 
-struct Ran
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Ran Exec(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-         int ms = 60000)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Ran r;
-    if (!p.waitForStarted(5000) || !p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished(2000);
-        r.err = QStringLiteral("did not finish");
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 QString ReadFile(const QString& path)
 {
     QFile f(path);
@@ -54,9 +30,9 @@ QString ReadFile(const QString& path)
 // What the host's own network looks like; the demo must leave it exactly so.
 QString HostNetwork()
 {
-    return Exec(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("link")}).out +
-           Exec(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("address")}).out +
-           Exec(QStringLiteral("ip"), {QStringLiteral("route")}).out + ReadFile(QStringLiteral("/etc/resolv.conf"));
+    return RunProcess(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("link")}).Out() +
+           RunProcess(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("address")}).Out() +
+           RunProcess(QStringLiteral("ip"), {QStringLiteral("route")}).Out() + ReadFile(QStringLiteral("/etc/resolv.conf"));
 }
 
 const QStringList Cables = {QStringLiteral("kmarg"),  QStringLiteral("kmargb"), QStringLiteral("kmbrg"),
@@ -67,15 +43,10 @@ class DemoCables : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
+        EnsureCoreApplication();
         if (geteuid() != 0)
             GTEST_SKIP() << "the virtual cables need root";
-        if (Exec(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")}).status != 0)
+        if (RunProcess(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")}).status != 0)
             GTEST_SKIP() << "no network namespaces here";
         prefix = QStringLiteral("kmdt%1").arg(getpid() % 10000);
         env = QProcessEnvironment::systemEnvironment();
@@ -93,17 +64,17 @@ protected:
         EXPECT_EQ(HostNetwork(), hostBefore);
     }
 
-    Ran Script(const QString& verb, const QStringList& more = {})
+    ProcessRun Script(const QString& verb, const QStringList& more = {})
     {
-        return Exec(QStringLiteral("bash"), QStringList{QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), verb} + more,
+        return RunProcess(QStringLiteral("bash"), QStringList{QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), verb} + more,
                     env);
     }
     // Namespaces and resolver files of this test's demo that exist now.
     QStringList Leftovers() const
     {
         QStringList left;
-        for (const QString& line : Exec(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")})
-                                       .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString& line : RunProcess(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")})
+                                       .Out().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (line.startsWith(prefix + QLatin1Char('-')))
                 left << line.section(QLatin1Char(' '), 0, 0);
         for (const QString& dir : QDir(QStringLiteral("/etc/netns")).entryList({prefix + QStringLiteral("-*")}, QDir::Dirs))
@@ -114,8 +85,8 @@ protected:
     QList<int> PidsIn(const QString& ns) const
     {
         QList<int> pids;
-        for (const QString& p : Exec(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("pids"), ns})
-                                    .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString& p : RunProcess(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("pids"), ns})
+                                    .Out().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             pids << p.toInt();
         return pids;
     }
@@ -151,8 +122,8 @@ protected:
     }
     QString InPc(const QStringList& command) const
     {
-        return Exec(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc")} + command)
-            .out;
+        return RunProcess(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc")} + command)
+            .Out();
     }
 
     QString prefix;
@@ -165,9 +136,9 @@ protected:
 // identifies the terminal and puts the cable back. Down: nothing is left.
 TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
 {
-    const Ran up = Script(QStringLiteral("up"));
+    const ProcessRun up = Script(QStringLiteral("up"));
     ASSERT_EQ(up.status, 0) << up.err.toStdString();
-    EXPECT_EQ(up.out.count(QStringLiteral(" leads to a simulated ")), 6) << up.out.toStdString();
+    EXPECT_EQ(up.Out().count(QStringLiteral(" leads to a simulated ")), 6) << up.Out().toStdString();
     EXPECT_EQ(Leftovers(), Expected());
     EXPECT_EQ(SimulatorPids().size(), 6);
     EXPECT_EQ(HostNetwork(), hostBefore);
@@ -190,15 +161,15 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
     const QString before = InPc({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address"),
                                  QStringLiteral("show"), QStringLiteral("dev"), cable}) +
                            ReadFile(QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc/resolv.conf"));
-    const Ran identify = Exec(QStringLiteral("ip"),
+    const ProcessRun identify = RunProcess(QStringLiteral("ip"),
                               {QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc"),
                                QStringLiteral(KM_BIN_DIR "/kmctl"), QStringLiteral("identify"), QStringLiteral("--type"),
                                QStringLiteral("KMB-RG"), QStringLiteral("--adapter"), cable, QStringLiteral("--json"),
                                QStringLiteral("--time-scale"), QStringLiteral("0.01")});
     ASSERT_EQ(identify.status, 0) << identify.err.toStdString();
-    const QJsonObject facts = QJsonDocument::fromJson(identify.out.toUtf8()).object();
+    const QJsonObject facts = QJsonDocument::fromJson(identify.Out().toUtf8()).object();
     EXPECT_TRUE(facts.value(QStringLiteral("DevText")).toString().startsWith(QStringLiteral("KMB-RG")))
-        << identify.out.toStdString();
+        << identify.Out().toStdString();
     EXPECT_FALSE(facts.value(QStringLiteral("VersionText")).toString().isEmpty());
     EXPECT_TRUE(identify.err.contains(QStringLiteral("Изменены (KMB-RG)"))) << identify.err.toStdString();
     EXPECT_EQ(InPc({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address"),
@@ -207,7 +178,7 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
               before);
 
     const QList<int> sims = SimulatorPids();
-    const Ran down = Script(QStringLiteral("down"));
+    const ProcessRun down = Script(QStringLiteral("down"));
     EXPECT_EQ(down.status, 0) << down.err.toStdString();
     EXPECT_EQ(Leftovers(), QStringList());
     for (int pid : sims)
@@ -250,7 +221,7 @@ TEST_F(DemoCables, InterruptedDemoCleansUpAndAKilledOneIsClearedByTheNext)
             EXPECT_EQ(Leftovers(), QStringList());
         } else {
             EXPECT_EQ(Leftovers(), Expected());
-            const Ran next = Script(QStringLiteral("up"));
+            const ProcessRun next = Script(QStringLiteral("up"));
             ASSERT_EQ(next.status, 0) << next.err.toStdString();
             EXPECT_EQ(Leftovers(), Expected());
             Script(QStringLiteral("down"));

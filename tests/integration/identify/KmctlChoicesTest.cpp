@@ -1,33 +1,20 @@
 #include "IdentifyRig.h"
+#include "ProcessRun.h"
 #include "wizard/ChoicesFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 
 namespace {
 
-struct ChoicesRun
+ProcessRun RunChoices(const QStringList& arguments, int port)
 {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-ChoicesRun RunChoices(const QStringList& arguments, int port)
-{
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KM_HTTP_PORT"), QString::number(port));
     env.remove(QStringLiteral("KM_USE_ADMIN_ACCOUNT"));
     env.remove(QStringLiteral("KM_USE_USER_ACCOUNT"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(QStringLiteral(KM_BIN_DIR "/kmctl"), QStringList{QStringLiteral("choices")} + arguments);
-    if (!p.waitForFinished(60000))
-        p.kill();
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+    return RunProcess(KmBin("kmctl"), QStringList{QStringLiteral("choices")} + arguments, env, QDir::tempPath());
 }
 
 // The configuration fields, for comparing two records.
@@ -59,7 +46,7 @@ TEST_P(KmctlChoices, FromDeviceReadsBackToTheUntouchedPages)
     const auto run = RunChoices({QStringLiteral("--type"), type, QStringLiteral("--address"), rig.sim->Address(),
                                  QStringLiteral("--from-device")},
                                 rig.sim->Port());
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const ChoicesFile file = ChoicesFile::Parse(run.out, QStringLiteral("choices.txt"));
     ASSERT_TRUE(file.Ok()) << file.Errors().value(0).Text().toStdString();
     EXPECT_FALSE(file.Entries().isEmpty());
@@ -94,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, KmctlChoices,
 TEST(KmctlChoicesTemplate, WithoutTheTerminalEveryKeyOfTheTypeIsCommentedOut)
 {
     const auto run = RunChoices({QStringLiteral("--type"), QStringLiteral("KMB-2")}, 1);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QString text = QString::fromUtf8(run.out);
     EXPECT_TRUE(text.contains(QStringLiteral("#PppoeLogin=login")));
     EXPECT_TRUE(text.contains(QStringLiteral("#DcUdpPortMin=1235")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ssid")));
     EXPECT_TRUE(ChoicesFile::Parse(run.out, QStringLiteral("t")).Entries().isEmpty());
-    EXPECT_EQ(RunChoices({}, 1).exitCode, 2);
+    EXPECT_EQ(RunChoices({}, 1).status, 2);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "IdentifyRig.h"
+#include "ProcessRun.h"
 
 #include <gtest/gtest.h>
 
@@ -7,32 +8,18 @@
 #include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 
 namespace {
 
-struct KmctlRun
+ProcessRun Kmctl(const QStringList& arguments, int port, const QMap<QString, QString>& extraEnv = {})
 {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-KmctlRun Kmctl(const QStringList& arguments, int port, const QMap<QString, QString>& extraEnv = {})
-{
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KM_HTTP_PORT"), QString::number(port));
     for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
         env.insert(it.key(), it.value());
     env.remove(QStringLiteral("KM_USE_ADMIN_ACCOUNT"));
     env.remove(QStringLiteral("KM_USE_USER_ACCOUNT"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(QStringLiteral(KM_BIN_DIR "/kmctl"), QStringList{QStringLiteral("identify")} + arguments);
-    if (!p.waitForFinished(60000))
-        p.kill();
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+    return RunProcess(KmBin("kmctl"), QStringList{QStringLiteral("identify")} + arguments, env, QDir::tempPath());
 }
 
 SimOptions Options(const QString& type, const QString& firmware, const QJsonObject& scenario = {})
@@ -46,7 +33,7 @@ TEST(KmctlIdentify, JsonCarriesTheFactsOfPageFive)
     const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMA-RG"), QStringLiteral("--address"),
                             sim->Address(), QStringLiteral("--json")},
                            sim->Port());
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
     const QStringList keys{"DevType",     "Name",       "DevText",      "VersionText", "Verdict",    "AttText",
                            "FwMajor",     "FwMinor",    "KmbFwMajor",   "KmbFwMinor",  "KmbFwBuild", "Probe",
@@ -75,7 +62,7 @@ TEST(KmctlIdentify, AccountOptionsChooseTheAdminPages)
         Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"), sim->Address(),
                QStringLiteral("--admin-account"), QStringLiteral("--no-user-account"), QStringLiteral("--json")},
               sim->Port());
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(o.value(QStringLiteral("KmbFwMinor")).toInt(), 8);
     EXPECT_EQ(o.value(QStringLiteral("Probe")).toString(), QStringLiteral("CheckServiceAllow_KmbRg_2_8"));
@@ -95,7 +82,7 @@ TEST(KmctlIdentify, RefusalAndUnreachableExitWithOneAndTellOnStandardError)
     const QStringList args{QStringLiteral("--type"), QStringLiteral("KMB-2"), QStringLiteral("--address"),
                            sim->Address()};
     const auto refused = Kmctl(args, sim->Port());
-    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("Ошибка подключения (EIdHTTPProtocolException): Не удалось "
                                                     "загрзить страницу")))
         << refused.err.toStdString();
@@ -104,7 +91,7 @@ TEST(KmctlIdentify, RefusalAndUnreachableExitWithOneAndTellOnStandardError)
     const int port = sim->Port();
     sim->Stop();
     const auto unreachable = Kmctl(args, port);
-    EXPECT_EQ(unreachable.exitCode, 1);
+    EXPECT_EQ(unreachable.status, 1);
     EXPECT_TRUE(unreachable.err.contains(QStringLiteral("Ошибка подключения (EIdSocketError): Не удалось подключиться "
                                                         "к устройству")))
         << unreachable.err.toStdString();
@@ -134,7 +121,7 @@ TEST(KmctlIdentify, AFailedRunCarriesItsErrorBoxInTheJson)
         if (QByteArray(row.name) == "unreachable")
             sim->Stop();
         const auto run = Kmctl(args, port);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.status, 1);
         const QJsonObject o = QJsonDocument::fromJson(run.out).object();
         EXPECT_EQ(o.value(QStringLiteral("AttText")).toString(), QStringLiteral("Идет запрос данных..."));
         const QJsonObject error = o.value(QStringLiteral("Error")).toObject();
@@ -156,7 +143,7 @@ TEST(KmctlIdentify, AProbeThatCannotReadItsPageIsAFailure)
     const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
                             sim->Address(), QStringLiteral("--json")},
                            sim->Port());
-    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
     const QJsonArray errors = o.value(QStringLiteral("ProbeErrors")).toArray();
     ASSERT_FALSE(errors.isEmpty()) << run.out.constData();
@@ -178,7 +165,7 @@ TEST(KmctlIdentify, TimeScaleShortensTheRequestTimeouts)
                             sim->Address(), QStringLiteral("--time-scale"), QStringLiteral("0.01")},
                            sim->Port());
     EXPECT_LT(t.elapsed(), 30000);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("EIdSocketError"))) << run.err.toStdString();
 }
 
@@ -196,7 +183,7 @@ TEST(KmctlIdentify, TheBudgetEndsARunOfStallingProbes)
                              ? Kmctl(args, sim->Port(), {{QStringLiteral("KM_IDENTIFY_BUDGET"), QStringLiteral("1.5")}})
                              : Kmctl(args + QStringList{QStringLiteral("--budget"), QStringLiteral("1.5")}, sim->Port());
         EXPECT_LT(t.elapsed(), 20000);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.err.contains(QStringLiteral("gave no complete answer within 1.5 s"))) << run.err.toStdString();
     }
 }
@@ -218,7 +205,7 @@ TEST(KmctlIdentify, AnInformationPageWithoutVersionSaysSo)
         auto sim = SimRunner::Start(Options(row.type, row.firmware, Faults({{row.page, row.fault}})));
         const auto run = Kmctl({QStringLiteral("--type"), row.type, QStringLiteral("--address"), sim->Address()},
                                sim->Port());
-        EXPECT_EQ(run.exitCode, 1) << row.fault.toStdString();
+        EXPECT_EQ(run.status, 1) << row.fault.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("holds no firmware version line"))) << row.fault.toStdString()
                                                                                           << run.err.toStdString();
     }
@@ -230,7 +217,7 @@ TEST(KmctlIdentify, UnusableTimeScalesAreRefused)
         const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--time-scale"),
                                 QString::fromLatin1(scale)},
                                1);
-        EXPECT_EQ(run.exitCode, 2) << scale;
+        EXPECT_EQ(run.status, 2) << scale;
         EXPECT_TRUE(run.err.contains(QStringLiteral("--time-scale"))) << scale;
     }
 }
@@ -245,22 +232,22 @@ TEST(KmctlIdentify, HostileAddressesAreRefused)
         address.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
         const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"), address},
                                1);
-        EXPECT_EQ(run.exitCode, 2) << a << run.err.toStdString();
+        EXPECT_EQ(run.status, 2) << a << run.err.toStdString();
     }
     const auto fromEnvironment =
         Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG:rev.C")}, 1,
               {{QStringLiteral("KM_ADDRESS_KMB_RG_REV_C"), QStringLiteral("192.168.1.01")}});
-    EXPECT_EQ(fromEnvironment.exitCode, 2);
+    EXPECT_EQ(fromEnvironment.status, 2);
     EXPECT_TRUE(fromEnvironment.err.contains(QStringLiteral("KM_ADDRESS_KMB_RG_REV_C=\"192.168.1.01\"")))
         << fromEnvironment.err.toStdString();
 }
 
 TEST(KmctlIdentify, WrongUsageExitsWithTwo)
 {
-    EXPECT_EQ(Kmctl({}, 80).exitCode, 2);
-    EXPECT_EQ(Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--update-mode")}, 80).exitCode,
+    EXPECT_EQ(Kmctl({}, 80).status, 2);
+    EXPECT_EQ(Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--update-mode")}, 80).status,
               2);
-    EXPECT_EQ(Kmctl({QStringLiteral("--type"), QStringLiteral("KMX")}, 80).exitCode, 2);
+    EXPECT_EQ(Kmctl({QStringLiteral("--type"), QStringLiteral("KMX")}, 80).status, 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // settings back from the record written before the first change. Everything happens inside network
 // namespaces made by the test, with the records in a folder of the test's own.
 #include "NetnsPair.h"
+#include "ProcessRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +19,17 @@
 
 namespace {
 
-QString Bin(const char* name)
-{
-    return QStringLiteral(KM_BIN_DIR "/") + QString::fromLatin1(name);
-}
-
 QString SelfPath()
 {
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
-
-struct KmctlResult
-{
-    int status = -1;
-    QString out, err;
-};
 
 class CrashRestore : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        }
+        EnsureCoreApplication();
         pair = std::make_unique<NetnsPair>();
         QString why;
         if (!pair->Create(why))
@@ -60,22 +45,9 @@ protected:
     }
 
     // kmctl inside the PC namespace, to its end.
-    KmctlResult Kmctl(const QStringList& arguments, int ms = 60000)
+    ProcessRun Kmctl(const QStringList& arguments, int ms = 60000)
     {
-        QProcess p;
-        p.setProcessEnvironment(Env());
-        p.start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), arguments));
-        KmctlResult r;
-        if (!p.waitForStarted(5000) || !p.waitForFinished(ms)) {
-            p.kill();
-            p.waitForFinished(2000);
-            r.err = QStringLiteral("did not finish");
-            return r;
-        }
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return RunProcess(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), arguments), Env(), {}, ms);
     }
 
     static QStringList IdentifyArgs()
@@ -91,7 +63,7 @@ protected:
     {
         QProcess p;
         p.setProcessEnvironment(Env());
-        p.start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), IdentifyArgs() + extra));
+        p.start(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), IdentifyArgs() + extra));
         ASSERT_TRUE(p.waitForStarted(5000));
         QString err;
         QElapsedTimer t;
@@ -134,7 +106,7 @@ protected:
     {
         sim.setProcessChannelMode(QProcess::MergedChannels);
         sim.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs,
-                                                    Bin("kmsim"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                                                    KmBin("kmsim"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
                                                     QStringLiteral("--address"), QStringLiteral("192.168.1.1"),
                                                     QStringLiteral("--port"), QStringLiteral("80")} +
                                             extra);
@@ -145,7 +117,6 @@ protected:
         ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
     }
 
-    std::unique_ptr<QCoreApplication> app;
     std::unique_ptr<NetnsPair> pair;
     QTemporaryDir state;
 };
@@ -159,7 +130,7 @@ TEST_F(CrashRestore, KilledInTheSettleWaitTheNextRunRestoresFirst)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(pair->SetTerminalLink(false));
-    const KmctlResult next = Kmctl(IdentifyArgs() + QStringList{QStringLiteral("--time-scale"), QStringLiteral("0.01")});
+    const ProcessRun next = Kmctl(IdentifyArgs() + QStringList{QStringLiteral("--time-scale"), QStringLiteral("0.01")});
     EXPECT_TRUE(next.err.contains(QStringLiteral("kmctl: kmlan0: restored the settings saved at")))
         << next.err.toStdString();
     ExpectOriginalSettings();
@@ -178,14 +149,14 @@ TEST_F(CrashRestore, KilledDuringAStalledFetchKmctlRestoreBringsItBack)
     sim.waitForFinished(5000);
     if (HasFatalFailure())
         return;
-    const KmctlResult r = Kmctl({QStringLiteral("restore")});
+    const ProcessRun r = Kmctl({QStringLiteral("restore")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("kmctl: kmlan0: restored the settings saved at"))) << r.out.toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("kmctl: kmlan0: restored the settings saved at"))) << r.Out().toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
     ExpectOriginalSettings();
-    const KmctlResult again = Kmctl({QStringLiteral("restore")});
+    const ProcessRun again = Kmctl({QStringLiteral("restore")});
     EXPECT_EQ(again.status, 0);
-    EXPECT_TRUE(again.out.contains(QStringLiteral("nothing to restore"))) << again.out.toStdString();
+    EXPECT_TRUE(again.Out().contains(QStringLiteral("nothing to restore"))) << again.Out().toStdString();
 }
 
 // An address a DHCP client handed out comes back with what is left of its lifetime, not as a
@@ -196,11 +167,11 @@ TEST_F(CrashRestore, DhcpAdapterComesBackDynamic)
     KillDuring(QString(), 1000);
     if (HasFatalFailure())
         return;
-    const KmctlResult other = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmother0")});
-    EXPECT_TRUE(other.out.contains(QStringLiteral("nothing to restore for kmother0"))) << other.out.toStdString();
+    const ProcessRun other = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmother0")});
+    EXPECT_TRUE(other.Out().contains(QStringLiteral("nothing to restore for kmother0"))) << other.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
 
-    const KmctlResult r = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf)});
+    const ProcessRun r = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf)});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     ExpectOriginalSettings();
     const QString details = pair->PcAddressDetails();
@@ -213,15 +184,15 @@ TEST_F(CrashRestore, ARecordOfARunningProcessIsLeftAlone)
 {
     QProcess p;
     p.setProcessEnvironment(Env());
-    p.start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), IdentifyArgs()));
+    p.start(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), IdentifyArgs()));
     ASSERT_TRUE(p.waitForStarted(5000));
     QElapsedTimer t;
     t.start();
     while (QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty() &&
            t.elapsed() < 20000)
         QThread::msleep(20);
-    const KmctlResult r = Kmctl({QStringLiteral("restore")});
-    EXPECT_TRUE(r.out.contains(QStringLiteral("kmlan0: being changed by process"))) << r.out.toStdString();
+    const ProcessRun r = Kmctl({QStringLiteral("restore")});
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: being changed by process"))) << r.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
     ::kill(pid_t(p.processId()), SIGTERM);
     EXPECT_TRUE(p.waitForFinished(30000));

@@ -1,4 +1,5 @@
 #include "NetnsPair.h"
+#include "ProcessRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,44 +15,6 @@
 
 namespace {
 
-QString Bin(const char* name)
-{
-    return QStringLiteral(KM_BIN_DIR "/") + QString::fromLatin1(name);
-}
-
-struct RunResult
-{
-    int status = -1;
-    QString out, err;
-};
-
-RunResult Start(const QString& program, const QStringList& arguments, int ms = 60000)
-{
-    QProcess p;
-    p.start(program, arguments);
-    RunResult r;
-    if (!p.waitForStarted(5000) || !p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished(2000);
-        r.err = QStringLiteral("did not finish");
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QCoreApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return *app;
-}
-
 QJsonArray Adapters(const QString& json)
 {
     return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("adapters")).toArray();
@@ -61,11 +24,11 @@ QJsonArray Adapters(const QString& json)
 // is no WiFi and no bridge or bond member.
 TEST(KmctlAdapters, ListsTheWiredAdaptersOfThisMachine)
 {
-    App();
-    const RunResult r = Start(Bin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")});
+    EnsureCoreApplication();
+    const ProcessRun r = RunProcess(KmBin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QStringList listed;
-    for (const auto& a : Adapters(r.out))
+    for (const auto& a : Adapters(r.Out()))
         listed << a.toObject().value(QStringLiteral("name")).toString();
     const QDir net(QStringLiteral("/sys/class/net"));
     for (const QString& name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
@@ -90,7 +53,7 @@ class KmctlNetns : public ::testing::Test
 protected:
     void SetUp() override
     {
-        App();
+        EnsureCoreApplication();
         pair = std::make_unique<NetnsPair>();
         QString why;
         if (!pair->Create(why))
@@ -109,23 +72,23 @@ TEST_F(KmctlNetns, AdaptersInsideANamespace)
         {QStringLiteral("kmbond0"), QStringLiteral("bond")},
     };
     for (const auto& o : others)
-        Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("add"),
+        RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("add"),
                                      o[0], QStringLiteral("type"), o[1]});
     // A veth pair whose one end is a bridge port: that end is no adapter of its own.
-    Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("add"),
+    RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("add"),
                                  QStringLiteral("kmport0"), QStringLiteral("type"), QStringLiteral("veth"),
                                  QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("kmport1")});
-    Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("set"),
+    RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("set"),
                                  QStringLiteral("kmport0"), QStringLiteral("master"), QStringLiteral("kmbr0")});
     // Which kinds this kernel can make varies (dummy and bond are modules); the bridge is needed for the port.
-    const RunResult links = Start(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("-o"),
+    const ProcessRun links = RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("-o"),
                                                          QStringLiteral("link")});
-    ASSERT_TRUE(links.out.contains(QStringLiteral("kmbr0")) && links.out.contains(QStringLiteral("kmport0")))
-        << links.out.toStdString();
-    const RunResult r =
-        Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")}));
+    ASSERT_TRUE(links.Out().contains(QStringLiteral("kmbr0")) && links.Out().contains(QStringLiteral("kmport0")))
+        << links.Out().toStdString();
+    const ProcessRun r =
+        RunProcess(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    const QJsonArray list = Adapters(r.out);
+    const QJsonArray list = Adapters(r.Out());
     QStringList names;
     for (const auto& a : list)
         names << a.toObject().value(QStringLiteral("name")).toString();
@@ -147,7 +110,7 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     sim.start(QStringLiteral("ip"),
-              {QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs, Bin("kmsim"), QStringLiteral("--type"),
+              {QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs, KmBin("kmsim"), QStringLiteral("--type"),
                QStringLiteral("KMB-RG"), QStringLiteral("--address"), QStringLiteral("192.168.1.1"),
                QStringLiteral("--port"), QStringLiteral("80"), QStringLiteral("--time-scale"), QStringLiteral("0.01")});
     ASSERT_TRUE(sim.waitForStarted(5000));
@@ -156,17 +119,17 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
         banner += QString::fromUtf8(sim.readAll());
     ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
 
-    const RunResult r = Start(QStringLiteral("ip"),
-                              pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
+    const ProcessRun r = RunProcess(QStringLiteral("ip"),
+                              pair->InPc(KmBin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
                                                         QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--type"),
                                                         QStringLiteral("KMB-RG"), QStringLiteral("--json"),
                                                         QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
     sim.terminate();
     sim.waitForFinished(5000);
-    EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
-    const QJsonObject facts = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    EXPECT_EQ(facts.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMB-RG")) << r.out.toStdString();
-    EXPECT_FALSE(facts.value(QStringLiteral("Name")).toString().isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
+    const QJsonObject facts = QJsonDocument::fromJson(r.Out().toUtf8()).object();
+    EXPECT_EQ(facts.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMB-RG")) << r.Out().toStdString();
+    EXPECT_FALSE(facts.value(QStringLiteral("Name")).toString().isEmpty()) << r.Out().toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Изменены (KMB-RG)"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("DNS настройки: Восстановлены"))) << r.err.toStdString();
@@ -179,8 +142,8 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
 TEST_F(KmctlNetns, ATerminalThatDoesNotAnswerEndsTheRunAndTheAdapterComesBack)
 {
     ASSERT_TRUE(pair->SetTerminalLink(false));
-    const RunResult r =
-        Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
+    const ProcessRun r =
+        RunProcess(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
                                                               QString::fromLatin1(NetnsPair::PcIf),
                                                               QStringLiteral("--type"), QStringLiteral("KMB-RG"),
                                                               QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
@@ -189,15 +152,15 @@ TEST_F(KmctlNetns, ATerminalThatDoesNotAnswerEndsTheRunAndTheAdapterComesBack)
     EXPECT_TRUE(r.err.contains(QStringLiteral("the terminal 192.168.1.1 does not answer on kmlan0")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
-    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.Out().isEmpty()) << r.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
     EXPECT_EQ(pair->PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
 }
 
 TEST_F(KmctlNetns, AnAdapterThatDoesNotExistIsRefused)
 {
-    const RunResult r =
-        Start(QStringLiteral("ip"), pair->InPc(Bin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
+    const ProcessRun r =
+        RunProcess(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
                                                               QStringLiteral("nosuch0"), QStringLiteral("--type"),
                                                               QStringLiteral("KMB-RG")}));
     EXPECT_EQ(r.status, 2);

@@ -1,5 +1,6 @@
 #include "NetnsChild.h"
 #include "NetnsPair.h"
+#include "ProcessRun.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,7 @@ class NetsetupNetns : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        }
+        EnsureCoreApplication();
         pair = std::make_unique<NetnsPair>();
         QString why;
         if (!pair->Create(why))
@@ -88,7 +84,6 @@ protected:
         EXPECT_EQ(pair->PcResolver(), QStringLiteral("search test\nnameserver 10.9.8.53\n"));
     }
 
-    std::unique_ptr<QCoreApplication> app;
     std::unique_ptr<NetnsPair> pair;
 };
 

@@ -50,8 +50,11 @@ struct KmctlUpdate
     {
         process.start(QStringLiteral(KM_BIN_DIR "/kmctl"), arguments + extra);
         process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
+        // A run that does not end is killed and waited for, so it reads as a crash and never as exit 0.
+        if (!process.waitForFinished(60000)) {
             process.kill();
+            process.waitForFinished(2000);
+        }
         return Collect();
     }
     int Collect()

@@ -1,3 +1,4 @@
+#include "ProcessRun.h"
 #include "SimRunner.h"
 
 #include <QDir>
@@ -6,20 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct KmctlRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
 
 // The passwords and keys of the choices file: distinctive, so that any leak is found.
 const char* const kSecrets[] = {"PppSecret-7Qx", "SipSecretA-4Kz", "SipSecretB-9Wv", "WifiSecret-3Jm"};
@@ -55,24 +48,20 @@ struct Rig
         f.write(ChoicesText(type).toUtf8());
     }
 
-    KmctlRun Run(const QStringList& extra)
+    ProcessRun Run(const QStringList& extra)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KM_HTTP_PORT"), QString::number(sim->Port()));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.remove(QStringLiteral("KM_USE_ADMIN_ACCOUNT"));
         env.remove(QStringLiteral("KM_USE_USER_ACCOUNT"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(KM_BIN_DIR "/kmctl"),
-                QStringList{QStringLiteral("configure"), QStringLiteral("--type"), type, QStringLiteral("--address"),
-                            sim->Address(), QStringLiteral("--choices"), dir.filePath(QStringLiteral("choices.txt")),
-                            QStringLiteral("--time-scale"), QStringLiteral("0.001")} +
-                    extra);
-        if (!p.waitForFinished(60000))
-            p.kill();
-        return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+        return RunProcess(KmBin("kmctl"),
+                          QStringList{QStringLiteral("configure"), QStringLiteral("--type"), type,
+                                      QStringLiteral("--address"), sim->Address(), QStringLiteral("--choices"),
+                                      dir.filePath(QStringLiteral("choices.txt")), QStringLiteral("--time-scale"),
+                                      QStringLiteral("0.001")} +
+                              extra,
+                          env, dir.path());
     }
     QStringList Targets() const
     {
@@ -106,8 +95,8 @@ TEST_P(KmctlConfigure, WritesTheChoicesAndReportsEveryRow)
 {
     const TypeCase& c = GetParam();
     Rig rig(QString::fromLatin1(c.type), QString::fromLatin1(c.firmware));
-    const KmctlRun run = rig.Run({QStringLiteral("--json")});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
+    const ProcessRun run = rig.Run({QStringLiteral("--json")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString() << run.out.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(o.value(QStringLiteral("Writer")).toString(), QLatin1String(c.writer));
     EXPECT_TRUE(o.value(QStringLiteral("ConfigSaved")).toBool());
@@ -151,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KmctlConfigureRun, PrintsEachRowAsItEnds)
 {
     Rig rig(QStringLiteral("KMB-2"));
-    const KmctlRun run = rig.Run({});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const ProcessRun run = rig.Run({});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QString out = QString::fromUtf8(run.out);
     EXPECT_TRUE(out.contains(QStringLiteral("Конфигурация портов: hidden\n"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Настройка доступа в Интернет: ok\n")));
@@ -165,8 +154,8 @@ TEST(KmctlConfigureRun, ProtocolErrorExitsOneWithTheRowsAsLeft)
 {
     Rig rig(QStringLiteral("KMB-RG"), QString(),
             QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("sipsettings/set/"), 404}}}});
-    const KmctlRun run = rig.Run({QStringLiteral("--json")});
-    EXPECT_EQ(run.exitCode, 1);
+    const ProcessRun run = rig.Run({QStringLiteral("--json")});
+    EXPECT_EQ(run.status, 1);
     const QJsonObject rows = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("Rows")).toObject();
     EXPECT_EQ(rows.value(QStringLiteral("Phones")).toString(), QStringLiteral("Загрузка ..."));
     EXPECT_EQ(rows.value(QStringLiteral("Internet")).toString(), QStringLiteral("ok"));
@@ -181,7 +170,7 @@ TEST(KmctlConfigureRun, WrongUsageAndBadChoicesExitTwo)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("WifiSecMode=7\n");
     f.close();
-    EXPECT_EQ(rig.Run({}).exitCode, 2);
+    EXPECT_EQ(rig.Run({}).status, 2);
     EXPECT_TRUE(rig.sim->Journal().isEmpty());
 }
 
@@ -189,8 +178,8 @@ TEST(KmctlConfigureRun, DryRunSendsOnlyReadsAndPrintsTheWritesOfTheRealRun)
 {
     for (const char* type : {"KMA-RG", "KMB-RG:rev.C", "KMB-RG"}) {
         Rig dry(QString::fromLatin1(type));
-        const KmctlRun planned = dry.Run({QStringLiteral("--dry-run")});
-        ASSERT_EQ(planned.exitCode, 0) << planned.err.toStdString();
+        const ProcessRun planned = dry.Run({QStringLiteral("--dry-run")});
+        ASSERT_EQ(planned.status, 0) << planned.err.toStdString();
         const QStringList reads = dry.Targets();
         for (const QString& r : reads)
             EXPECT_TRUE(r.startsWith(QLatin1String("GET ")) && !r.contains(QLatin1String("sessionKey=")) &&
@@ -199,7 +188,7 @@ TEST(KmctlConfigureRun, DryRunSendsOnlyReadsAndPrintsTheWritesOfTheRealRun)
         EXPECT_EQ(dry.sim->State().value(QStringLiteral("forwarding")).toArray().size(), 0);
 
         Rig real(QString::fromLatin1(type));
-        ASSERT_EQ(real.Run({}).exitCode, 0);
+        ASSERT_EQ(real.Run({}).status, 0);
         QStringList writes = real.Targets();
         for (const QString& r : reads)
             writes.removeOne(r);
@@ -248,8 +237,8 @@ TEST(KmctlConfigureSecrets, NoPasswordReachesTheLogDumpsOrTheConsole)
             QStringList extra{QStringLiteral("--log"), QStringLiteral("--dump")};
             if (dryRun)
                 extra << QStringLiteral("--dry-run");
-            const KmctlRun run = rig.Run(extra);
-            ASSERT_EQ(run.exitCode, 0) << type << run.err.toStdString();
+            const ProcessRun run = rig.Run(extra);
+            ASSERT_EQ(run.status, 0) << type << run.err.toStdString();
             const QString written = EverythingWritten(rig.dir.path());
             ASSERT_TRUE(written.contains(QStringLiteral("GetSessionKeyFromPage")) ||
                         written.contains(QStringLiteral("Страница с информацией получена")))
