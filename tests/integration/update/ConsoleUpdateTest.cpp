@@ -1,4 +1,5 @@
 #include "../tftp/TftpServeProcess.h"
+#include "FirmwareFolder.h"
 #include "SimRunner.h"
 #include "session/Settings.h"
 #include "update/TelnetDialogue.h"
@@ -19,46 +20,14 @@ using Kind = TelnetAction::Kind;
 
 const QString kRevBFile = QStringLiteral("kma-rg-revb-r3.14.2.22.fw.bin");
 
-// Packages as the firmware folder holds them, small: the upgrader with its run.sh, the firmware archive
-// and the rev.B image, each carrying the version the terminal reports after its reboot.
-struct Packages
+// Packages as the TFTP server serves them, small: the upgrader with its run.sh, the firmware archive and
+// the rev.B image, each carrying the version the terminal reports after its reboot.
+struct Packages : FirmwareFolder
 {
     Packages()
+        : FirmwareFolder({QStringLiteral("upgrader.tgz"), QStringLiteral("firmware.tgz"), kRevBFile, 3000, 5000})
     {
-        const QString src = dir.filePath(QStringLiteral("src"));
-        QDir().mkpath(src);
-        Write(
-            src + QStringLiteral("/run.sh"),
-            "#!/bin/sh\n"
-            "# $1: \"HOST PORT\" of the TFTP server, $2: name of the firmware archive\n"
-            "tftp -g -r \"$2\" -l /tmp/firmware.tgz $1\n"
-            "tar -xf /tmp/firmware.tgz -C /tmp/fw || { echo \"Error unpacking firmware, upgrade aborted\"; exit 1; }\n"
-            "echo \"Upgrading firmware\"\n"
-            "echo \"Update successfull\"\n");
-        Write(src + QStringLiteral("/VERSION"), "6.1.1\n");
-        Write(src + QStringLiteral("/kernel.bin"), QByteArray(3000, 'k'));
-        Tar(QStringLiteral("upgrader.tgz"), {QStringLiteral("run.sh"), QStringLiteral("VERSION")});
-        Tar(QStringLiteral("firmware.tgz"), {QStringLiteral("VERSION"), QStringLiteral("kernel.bin")});
-        QByteArray image = "VRNA" + QByteArray("3.14.2.22").leftJustified(32, '\0') + QByteArray(5000, 'x');
-        Write(dir.filePath(kRevBFile), image);
     }
-    static void Write(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    void Tar(const QString& name, const QStringList& members)
-    {
-        QProcess tar;
-        tar.start(QStringLiteral("tar"),
-                  QStringList{QStringLiteral("--format=ustar"), QStringLiteral("-cf"), dir.filePath(name),
-                              QStringLiteral("-C"), dir.filePath(QStringLiteral("src"))} +
-                      members);
-        ASSERT_TRUE(tar.waitForFinished(10000));
-        ASSERT_EQ(tar.exitCode(), 0);
-    }
-    QTemporaryDir dir;
 };
 
 // What the driver saw of one update dialogue with a simulated terminal's console.
