@@ -1,3 +1,4 @@
+#include "WindowRig.h"
 #include "GuiDialogs.h"
 #include "RecordingDialogs.h"
 #include "TAboutBox.h"
@@ -58,14 +59,11 @@ private:
     QList<QUrl>& opened_;
 };
 
-class MainWindowTest : public QObject
+class MainWindowTest : public QObject, protected WindowRig
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Session> session;
-    RecordingDialogs dialogs;
-    std::unique_ptr<TMDialog> window;
 
     QComboBox* Combo() { return window->findChild<QComboBox*>(QStringLiteral("ComboBoxDevice")); }
     QLineEdit* Edit(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
@@ -81,17 +79,9 @@ private:
 private Q_SLOTS:
     void init()
     {
-        session = std::make_unique<Session>(Settings());
-        dialogs.boxes.clear();
-        window = std::make_unique<TMDialog>(*session, &dialogs);
-        QVERIFY(window->FormCreate());
-        window->show();
+        QVERIFY(OpenWindow());
     }
-    void cleanup()
-    {
-        window.reset();
-        session.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     void startsOnTheStartPage()
     {

@@ -1,3 +1,4 @@
+#include "WindowRig.h"
 #include "FakeWebClient.h"
 #include "TerminalPages.h"
 #include "RecordingDialogs.h"
@@ -14,14 +15,11 @@
 
 using namespace TerminalPages;
 
-class Page5Test : public QObject
+class Page5Test : public QObject, protected WindowRig
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Session> session;
-    RecordingDialogs dialogs;
-    std::unique_ptr<TMDialog> window;
     FakeWebClient* web = nullptr;
 
     QWidget* Page5() { return window->Page(5); }
@@ -47,21 +45,12 @@ private Q_SLOTS:
         Settings s;
         for (const auto& t : TerminalTypes())
             s.typeAddress.insert(t.type, QStringLiteral("127.0.0.1"));
-        session = std::make_unique<Session>(s);
-        dialogs.boxes.clear();
         dialogs.answer = true;
-        window = std::make_unique<TMDialog>(*session, &dialogs);
         auto fake = std::make_unique<FakeWebClient>();
         web = fake.get();
-        window->SetDevConnect(std::move(fake));
-        QVERIFY(window->FormCreate());
-        window->show();
+        QVERIFY(OpenWindow(s, std::move(fake)));
     }
-    void cleanup()
-    {
-        window.reset();
-        session.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     void controlsOfTheForm()
     {

@@ -1,3 +1,4 @@
+#include "WindowRig.h"
 #include "../../core/upload/UploadRig.h"
 
 #include "RealClock.h"
@@ -13,14 +14,11 @@
 #include <QTest>
 
 // Pages 13 to 15 in the main window, with a web client that accepts every request.
-class UploadPagesTest : public QObject
+class UploadPagesTest : public QObject, protected WindowRig
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Session> session;
-    RecordingDialogs dialogs;
-    std::unique_ptr<TMDialog> window;
     UploadWeb* web = nullptr;
     QTemporaryDir workDir;
 
@@ -43,20 +41,11 @@ private Q_SLOTS:
     void initTestCase() { SetProgramTimeScale(0.001); }
     void init()
     {
-        session = std::make_unique<Session>();
-        dialogs.boxes.clear();
-        window = std::make_unique<TMDialog>(*session, &dialogs);
         auto fake = std::make_unique<UploadWeb>();
         web = fake.get();
-        window->SetDevConnect(std::move(fake));
-        QVERIFY(window->FormCreate());
-        window->show();
+        QVERIFY(OpenWindow(Settings(), std::move(fake)));
     }
-    void cleanup()
-    {
-        window.reset();
-        session.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     void page13RowsStartEmptyWithoutIcons()
     {

@@ -1,3 +1,4 @@
+#include "WindowRig.h"
 #include "RecordingDialogs.h"
 #include "TMDialog.h"
 #include "TWizardPage.h"
@@ -17,14 +18,11 @@
 #include <QTest>
 #include <QToolButton>
 
-class ConfigPagesTest : public QObject
+class ConfigPagesTest : public QObject, protected WindowRig
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Session> session;
-    RecordingDialogs dialogs;
-    std::unique_ptr<TMDialog> window;
 
     template <typename T> T* On(int page, const char* name)
     {
@@ -76,17 +74,9 @@ private:
 private Q_SLOTS:
     void init()
     {
-        session = std::make_unique<Session>();
-        dialogs.boxes.clear();
-        window = std::make_unique<TMDialog>(*session, &dialogs);
-        QVERIFY(window->FormCreate());
-        window->show();
+        QVERIFY(OpenWindow());
     }
-    void cleanup()
-    {
-        window.reset();
-        session.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     void portRolesLayoutsPerType_data()
     {
