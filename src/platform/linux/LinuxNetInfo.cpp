@@ -32,6 +32,57 @@ QString Dotted(quint32 networkOrder)
     inet_ntop(AF_INET, &a, text, sizeof text);
     return QString::fromLatin1(text);
 }
+// Sends one netlink dump request of `type` carrying `body`, and hands every message of the answer to
+// `each`. False when the socket, the request or a read failed, or the kernel answered with an error.
+template <typename Body, typename Each>
+bool NetlinkDump(uint16_t type, const Body& body, Each each)
+{
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0)
+        return false;
+    struct
+    {
+        nlmsghdr header;
+        Body body;
+    } request{};
+    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(Body));
+    request.header.nlmsg_type = type;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.header.nlmsg_seq = 1;
+    request.body = body;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
+        close(fd);
+        return false;
+    }
+    alignas(nlmsghdr) char buffer[32768];
+    bool ok = true;
+    bool done = false;
+    while (!done) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        int left = int(n);
+        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_type == NLMSG_DONE) {
+                done = true;
+                break;
+            }
+            if (h->nlmsg_type == NLMSG_ERROR) {
+                ok = false;
+                done = true;
+                break;
+            }
+            each(h);
+        }
+    }
+    close(fd);
+    return ok;
+}
+
 } // namespace
 
 QList<LinuxNetInfo::Interface> LinuxNetInfo::Interfaces(const QString& sysClassNet, const QHash<QString, QString>* kinds)
@@ -71,140 +122,72 @@ QList<LinuxNetInfo::Interface> LinuxNetInfo::Interfaces(const QString& sysClassN
 QHash<QString, QString> LinuxNetInfo::LinkKinds()
 {
     QHash<QString, QString> kinds;
-    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-    if (fd < 0)
-        return kinds;
-    struct
-    {
-        nlmsghdr header;
-        ifinfomsg body;
-    } request{};
-    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
-    request.header.nlmsg_type = RTM_GETLINK;
-    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    request.header.nlmsg_seq = 1;
-    request.body.ifi_family = AF_UNSPEC;
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    if (sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
-        close(fd);
-        return kinds;
-    }
-    alignas(nlmsghdr) char buffer[32768];
-    bool done = false;
-    while (!done) {
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        int left = int(n);
-        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
-            if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
-                done = true;
-                break;
+    ifinfomsg all{};
+    all.ifi_family = AF_UNSPEC;
+    // A failed dump leaves the kinds it read: a link without a kind is judged by sysfs alone.
+    NetlinkDump(RTM_GETLINK, all, [&kinds](const nlmsghdr* h) {
+        if (h->nlmsg_type != RTM_NEWLINK)
+            return;
+        const auto* ifi = static_cast<const ifinfomsg*>(NLMSG_DATA(h));
+        QString name, kind;
+        int attrLength = int(IFLA_PAYLOAD(h));
+        for (auto* rta = IFLA_RTA(ifi); RTA_OK(rta, attrLength); rta = RTA_NEXT(rta, attrLength)) {
+            if (rta->rta_type == IFLA_IFNAME) {
+                name = QString::fromLocal8Bit(static_cast<const char*>(RTA_DATA(rta)));
+            } else if (rta->rta_type == IFLA_LINKINFO) {
+                int infoLength = int(RTA_PAYLOAD(rta));
+                for (auto* info = static_cast<rtattr*>(RTA_DATA(rta)); RTA_OK(info, infoLength);
+                     info = RTA_NEXT(info, infoLength))
+                    if (info->rta_type == IFLA_INFO_KIND)
+                        kind = QString::fromLatin1(static_cast<const char*>(RTA_DATA(info)));
             }
-            if (h->nlmsg_type != RTM_NEWLINK)
-                continue;
-            const auto* ifi = static_cast<const ifinfomsg*>(NLMSG_DATA(h));
-            QString name, kind;
-            int attrLength = int(IFLA_PAYLOAD(h));
-            for (auto* rta = IFLA_RTA(ifi); RTA_OK(rta, attrLength); rta = RTA_NEXT(rta, attrLength)) {
-                if (rta->rta_type == IFLA_IFNAME) {
-                    name = QString::fromLocal8Bit(static_cast<const char*>(RTA_DATA(rta)));
-                } else if (rta->rta_type == IFLA_LINKINFO) {
-                    int infoLength = int(RTA_PAYLOAD(rta));
-                    for (auto* info = static_cast<rtattr*>(RTA_DATA(rta)); RTA_OK(info, infoLength);
-                         info = RTA_NEXT(info, infoLength))
-                        if (info->rta_type == IFLA_INFO_KIND)
-                            kind = QString::fromLatin1(static_cast<const char*>(RTA_DATA(info)));
-                }
-            }
-            if (!name.isEmpty() && !kind.isEmpty())
-                kinds.insert(name, kind);
         }
-    }
-    close(fd);
+        if (!name.isEmpty() && !kind.isEmpty())
+            kinds.insert(name, kind);
+    });
     return kinds;
 }
 
 bool LinuxNetInfo::Addresses(QList<Address>& out)
 {
     out.clear();
-    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-    if (fd < 0)
-        return false;
-    struct
-    {
-        nlmsghdr header;
-        ifaddrmsg body;
-    } request{};
-    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifaddrmsg));
-    request.header.nlmsg_type = RTM_GETADDR;
-    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    request.header.nlmsg_seq = 1;
-    request.body.ifa_family = AF_INET;
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    if (sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
-        close(fd);
-        return false;
-    }
-    alignas(nlmsghdr) char buffer[16384];
-    bool done = false;
-    bool ok = true;
-    while (!done) {
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-            ok = false;
-            break;
+    ifaddrmsg ipv4{};
+    ipv4.ifa_family = AF_INET;
+    return NetlinkDump(RTM_GETADDR, ipv4, [&out](const nlmsghdr* h) {
+        if (h->nlmsg_type != RTM_NEWADDR)
+            return;
+        const auto* ifa = static_cast<const ifaddrmsg*>(NLMSG_DATA(h));
+        if (ifa->ifa_family != AF_INET)
+            return;
+        Address a;
+        a.ifindex = int(ifa->ifa_index);
+        a.prefix = ifa->ifa_prefixlen;
+        quint32 flags = ifa->ifa_flags;
+        quint32 local = 0, address = 0;
+        bool haveLocal = false, haveAddress = false;
+        int attrLength = int(IFA_PAYLOAD(h));
+        for (auto* rta = IFA_RTA(ifa); RTA_OK(rta, attrLength); rta = RTA_NEXT(rta, attrLength)) {
+            if (rta->rta_type == IFA_LOCAL && RTA_PAYLOAD(rta) >= 4) {
+                memcpy(&local, RTA_DATA(rta), 4);
+                haveLocal = true;
+            } else if (rta->rta_type == IFA_ADDRESS && RTA_PAYLOAD(rta) >= 4) {
+                memcpy(&address, RTA_DATA(rta), 4);
+                haveAddress = true;
+            } else if (rta->rta_type == IFA_CACHEINFO && RTA_PAYLOAD(rta) >= sizeof(ifa_cacheinfo)) {
+                ifa_cacheinfo info{};
+                memcpy(&info, RTA_DATA(rta), sizeof info);
+                a.valid = info.ifa_valid;
+                a.preferred = info.ifa_prefered;
+            } else if (rta->rta_type == IFA_FLAGS && RTA_PAYLOAD(rta) >= 4) {
+                memcpy(&flags, RTA_DATA(rta), 4);
+            }
         }
-        int left = int(n);
-        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
-            if (h->nlmsg_type == NLMSG_DONE) {
-                done = true;
-                break;
-            }
-            if (h->nlmsg_type == NLMSG_ERROR) {
-                ok = false;
-                done = true;
-                break;
-            }
-            if (h->nlmsg_type != RTM_NEWADDR)
-                continue;
-            const auto* ifa = static_cast<const ifaddrmsg*>(NLMSG_DATA(h));
-            if (ifa->ifa_family != AF_INET)
-                continue;
-            Address a;
-            a.ifindex = int(ifa->ifa_index);
-            a.prefix = ifa->ifa_prefixlen;
-            quint32 flags = ifa->ifa_flags;
-            quint32 local = 0, address = 0;
-            bool haveLocal = false, haveAddress = false;
-            int attrLength = int(IFA_PAYLOAD(h));
-            for (auto* rta = IFA_RTA(ifa); RTA_OK(rta, attrLength); rta = RTA_NEXT(rta, attrLength)) {
-                if (rta->rta_type == IFA_LOCAL && RTA_PAYLOAD(rta) >= 4) {
-                    memcpy(&local, RTA_DATA(rta), 4);
-                    haveLocal = true;
-                } else if (rta->rta_type == IFA_ADDRESS && RTA_PAYLOAD(rta) >= 4) {
-                    memcpy(&address, RTA_DATA(rta), 4);
-                    haveAddress = true;
-                } else if (rta->rta_type == IFA_CACHEINFO && RTA_PAYLOAD(rta) >= sizeof(ifa_cacheinfo)) {
-                    ifa_cacheinfo info{};
-                    memcpy(&info, RTA_DATA(rta), sizeof info);
-                    a.valid = info.ifa_valid;
-                    a.preferred = info.ifa_prefered;
-                } else if (rta->rta_type == IFA_FLAGS && RTA_PAYLOAD(rta) >= 4) {
-                    memcpy(&flags, RTA_DATA(rta), 4);
-                }
-            }
-            if (!haveLocal && !haveAddress)
-                continue;
-            a.address = Dotted(haveLocal ? local : address);
-            a.dynamic = !(flags & IFA_F_PERMANENT);
-            out << a;
-        }
-    }
-    close(fd);
-    return ok;
+        if (!haveLocal && !haveAddress)
+            return;
+        a.address = Dotted(haveLocal ? local : address);
+        a.dynamic = !(flags & IFA_F_PERMANENT);
+        out << a;
+    });
 }
 
 QList<IprouteCommands::Route> LinuxNetInfo::GatewayRoutes(const QString& name, const QString& routeFile)
