@@ -32,10 +32,10 @@ QString Dotted(quint32 networkOrder)
     inet_ntop(AF_INET, &a, text, sizeof text);
     return QString::fromLatin1(text);
 }
+
 // Sends one netlink dump request of `type` carrying `body`, and hands every message of the answer to
 // `each`. False when the socket, the request or a read failed, or the kernel answered with an error.
-template <typename Body, typename Each>
-bool NetlinkDump(uint16_t type, const Body& body, Each each)
+template <typename Body, typename Each> bool NetlinkDump(uint16_t type, const Body& body, Each each)
 {
     const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
     if (fd < 0)

@@ -1,9 +1,9 @@
-#include "WindowRig.h"
 #include "GuiDialogs.h"
 #include "RecordingDialogs.h"
 #include "TAboutBox.h"
 #include "TMDialog.h"
 #include "TWizardPage.h"
+#include "WindowRig.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
 
@@ -64,7 +64,6 @@ class MainWindowTest : public QObject, protected WindowRig
     Q_OBJECT
 
 private:
-
     QComboBox* Combo() { return window->findChild<QComboBox*>(QStringLiteral("ComboBoxDevice")); }
     QLineEdit* Edit(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
@@ -77,10 +76,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(OpenWindow());
-    }
+    void init() { QVERIFY(OpenWindow()); }
     void cleanup() { CloseWindow(); }
 
     void startsOnTheStartPage()

@@ -1,9 +1,9 @@
-#include "WindowRig.h"
 #include "FakeWebClient.h"
-#include "TerminalPages.h"
 #include "RecordingDialogs.h"
 #include "TFPage5.h"
 #include "TMDialog.h"
+#include "TerminalPages.h"
+#include "WindowRig.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
 

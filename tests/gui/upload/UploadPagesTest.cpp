@@ -1,5 +1,5 @@
-#include "WindowRig.h"
 #include "../../core/upload/UploadRig.h"
+#include "WindowRig.h"
 
 #include "RealClock.h"
 #include "RecordingDialogs.h"

@@ -1,7 +1,7 @@
-#include "WindowRig.h"
 #include "RecordingDialogs.h"
 #include "TMDialog.h"
 #include "TWizardPage.h"
+#include "WindowRig.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
 #include "terminal/ServicePermissions.h"
@@ -23,7 +23,6 @@ class ConfigPagesTest : public QObject, protected WindowRig
     Q_OBJECT
 
 private:
-
     template <typename T> T* On(int page, const char* name)
     {
         T* w = window->Page(page)->findChild<T*>(QString::fromLatin1(name));
@@ -72,10 +71,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(OpenWindow());
-    }
+    void init() { QVERIFY(OpenWindow()); }
     void cleanup() { CloseWindow(); }
 
     void portRolesLayoutsPerType_data()

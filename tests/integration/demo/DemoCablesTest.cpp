@@ -32,7 +32,8 @@ QString HostNetwork()
 {
     return RunProcess(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("link")}).Out() +
            RunProcess(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("address")}).Out() +
-           RunProcess(QStringLiteral("ip"), {QStringLiteral("route")}).Out() + ReadFile(QStringLiteral("/etc/resolv.conf"));
+           RunProcess(QStringLiteral("ip"), {QStringLiteral("route")}).Out() +
+           ReadFile(QStringLiteral("/etc/resolv.conf"));
 }
 
 const QStringList Cables = {QStringLiteral("kmarg"),  QStringLiteral("kmargb"), QStringLiteral("kmbrg"),
@@ -66,15 +67,16 @@ protected:
 
     ProcessRun Script(const QString& verb, const QStringList& more = {})
     {
-        return RunProcess(QStringLiteral("bash"), QStringList{QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), verb} + more,
-                    env);
+        return RunProcess(QStringLiteral("bash"),
+                          QStringList{QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), verb} + more, env);
     }
     // Namespaces and resolver files of this test's demo that exist now.
     QStringList Leftovers() const
     {
         QStringList left;
         for (const QString& line : RunProcess(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")})
-                                       .Out().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                                       .Out()
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (line.startsWith(prefix + QLatin1Char('-')))
                 left << line.section(QLatin1Char(' '), 0, 0);
         for (const QString& dir : QDir(QStringLiteral("/etc/netns")).entryList({prefix + QStringLiteral("-*")}, QDir::Dirs))
@@ -86,7 +88,8 @@ protected:
     {
         QList<int> pids;
         for (const QString& p : RunProcess(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("pids"), ns})
-                                    .Out().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                                    .Out()
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             pids << p.toInt();
         return pids;
     }
@@ -122,7 +125,9 @@ protected:
     }
     QString InPc(const QStringList& command) const
     {
-        return RunProcess(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc")} + command)
+        return RunProcess(QStringLiteral("ip"),
+                          QStringList{QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc")} +
+                              command)
             .Out();
     }
 
@@ -161,11 +166,11 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
     const QString before = InPc({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address"),
                                  QStringLiteral("show"), QStringLiteral("dev"), cable}) +
                            ReadFile(QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc/resolv.conf"));
-    const ProcessRun identify = RunProcess(QStringLiteral("ip"),
-                              {QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc"),
-                               QStringLiteral(KM_BIN_DIR "/kmctl"), QStringLiteral("identify"), QStringLiteral("--type"),
-                               QStringLiteral("KMB-RG"), QStringLiteral("--adapter"), cable, QStringLiteral("--json"),
-                               QStringLiteral("--time-scale"), QStringLiteral("0.01")});
+    const ProcessRun identify = RunProcess(
+        QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc"),
+                               QStringLiteral(KM_BIN_DIR "/kmctl"), QStringLiteral("identify"),
+                               QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--adapter"), cable,
+                               QStringLiteral("--json"), QStringLiteral("--time-scale"), QStringLiteral("0.01")});
     ASSERT_EQ(identify.status, 0) << identify.err.toStdString();
     const QJsonObject facts = QJsonDocument::fromJson(identify.Out().toUtf8()).object();
     EXPECT_TRUE(facts.value(QStringLiteral("DevText")).toString().startsWith(QStringLiteral("KMB-RG")))

@@ -5,9 +5,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 
 namespace {
 

@@ -105,11 +105,11 @@ protected:
     void StartTerminal(QProcess& sim, const QStringList& extra = {})
     {
         sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs,
-                                                    KmBin("kmsim"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
-                                                    QStringLiteral("--address"), QStringLiteral("192.168.1.1"),
-                                                    QStringLiteral("--port"), QStringLiteral("80")} +
-                                            extra);
+        sim.start(QStringLiteral("ip"),
+                  QStringList{QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs, KmBin("kmsim"),
+                              QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
+                              QStringLiteral("192.168.1.1"), QStringLiteral("--port"), QStringLiteral("80")} +
+                      extra);
         ASSERT_TRUE(sim.waitForStarted(5000));
         QString banner;
         while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
@@ -151,7 +151,8 @@ TEST_F(CrashRestore, KilledDuringAStalledFetchKmctlRestoreBringsItBack)
         return;
     const ProcessRun r = Kmctl({QStringLiteral("restore")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.Out().contains(QStringLiteral("kmctl: kmlan0: restored the settings saved at"))) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("kmctl: kmlan0: restored the settings saved at")))
+        << r.Out().toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
     ExpectOriginalSettings();
     const ProcessRun again = Kmctl({QStringLiteral("restore")});
@@ -167,11 +168,13 @@ TEST_F(CrashRestore, DhcpAdapterComesBackDynamic)
     KillDuring(QString(), 1000);
     if (HasFatalFailure())
         return;
-    const ProcessRun other = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmother0")});
+    const ProcessRun other =
+        Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmother0")});
     EXPECT_TRUE(other.Out().contains(QStringLiteral("nothing to restore for kmother0"))) << other.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
 
-    const ProcessRun r = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf)});
+    const ProcessRun r =
+        Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf)});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     ExpectOriginalSettings();
     const QString details = pair->PcAddressDetails();

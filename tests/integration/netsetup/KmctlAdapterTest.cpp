@@ -72,21 +72,21 @@ TEST_F(KmctlNetns, AdaptersInsideANamespace)
         {QStringLiteral("kmbond0"), QStringLiteral("bond")},
     };
     for (const auto& o : others)
-        RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("add"),
-                                     o[0], QStringLiteral("type"), o[1]});
+        RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"),
+                                          QStringLiteral("add"), o[0], QStringLiteral("type"), o[1]});
     // A veth pair whose one end is a bridge port: that end is no adapter of its own.
     RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("add"),
-                                 QStringLiteral("kmport0"), QStringLiteral("type"), QStringLiteral("veth"),
-                                 QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("kmport1")});
+                                      QStringLiteral("kmport0"), QStringLiteral("type"), QStringLiteral("veth"),
+                                      QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("kmport1")});
     RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("set"),
-                                 QStringLiteral("kmport0"), QStringLiteral("master"), QStringLiteral("kmbr0")});
+                                      QStringLiteral("kmport0"), QStringLiteral("master"), QStringLiteral("kmbr0")});
     // Which kinds this kernel can make varies (dummy and bond are modules); the bridge is needed for the port.
-    const ProcessRun links = RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("-o"),
-                                                         QStringLiteral("link")});
+    const ProcessRun links = RunProcess(
+        QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("-o"), QStringLiteral("link")});
     ASSERT_TRUE(links.Out().contains(QStringLiteral("kmbr0")) && links.Out().contains(QStringLiteral("kmport0")))
         << links.Out().toStdString();
-    const ProcessRun r =
-        RunProcess(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")}));
+    const ProcessRun r = RunProcess(QStringLiteral("ip"),
+                                    pair->InPc(KmBin("kmctl"), {QStringLiteral("adapters"), QStringLiteral("--json")}));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonArray list = Adapters(r.Out());
     QStringList names;
@@ -119,11 +119,12 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
         banner += QString::fromUtf8(sim.readAll());
     ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
 
-    const ProcessRun r = RunProcess(QStringLiteral("ip"),
-                              pair->InPc(KmBin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
-                                                        QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--type"),
-                                                        QStringLiteral("KMB-RG"), QStringLiteral("--json"),
-                                                        QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+    const ProcessRun r =
+        RunProcess(QStringLiteral("ip"),
+                   pair->InPc(KmBin("kmctl"),
+                              {QStringLiteral("identify"), QStringLiteral("--adapter"),
+                               QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                               QStringLiteral("--json"), QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
     sim.terminate();
     sim.waitForFinished(5000);
     EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
@@ -142,11 +143,11 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
 TEST_F(KmctlNetns, ATerminalThatDoesNotAnswerEndsTheRunAndTheAdapterComesBack)
 {
     ASSERT_TRUE(pair->SetTerminalLink(false));
-    const ProcessRun r =
-        RunProcess(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
-                                                              QString::fromLatin1(NetnsPair::PcIf),
-                                                              QStringLiteral("--type"), QStringLiteral("KMB-RG"),
-                                                              QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+    const ProcessRun r = RunProcess(
+        QStringLiteral("ip"),
+        pair->InPc(KmBin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
+                                    QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--type"),
+                                    QStringLiteral("KMB-RG"), QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Ошибка"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("the terminal 192.168.1.1 does not answer on kmlan0")))
@@ -159,10 +160,10 @@ TEST_F(KmctlNetns, ATerminalThatDoesNotAnswerEndsTheRunAndTheAdapterComesBack)
 
 TEST_F(KmctlNetns, AnAdapterThatDoesNotExistIsRefused)
 {
-    const ProcessRun r =
-        RunProcess(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"),
-                                                              QStringLiteral("nosuch0"), QStringLiteral("--type"),
-                                                              QStringLiteral("KMB-RG")}));
+    const ProcessRun r = RunProcess(
+        QStringLiteral("ip"),
+        pair->InPc(KmBin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"), QStringLiteral("nosuch0"),
+                                    QStringLiteral("--type"), QStringLiteral("KMB-RG")}));
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no wired adapter named nosuch0"))) << r.err.toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));

@@ -74,7 +74,8 @@ TEST_P(SimIdentification, WizardIdentifiesTheSimulatedTerminal)
     EXPECT_EQ(visit.Identify(), Identification::Outcome::VersionFound);
     EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(session.Device);
-    EXPECT_EQ(visit.page.DevText.toStdString(), c.devText) << sim->JournalTargets().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(visit.page.DevText.toStdString(), c.devText)
+        << sim->JournalTargets().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(visit.page.VersionText.toStdString(), c.versionText);
     EXPECT_EQ(visit.identification.ProbeClass().toStdString(), c.probe);
     EXPECT_EQ(session.Device->HasPhone, c.hasPhone);
