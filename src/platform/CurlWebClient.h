@@ -44,7 +44,7 @@ public:
 
     // An overall budget for the requests that follow (program time from now): a request that would
     // end after it is cut short and throws BudgetExceeded. 0 removes the budget.
-    void SetBudget(int budgetMs);
+    void SetBudget(int budgetMs) override;
     // Run between polls while a request waits; by default the Qt event loop is served.
     std::function<void()> idle;
     // Asked between polls: true gives the request up with OperationCancelled (the program is being ended).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/BudgetExceeded.h"
 #include "terminal/HttpProtocolError.h"
 #include "terminal/SocketError.h"
 #include "terminal/WebClient.h"
@@ -27,6 +28,8 @@ public:
     void Sequence(const QString& target, const QStringList& bodies) { sequences[target] = bodies; }
     // Runs before each request is answered: what the front end looks like while a request waits.
     std::function<void(const QString& target)> onFetch;
+    // The budget runs out when this target is asked while one is set: the run took too long as a whole.
+    QString budgetRunsOutAt;
 
     QString FetchPage(const QString& url) override
     {
@@ -36,6 +39,8 @@ public:
             onFetch(target);
         if (unreachable)
             throw SocketError(unreachable, QStringLiteral("connection refused"));
+        if (target == budgetRunsOutAt && !budgets.isEmpty() && budgets.last() > 0)
+            throw BudgetExceeded(budgets.last());
         if (sequences.contains(target)) {
             QStringList& bodies = sequences[target];
             return bodies.size() > 1 ? bodies.takeFirst() : bodies.value(0);
@@ -55,6 +60,7 @@ public:
         return FetchPage(url);
     }
     void Disconnect() override { ++disconnects; }
+    void SetBudget(int budgetMs) override { budgets << budgetMs; }
 
     // The raw target of a URL: everything from the first "/" after the host.
     static QString Target(const QString& url)
@@ -70,4 +76,5 @@ public:
     QList<QPair<QString, FormFields>> posts;
     int unreachable = 0;
     int disconnects = 0;
+    QList<int> budgets; // every SetBudget in order
 };

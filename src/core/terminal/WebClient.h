@@ -28,6 +28,10 @@ public:
     virtual QString PostMultipartForm(const QString& url, const FormFields& fields) = 0;
     // Closes the connections; errors are swallowed. Used by the close sequence.
     virtual void Disconnect() = 0;
+    // The time the requests from now on may take in all (identification with its probes); a request that
+    // would run past it is cut short and throws BudgetExceeded. 0 removes the limit. A client that keeps
+    // no time of its own has nothing to cut and ignores it.
+    virtual void SetBudget(int budgetMs) { (void)budgetMs; }
 
     // While on, every request carries the content type multipart/form-data and the request header
     // Content-Disposition: form-data. Switched on only by a MultipartScope, so it cannot stay on.

@@ -8,9 +8,11 @@
 #include "session/Session.h"
 #include "session/Pages.h"
 #include "session/ResetAdvice.h"
+#include "terminal/BudgetExceeded.h"
 #include "terminal/Identification.h"
 #include "terminal/TerminalContext.h"
 #include "terminal/UpdateDecision.h"
+#include "terminal/WebClient.h"
 #include "terminal/WizardHost.h"
 #include "ui_TFPage5.h"
 
@@ -41,6 +43,10 @@ private:
 };
 
 namespace {
+
+const QString BudgetCaption = QStringLiteral("Терминал не отвечает");
+const QString BudgetText = QStringLiteral("Терминал не ответил полностью за %1 с.\nПроверьте подключение и повторите "
+                                          "попытку.");
 
 QString PictureOf(const QString& type)
 {
@@ -91,14 +97,25 @@ void TFPage5::Enter(bool)
     running_ = true;
     ui->Image1->setPixmap(Art::Pixmap(PictureOf(ctx.session().DevType), QSize(230, 84)));
     Host host(ctx, *this);
-    TerminalContext context{ctx.session(), ctx.DevConnect(), ctx.dialogs(), host, state_, ident_};
+    WebClient& web = ctx.DevConnect();
+    TerminalContext context{ctx.session(), web, ctx.dialogs(), host, state_, ident_};
     Identification identification(context);
+    // Identification with its probes may take so long in all, however slowly the terminal answers; the
+    // pages after it have no such limit.
+    const int budgetMs = ctx.session().settings.identifyBudgetMs;
+    web.SetBudget(budgetMs);
     try {
         identification.ConnectionToDevice(false);
+    } catch (const BudgetExceeded&) {
+        // The probes' answers are incomplete: only the way back is offered.
+        ctx.dialogs().ErrorBox(BudgetCaption, BudgetText.arg(budgetMs / 1000.0));
+        host.ShowNextButton(false);
+        host.ShowBackButton(true);
     } catch (const std::exception& e) {
         // What no step handles reaches the standard error box; the wizard stays on the page.
         ctx.dialogs().ErrorBox(Texts::ProgramName, ExceptionText(e));
     }
+    web.SetBudget(0);
     lastProbe_ = identification.ProbeClass();
     lastChain_ = identification.Chain();
     ShowState();

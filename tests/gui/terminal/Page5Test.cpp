@@ -190,6 +190,25 @@ private Q_SLOTS:
         QVERIFY(window->BackButton()->isVisible());
     }
 
+    // A terminal that answers, but too slowly for identification as a whole: the run ends with its own
+    // box and only Back, and the pages after page 5 run without the budget.
+    void slowTerminalEndsIdentificationAtItsBudget()
+    {
+        web->Page(QStringLiteral("/devinfo.cmd"),
+                  KmbDevinfo(QStringLiteral("KMB-RG-7704W"), QStringLiteral("2.8.2858")));
+        web->Page(QStringLiteral("/main.html"), MainHtml(true, true, true, false));
+        web->budgetRunsOutAt = QStringLiteral("/main.html");
+        ConfigurationRoadTo5(DevTypes::KmbRg);
+        QCOMPARE(web->targets, (QStringList{QStringLiteral("/devinfo.cmd"), QStringLiteral("/main.html")}));
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Терминал не отвечает: Терминал не ответил полностью за "
+                                                           "90 с.\nПроверьте подключение и повторите попытку.")});
+        QCOMPARE(web->budgets, (QList<int>{90000, 0}));
+        QVERIFY(!window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QVERIFY(session->CurPage < 5);
+    }
+
     void updateRoadAsksBeforeCrossingVersionLines_data()
     {
         QTest::addColumn<bool>("answer");
