@@ -100,8 +100,8 @@ void TFPage5::Enter(bool)
     WebClient& web = ctx.DevConnect();
     TerminalContext context{ctx.session(), web, ctx.dialogs(), host, state_, ident_};
     Identification identification(context);
-    // Identification with its probes may take so long in all, however slowly the terminal answers; the
-    // pages after it have no such limit.
+    // Identification with its probes has an overall time limit, however slowly the terminal answers; the
+    // pages after it have none.
     const int budgetMs = ctx.session().settings.identifyBudgetMs;
     web.SetBudget(budgetMs);
     try {
