@@ -74,6 +74,14 @@ void TFPage10::ShowWifiState(bool on)
     ui->GroupBox5->setTitle(on ? QStringLiteral("Выключить Wi-Fi") : QStringLiteral("Включить Wi-Fi"));
 }
 
+void TFPage10::ShowModeLook(const ConfigChoices::WifiModeView& look, bool keyEnabled)
+{
+    ui->LabelInfo->setText(look.info);
+    ui->LabelInfo->setStyleSheet(look.infoRed ? QStringLiteral("color: #c62828;") : QString());
+    ui->KeyEdit->setEnabled(keyEnabled);
+    ui->KeyGenButton->setEnabled(keyEnabled);
+}
+
 void TFPage10::UpdateNext()
 {
     ctx.ShowNextButton(
@@ -89,12 +97,9 @@ void TFPage10::Enter(bool)
     const auto look = ConfigChoices::WifiModeLook(device.WifiSecMode);
     ui->NameEdit->setEnabled(device.WifiOn);
     ui->SecModeBox->setEnabled(device.WifiOn);
-    ui->KeyEdit->setEnabled(device.WifiOn && look.keyEnabled);
-    ui->KeyGenButton->setEnabled(device.WifiOn && look.keyEnabled);
+    ShowModeLook(look, device.WifiOn && look.keyEnabled);
     ui->LabelInfo->setVisible(device.WifiOn);
     if (device.WifiOn) {
-        ui->LabelInfo->setText(look.info);
-        ui->LabelInfo->setStyleSheet(look.infoRed ? QStringLiteral("color: #c62828;") : QString());
         ui->NameEdit->setText(device.Ssid);
         ui->SecModeBox->setCurrentIndex(device.WifiSecMode);
         ui->KeyEdit->setText(device.WifiKey);
@@ -143,24 +148,18 @@ void TFPage10::BtnOnOffClick()
     ui->NameEdit->setEnabled(true);
     ui->SecModeBox->setEnabled(true);
     const auto look = ConfigChoices::WifiModeLook(device.WifiSecMode);
-    ui->LabelInfo->setText(look.info);
-    ui->LabelInfo->setStyleSheet(look.infoRed ? QStringLiteral("color: #c62828;") : QString());
+    ShowModeLook(look, look.keyEnabled);
     ui->LabelInfo->show();
-    ui->KeyEdit->setEnabled(look.keyEnabled);
-    ui->KeyGenButton->setEnabled(look.keyEnabled);
 }
 
 void TFPage10::SecModeBoxChange(int mode)
 {
     TDevice& device = ctx.session().EnsureDevice();
     const auto look = ConfigChoices::WifiModeChosen(device, mode);
-    ui->LabelInfo->setText(look.info);
-    ui->LabelInfo->setStyleSheet(look.infoRed ? QStringLiteral("color: #c62828;") : QString());
+    ShowModeLook(look, look.keyEnabled);
     ui->LabelInfo->show();
     if (!look.keyEnabled)
         ui->KeyEdit->clear();
-    ui->KeyEdit->setEnabled(look.keyEnabled);
-    ui->KeyGenButton->setEnabled(look.keyEnabled);
     UpdateNext();
 }
 

@@ -7,6 +7,9 @@
 namespace Ui {
 class TFPage10;
 }
+namespace ConfigChoices {
+struct WifiModeView;
+}
 
 // Wizard page 10: WiFi on or off and, when on, the network name, the security mode and the access key,
 // with a generator for random keys. Next shows only when the input fits the chosen mode.
@@ -28,6 +31,8 @@ private:
     void KeyGenButtonClick();
     void ShowWifiState(bool on);
     void UpdateNext();
+    // The security mode's hint (red where the mode is weak) and whether the key can be typed or made.
+    void ShowModeLook(const ConfigChoices::WifiModeView& look, bool keyEnabled);
 
     std::unique_ptr<Ui::TFPage10> ui;
 };
