@@ -16,23 +16,23 @@ namespace {
 class ConsoleGuardHost : public GuardHost
 {
 public:
-    ConsoleGuardHost(AdapterSetup& setup, Session& session)
+    ConsoleGuardHost(AdapterSetup& setup, Session& session, CliContext& context)
         : setup_(setup)
         , session_(session)
+        , context_(context)
     {
     }
     void DisconnectWebClient() override {}
     void RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved) override
     {
-        if (saved)
-            setup_.RestoreAdapter(saved);
-        else
-            setup_.RestoreAdapterInfo(session_);
+        const bool restored = saved ? setup_.RestoreAdapter(saved) : setup_.RestoreAdapterInfo(session_);
+        context_.adapterOutcome = restored ? QStringLiteral("restored") : QStringLiteral("not restored");
     }
     void KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved) override
     {
         if (saved)
             setup_.KeepChange(*saved);
+        context_.adapterOutcome = QStringLiteral("kept");
     }
     // The verb sees EndRequested and unwinds; the status is given when it has.
     void EndProgram(int) override {}
@@ -40,6 +40,7 @@ public:
 private:
     AdapterSetup& setup_;
     Session& session_;
+    CliContext& context_;
 };
 
 } // namespace
@@ -55,13 +56,15 @@ AdapterSetup::StaleOutcome AdapterVerb::RestoreStaleAdapters(AdapterSetup& setup
 
 int AdapterVerb::Execute(CliContext& c)
 {
+    // What needs no terminal is refused before the adapter moves.
+    const int refused = Prepare(c);
+    if (refused >= 0)
+        return refused;
     if (c.adapterName.isEmpty())
         return Run(c);
     Session& session = c.session;
-    if (session.DevType.isEmpty()) {
-        c.err << "kmctl: --adapter needs --type" << Qt::endl;
-        return 2;
-    }
+    if (session.DevType.isEmpty())
+        return Fail(c, ExitStatus::Refused, QStringLiteral("--adapter needs --type"));
     const auto configurator = NetPlatform::CreateConfigurator();
     const auto echo = NetPlatform::CreateEchoClient();
     const auto store = NetPlatform::CreateRestoreStore();
@@ -73,10 +76,8 @@ int AdapterVerb::Execute(CliContext& c)
     RestoreStaleAdapters(setup, c.err, QString());
 
     QList<DiscoveredAdapter> found;
-    if (!NetPlatform::CreateAdapterSource()->Discover(found)) {
-        c.err << "kmctl: the adapters of this PC cannot be read" << Qt::endl;
-        return 1;
-    }
+    if (!NetPlatform::CreateAdapterSource()->Discover(found))
+        return Fail(c, ExitStatus::Failed, QStringLiteral("the adapters of this PC cannot be read"));
     AdapterListLogic::Append(session.AdapterList, found);
     std::shared_ptr<SIfcInfo> chosen;
     if (session.AdapterList)
@@ -85,12 +86,12 @@ int AdapterVerb::Execute(CliContext& c)
                             a->FriendlyName == c.adapterName))
                 chosen = a;
     if (!chosen) {
-        c.err << "kmctl: no wired adapter named " << c.adapterName << " (see kmctl adapters)" << Qt::endl;
         session.AdapterList.reset();
-        return 2;
+        return Fail(c, ExitStatus::Refused,
+                    QStringLiteral("no wired adapter named %1 (see kmctl adapters)").arg(c.adapterName));
     }
     chosen->Selected = true;
-    ConsoleGuardHost host(setup, session);
+    ConsoleGuardHost host(setup, session, c);
     SessionGuard guard(session, host);
     TerminationSignals signals;
     QObject::connect(&signals, &TerminationSignals::Requested, [&guard](int number) { guard.RequestEnd(number); });
@@ -108,10 +109,9 @@ int AdapterVerb::Execute(CliContext& c)
         }
     } scope{c, guard};
     c.guard = &guard;
-    const auto ended = [&c, &guard] {
+    const auto ended = [this, &c, &guard] {
         c.out.flush();
-        c.err << "kmctl: ended by signal " << guard.EndSignal() << Qt::endl;
-        return 128 + guard.EndSignal();
+        return Fail(c, ExitStatus::Interrupted, QStringLiteral("ended by signal %1").arg(guard.EndSignal()));
     };
 
     const bool reachable =
@@ -119,9 +119,9 @@ int AdapterVerb::Execute(CliContext& c)
     if (guard.EndRequested())
         return ended();
     if (!reachable) {
-        c.err << "kmctl: the terminal " << session.DevAddr << " does not answer on " << chosen->AdapterName << Qt::endl;
         guard.Close();
-        return 1;
+        return Fail(c, ExitStatus::Failed,
+                    QStringLiteral("the terminal %1 does not answer on %2").arg(session.DevAddr, chosen->AdapterName));
     }
     int status = 0;
     try {
@@ -131,9 +131,14 @@ int AdapterVerb::Execute(CliContext& c)
     }
     if (guard.EndRequested())
         return ended();
-    if (session.ConfigSaved)
+    guard.Close();
+    if (c.adapterOutcome == QLatin1String("kept"))
         c.err << "kmctl: the configuration was written; " << chosen->AdapterName << " keeps its new settings"
               << Qt::endl;
-    guard.Close();
+    else if (c.adapterOutcome == QLatin1String("restored"))
+        c.err << "kmctl: " << chosen->AdapterName << " has its settings back" << Qt::endl;
+    else if (c.adapterOutcome == QLatin1String("not restored"))
+        c.err << "kmctl: " << chosen->AdapterName << " could not be given its settings back (kmctl restore)"
+              << Qt::endl;
     return status;
 }

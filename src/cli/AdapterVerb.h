@@ -8,7 +8,7 @@ class QTextStream;
 // A verb that works on the terminal and so takes --adapter: with it, the named adapter is moved into
 // the terminal's subnet (with the reachability check) before the verb's own work, and restored after
 // it unless a configuration was written, as the window's close does. Ctrl-C and SIGTERM restore too,
-// through the session guard: the verb's work is told to end and the run ends with status 128 + signal.
+// through the session guard: the verb's work is told to end and the run ends with ExitStatus::Interrupted.
 class AdapterVerb : public Verb
 {
 public:
@@ -20,6 +20,8 @@ public:
                                                            const QString& adapterName);
 
 protected:
+    // Checks what needs no terminal, before any adapter moves: an exit status to end with, or -1 to go on.
+    virtual int Prepare(CliContext& context) { (void)context; return -1; }
     // The verb's own work.
     virtual int Run(CliContext& context) = 0;
 };

@@ -13,7 +13,7 @@ int AdaptersVerb::Execute(CliContext& c)
     QList<DiscoveredAdapter> found;
     if (!NetPlatform::CreateAdapterSource()->Discover(found)) {
         c.err << "kmctl: the adapters of this PC cannot be read" << Qt::endl;
-        return 1;
+        return ExitStatus::Failed;
     }
     std::unique_ptr<AdapterListType> list;
     AdapterListLogic::Append(list, found);
@@ -31,11 +31,11 @@ int AdaptersVerb::Execute(CliContext& c)
                                      {QStringLiteral("dhcp"), a->DhcpEnabled}});
         c.out << QJsonDocument(QJsonObject{{QStringLiteral("adapters"), array}}).toJson(QJsonDocument::Compact)
               << Qt::endl;
-        return 0;
+        return ExitStatus::Done;
     }
     if (adapters.isEmpty()) {
         c.out << "No wired adapters." << Qt::endl;
-        return 0;
+        return ExitStatus::Done;
     }
     c.out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                  .arg(QStringLiteral("NAME"), -12)
@@ -56,5 +56,5 @@ int AdaptersVerb::Execute(CliContext& c)
                      .arg(a->DhcpEnabled ? QStringLiteral("yes") : QStringLiteral("no"), -4)
                      .arg(a->Caption)
               << Qt::endl;
-    return 0;
+    return ExitStatus::Done;
 }

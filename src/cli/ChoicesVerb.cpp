@@ -20,12 +20,12 @@ int ChoicesVerb::Execute(CliContext& c)
     Session& session = c.session;
     if (session.DevType.isEmpty()) {
         c.err << "kmctl choices: --type is required" << Qt::endl;
-        return 2;
+        return ExitStatus::Refused;
     }
     if (!c.parser.isSet(QStringLiteral("from-device"))) {
         c.out << ChoicesFile::Template(session.DevType, nullptr);
         c.out.flush();
-        return 0;
+        return ExitStatus::Done;
     }
 
     // What the configuration road runs on entering page 5: identification, then the service probes.
@@ -36,9 +36,9 @@ int ChoicesVerb::Execute(CliContext& c)
     web.Disconnect();
     if (!visit.Identified()) {
         c.err << "kmctl choices: the terminal at " << session.DevAddr << " could not be identified" << Qt::endl;
-        return 1;
+        return ExitStatus::Failed;
     }
     c.out << ChoicesFile::Template(session.DevType, session.Device.get());
     c.out.flush();
-    return 0;
+    return ExitStatus::Done;
 }

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "AdapterVerb.h"
+#include "wizard/ChoicesFile.h"
+
+#include <optional>
 
 // kmctl configure: identification and the probes as page 5 runs them, the choices file in place of
-// pages 7 to 12, then the writer of page 13 with its rows printed as they end (and the reboot wait of a
-// KMA-RG terminal). --dry-run sends only the reads and prints the writes it would send. Exit status 0
-// when every shown row ended ok (or after a dry run), 1 otherwise, 2 for wrong usage or a bad choices file.
+// pages 7 to 12, then the writer of page 13 with each step printed as it ends (and the reboot wait of a
+// KMA-RG terminal). An area none of whose keys the file gives is left as the terminal has it.
+// --dry-run sends only the reads and prints the writes it would send. The choices file is checked before
+// any adapter moves. Exit status (ExitStatus): 0 when the terminal took every step, 1 when a step failed or
+// the sequence stopped, 2 for wrong usage or a refused choices file, 3 when nothing was there to write,
+// 130 when ended by Ctrl-C or SIGTERM (no request after the signal).
 class ConfigureVerb : public AdapterVerb
 {
 public:
@@ -19,7 +25,12 @@ public:
     {
         return QStringLiteral("kmctl configure --type KMB-RG:rev.C --choices terminal.ini --adapter eth1 --dry-run");
     }
+    QString OutputHelp() const override;
 
 protected:
+    int Prepare(CliContext& context) override;
     int Run(CliContext& context) override;
+
+private:
+    std::optional<ChoicesFile> choices_;
 };

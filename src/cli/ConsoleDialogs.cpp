@@ -1,12 +1,24 @@
 #include "ConsoleDialogs.h"
 
+#include "Texts.h"
+
+namespace {
+
+// A box captioned with the wizard's name (the writers' plain boxes) is kmctl's own message here.
+QString Caption(const QString& caption)
+{
+    return caption == Texts::ProgramName || caption.isEmpty() ? QStringLiteral("kmctl") : caption;
+}
+
+} // namespace
+
 void ConsoleDialogs::Message(const QString& caption, const QString& text, Icon)
 {
-    err_ << caption << ": " << text << Qt::endl;
+    err_ << Caption(caption) << ": " << text << Qt::endl;
 }
 
 bool ConsoleDialogs::Question(const QString& caption, const QString& text, bool)
 {
-    err_ << caption << ": " << text << (yes_ ? " [yes]" : " [no]") << Qt::endl;
+    err_ << Caption(caption) << ": " << text << (yes_ ? " [yes]" : " [no]") << Qt::endl;
     return yes_;
 }

@@ -4,7 +4,8 @@
 
 #include <QTextStream>
 
-// kmctl's dialogs: every box goes to standard error as "caption: text"; a question is answered
+// kmctl's dialogs: every box goes to standard error as "caption: text" ("kmctl: text" for a box captioned
+// with the wizard's name); a question is answered
 // by the --yes flag (no without it).
 class ConsoleDialogs : public DialogSink
 {

@@ -2,6 +2,7 @@
 
 #include "CurlWebClient.h"
 #include "Dialogs.h"
+#include "ProgramError.h"
 #include "VerbOptions.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
@@ -28,6 +29,21 @@ QList<QCommandLineOption> IdentifyVerb::Options() const
                 QStringLiteral("S")}};
 }
 
+QString IdentifyVerb::OutputHelp() const
+{
+    return QStringLiteral(
+        "  One \"Key: value\" line per fact, or with --json one object on every outcome:\n"
+        "  DevType, Name, DevText, VersionText  the terminal as page 5 shows it\n"
+        "  Verdict      the update verdict (\"update needed\", \"up to date\", ...)\n"
+        "  FwMajor, FwMinor, KmbFwMajor, KmbFwMinor, KmbFwBuild  the firmware version read\n"
+        "  HasPhone, PhonePorts, HasWifi, WifiOn, Ssid, WifiSecMode, UseInternet, UseP2p, UsePortRoles\n"
+        "               what the terminal has and what its web account may configure\n"
+        "  Chain        the configuration pages the wizard would show, in order\n"
+        "  ProbeErrors  [{Page, Error}]: pages a permission probe could not read\n"
+        "  Error        what failed (present only when something did); ErrorBox {Caption, Text} when a box said it\n"
+        "  Debug        internals for diagnosis (page 5's attention text, the probe class); not stable\n");
+}
+
 QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, const Identification& identification,
                                 const IdentificationState& ident)
 {
@@ -45,13 +61,11 @@ QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, 
         {QStringLiteral("DevText"), page.DevText},
         {QStringLiteral("VersionText"), page.VersionText},
         {QStringLiteral("Verdict"), Page5State::VerdictName(page.verdict)},
-        {QStringLiteral("AttText"), page.AttText},
         {QStringLiteral("FwMajor"), d.FwMajor},
         {QStringLiteral("FwMinor"), d.FwMinor},
         {QStringLiteral("KmbFwMajor"), session.KmbFwMajor},
         {QStringLiteral("KmbFwMinor"), session.KmbFwMinor},
         {QStringLiteral("KmbFwBuild"), session.KmbFwBuild},
-        {QStringLiteral("Probe"), identification.ProbeClass()},
         {QStringLiteral("HasPhone"), d.HasPhone},
         {QStringLiteral("PhonePorts"), d.PhonePorts},
         {QStringLiteral("HasWifi"), d.HasWifi},
@@ -63,6 +77,9 @@ QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, 
         {QStringLiteral("UsePortRoles"), d.UsePortRoles},
         {QStringLiteral("Chain"), chain},
         {QStringLiteral("ProbeErrors"), probeErrors},
+        // What only a developer reads: the page's attention text and the probe class.
+        {QStringLiteral("Debug"), QJsonObject{{QStringLiteral("AttText"), page.AttText},
+                                              {QStringLiteral("Probe"), identification.ProbeClass()}}},
     };
 }
 
@@ -97,23 +114,18 @@ private:
 int IdentifyVerb::Run(CliContext& c)
 {
     Session& session = c.session;
-    if (session.DevType.isEmpty()) {
-        c.err << "kmctl identify: --type is required" << Qt::endl;
-        return 2;
-    }
+    if (session.DevType.isEmpty())
+        return Fail(c, ExitStatus::Refused, QStringLiteral("--type is required"));
     session.UpdateMode = c.parser.isSet(QStringLiteral("update-mode"));
-    if (session.UpdateMode && !IsUpdateType(session.DevType)) {
-        c.err << "kmctl identify: the update road is offered for KMA-RG and KMA-RG:rev.B only" << Qt::endl;
-        return 2;
-    }
+    if (session.UpdateMode && !IsUpdateType(session.DevType))
+        return Fail(c, ExitStatus::Refused,
+                    QStringLiteral("the update road is offered for KMA-RG and KMA-RG:rev.B only"));
     int budgetMs = session.settings.identifyBudgetMs;
     if (c.parser.isSet(QStringLiteral("budget"))) {
         bool ok = false;
         const double seconds = c.parser.value(QStringLiteral("budget")).toDouble(&ok);
-        if (!ok || !(seconds > 0) || seconds > 24 * 3600) {
-            c.err << "kmctl identify: --budget needs a number of seconds above 0" << Qt::endl;
-            return 2;
-        }
+        if (!ok || !(seconds > 0) || seconds > 24 * 3600)
+            return Fail(c, ExitStatus::Refused, QStringLiteral("--budget needs a number of seconds above 0"));
         budgetMs = qMax(1, int(seconds * 1000));
     }
 
@@ -130,18 +142,39 @@ int IdentifyVerb::Run(CliContext& c)
         outcome = visit.Identify();
     } catch (const BudgetExceeded& e) {
         web.Disconnect();
-        c.err << "kmctl identify: the terminal " << session.DevAddr << " gave no complete answer within "
-              << budgetMs / 1000.0 << " s (--budget); identification stopped" << Qt::endl;
-        return 1;
+        return Fail(c, ExitStatus::Failed,
+                    QStringLiteral("the terminal %1 gave no complete answer within %2 s (--budget); identification "
+                                   "stopped")
+                        .arg(session.DevAddr)
+                        .arg(budgetMs / 1000.0));
+    } catch (const OperationCancelled&) {
+        // Ended by a signal: the adapter verb says so.
+        web.Disconnect();
+        return ExitStatus::Interrupted;
     }
     web.Disconnect();
 
     QJsonObject facts = Facts(session, visit.page, visit.identification, visit.ident);
-    // A run that met a failure says which, as its error box did.
-    if (!dialogs.error.isEmpty())
-        facts.insert(QStringLiteral("Error"), dialogs.error);
+    // A run that met a failure says which: the error box it showed, else the missing version or the first
+    // page a probe could not read.
+    QString error;
+    if (!dialogs.error.isEmpty()) {
+        error = dialogs.error.value(QStringLiteral("Caption")).toString() + QStringLiteral(": ") +
+                dialogs.error.value(QStringLiteral("Text")).toString();
+        facts.insert(QStringLiteral("ErrorBox"), dialogs.error);
+    } else if (outcome == Identification::Outcome::NoVersion) {
+        error = QStringLiteral("the terminal's information page %1 holds no firmware version line")
+                    .arg(visit.identification.InfoPath(false));
+    } else if (outcome != Identification::Outcome::VersionFound) {
+        error = QStringLiteral("the terminal was not identified");
+    } else if (!visit.ident.ProbeErrors.isEmpty()) {
+        error = QStringLiteral("the permission probe could not read %1: %2")
+                    .arg(visit.ident.ProbeErrors.first().page, visit.ident.ProbeErrors.first().error);
+    }
+    if (!error.isEmpty())
+        facts.insert(QStringLiteral("Error"), error);
     if (c.json) {
-        c.out << QJsonDocument(facts).toJson(QJsonDocument::Compact) << Qt::endl;
+        PrintJson(c, facts);
     } else {
         for (auto it = facts.begin(); it != facts.end(); ++it) {
             QString value;
@@ -153,9 +186,7 @@ int IdentifyVerb::Run(CliContext& c)
                                            : QString::number(p.toInt()));
                 value = items.join(it.key() == QStringLiteral("Chain") ? QStringLiteral(" ") : QStringLiteral("; "));
             } else if (it->isObject()) {
-                const QJsonObject box = it->toObject();
-                value = box.value(QStringLiteral("Caption")).toString() + QStringLiteral(": ") +
-                        box.value(QStringLiteral("Text")).toString();
+                continue; // the error box is the Error line; the debug members are for the JSON
             } else if (it->isBool()) {
                 value = it->toBool() ? QStringLiteral("yes") : QStringLiteral("no");
             } else {
@@ -164,6 +195,7 @@ int IdentifyVerb::Run(CliContext& c)
             c.out << it.key() << ": " << value << "\n";
         }
         c.out.flush();
+        c.reported = true;
     }
     if (outcome == Identification::Outcome::NoVersion)
         c.err << "kmctl identify: the terminal's information page " << visit.identification.InfoPath(false)
@@ -171,5 +203,6 @@ int IdentifyVerb::Run(CliContext& c)
     for (const ProbeError& e : visit.ident.ProbeErrors)
         c.err << "kmctl identify: the permission probe could not read " << e.page << ": " << e.error << Qt::endl;
     // A probe that could not read its page leaves answers that are guesses: not a success.
-    return outcome == Identification::Outcome::VersionFound && visit.ident.ProbeErrors.isEmpty() ? 0 : 1;
+    return outcome == Identification::Outcome::VersionFound && visit.ident.ProbeErrors.isEmpty() ? ExitStatus::Done
+                                                                                                : ExitStatus::Failed;
 }

@@ -28,6 +28,8 @@ public:
     }
 
     // The printed facts, with the keys of --json.
+    QString OutputHelp() const override;
+
     static QJsonObject Facts(const Session& session, const Page5State& page, const Identification& identification,
                              const IdentificationState& ident);
 

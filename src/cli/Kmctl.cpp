@@ -10,6 +10,8 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -34,6 +36,7 @@ QString UsageText(const std::vector<std::unique_ptr<Verb>>& verbs)
     for (const auto& verb : verbs)
         text += QStringLiteral("  %1  %2\n").arg(verb->Name(), -10).arg(verb->Summary());
     text += QStringLiteral("\nCommon options:\n") + Verb::OptionLines(CommonOptions());
+    text += QStringLiteral("\n") + ExitStatus::HelpText();
     text += QStringLiteral("\nkmctl VERB --help lists the verb's own options with an example.\n"
                            "Passwords come from the environment (KM_WEB_USER_PASSWORD, KM_WEB_ADMIN_PASSWORD, "
                            "KM_TELNET_ROOT_PASSWORD, KM_TELNET_ADMIN_PASSWORD), never from the command line.\n");
@@ -46,16 +49,14 @@ bool Given(const QCommandLineParser& parser, const QString& name)
     return parser.optionNames().contains(name);
 }
 
-// Sets the type and addresses through the start page's own checks; false when they do not pass.
-bool ApplyAddresses(CliContext& c)
+// Sets the type and addresses through the start page's own checks; the refusal, or empty when they pass.
+QString ApplyAddresses(CliContext& c)
 {
     if (!Given(c.parser, QStringLiteral("type")))
-        return true;
+        return QString();
     const QString type = c.parser.value(QStringLiteral("type"));
-    if (!FindTerminalType(type)) {
-        c.err << "kmctl: unknown terminal type: " << type << Qt::endl;
-        return false;
-    }
+    if (!FindTerminalType(type))
+        return QStringLiteral("unknown terminal type: ") + type;
     StartPageLogic logic(c.session, &c.dialogs);
     logic.SelectType(type);
     logic.EnableEditing();
@@ -63,12 +64,19 @@ bool ApplyAddresses(CliContext& c)
         logic.SetDevAddr(c.parser.value(QStringLiteral("address")));
     if (Given(c.parser, QStringLiteral("pc-address")))
         logic.SetCompAddr(c.parser.value(QStringLiteral("pc-address")));
-    if (!logic.ConfigEnabled()) {
-        c.err << "kmctl: the terminal address " << logic.DevAddrText() << ", mask " << logic.NetMaskText()
-              << " and PC address " << logic.CompAddrText() << " do not fit together" << Qt::endl;
-        return false;
-    }
-    return true;
+    if (!logic.ConfigEnabled())
+        return QStringLiteral("the terminal address %1, mask %2 and PC address %3 do not fit together")
+            .arg(logic.DevAddrText(), logic.NetMaskText(), logic.CompAddrText());
+    return QString();
+}
+
+// A refusal before the verb runs: told on standard error and, with --json, as the one object.
+int Refuse(QTextStream& out, QTextStream& err, bool json, const QString& text)
+{
+    err << "kmctl: " << text << Qt::endl;
+    if (json)
+        out << QJsonDocument(QJsonObject{{QStringLiteral("Error"), text}}).toJson(QJsonDocument::Compact) << Qt::endl;
+    return ExitStatus::Refused;
 }
 
 } // namespace
@@ -86,7 +94,7 @@ int RunKmctl(const QStringList& arguments)
                 verb = v.get();
         if (!verb) {
             err << "kmctl: unknown verb: " << arguments.at(1) << "\n\n" << UsageText(verbs);
-            return 2;
+            return ExitStatus::Refused;
         }
     }
 
@@ -100,29 +108,29 @@ int RunKmctl(const QStringList& arguments)
             << (verb ? QStringLiteral("kmctl %1 --help lists its options.").arg(verb->Name())
                      : QStringLiteral("kmctl --help lists the verbs."))
             << Qt::endl;
-        return 2;
+        return ExitStatus::Refused;
     }
     if (parser.isSet(QStringLiteral("version"))) {
         out << "kmctl " << KM_VERSION_STRING << Qt::endl;
-        return 0;
+        return ExitStatus::Done;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         out << (verb ? verb->Help(CommonOptions()) : UsageText(verbs));
         out.flush();
-        return 0;
+        return ExitStatus::Done;
     }
     if (!verb) {
         err << UsageText(verbs);
-        return 2;
+        return ExitStatus::Refused;
     }
 
+    const bool json = parser.isSet(QStringLiteral("json"));
     if (parser.isSet(QStringLiteral("time-scale"))) {
         double scale = 1.0;
-        if (!RealClock::ParseScale(parser.value(QStringLiteral("time-scale")), scale)) {
-            err << "kmctl: --time-scale needs a finite number above 0, not "
-                << parser.value(QStringLiteral("time-scale")) << Qt::endl;
-            return 2;
-        }
+        if (!RealClock::ParseScale(parser.value(QStringLiteral("time-scale")), scale))
+            return Refuse(out, err, json,
+                          QStringLiteral("--time-scale needs a finite number above 0, not ") +
+                              parser.value(QStringLiteral("time-scale")));
         SetProgramTimeScale(scale);
     }
     StartupOptions options;
@@ -131,14 +139,15 @@ int RunKmctl(const QStringList& arguments)
     options.firmwareDir = Given(parser, QStringLiteral("firmware-dir")) ? parser.value(QStringLiteral("firmware-dir"))
                                                                         : QString();
     options.adminAccount = Given(parser, QStringLiteral("admin-account"));
-    options.noUserAccount = Given(parser, QStringLiteral("no-user-account"));
+    // The admin account asked for is the one used: with the user account still on, it would win.
+    options.noUserAccount = Given(parser, QStringLiteral("no-user-account")) || options.adminAccount;
     ConsoleDialogs dialogs(err, Given(parser, QStringLiteral("yes")));
     const auto sessionOwner = Startup::CreateSession(options);
     Session& session = *sessionOwner;
-    CliContext context{parser, session, dialogs, out, err, parser.isSet(QStringLiteral("json")), QString(), nullptr};
+    CliContext context{parser, session, dialogs, out, err, json, QString(), nullptr};
     Startup::ReadCatalogue(session, dialogs);
-    if (!ApplyAddresses(context))
-        return 2;
+    if (const QString refused = ApplyAddresses(context); !refused.isEmpty())
+        return Refuse(out, err, json, refused);
     // The parser refuses --adapter for a verb that does not list it.
     if (Given(parser, QStringLiteral("adapter")))
         context.adapterName = parser.value(QStringLiteral("adapter"));

@@ -26,5 +26,5 @@ int RestoreVerb::Execute(CliContext& c)
     if (outcome.report.isEmpty())
         c.out << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)
               << Qt::endl;
-    return outcome.failed > 0 ? 1 : 0;
+    return outcome.failed > 0 ? ExitStatus::Failed : ExitStatus::Done;
 }

@@ -31,11 +31,11 @@ int TftpServeVerb::Execute(CliContext& c)
     const QString dir = c.parser.value(QStringLiteral("dir"));
     if (address.isEmpty() || QHostAddress(address).isNull()) {
         c.err << "kmctl: tftp-serve needs --address with the IP address to listen on" << Qt::endl;
-        return 2;
+        return ExitStatus::Refused;
     }
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
         c.err << "kmctl: tftp-serve needs --dir with an existing folder" << Qt::endl;
-        return 2;
+        return ExitStatus::Refused;
     }
     int port = -1;
     if (c.parser.isSet(QStringLiteral("port"))) {
@@ -43,7 +43,7 @@ int TftpServeVerb::Execute(CliContext& c)
         port = c.parser.value(QStringLiteral("port")).toInt(&ok);
         if (!ok || port < 0 || port > 65535) {
             c.err << "kmctl: --port needs a number from 0 to 65535" << Qt::endl;
-            return 2;
+            return ExitStatus::Refused;
         }
     }
 
@@ -54,12 +54,12 @@ int TftpServeVerb::Execute(CliContext& c)
         QString error;
         if (!runner.BindPort(address, quint16(port), &error)) {
             c.err << "kmctl: cannot listen on " << address << ':' << port << ": " << error << Qt::endl;
-            return 1;
+            return ExitStatus::Failed;
         }
     } else if (!runner.Bind(address)) {
         c.err << "kmctl: cannot listen on " << address << ", ports " << TftpServerRunner::kFirstPort << " to "
               << TftpServerRunner::kPortLimit - TftpServerRunner::kPortStep << " are all taken" << Qt::endl;
-        return 1;
+        return ExitStatus::Failed;
     }
     c.err << "kmctl: serving " << files.Folder() << " on " << address << ':' << runner.Port() << Qt::endl;
 
@@ -80,5 +80,5 @@ int TftpServeVerb::Execute(CliContext& c)
     QObject::connect(&signals, &TerminationSignals::Requested, &loop, [&](int) { loop.quit(); });
     loop.exec();
     runner.Close();
-    return 0;
+    return ExitStatus::Done;
 }

@@ -80,7 +80,7 @@ int UpdateVerb::Run(CliContext& c)
     Session& session = c.session;
     if (session.DevType.isEmpty()) {
         c.err << "kmctl update: --type is required" << Qt::endl;
-        return 2;
+        return ExitStatus::Refused;
     }
     QJsonObject report{{QStringLiteral("DevType"), session.DevType}, {QStringLiteral("FwBefore"), QString()},
                        {QStringLiteral("FwAfter"), QString()},       {QStringLiteral("Stages"), QJsonArray()},
@@ -97,7 +97,7 @@ int UpdateVerb::Run(CliContext& c)
     };
     if (!IsUpdateType(session.DevType))
         return finish(QStringLiteral("not supported"),
-                      QStringLiteral("Обновление ПО устройств данного типа не поддерживается"), 1);
+                      QStringLiteral("Обновление ПО устройств данного типа не поддерживается"), ExitStatus::Failed);
 
     // Update mode: the start page's button, then page 5.
     session.UpdateMode = true;
@@ -112,15 +112,15 @@ int UpdateVerb::Run(CliContext& c)
     const QString before = visit.page.VersionText;
     report[QStringLiteral("FwBefore")] = before;
     if (!found)
-        return finish(QStringLiteral("failed"), dialogs.error, 1);
+        return finish(QStringLiteral("failed"), dialogs.error, ExitStatus::Failed);
     if (!visit.page.BtnUpdateEnabled)
-        return finish(QStringLiteral("not needed"), QString(), 1);
+        return finish(QStringLiteral("not needed"), QString(), ExitStatus::NothingToDo);
     if (!UpdateDecision::ConfirmUpdate(session, dialogs)) {
         return finish(QStringLiteral("failed"),
                       dialogs.unanswered ? QStringLiteral("the update resets the terminal's settings; run with --yes "
                                                           "to agree")
                                          : QStringLiteral("the update was not confirmed"),
-                      1);
+                      ExitStatus::Failed);
     }
 
     // Page 6.
@@ -152,14 +152,14 @@ int UpdateVerb::Run(CliContext& c)
     if (outcome.result == UpdateOutcome::Result::Stopped) {
         const int number = c.guard ? c.guard->EndSignal() : signal;
         finish(QStringLiteral("failed"), QStringLiteral("stopped by signal %1").arg(number), 1);
-        return number ? 128 + number : 1;
+        return number ? ExitStatus::Interrupted : ExitStatus::Failed;
     }
     if (outcome.result != UpdateOutcome::Result::Updated)
         return finish(QStringLiteral("failed"),
                       outcome.text.isEmpty()      ? dialogs.error
                       : outcome.caption.isEmpty() ? outcome.text
                                                   : outcome.caption + QStringLiteral(": ") + outcome.text,
-                      1);
+                      ExitStatus::Failed);
 
     // The terminal has rebooted: what it runs now is read back as page 5 would read it.
     const bool foundAfter = visit.Identify() == Identification::Outcome::VersionFound;
@@ -167,8 +167,9 @@ int UpdateVerb::Run(CliContext& c)
     report[QStringLiteral("FwAfter")] = after;
     web.Disconnect();
     if (!foundAfter)
-        return finish(QStringLiteral("failed"), dialogs.error, 1);
+        return finish(QStringLiteral("failed"), dialogs.error, ExitStatus::Failed);
     if (visit.page.BtnUpdateEnabled && after == before)
-        return finish(QStringLiteral("failed"), QStringLiteral("the terminal still runs the firmware it had"), 1);
-    return finish(QStringLiteral("updated"), QString(), 0);
+        return finish(QStringLiteral("failed"), QStringLiteral("the terminal still runs the firmware it had"),
+                      ExitStatus::Failed);
+    return finish(QStringLiteral("updated"), QString(), ExitStatus::Done);
 }

@@ -6,8 +6,9 @@
 // question where the window asks it, runs the same update as page 6 and identifies again after the
 // reboot to read the new version back. Progress goes to standard error; --json prints DevType,
 // FwBefore, FwAfter, Stages, Result ("updated", "failed", "not needed", "not supported") and Error.
-// Exit status 0 only when the terminal rebooted into firmware that was read back, 1 otherwise, 2 for
-// wrong usage. Ctrl-C or SIGTERM stops the update: packages deleted, server and socket closed.
+// Exit status 0 only when the terminal rebooted into firmware that was read back, 3 when no update is
+// needed, 1 otherwise, 2 for wrong usage, 130 when Ctrl-C or SIGTERM stopped the update (packages deleted,
+// server and socket closed).
 class UpdateVerb : public AdapterVerb
 {
 public:

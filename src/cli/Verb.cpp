@@ -1,5 +1,18 @@
 #include "Verb.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QString ExitStatus::HelpText()
+{
+    return QStringLiteral("Exit status (every verb):\n"
+                          "  0    done\n"
+                          "  1    failed (the output says what; with --json its Error member)\n"
+                          "  2    wrong usage, or input refused before anything was sent\n"
+                          "  3    nothing to do (for example no update needed)\n"
+                          "  130  interrupted by Ctrl-C or SIGTERM (the work stopped, the adapter restored)\n");
+}
+
 QString Verb::OptionLines(const QList<QCommandLineOption>& options)
 {
     QString text;
@@ -19,6 +32,26 @@ QString Verb::Help(const QList<QCommandLineOption>& common) const
     if (!own.isEmpty())
         text += QStringLiteral("\nOptions:\n") + OptionLines(own);
     text += QStringLiteral("\nCommon options:\n") + OptionLines(common);
+    if (!OutputHelp().isEmpty())
+        text += QStringLiteral("\nOutput:\n") + OutputHelp();
     text += QStringLiteral("\nExample:\n  %1\n").arg(Example());
     return text;
+}
+
+int Verb::Fail(CliContext& c, int status, const QString& text) const
+{
+    c.err << "kmctl " << Name() << ": " << text << Qt::endl;
+    if (c.json && !c.reported) {
+        QJsonObject o{{QStringLiteral("Error"), text}};
+        if (!c.adapterOutcome.isEmpty())
+            o.insert(QStringLiteral("Adapter"), c.adapterOutcome);
+        PrintJson(c, o);
+    }
+    return status;
+}
+
+void Verb::PrintJson(CliContext& c, const QJsonObject& object)
+{
+    c.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
+    c.reported = true;
 }

@@ -38,14 +38,29 @@ protected:
     TDevice& device() const;
     // "http://" + terminal address + "/" + path.
     QString Url(const QString& path) const;
-    // The session key of the page, fetched right now (empty after a failed fetch, already reported).
+    // The session key of the page, fetched right now. A key that could not be read (the fetch failed and
+    // was reported, or the page holds no key of eight digits) is not sent: the next write fails without
+    // going out, as a SocketError its step handles like any other.
     QString Key(const QString& path);
     // A page the writer reads: always sent, also in a dry run.
     QString Read(const QString& url);
-    // A write sent as a GET, or planned in a dry run (then the page is empty).
-    QString SendGet(const QString& url);
-    // A write sent as a multipart form post, or planned in a dry run.
-    QString SendPost(const QString& url, const FormFields& fields);
+    // A write of the area sent as a GET, or planned in a dry run (then the page is empty). Its outcome is
+    // recorded as a step of the area.
+    QString SendGet(StatusRow area, const QString& url);
+    // A write of the area sent as a multipart form post, or planned in a dry run.
+    QString SendPost(StatusRow area, const QString& url, const FormFields& fields);
+    // The start of an area's step in saveConfig: the row shows "Загрузка ..." and true, or false when the
+    // area is left out (recorded as skipped, the row says so).
+    bool Begin(StatusRow area);
+    // An area left as the terminal has it, for the reason given.
+    void SkipArea(StatusRow area, const QString& reason);
+    // A step that fails without a request reaching the terminal (what it needs could not be read).
+    void StepFailedUnsent(StatusRow area, const QString& request, const QString& reason);
+    // Sets ConfigSaved when the terminal took the configuration: not in a dry run, and only when at least
+    // one area's writes all went through.
+    void ConfigTaken();
+    // Gives up (OperationCancelled) when the program is being ended: no request goes out after that.
+    void CheckStop() const;
     // A pause on the session clock.
     void Pause(int ms);
     void SetMultipart(bool on);
@@ -67,7 +82,8 @@ protected:
     void kmb2Sequence();
 
     UploadContext& c_;
-    std::optional<MultipartScope> multipart_; // open between SetMultipart(true) and SetMultipart(false)
+    std::optional<MultipartScope> multipart_;
+    QString keyMissing_; // the page whose session key could not be read, until the write that needed it // open between SetMultipart(true) and SetMultipart(false)
 };
 
 // "Загрузка ...": what a row shows while its step runs.

@@ -31,20 +31,20 @@ QString SaveConfigHandler_KmaRg::Script(const QString& name) const
 void SaveConfigHandler_KmaRg::saveConfig()
 {
     SetMultipart(true);
-    RowText(StatusRow::Ports, LoadingText());
-    savePortConfig();
-    RowText(StatusRow::Internet, LoadingText());
-    saveInternetConfig();
-    RowText(StatusRow::FileSharing, LoadingText());
-    saveSoftConfig();
-    RowText(StatusRow::Phones, LoadingText());
-    savePhoneConfig();
-    if (device().HasWifi) {
-        RowText(StatusRow::WiFi, LoadingText());
-        saveWiFiConfig();
-    } else {
+    if (Begin(StatusRow::Ports))
+        savePortConfig();
+    if (Begin(StatusRow::Internet))
+        saveInternetConfig();
+    if (Begin(StatusRow::FileSharing))
+        saveSoftConfig();
+    if (Begin(StatusRow::Phones))
+        savePhoneConfig();
+    if (!device().HasWifi) {
         RowText(StatusRow::WiFi, QStringLiteral("Загружено"));
         Mark(StatusRow::WiFi, true);
+        SkipArea(StatusRow::WiFi, UploadSteps::NotPresentReason);
+    } else if (Begin(StatusRow::WiFi)) {
+        saveWiFiConfig();
     }
     applyConfig();
     SetMultipart(false);
@@ -59,7 +59,7 @@ void SaveConfigHandler_KmaRg::savePortConfig()
     f.append({QStringLiteral("iptv"), QStringLiteral("1")});
     f.append({QStringLiteral("action"), kSaveAction});
     try {
-        SendPost(Script(QStringLiteral("services-ports.sh")), f);
+        SendPost(StatusRow::Ports, Script(QStringLiteral("services-ports.sh")), f);
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось загрузить информацию о портах"), e);
         return;
@@ -84,7 +84,7 @@ void SaveConfigHandler_KmaRg::saveInternetConfig()
         {QStringLiteral("action"), kSaveAction},
     };
     try {
-        SendPost(Script(QStringLiteral("services-inet.sh")), f);
+        SendPost(StatusRow::Internet, Script(QStringLiteral("services-inet.sh")), f);
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось загрузить информацию о логине/пароле"), e);
         c_.rows.ShowRowIcon(StatusRow::Internet, false);
@@ -108,6 +108,8 @@ void SaveConfigHandler_KmaRg::saveSoftConfig()
         {QStringLiteral("DC++ TCP"), QStringLiteral("tcp"), d.DcTcpPortMin, d.DcTcpPortMax, QStringLiteral("DC++ TCP")},
         {QStringLiteral("DC++ UDP"), QStringLiteral("udp"), d.DcUdpPortMin, d.DcUdpPortMax, QStringLiteral("DC++ UDP")},
     };
+    if (rules[0].min.isEmpty() && rules[1].min.isEmpty() && rules[2].min.isEmpty())
+        SkipArea(StatusRow::FileSharing, UploadSteps::NoRuleReason);
     for (int i = 0; i < 3; ++i) {
         const Rule& r = rules[i];
         if (r.min.isEmpty())
@@ -127,7 +129,7 @@ void SaveConfigHandler_KmaRg::saveSoftConfig()
         // Only the last rule speaks for the row.
         const bool marksRow = i == 2;
         try {
-            SendPost(Script(QStringLiteral("network-nat.sh")), f);
+            SendPost(StatusRow::FileSharing, Script(QStringLiteral("network-nat.sh")), f);
         } catch (const SocketError& e) {
             StepFailed(QStringLiteral("Не удалось загрузить настройки ") + r.tag, e);
             if (marksRow)
@@ -143,7 +145,7 @@ void SaveConfigHandler_KmaRg::saveSoftConfig()
 bool SaveConfigHandler_KmaRg::PostPhoneLine(const QString& url, const FormFields& fields, int line, bool box)
 {
     try {
-        SendPost(url, fields);
+        SendPost(StatusRow::Phones, url, fields);
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось загрузить настройки Телефона№%1").arg(line), e, box);
         Mark(StatusRow::Phones, false);
@@ -158,6 +160,7 @@ void SaveConfigHandler_KmaRg::savePhoneConfig()
     const TDevice& d = device();
     if (!d.HasPhone) {
         Mark(StatusRow::Phones, true);
+        SkipArea(StatusRow::Phones, UploadSteps::NotPresentReason);
         return;
     }
     const bool used[2] = {d.PhoneRole[0] == 1, d.PhoneRole[1] == 1};
@@ -185,7 +188,7 @@ void SaveConfigHandler_KmaRg::savePhoneConfig()
         {QStringLiteral("action"), QStringLiteral("1")},
     };
     try {
-        SendPost(sipUrl, sip);
+        SendPost(StatusRow::Phones, sipUrl, sip);
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось загрузить настройки Domain"), e);
         Mark(StatusRow::Phones, false);
@@ -305,7 +308,7 @@ void SaveConfigHandler_KmaRg::saveWiFiConfig()
         {QStringLiteral("action"), QStringLiteral("1")},
     };
     try {
-        SendPost(Script(QStringLiteral("network-wifi.sh")), f);
+        SendPost(StatusRow::WiFi, Script(QStringLiteral("network-wifi.sh")), f);
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось загрузить настройки WiFi"), e);
         Mark(StatusRow::WiFi, false);
@@ -319,16 +322,18 @@ void SaveConfigHandler_KmaRg::applyConfig()
 {
     RowText(StatusRow::Apply, QStringLiteral("Применение настроек"));
     try {
-        SendGet(Script(QStringLiteral("config.sh?mode=save")));
+        SendGet(StatusRow::Apply, Script(QStringLiteral("config.sh?mode=save")));
         RowText(StatusRow::Apply, QStringLiteral("Применены"));
         Mark(StatusRow::Apply, true);
-        c_.session.ConfigSaved = true;
+        // The terminal saved what it took; nothing taken leaves nothing to keep the adapter for.
+        if (c_.steps.AreaOutcome(StatusRow::Apply) == UploadStep::Outcome::Done)
+            ConfigTaken();
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось применить настройки"), e);
         Mark(StatusRow::Apply, false);
     }
     try {
-        SendGet(Script(QStringLiteral("reboot.sh?reboot=1")));
+        SendGet(StatusRow::Reboot, Script(QStringLiteral("reboot.sh?reboot=1")));
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось перезагрузить устройство"), e);
         Mark(StatusRow::Reboot, false);

@@ -64,25 +64,29 @@ void SaveConfigHandler_KmaRg_RevB::saveConfig()
     Hide(StatusRow::Reboot);
     c_.rows.HideRebootProgress();
     SetMultipart(true);
-    if (device().HasWifi) {
-        RowText(StatusRow::WiFi, LoadingText());
-        saveWiFiConfig();
-    } else {
+    if (!device().HasWifi) {
         RowText(StatusRow::WiFi, QStringLiteral("Загружено"));
         Mark(StatusRow::WiFi, true);
+        SkipArea(StatusRow::WiFi, UploadSteps::NotPresentReason);
+    } else if (Begin(StatusRow::WiFi)) {
+        saveWiFiConfig();
     }
-    RowText(StatusRow::Ports, LoadingText());
-    savePortConfig();
-    Pause(500);
-    RowText(StatusRow::Internet, LoadingText());
-    saveInternetConfig();
-    Pause(500);
-    RowText(StatusRow::FileSharing, LoadingText());
-    saveSoftConfig();
-    Pause(500);
-    RowText(StatusRow::Phones, LoadingText());
-    savePhoneConfig();
-    Pause(500);
+    if (Begin(StatusRow::Ports)) {
+        savePortConfig();
+        Pause(500);
+    }
+    if (Begin(StatusRow::Internet)) {
+        saveInternetConfig();
+        Pause(500);
+    }
+    if (Begin(StatusRow::FileSharing)) {
+        saveSoftConfig();
+        Pause(500);
+    }
+    if (Begin(StatusRow::Phones)) {
+        savePhoneConfig();
+        Pause(500);
+    }
     FinishSequence();
 }
 
@@ -95,7 +99,7 @@ void SaveConfigHandler_KmaRg_RevB::savePortConfig()
     WriteLog(QueryText::ForLog(url));
     QString page;
     try {
-        page = SendGet(url);
+        page = SendGet(StatusRow::Ports, url);
         Mark(StatusRow::Ports, true);
         WriteLog(QStringLiteral("Порты загружены"));
     } catch (const SocketError& e) {
@@ -111,6 +115,8 @@ void SaveConfigHandler_KmaRg_RevB::saveInternetConfig()
     const QString paramPage = Read(Url(QStringLiteral("pppoeusr.cmd")));
     const QString suffix = ParameterSuffix(ScratchRoundTrip(paramPage, QStringLiteral("paramKey.txt")));
     if (suffix == QLatin1String("0")) {
+        StepFailedUnsent(StatusRow::Internet, QStringLiteral("GET /pppoeusr.cmd"),
+                         QStringLiteral("Не найдены имена параметров для настройки PPPoE"));
         c_.dialogs.ErrorBox(QStringLiteral("Ошибка чтения параметров"),
                             QStringLiteral("Не найдены имена параметров для настройки PPPoE"));
         return;
@@ -125,7 +131,7 @@ void SaveConfigHandler_KmaRg_RevB::saveInternetConfig()
     WriteLog(QueryText::ForLog(url));
     QString page;
     try {
-        page = SendGet(url);
+        page = SendGet(StatusRow::Internet, url);
         WriteLog(QStringLiteral("Настрinойки PPPoE загружены"));
         RowText(StatusRow::Internet, QStringLiteral("Загружено"));
         Mark(StatusRow::Internet, true);
@@ -159,7 +165,7 @@ void SaveConfigHandler_KmaRg_RevB::savePhoneConfig()
     WriteLog(QueryText::ForLog(url));
     QString page;
     try {
-        page = SendGet(url);
+        page = SendGet(StatusRow::Phones, url);
         WriteLog(QStringLiteral("Настройки телефонов загружены"));
         Mark(StatusRow::Phones, true);
     } catch (const SocketError& e) {

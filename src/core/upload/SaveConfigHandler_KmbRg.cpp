@@ -14,29 +14,33 @@ void SaveConfigHandler_KmbRg::saveConfig()
     Hide(StatusRow::Apply);
     Hide(StatusRow::Reboot);
     c_.rows.HideRebootProgress();
-    RowText(StatusRow::Internet, LoadingText());
-    if (admin)
-        saveWanServiceConfig();
-    else
-        saveInternetConfig();
-    Pause(500);
-    RowText(StatusRow::FileSharing, LoadingText());
-    saveSoftConfig();
-    Pause(500);
-    RowText(StatusRow::Phones, LoadingText());
-    if (admin)
-        saveVoiceSipConfig();
-    else
-        savePhoneConfig();
-    Pause(500);
-    if (device().HasWifi) {
-        RowText(StatusRow::WiFi, LoadingText());
-        saveWiFiConfig();
-    } else {
+    if (Begin(StatusRow::Internet)) {
+        if (admin)
+            saveWanServiceConfig();
+        else
+            saveInternetConfig();
+        Pause(500);
+    }
+    if (Begin(StatusRow::FileSharing)) {
+        saveSoftConfig();
+        Pause(500);
+    }
+    if (Begin(StatusRow::Phones)) {
+        if (admin)
+            saveVoiceSipConfig();
+        else
+            savePhoneConfig();
+        Pause(500);
+    }
+    if (!device().HasWifi) {
         RowText(StatusRow::WiFi, QStringLiteral("Wi-Fi не используется"));
         Mark(StatusRow::WiFi, true);
+        SkipArea(StatusRow::WiFi, UploadSteps::NotPresentReason);
+        Pause(500);
+    } else if (Begin(StatusRow::WiFi)) {
+        saveWiFiConfig();
+        Pause(500);
     }
-    Pause(500);
     FinishSequence();
 }
 
@@ -49,7 +53,7 @@ void SaveConfigHandler_KmbRg::InternetRequest(const QString& url)
 {
     WriteLog(QueryText::ForLog(url));
     try {
-        SendGet(url);
+        SendGet(StatusRow::Internet, url);
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось загрузить информацию о логине/пароле"), e);
         c_.rows.ShowRowIcon(StatusRow::Internet, false);
@@ -65,6 +69,7 @@ void SaveConfigHandler_KmbRg::saveInternetConfig()
     const TDevice& d = device();
     if (!d.UseInternet) {
         Mark(StatusRow::Internet, true);
+        SkipArea(StatusRow::Internet, UploadSteps::NotAllowedReason);
         return;
     }
     InternetRequest(Url(QStringLiteral("pppsettings/set/?")) + QStringLiteral("username=") +
@@ -76,6 +81,7 @@ void SaveConfigHandler_KmbRg::saveWanServiceConfig()
     const TDevice& d = device();
     if (!d.UseInternet) {
         Mark(StatusRow::Internet, true);
+        SkipArea(StatusRow::Internet, UploadSteps::NotAllowedReason);
         return;
     }
     const QString page = Url(QStringLiteral("wansrvc_ex.cmd?wanservice=0"));
@@ -94,6 +100,7 @@ void SaveConfigHandler_KmbRg::saveSoftConfig()
     const TDevice& d = device();
     if (!d.UseP2p) {
         Mark(StatusRow::FileSharing, true);
+        SkipArea(StatusRow::FileSharing, UploadSteps::NotAllowedReason);
         return;
     }
     struct Rule
@@ -109,6 +116,7 @@ void SaveConfigHandler_KmbRg::saveSoftConfig()
          QStringLiteral("DC++ UDP")},
     };
     int failures = 0;
+    int sent = 0;
     for (const Rule& r : rules) {
         if (r.min.isEmpty())
             continue;
@@ -120,8 +128,9 @@ void SaveConfigHandler_KmbRg::saveSoftConfig()
                             r.protoPiece + QStringLiteral("&eStart=") + min + QStringLiteral(",&eEnd=") + max +
                             QStringLiteral(",&iStart=") + min + QStringLiteral(",&iEnd=") + max +
                             QStringLiteral(",&sessionKey=") + key;
+        ++sent;
         try {
-            SendGet(url);
+            SendGet(StatusRow::FileSharing, url);
         } catch (const SocketError& e) {
             StepFailed(QStringLiteral("Не удалось загрузить настройки ") + r.tag, e, false);
             RowText(StatusRow::FileSharing, r.tag + QStringLiteral(" НЕ загружены"));
@@ -132,6 +141,8 @@ void SaveConfigHandler_KmbRg::saveSoftConfig()
         WriteLog(QStringLiteral("Настройки ") + r.tag + QStringLiteral(" загружены"));
         RowText(StatusRow::FileSharing, r.tag + QStringLiteral(" загружены"));
     }
+    if (sent == 0)
+        SkipArea(StatusRow::FileSharing, UploadSteps::NoRuleReason);
     Mark(StatusRow::FileSharing, failures == 0);
 }
 
@@ -139,7 +150,7 @@ void SaveConfigHandler_KmbRg::PhoneRequest(const QString& url)
 {
     WriteLog(QueryText::ForLog(url));
     try {
-        SendGet(url);
+        SendGet(StatusRow::Phones, url);
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось загрузить настройки телефонов"), e);
         Mark(StatusRow::Phones, false);
@@ -154,6 +165,7 @@ void SaveConfigHandler_KmbRg::savePhoneConfig()
     const TDevice& d = device();
     if (!d.HasPhone) {
         Mark(StatusRow::Phones, true);
+        SkipArea(StatusRow::Phones, UploadSteps::NotPresentReason);
         return;
     }
     QString url = Url(QStringLiteral("sipsettings/set/?"));
@@ -175,6 +187,7 @@ void SaveConfigHandler_KmbRg::saveVoiceSipConfig()
     const TDevice& d = device();
     if (!d.HasPhone) {
         Mark(StatusRow::Phones, true);
+        SkipArea(StatusRow::Phones, UploadSteps::NotPresentReason);
         return;
     }
     const QString key = Key(QStringLiteral("voicesip_basic.html"));
@@ -216,7 +229,7 @@ void SaveConfigHandler_KmbRg::saveWiFiConfig()
                 .arg(d.WifiOn ? QStringLiteral("1") : QStringLiteral("0"), QueryText::Value(d.Ssid), key));
     WriteLog(QueryText::ForLog(basic));
     try {
-        SendGet(basic);
+        SendGet(StatusRow::WiFi, basic);
         WriteLog(QStringLiteral("Настройки WiFi-basic загружены"));
         RowText(StatusRow::WiFi, QStringLiteral("Настройки WiFi-basic загружены"));
         Mark(StatusRow::WiFi, true);
@@ -253,7 +266,7 @@ void SaveConfigHandler_KmbRg::saveWiFiConfig()
     url += QStringLiteral("&sessionKey=") + key;
     WriteLog(QueryText::ForLog(url));
     try {
-        SendGet(url);
+        SendGet(StatusRow::WiFi, url);
     } catch (const SocketError& e) {
         StepFailed(QStringLiteral("Не удалось загрузить настройки WiFi-security"), e);
         RowText(StatusRow::WiFi, QStringLiteral("Настройки WiFi-security НЕ загружены"));

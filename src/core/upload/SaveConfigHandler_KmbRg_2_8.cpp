@@ -18,26 +18,31 @@ void SaveConfigHandler_KmbRg_2_8::saveConfig()
     if (!d.HasWifi)
         Hide(StatusRow::WiFi);
     SetMultipart(true);
-    if (d.HasWifi) {
-        RowText(StatusRow::WiFi, LoadingText());
+    if (!d.HasWifi)
+        SkipArea(StatusRow::WiFi, UploadSteps::NotPresentReason);
+    else if (Begin(StatusRow::WiFi)) {
         saveWiFiConfig();
         Pause(500);
     }
-    if (d.UsePortRoles) {
-        RowText(StatusRow::Ports, LoadingText());
+    if (!d.UsePortRoles)
+        SkipArea(StatusRow::Ports, UploadSteps::NotAllowedReason);
+    else if (Begin(StatusRow::Ports)) {
         savePortConfig();
         Pause(500);
     }
-    if (d.UseInternet) {
-        RowText(StatusRow::Internet, LoadingText());
+    if (!d.UseInternet)
+        SkipArea(StatusRow::Internet, UploadSteps::NotAllowedReason);
+    else if (Begin(StatusRow::Internet)) {
         saveInternetConfig();
         Pause(500);
     }
-    RowText(StatusRow::FileSharing, LoadingText());
-    saveSoftConfig();
-    Pause(500);
-    if (d.HasPhone) {
-        RowText(StatusRow::Phones, LoadingText());
+    if (Begin(StatusRow::FileSharing)) {
+        saveSoftConfig();
+        Pause(500);
+    }
+    if (!d.HasPhone)
+        SkipArea(StatusRow::Phones, UploadSteps::NotPresentReason);
+    else if (Begin(StatusRow::Phones)) {
         savePhoneConfig();
         Pause(500);
     }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "upload/StatusRowSink.h"
+#include "upload/UploadSteps.h"
+
+#include <array>
+
 class Clock;
 class DialogSink;
 class PlannedWrites;
@@ -10,6 +15,9 @@ struct Session;
 
 // Everything a configuration writer works on. With `dryRun` set the writer still reads what it needs
 // (session keys, the PPPoE parameter page) but hands its writes to it instead of sending them.
+//
+// `steps` records every step's outcome for the front end. A step stops before its next request once the
+// clock has been interrupted (the program is being ended): OperationCancelled leaves the writer.
 struct UploadContext
 {
     Session& session;
@@ -19,4 +27,8 @@ struct UploadContext
     StatusRowSink& rows;
     Clock& clock;
     PlannedWrites* dryRun = nullptr;
+    // Areas to leave as the terminal has them (kmctl: the choices file gives none of their keys). The
+    // wizard leaves none out.
+    std::array<bool, StatusRowCount> leftOut{};
+    UploadSteps steps{};
 };

@@ -1,6 +1,7 @@
 #include "upload/UploadRun.h"
 
 #include "Dialogs.h"
+#include "ProgramError.h"
 #include "Texts.h"
 #include "terminal/WebClient.h"
 #include "upload/SaveConfigHandler.h"
@@ -16,7 +17,16 @@ QString UploadRun::Run(UploadContext& c)
                           DialogSink::Icon::None);
         return QString();
     }
-    // A writer stopped by an uncaught failure ends its multipart scope with it.
-    writer->saveConfig();
+    // A writer stopped by an uncaught failure ends its multipart scope with it; the areas it had not
+    // reached count as skipped for that reason.
+    try {
+        writer->saveConfig();
+    } catch (const OperationCancelled&) {
+        c.steps.Stopped(QStringLiteral("запись прервана"));
+        throw;
+    } catch (const std::exception& e) {
+        c.steps.Stopped(QStringLiteral("запись прервана: ") + ExceptionText(e));
+        throw;
+    }
     return writer->ClassName();
 }

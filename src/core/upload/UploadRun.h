@@ -7,6 +7,10 @@ struct UploadContext;
 // What entering the upload page does: choose the writer for the terminal and run its whole sequence.
 // A failure the writer does not catch (an HTTP error status, for one) leaves here to the caller with
 // the rows as they were; the client's multipart mode is switched off on the way out.
+//
+// How each step ended is in `context.steps` (UploadSteps), also after such a failure (the areas not
+// reached are skipped with StopReason()); `session.ConfigSaved` is set only when the terminal took the
+// configuration (never in a dry run).
 class UploadRun
 {
 public:

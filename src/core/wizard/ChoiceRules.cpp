@@ -150,6 +150,25 @@ bool IsPortMaxInRange(const QString& digits)
     return IsPortText(digits) && !digits.isEmpty() && PortNumber(digits) < 65536;
 }
 
+QString TerminalCharsProblem(const QString& devType, const QString& value)
+{
+    if (devType != QLatin1String("KMA-RG"))
+        return QString();
+    QStringList refused;
+    for (const char32_t c : value.toUcs4()) {
+        if (c <= 0xFF)
+            continue;
+        const QString shown = QString::fromUcs4(&c, 1);
+        if (!refused.contains(shown))
+            refused << shown;
+    }
+    if (refused.isEmpty())
+        return QString();
+    return QStringLiteral("Терминал KMA-RG принимает только латинские буквы, цифры и знаки набора Latin-1 "
+                          "(коды до 255); недопустимы: ") +
+           refused.join(QStringLiteral(" "));
+}
+
 bool IsPortPairComplete(const QString& min, const QString& max)
 {
     if (min.isEmpty() && max.isEmpty())

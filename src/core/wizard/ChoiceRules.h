@@ -69,4 +69,11 @@ bool IsPortMaxInRange(const QString& digits);
 // A pair that lets the page go on: both empty, or both given with the maximum not below the minimum.
 bool IsPortPairComplete(const QString& min, const QString& max);
 
+// ---- Characters the terminal keeps
+// KMA-RG takes its forms one byte per character: a character outside Latin-1 (above U+00FF) would be stored
+// as "?". For that type the PPPoE and SIP values are checked: empty when the value is good, otherwise the
+// message that says which characters the terminal takes and which of the value's it cannot.
+QString TerminalCharsProblem(const QString& devType, const QString& value);
+inline const QString TerminalCharsCaption = QStringLiteral("Ошибка ввода");
+
 } // namespace ChoiceRules

@@ -8,6 +8,7 @@
 #include "wizard/ConfigChoices.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 
@@ -48,9 +49,28 @@ QString Numbered(const char* base, int n)
     return QString::fromLatin1(base) + QString::number(n);
 }
 
+// The longest values the terminals' forms hold, for the texts with no limit of their own on the pages.
+int MaxLength(const QString& key)
+{
+    if (key == QLatin1String("PppoeLogin") || key == QLatin1String("PppoePass"))
+        return ChoicesFile::PppoeMaxLength;
+    if (key.startsWith(QLatin1String("PhonePass")))
+        return ChoicesFile::SipPassMaxLength;
+    if (key == QLatin1String("SipDomain"))
+        return ChoicesFile::SipDomainMaxLength;
+    return 0;
+}
+
 // Checks a value on its own, as the control that takes it would; empty when it is good.
 QString ValueProblem(const QString& key, const QString& value)
 {
+    // No form takes a control character (NUL, ESC, CR, DEL...): in a query or a form it would change
+    // what the terminal reads, in a terminal's console what it shows.
+    for (const QChar c : value)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("управляющий символ (код %1) недопустим").arg(c.unicode());
+    if (const int max = MaxLength(key); max > 0 && value.size() > max)
+        return QStringLiteral("не длиннее %1 символов").arg(max);
     auto oneOf = [&value](int count) {
         for (int i = 0; i < count; ++i)
             if (value == QString::number(i))
@@ -187,14 +207,50 @@ const QStringList& ChoicesFile::Keys()
 
 ChoicesFile ChoicesFile::Read(const QString& path)
 {
+    ChoicesFile refused;
+    refused.file_ = path;
+    const auto refuse = [&refused, &path](const QString& reason) {
+        refused.errors_ << ChoicesProblem{path, 0, reason};
+        return refused;
+    };
+    // Only a regular file (a link to one is followed): a FIFO would block the read, a device never end it.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return refuse(QStringLiteral("файл не найден"));
+    if (!info.isFile())
+        return refuse(QStringLiteral("это не обычный файл"));
+    if (info.size() > MaxFileBytes)
+        return refuse(QStringLiteral("файл больше %1 КиБ").arg(MaxFileBytes / 1024));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ChoicesFile result;
-        result.file_ = path;
-        result.errors_ << ChoicesProblem{path, 0, QStringLiteral("не удалось прочитать файл: ") + file.errorString()};
-        return result;
-    }
-    return Parse(file.readAll(), path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("не удалось прочитать файл: ") + file.errorString());
+    // The file may have grown since it was looked at: read no more than one byte past the limit.
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes)
+        return refuse(QStringLiteral("файл больше %1 КиБ").arg(MaxFileBytes / 1024));
+    ChoicesFile result = Parse(bytes, path);
+    if (result.Ok() && result.entries_.isEmpty())
+        result.errors_ << ChoicesProblem{path, 0, QStringLiteral("нечего записывать: в файле нет ни одного ключа")};
+    return result;
+}
+
+ChoicesFile::Outcome ChoicesFile::CheckForType(const QString& devType) const
+{
+    TDevice d = TypeWideDevice(devType);
+    return ApplyTo(d, devType);
+}
+
+TDevice ChoicesFile::TypeWideDevice(const QString& devType)
+{
+    // Everything the type can offer; identification decides what a given terminal takes.
+    TDevice d;
+    d.HasPhone = devType != DevTypes::Kmb2;
+    d.HasWifi = devType != DevTypes::Kmb2;
+    d.UseInternet = true;
+    d.UseP2p = true;
+    d.UsePortRoles = IsKmbRgFamily(devType);
+    d.WifiSecMode = 3;
+    return d;
 }
 
 ChoicesFile ChoicesFile::Parse(const QByteArray& bytes, const QString& fileName)
@@ -438,6 +494,15 @@ ChoicesFile::Outcome ChoicesFile::ApplyTo(TDevice& device, const QString& devTyp
         }
     }
 
+    // Values the terminal would store changed (KMA-RG keeps one byte per character).
+    for (const char* key : {"PppoeLogin", "PppoePass", "PhonePass1", "PhonePass2", "SipDomain"}) {
+        if (const auto e = entry(QLatin1String(key))) {
+            const QString problem = ChoiceRules::TerminalCharsProblem(devType, e->value);
+            if (!problem.isEmpty())
+                error(e->line, QStringLiteral("%1: %2").arg(e->key, problem));
+        }
+    }
+
     // Reported in the order of the file, whatever order the pages took them in.
     auto byLine = [](const ChoicesProblem& a, const ChoicesProblem& b) { return a.line < b.line; };
     std::stable_sort(out.warnings.begin(), out.warnings.end(), byLine);
@@ -450,18 +515,7 @@ ChoicesFile::Outcome ChoicesFile::ApplyTo(TDevice& device, const QString& devTyp
 QString ChoicesFile::Template(const QString& devType, const TDevice* device)
 {
     const bool filled = device != nullptr;
-    TDevice d;
-    if (filled) {
-        d = *device;
-    } else {
-        // Everything the type can offer; identification decides what a given terminal takes.
-        d.HasPhone = devType != DevTypes::Kmb2;
-        d.HasWifi = devType != DevTypes::Kmb2;
-        d.UseInternet = true;
-        d.UseP2p = true;
-        d.UsePortRoles = IsKmbRgFamily(devType);
-        d.WifiSecMode = 3;
-    }
+    TDevice d = filled ? *device : TypeWideDevice(devType);
     ApplyUntouchedPages(d, devType);
     const QList<int> pages = VisitedConfigPages(d, devType);
 
@@ -500,13 +554,20 @@ QString ChoicesFile::Template(const QString& devType, const TDevice* device)
             line(Numbered("PhoneRole", port), QString::number(d.PhoneRole[port - 1]), true);
     }
     if (pages.contains(8)) {
-        out << QString() << QStringLiteral("# Учётные данные PPPoE, полученные от оператора.");
+        out << QString()
+            << QStringLiteral("# Учётные данные PPPoE, полученные от оператора: логин и пароль не длиннее %1 символов.")
+                   .arg(PppoeMaxLength);
+        if (devType == DevTypes::KmaRg)
+            out << QStringLiteral("# KMA-RG принимает только символы Latin-1 (латиница, цифры, знаки; коды до 255).");
         line(QStringLiteral("PppoeLogin"), d.PppoeLogin, true);
         line(QStringLiteral("PppoePass"), QString(), true);
     }
     if (pages.contains(9) && devType != DevTypes::Kmb2) {
         out << QString()
-            << QStringLiteral("# SIP: номер (только цифры, не более 10) и пароль порта с PhoneRoleN=1, общий домен.");
+            << QStringLiteral("# SIP: номер (только цифры, не более 10) и пароль (не длиннее %1 символов) порта с "
+                              "PhoneRoleN=1, общий домен (не длиннее %2 символов).")
+                   .arg(SipPassMaxLength)
+                   .arg(SipDomainMaxLength);
         for (int port = 1; port <= 2; ++port) {
             const bool used = d.PhoneRole[port - 1] != 0;
             line(Numbered("PhoneNumber", port), used ? d.PhoneNumber[port - 1] : QString(), used);

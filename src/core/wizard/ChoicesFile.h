@@ -49,8 +49,17 @@ struct ChoiceEntry
 class ChoicesFile
 {
 public:
+    // Limits of the file and of the texts the pages leave unbounded, as the terminals' forms hold them.
+    static constexpr qint64 MaxFileBytes = 64 * 1024;
+    static constexpr int PppoeMaxLength = 64;
+    static constexpr int SipPassMaxLength = 64;
+    static constexpr int SipDomainMaxLength = 128;
+
     // Reads a file and checks its form and every value on its own: malformed lines, unknown and duplicate
-    // keys, bad UTF-8 and values the pages would refuse (with the pages' own messages) are errors.
+    // keys, bad UTF-8, control characters, values longer than the forms hold and values the pages would
+    // refuse (with the pages' own messages) are errors. Only a regular file of at most 64 KiB is read (a
+    // FIFO, a device or a directory is refused without reading); a file without a single key is refused
+    // ("nothing to write").
     static ChoicesFile Read(const QString& path);
     // The same for text already in memory; `fileName` names it in the problems.
     static ChoicesFile Parse(const QByteArray& bytes, const QString& fileName);
@@ -74,6 +83,12 @@ public:
     // take (its page is skipped, or the type does not offer it) is ignored with a warning. On errors the
     // record is left untouched.
     Outcome ApplyTo(TDevice& device, const QString& devType) const;
+    // What can be refused before the terminal answers: the choices applied to a terminal of the type that
+    // takes every key (so values that go together are checked together, and for KMA-RG the characters
+    // the terminal keeps). A file that passes may still meet warnings once the terminal is known.
+    Outcome CheckForType(const QString& devType) const;
+    // A record of the type with every area offered, as the template without a terminal assumes.
+    static TDevice TypeWideDevice(const QString& devType);
 
     // Every key, in the order of the template.
     static const QStringList& Keys();

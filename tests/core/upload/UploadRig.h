@@ -12,6 +12,7 @@
 #include "upload/UploadContext.h"
 
 #include <QMap>
+#include <functional>
 #include <QStringList>
 #include <map>
 #include <ostream>
@@ -44,6 +45,7 @@ public:
     QList<bool> multipartSeen;
     QMap<QString, int> failures;
     QMap<QString, QString> pages; // exact targets with their own page
+    std::function<void(const QString&)> onRequest; // told each request ("METHOD target") before it is answered
     QString pppoePage = QStringLiteral("<input name='pppUsername_1' value=''>\n");
 
 private:
@@ -52,6 +54,8 @@ private:
         const QString target = Target(url);
         requests << method + QLatin1Char(' ') + target;
         multipartSeen << MultipartMode();
+        if (onRequest)
+            onRequest(requests.last());
         for (auto it = failures.constBegin(); it != failures.constEnd(); ++it)
             if (target.startsWith(it.key())) {
                 if (it.value() == 0)
