@@ -213,16 +213,21 @@ int ConfigureVerb::Run(CliContext& c)
     CountingClock clock(realClock);
 
     // Ctrl-C and SIGTERM: every pause and wait ends at once and no request goes out any more. With --adapter
-    // the guard tells us (and restores once the work has stopped), without it our own handlers do.
+    // the guard tells us (and restores once the work has stopped), without it our own handlers do. A run that
+    // was stopped keeps no adapter change, even when the terminal had already taken the configuration.
     int ownSignal = 0;
+    const auto stop = [&clock, &session] {
+        session.ConfigSaved = false;
+        clock.Interrupt();
+    };
     std::unique_ptr<TerminationSignals> signals;
     if (c.guard) {
-        c.guard->BeginOperation([&clock] { clock.Interrupt(); });
+        c.guard->BeginOperation(stop);
     } else {
         signals = std::make_unique<TerminationSignals>();
-        QObject::connect(signals.get(), &TerminationSignals::Requested, [&](int number) {
+        QObject::connect(signals.get(), &TerminationSignals::Requested, [&ownSignal, stop](int number) {
             ownSignal = number;
-            clock.Interrupt();
+            stop();
         });
     }
     struct OperationScope
@@ -239,8 +244,10 @@ int ConfigureVerb::Run(CliContext& c)
     QJsonObject report{{QStringLiteral("DevType"), session.DevType}, {QStringLiteral("DryRun"), dryRun}};
     const auto finish = [&](int status, const QString& result, const QString& error) {
         // The adapter's fate is part of the outcome: the close sequence runs now (a second run does nothing).
-        if (c.guard && !c.guard->EndRequested())
+        if (c.guard && !c.guard->EndRequested()) {
+            c.guard->EndOperation();
             c.guard->Close();
+        }
         report.insert(QStringLiteral("Result"), result);
         report.insert(QStringLiteral("ConfigSaved"), session.ConfigSaved);
         if (!error.isEmpty())

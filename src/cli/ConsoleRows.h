@@ -6,9 +6,11 @@
 #include <QTextStream>
 #include <array>
 
-// kmctl's status rows: each row is printed as "caption: state" once it has ended and the writer has
-// moved on to another row (a row can be marked more than once, as the WiFi row is), the rest at the end.
-// The state is "hidden", "ok", "failed" or the text the row was left with.
+// kmctl's status rows, as the wizard would draw them: each row is printed as "caption: state" once it has
+// ended and the writer has moved on to another row (a row can be marked more than once, as the WiFi row
+// is), the rest at the end. The state is "hidden", "ok", "failed" or the text the row was left with. A row
+// shows only its last icon: kmctl decides what happened from the writer's steps (UploadSteps), and keeps
+// the rows for diagnosis.
 class ConsoleRows : public StatusRowSink
 {
 public:

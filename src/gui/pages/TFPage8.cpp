@@ -1,6 +1,7 @@
 #include "TFPage8.h"
 
 #include "PageStyle.h"
+#include "TerminalChars.h"
 #include "session/Session.h"
 #include "PageContext.h"
 #include "ui_TFPage8.h"
@@ -15,10 +16,14 @@ TFPage8::TFPage8(PageContext& context, QWidget* parent)
 {
     ui->setupUi(this);
     PageStyle::SetFont(ui->Label1, 16, true);
-    connect(ui->LoginEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { ConfigChoices::PppoeLoginChanged(ctx.session().EnsureDevice(), text); });
-    connect(ui->PassEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { ConfigChoices::PppoePassChanged(ctx.session().EnsureDevice(), text); });
+    connect(ui->LoginEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!RefuseTerminalChars(ctx, ui->LoginEdit, text, ctx.session().EnsureDevice().PppoeLogin))
+            ConfigChoices::PppoeLoginChanged(ctx.session().EnsureDevice(), text);
+    });
+    connect(ui->PassEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!RefuseTerminalChars(ctx, ui->PassEdit, text, ctx.session().EnsureDevice().PppoePass))
+            ConfigChoices::PppoePassChanged(ctx.session().EnsureDevice(), text);
+    });
     connect(ui->CBHidePass, &QCheckBox::toggled, this,
             [this](bool hide) { ui->PassEdit->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
     ui->LoginEdit->installEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include "Art.h"
 #include "PageStyle.h"
+#include "TerminalChars.h"
 #include "session/Session.h"
 #include "PageContext.h"
 #include "ui_TFPage9.h"
@@ -36,6 +37,8 @@ TFPage9::TFPage9(PageContext& context, QWidget* parent)
             Edited();
         });
         connect(passwords_[tag], &QLineEdit::textChanged, this, [this, tag](const QString& text) {
+            if (RefuseTerminalChars(ctx, passwords_[tag], text, ctx.session().EnsureDevice().PhonePass[tag]))
+                return;
             ConfigChoices::PhonePassChanged(ctx.session().EnsureDevice(), tag, text);
             Edited();
         });
@@ -44,6 +47,8 @@ TFPage9::TFPage9(PageContext& context, QWidget* parent)
         });
     }
     connect(ui->DomainEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (RefuseTerminalChars(ctx, ui->DomainEdit, text, ctx.session().EnsureDevice().SipDomain))
+            return;
         ConfigChoices::SipDomainChanged(ctx.session().EnsureDevice(), text);
         Edited();
     });

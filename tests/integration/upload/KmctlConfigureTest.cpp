@@ -1,5 +1,4 @@
-#include "ProcessRun.h"
-#include "SimRunner.h"
+#include "ConfigureRig.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,70 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The passwords and keys of the choices file: distinctive, so that any leak is found.
-const char* const kSecrets[] = {"PppSecret-7Qx", "SipSecretA-4Kz", "SipSecretB-9Wv", "WifiSecret-3Jm"};
-
-QString ChoicesText(const QString& type)
-{
-    QString text = QStringLiteral("PppoeLogin=kmctl.user\nPppoePass=%1\n").arg(QLatin1String(kSecrets[0]));
-    text += QStringLiteral("TorrentPortMin=6881\nTorrentPortMax=6889\nDcTcpPortMin=1234\nDcUdpPortMin=1235\n");
-    if (type != QLatin1String("KMB-2")) {
-        text += QStringLiteral("PhoneRole1=1\nPhoneRole2=1\nPhoneNumber1=5551001\nPhoneNumber2=5551002\n"
-                               "SipDomain=sip.example\nPhonePass1=%1\nPhonePass2=%2\n")
-                    .arg(QLatin1String(kSecrets[1]), QLatin1String(kSecrets[2]));
-        text += QStringLiteral("WifiOn=1\nSsid=KmctlNet\nWifiSecMode=3\nWifiKey=%1\n").arg(QLatin1String(kSecrets[3]));
-    }
-    if (type.startsWith(QLatin1String("KMA")))
-        text += QStringLiteral("LanRole2=1\nLanRole3=2\n");
-    return text;
-}
-
-struct Rig
-{
-    explicit Rig(const QString& type, const QString& firmware = QString(), const QJsonObject& scenario = {})
-        : type(type)
-    {
-        SimOptions o;
-        o.type = type;
-        o.firmware = firmware;
-        o.scenario = scenario;
-        o.timeScale = 0.001;
-        sim = SimRunner::Start(o);
-        QFile f(dir.filePath(QStringLiteral("choices.txt")));
-        f.open(QIODevice::WriteOnly);
-        f.write(ChoicesText(type).toUtf8());
-    }
-
-    ProcessRun Run(const QStringList& extra)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KM_HTTP_PORT"), QString::number(sim->Port()));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.remove(QStringLiteral("KM_USE_ADMIN_ACCOUNT"));
-        env.remove(QStringLiteral("KM_USE_USER_ACCOUNT"));
-        return RunProcess(KmBin("kmctl"),
-                          QStringList{QStringLiteral("configure"), QStringLiteral("--type"), type,
-                                      QStringLiteral("--address"), sim->Address(), QStringLiteral("--choices"),
-                                      dir.filePath(QStringLiteral("choices.txt")), QStringLiteral("--time-scale"),
-                                      QStringLiteral("0.001")} +
-                              extra,
-                          env, dir.path());
-    }
-    QStringList Targets() const
-    {
-        QStringList out;
-        static const QRegularExpression key(QStringLiteral("sessionKey=[0-9]+"));
-        for (const QJsonObject& e : sim->Journal())
-            out << e.value(QStringLiteral("method")).toString() + u' ' +
-                       e.value(QStringLiteral("target")).toString().replace(key, QStringLiteral("sessionKey=K"));
-        return out;
-    }
-
-    QString type;
-    QTemporaryDir dir;
-    std::unique_ptr<SimRunner> sim;
-};
 
 struct TypeCase
 {
@@ -98,13 +33,18 @@ TEST_P(KmctlConfigure, WritesTheChoicesAndReportsEveryRow)
     const ProcessRun run = rig.Run({QStringLiteral("--json")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString() << run.out.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
-    EXPECT_EQ(o.value(QStringLiteral("Writer")).toString(), QLatin1String(c.writer));
+    EXPECT_EQ(o.value(QStringLiteral("Debug")).toObject().value(QStringLiteral("Writer")).toString(),
+              QLatin1String(c.writer));
     EXPECT_TRUE(o.value(QStringLiteral("ConfigSaved")).toBool());
-    const QJsonObject rows = o.value(QStringLiteral("Rows")).toObject();
+    EXPECT_EQ(o.value(QStringLiteral("Result")).toString(), QStringLiteral("written"));
+    EXPECT_FALSE(o.contains(QStringLiteral("Error")));
+    const QJsonObject areas = o.value(QStringLiteral("Areas")).toObject();
     QStringList states;
     for (const char* key : {"Ports", "Internet", "FileSharing", "Phones", "WiFi", "Apply", "Reboot"})
-        states << rows.value(QLatin1String(key)).toString();
+        states << areas.value(QLatin1String(key)).toObject().value(QStringLiteral("Outcome")).toString();
     EXPECT_EQ(states.join(u' '), QLatin1String(c.rows));
+    for (const auto& step : o.value(QStringLiteral("Steps")).toArray())
+        EXPECT_NE(step.toObject().value(QStringLiteral("Outcome")).toString(), QStringLiteral("failed"));
     EXPECT_EQ(o.value(QStringLiteral("PausedMs")).toInteger(), c.pausedMs);
 
     // Read back from the terminal.
@@ -127,27 +67,32 @@ TEST_P(KmctlConfigure, WritesTheChoicesAndReportsEveryRow)
 INSTANTIATE_TEST_SUITE_P(
     SixTypes, KmctlConfigure,
     testing::Values(TypeCase{"KMA-RG", "", "SaveConfigHandler_KmaRg", "ok ok ok ok ok ok ok", 91000},
-                    TypeCase{"KMA-RG:rev.B", "", "SaveConfigHandler_KmaRg_RevB", "ok ok ok ok ok hidden hidden", 4000},
-                    TypeCase{"KMB-RG", "", "SaveConfigHandler_KmbRg", "hidden ok ok ok ok hidden hidden", 4000},
-                    TypeCase{"KMB-RG", "2.8.4102", "SaveConfigHandler_KmbRg_2_8", "hidden ok ok ok ok hidden hidden", 4000},
-                    TypeCase{"KMB-RG:rev.B", "", "SaveConfigHandler_KmbRg_RevB", "hidden ok ok ok ok hidden hidden", 4000},
-                    TypeCase{"KMB-RG:rev.C", "", "SaveConfigHandler_KmbRg_RevC", "hidden ok ok ok ok hidden hidden", 4000},
-                    TypeCase{"KMB-2", "", "SaveConfigHandler_Kmb2", "hidden ok ok hidden hidden hidden hidden", 3000},
+                    TypeCase{"KMA-RG:rev.B", "", "SaveConfigHandler_KmaRg_RevB", "ok ok ok ok ok skipped skipped", 4000},
+                    TypeCase{"KMB-RG", "", "SaveConfigHandler_KmbRg", "skipped ok ok ok ok skipped skipped", 4000},
+                    TypeCase{"KMB-RG", "2.8.4102", "SaveConfigHandler_KmbRg_2_8", "skipped ok ok ok ok skipped skipped",
+                             4000},
+                    TypeCase{"KMB-RG:rev.B", "", "SaveConfigHandler_KmbRg_RevB", "skipped ok ok ok ok skipped skipped",
+                             4000},
+                    TypeCase{"KMB-RG:rev.C", "", "SaveConfigHandler_KmbRg_RevC", "skipped ok ok ok ok skipped skipped",
+                             4000},
+                    TypeCase{"KMB-2", "", "SaveConfigHandler_Kmb2", "skipped ok ok skipped skipped skipped skipped", 3000},
                     TypeCase{"KMB-2", "2.8.4102", "SaveConfigHandler_Kmb2_2_8",
-                             "hidden ok ok hidden hidden hidden hidden", 3000}),
+                             "skipped ok ok skipped skipped skipped skipped", 3000}),
     [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.writer); });
 
-TEST(KmctlConfigureRun, PrintsEachRowAsItEnds)
+TEST(KmctlConfigureRun, PrintsEachStepAsItEndsThenEachArea)
 {
     Rig rig(QStringLiteral("KMB-2"));
     const ProcessRun run = rig.Run({});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QString out = QString::fromUtf8(run.out);
-    EXPECT_TRUE(out.contains(QStringLiteral("Конфигурация портов: hidden\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Настройка доступа в Интернет: GET /pppsettings/set/: done\n")))
+        << out.toStdString();
+    EXPECT_LT(out.indexOf(QStringLiteral("Настройка доступа в Интернет: GET /pppsettings/set/: done")),
+              out.indexOf(QStringLiteral("Настройка uTorrent/DC++: GET /scvrtsrv.cmd: done")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Конфигурация портов: skipped (у этого терминала такого шага нет)\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("Настройка доступа в Интернет: ok\n")));
-    EXPECT_LT(out.indexOf(QStringLiteral("Настройка доступа в Интернет: ok")),
-              out.indexOf(QStringLiteral("Настройка uTorrent/DC++: ok")));
-    EXPECT_TRUE(out.endsWith(QStringLiteral("ConfigSaved: yes\n")));
+    EXPECT_TRUE(out.endsWith(QStringLiteral("ConfigSaved: yes\nResult: written\n"))) << out.toStdString();
 }
 
 TEST(KmctlConfigureRun, ProtocolErrorExitsOneWithTheRowsAsLeft)
@@ -156,11 +101,21 @@ TEST(KmctlConfigureRun, ProtocolErrorExitsOneWithTheRowsAsLeft)
             QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("sipsettings/set/"), 404}}}});
     const ProcessRun run = rig.Run({QStringLiteral("--json")});
     EXPECT_EQ(run.status, 1);
-    const QJsonObject rows = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("Rows")).toObject();
+    const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+    const QJsonObject rows = o.value(QStringLiteral("Debug")).toObject().value(QStringLiteral("Rows")).toObject();
     EXPECT_EQ(rows.value(QStringLiteral("Phones")).toString(), QStringLiteral("Загрузка ..."));
-    EXPECT_EQ(rows.value(QStringLiteral("Internet")).toString(), QStringLiteral("ok"));
-    EXPECT_EQ(rows.value(QStringLiteral("WiFi")).toString(), QString());
-    EXPECT_FALSE(QJsonDocument::fromJson(run.out).object().value(QStringLiteral("ConfigSaved")).toBool());
+    const QJsonObject areas = o.value(QStringLiteral("Areas")).toObject();
+    const auto outcome = [&areas](const char* key) {
+        return areas.value(QLatin1String(key)).toObject().value(QStringLiteral("Outcome")).toString();
+    };
+    EXPECT_EQ(outcome("Phones"), QStringLiteral("failed"));
+    EXPECT_EQ(outcome("Internet"), QStringLiteral("ok"));
+    EXPECT_EQ(outcome("WiFi"), QStringLiteral("skipped"));
+    EXPECT_TRUE(areas.value(QStringLiteral("WiFi")).toObject().value(QStringLiteral("Reason")).toString().startsWith(
+        QStringLiteral("запись прервана")));
+    EXPECT_EQ(o.value(QStringLiteral("Result")).toString(), QStringLiteral("failed"));
+    EXPECT_FALSE(o.value(QStringLiteral("Error")).toString().isEmpty());
+    EXPECT_FALSE(o.value(QStringLiteral("ConfigSaved")).toBool());
 }
 
 TEST(KmctlConfigureRun, WrongUsageAndBadChoicesExitTwo)
