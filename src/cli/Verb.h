@@ -38,7 +38,7 @@ struct CliContext
     SessionGuard* guard = nullptr;
     // With --adapter, once the close sequence has run: "restored", "not restored" (the restore failed) or
     // "kept" (a configuration was written); empty before.
-    QString adapterOutcome;
+    QString adapterOutcome{};
     // The verb's one JSON object (or its report) has been printed: an outcome found later prints no second.
     bool reported = false;
 };

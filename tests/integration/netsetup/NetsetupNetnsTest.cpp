@@ -185,7 +185,8 @@ TEST_F(NetsetupNetns, SigtermOrCtrlCDuringTheVerbRestores)
         ::kill(pid_t(child.processId()), number);
         ASSERT_TRUE(child.waitForFinished(20000));
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 130) << child.readAllStandardError().toStdString(); // interrupted, whatever the signal
+        // Interrupted, whatever the signal.
+        EXPECT_EQ(child.exitCode(), 130) << child.readAllStandardError().toStdString();
         ExpectOriginalSettings();
     }
 }
