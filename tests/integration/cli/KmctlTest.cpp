@@ -40,14 +40,20 @@ TEST(Kmctl, HelpSaysOnlyWhatExists)
         QStringList hasNot;
     } cases[] = {
         {{"--help"},
-         {"  adapters  ", "  identify  ", "--log", "--dump", "--json", "--time-scale X", "kmctl VERB --help"},
+         {"  adapters  ", "  identify  ", "--log", "--dump", "--json", "--time-scale X", "kmctl VERB --help",
+          "Exit status (every verb):\n  0    done\n  1    failed", "  3    nothing to do", "  130  interrupted"},
          {"--adapter", "--yes", "--firmware-dir", "--type", "Example:"}},
         {{"adapters", "--help"},
          {"Usage: kmctl adapters [options]", "Common options:\n  --log", "Example:\n  kmctl adapters --json\n"},
          {"Options:\n\n", "\nOptions:", "--type", "--adapter", "--yes", "identify", "Verbs:"}},
         {{"identify", "--help"},
          {"Usage: kmctl identify [options]", "\nOptions:\n  --type TYPE", "--adapter NAME", "--firmware-dir DIR",
-          "--update-mode", "Common options:", "Example:\n  kmctl identify --type KMB-RG"},
+          "--update-mode", "Common options:", "Example:\n  kmctl identify --type KMB-RG", "\nOutput:\n",
+          "  Error        "},
+         {"--yes", "Verbs:"}},
+        {{"configure", "--help"},
+         {"Usage: kmctl configure [options]", "--choices FILE", "--dry-run", "\nOutput:\n", "  Steps        ",
+          "  Areas        ", "  Adapter      ", "implies --no-user-account"},
          {"--yes", "Verbs:"}},
     };
     for (const auto& c : cases) {

@@ -35,8 +35,8 @@ TEST(KmctlIdentify, JsonCarriesTheFactsOfPageFive)
                            sim->Port());
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
-    const QStringList keys{"DevType",     "Name",       "DevText",      "VersionText", "Verdict",    "AttText",
-                           "FwMajor",     "FwMinor",    "KmbFwMajor",   "KmbFwMinor",  "KmbFwBuild", "Probe",
+    const QStringList keys{"DevType",     "Name",       "DevText",      "VersionText", "Verdict",    "Debug",
+                           "FwMajor",     "FwMinor",    "KmbFwMajor",   "KmbFwMinor",  "KmbFwBuild",
                            "HasPhone",    "PhonePorts", "HasWifi",      "WifiOn",      "Ssid",       "WifiSecMode",
                            "UseInternet", "UseP2p",     "UsePortRoles", "Chain",       "ProbeErrors"};
     QStringList sortedKeys = keys;
@@ -45,10 +45,11 @@ TEST(KmctlIdentify, JsonCarriesTheFactsOfPageFive)
     EXPECT_EQ(o.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMA-RG"));
     EXPECT_EQ(o.value(QStringLiteral("VersionText")).toString(), QStringLiteral("5.9.9"));
     EXPECT_EQ(o.value(QStringLiteral("Verdict")).toString(), QStringLiteral("update needed"));
-    EXPECT_EQ(o.value(QStringLiteral("AttText")).toString(), QStringLiteral("Неоходимо обновить ПО"));
+    const QJsonObject debug = o.value(QStringLiteral("Debug")).toObject();
+    EXPECT_EQ(debug.value(QStringLiteral("AttText")).toString(), QStringLiteral("Неоходимо обновить ПО"));
     EXPECT_EQ(o.value(QStringLiteral("FwMajor")).toInt(), 5);
     EXPECT_EQ(o.value(QStringLiteral("FwMinor")).toInt(), 9);
-    EXPECT_EQ(o.value(QStringLiteral("Probe")).toString(), QStringLiteral("CheckServiceAllow_Deprecated"));
+    EXPECT_EQ(debug.value(QStringLiteral("Probe")).toString(), QStringLiteral("CheckServiceAllow_Deprecated"));
     EXPECT_TRUE(o.value(QStringLiteral("UseP2p")).toBool());
     EXPECT_EQ(o.value(QStringLiteral("Chain")).toArray().last().toInt(), 11);
     EXPECT_EQ(o.value(QStringLiteral("Name")).toString(), o.value(QStringLiteral("DevText")).toString());
@@ -65,7 +66,8 @@ TEST(KmctlIdentify, AccountOptionsChooseTheAdminPages)
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(o.value(QStringLiteral("KmbFwMinor")).toInt(), 8);
-    EXPECT_EQ(o.value(QStringLiteral("Probe")).toString(), QStringLiteral("CheckServiceAllow_KmbRg_2_8"));
+    EXPECT_EQ(o.value(QStringLiteral("Debug")).toObject().value(QStringLiteral("Probe")).toString(),
+              QStringLiteral("CheckServiceAllow_KmbRg_2_8"));
     EXPECT_EQ(o.value(QStringLiteral("Verdict")).toString(), QString());
     EXPECT_EQ(sim->JournalTargets(), (QStringList{QStringLiteral("/info.html"), QStringLiteral("/main.html"),
                                                   QStringLiteral("/main.html"), QStringLiteral("/main.html")}));
@@ -123,10 +125,12 @@ TEST(KmctlIdentify, AFailedRunCarriesItsErrorBoxInTheJson)
         const auto run = Kmctl(args, port);
         EXPECT_EQ(run.status, 1);
         const QJsonObject o = QJsonDocument::fromJson(run.out).object();
-        EXPECT_EQ(o.value(QStringLiteral("AttText")).toString(), QStringLiteral("Идет запрос данных..."));
-        const QJsonObject error = o.value(QStringLiteral("Error")).toObject();
+        EXPECT_EQ(o.value(QStringLiteral("Debug")).toObject().value(QStringLiteral("AttText")).toString(),
+                  QStringLiteral("Идет запрос данных..."));
+        const QJsonObject error = o.value(QStringLiteral("ErrorBox")).toObject();
         EXPECT_EQ(error.value(QStringLiteral("Caption")).toString(), row.caption) << run.out.toStdString();
         EXPECT_EQ(error.value(QStringLiteral("Text")).toString(), row.text);
+        EXPECT_EQ(o.value(QStringLiteral("Error")).toString(), row.caption + QStringLiteral(": ") + row.text);
     }
 }
 
@@ -152,6 +156,7 @@ TEST(KmctlIdentify, AProbeThatCannotReadItsPageIsAFailure)
         EXPECT_TRUE(e.toObject().value(QStringLiteral("Error")).toString().startsWith(QStringLiteral("socket error")));
     }
     EXPECT_TRUE(run.err.contains(QStringLiteral("the permission probe could not read main.html"))) << run.err.toStdString();
+    EXPECT_TRUE(o.value(QStringLiteral("Error")).toString().contains(QStringLiteral("main.html"))) << run.out.constData();
 }
 
 // The time scale shortens the web client's time-outs too: a stalled page ends in seconds, not in 60 s.
