@@ -266,7 +266,8 @@ TEST(Kmb28Writer, OnlyFileSharingWhenNothingElseIsAllowed)
         EXPECT_EQ(rig.rows.State(row), QStringLiteral("hidden")) << StatusRowKey(row).toStdString();
     EXPECT_EQ(rig.rows.State(StatusRow::FileSharing), QStringLiteral("ok"));
     EXPECT_EQ(rig.rows.reports, 1);
-    EXPECT_TRUE(rig.session.ConfigSaved);
+    // Nothing reached the terminal: no configuration was written, so the adapter is not kept for one.
+    EXPECT_FALSE(rig.session.ConfigSaved);
 }
 
 TEST(KmbRgWriter, FailedTorrentRuleStillSendsTheOthersAndFailsTheRow)
