@@ -230,8 +230,11 @@ TEST(KmctlConfigureOutcome, OneJsonObjectOnEveryOutcome)
         const QJsonObject o = QJsonDocument::fromJson(run.out, &error).object();
         EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.constData();
         EXPECT_FALSE(o.value(QStringLiteral("Error")).toString().isEmpty()) << run.out.constData();
-        EXPECT_FALSE(run.out.contains("SaveConfigHandler") || run.out.contains("CheckServiceAllow") ||
-                     run.out.contains("AttText"))
+        QJsonObject outside = o;
+        outside.remove(QStringLiteral("Debug"));
+        const QByteArray rest = QJsonDocument(outside).toJson();
+        EXPECT_FALSE(rest.contains("SaveConfigHandler") || rest.contains("CheckServiceAllow") ||
+                     rest.contains("AttText"))
             << "internal names only under Debug";
     }
 }
