@@ -129,7 +129,8 @@ TEST(KmctlConfigureOutcome, AnAreaTheFileLeavesOutIsNotWritten)
         EXPECT_TRUE(Steps(o, area).value(0).startsWith(QStringLiteral(" skipped"))) << area;
     }
     EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/pppsettings/set/")));
-    EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/wlcfg")));
+    EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/wlcfg.wl")));
+    EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/wlsecurity.wl")));
     EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/sipsettings")));
     EXPECT_EQ(Steps(o, "FileSharing"), QStringList{QStringLiteral("GET /scvrtsrv.cmd done")}) << "uTorrent only";
     EXPECT_EQ(rig.sim->State().value(QStringLiteral("forwarding")).toArray().size(), 1);
