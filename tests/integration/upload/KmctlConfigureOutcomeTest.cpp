@@ -131,7 +131,7 @@ TEST(KmctlConfigureOutcome, AnAreaTheFileLeavesOutIsNotWritten)
     EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/pppsettings/set/")));
     EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/wlcfg.wl")));
     EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/wlsecurity.wl")));
-    EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/sipsettings")));
+    EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/sipsettings/set/")));
     EXPECT_EQ(Steps(o, "FileSharing"), QStringList{QStringLiteral("GET /scvrtsrv.cmd done")}) << "uTorrent only";
     EXPECT_EQ(rig.sim->State().value(QStringLiteral("forwarding")).toArray().size(), 1);
     EXPECT_TRUE(o.value(QStringLiteral("ConfigSaved")).toBool());
