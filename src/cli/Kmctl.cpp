@@ -135,6 +135,8 @@ int RunKmctl(const QStringList& arguments)
     ConsoleDialogs dialogs(err, Given(parser, QStringLiteral("yes")));
     const auto sessionOwner = Startup::CreateSession(options);
     Session& session = *sessionOwner;
+    for (const QString& line : Startup::SweepLeftovers(session))
+        err << "kmctl: " << line << Qt::endl;
     CliContext context{parser, session, dialogs, out, err, parser.isSet(QStringLiteral("json")), QString(), nullptr};
     Startup::ReadCatalogue(session, dialogs);
     if (!ApplyAddresses(context))
