@@ -416,7 +416,7 @@ TEST(TelnetDialogue, PasswordEchoedInPiecesNeverReachesTheLog)
         {"cut inside, prompt glued on", {"\r\nQx", "AdmPW-K", "p58\r\n > "}},
     };
     for (const Case& c : cases) {
-        for (const QString type : {QStringLiteral("KMA-RG:rev.B"), QStringLiteral("KMA-RG")}) {
+        for (const QString& type : {QStringLiteral("KMA-RG:rev.B"), QStringLiteral("KMA-RG")}) {
             SCOPED_TRACE(std::string(c.name) + " " + type.toStdString());
             Settings settings;
             settings.telnetAdminPassword = settings.telnetRootPassword = QString::fromLatin1(password);
@@ -436,10 +436,11 @@ TEST(TelnetDialogue, PasswordEchoedInPiecesNeverReachesTheLog)
                         << int(a.kind) << ": " << text.toStdString();
             }
             EXPECT_TRUE(LoggedConsole(all).contains(QStringLiteral("********"))) << "the echo is logged, blotted out";
-            if (!type.endsWith(QLatin1String("rev.B")))
+            if (!type.endsWith(QLatin1String("rev.B"))) {
                 EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const TelnetAction& a) {
                     return a.kind == Kind::Failed && a.text == QLatin1String("Incorrect CRC ********");
                 }));
+            }
         }
     }
 }
