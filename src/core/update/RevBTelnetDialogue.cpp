@@ -9,7 +9,7 @@ TelnetAction Act(TelnetAction::Kind kind, const QString& text = QString())
     return a;
 }
 
-enum Event { LoginPrompt, PasswordPrompt, LoginIncorrect, Prompt, LineBreak, Written, Timeout };
+enum Event { LoginPrompt, PasswordPrompt, LoginIncorrect, Prompt, LineBreak, Written, Timeout, MarkerLineEndCr, MarkerLineEndLf };
 
 } // namespace
 
@@ -32,7 +32,9 @@ bool RevBTelnetDialogue::Step(TelnetReaction& r)
         {PasswordPrompt, "Password: ", before},
         {LoginIncorrect, "Login incorrect", before},
         {Prompt, " > ", before || flashStarted_},
-        {LineBreak, "\r\n", flashStarted_},
+        {LineBreak, "\r\n", flashStarted_ && !inMarkerLine_},
+        {MarkerLineEndCr, "\r", inMarkerLine_},
+        {MarkerLineEndLf, "\n", inMarkerLine_},
         {Written, "Firmware successfully", commandSent_ && !flashStarted_},
         {Timeout, "tftp: timeout", commandSent_ && !flashStarted_},
     });
@@ -70,10 +72,18 @@ bool RevBTelnetDialogue::Step(TelnetReaction& r)
           << Act(TelnetAction::Kind::StartUpgradeTimer) << Act(TelnetAction::Kind::CommandSent);
         break;
     case Written:
+        // The end of the loader's own line does not count: the reboot waits for its prompt (a command typed
+        // before it would be lost) or for a line after it.
+        inMarkerLine_ = true;
         Consume(hit.end);
         flashStarted_ = true;
         r << Act(TelnetAction::Kind::Status, QStringLiteral("ПО загружено."))
           << Act(TelnetAction::Kind::FlashStarted);
+        break;
+    case MarkerLineEndCr:
+    case MarkerLineEndLf:
+        inMarkerLine_ = false;
+        Consume(hit.end + (hit.id == MarkerLineEndCr && held_.mid(hit.end, 1) == "\n" ? 1 : 0));
         break;
     case Timeout:
         Consume(hit.end);

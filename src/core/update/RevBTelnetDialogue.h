@@ -4,7 +4,8 @@
 
 // The console of the KMA-RG:rev.B: prompts "Login: " and "Password: ", the console prompt " > ".
 // One tftp command makes its loader fetch the catalogue's image and write it to flash; it prints
-// "Firmware successfully ..." when done (the next line break or prompt is answered by "reboot") or
+// "Firmware successfully ..." when done (its prompt, or a line break after the end of that line, is
+// answered by "reboot") or
 // "tftp: timeout" when the download failed.
 class RevBTelnetDialogue : public TelnetDialogue
 {
@@ -20,4 +21,5 @@ protected:
 
 private:
     QString fileName_;
+    bool inMarkerLine_ = false; // the rest of the "Firmware successfully" line is still coming
 };
