@@ -144,6 +144,8 @@ int RunKmctl(const QStringList& arguments)
     ConsoleDialogs dialogs(err, Given(parser, QStringLiteral("yes")));
     const auto sessionOwner = Startup::CreateSession(options);
     Session& session = *sessionOwner;
+    for (const QString& line : Startup::SweepLeftovers(session))
+        err << "kmctl: " << line << Qt::endl;
     CliContext context{parser, session, dialogs, out, err, json, QString(), nullptr};
     Startup::ReadCatalogue(session, dialogs);
     if (const QString refused = ApplyAddresses(context); !refused.isEmpty())

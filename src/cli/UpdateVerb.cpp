@@ -141,6 +141,7 @@ int UpdateVerb::Run(CliContext& c)
             driver.Stop();
         });
     }
+    driver.Run().SetVersionBefore(before);
     driver.Start();
     if (!driver.Run().Ended())
         loop.exec();

@@ -17,6 +17,7 @@ int main(int argc, char* argv[])
         StartupOptions options;
         options.arguments = QApplication::arguments();
         const auto session = Startup::CreateSession(options);
+        Startup::SweepLeftovers(*session);
         TMDialog window(*session);
         if (!window.FormCreate())
             return 0;

@@ -5,6 +5,7 @@
 #include "PageTour.h"
 #include "TAboutBox.h"
 #include "TApplication.h"
+#include "TFPage6.h"
 #include "TMDialog.h"
 #include "TWizardPage.h"
 #include "session/Session.h"
@@ -54,7 +55,25 @@ int main(int argc, char* argv[])
         PageTour::Show(window, page);
         ok &= save(window, QStringLiteral("page%1").arg(page, 2, 10, QLatin1Char('0')));
     }
-    // The configuration pages per terminal type, entered as on the road: their entry hooks read and write
+    // The update page at its fixed wait and at its end, as an update of a KMA-RG shows them.
+    if (auto* page6 = qobject_cast<TFPage6*>(window.Page(6))) {
+        window.PreviewPage(6);
+        UpdateView& view = page6->View();
+        view.SetStep(2, 5, QStringLiteral("Перезагрузка устройства"));
+        view.SetStatus(QStringLiteral("Перезагружаем"));
+        view.SetProgressVisible(true);
+        view.SetProgress(90, 35);
+        view.SetTimeLeft(55);
+        ok &= save(window, QStringLiteral("page06-wait"));
+        view.SetStep(5, 5, QStringLiteral("Перезапуск устройства"));
+        view.SetStatus(QStringLiteral("Устройство перезагружено"));
+        view.SetProgress(0, 0);
+        view.SetProgressVisible(false);
+        view.SetTimeLeft(-1);
+        view.SetVersions(QStringLiteral("6.1"), QStringLiteral("6.1.2"));
+        ok &= save(window, QStringLiteral("page06-end"));
+    }
+        // The configuration pages per terminal type, entered as on the road: their entry hooks read and write
     // only the terminal record. Sample choices make the summary show every field.
     for (const auto& info : TerminalTypes()) {
         const QString t = info.type;

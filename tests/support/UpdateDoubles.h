@@ -75,6 +75,19 @@ public:
         position = pos;
     }
     void SetProgressVisible(bool v) override { visible = v; }
+    void SetStep(int number, int count, const QString& title) override
+    {
+        steps << QStringLiteral("%1/%2 %3").arg(number).arg(count).arg(title);
+    }
+    void SetTimeLeft(int seconds) override { timeLeft = seconds; }
+    void SetVersions(const QString& b, const QString& a) override
+    {
+        before = b;
+        after = a;
+    }
+    QStringList steps; // "3/5 title", in the order shown
+    int timeLeft = -1;
+    QString before, after;
     QString status;
     int maximum = 0;
     int position = 0;

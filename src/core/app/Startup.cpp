@@ -4,7 +4,9 @@
 #include "Texts.h"
 #include "catalogue/FirmwareCatalogue.h"
 #include "diag/Diag.h"
+#include "diag/PrintableText.h"
 #include "session/Session.h"
+#include "update/PackageRecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +50,17 @@ void ReadCatalogue(Session& session, DialogSink& dialogs)
     } catch (const CatalogueError& e) {
         dialogs.ErrorBox(Texts::ProgramName, e.Message());
     }
+}
+
+QStringList SweepLeftovers(const Session& session)
+{
+    const QStringList removed = PackageRecord::Sweep(session.WorkDir);
+    if (removed.isEmpty())
+        return {};
+    const QString text = QStringLiteral("Удалены файлы прерванного обновления: ") +
+                         PrintableText::Escape(removed.join(QStringLiteral(", ")));
+    WriteLog(text);
+    return {text};
 }
 
 } // namespace Startup

@@ -36,4 +36,8 @@ QString FirmwareDir(const StartupOptions& options);
 // catalogue is told in an error box; the entries read up to the fault stay.
 void ReadCatalogue(Session& session, DialogSink& dialogs);
 
+// Deletes the package copies that an update killed in the middle left in the working folder. Returns what
+// it says (also written to the log): nothing when nothing was left.
+QStringList SweepLeftovers(const Session& session);
+
 } // namespace Startup

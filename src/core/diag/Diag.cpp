@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTime>
 
@@ -55,11 +56,32 @@ bool AppendBytes(const QString& path, const QByteArray& bytes)
 
 void WriteLog(const QString& text)
 {
-    if (!Diag().LogEnabled)
+    DiagState& diag = Diag();
+    if (!diag.LogEnabled || diag.logFullSaid)
         return;
-    const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(": ") + text
-                         + QStringLiteral("\r\n");
-    AppendBytes(DiagPath(QStringLiteral("Log.txt")), Utf16Le(line));
+    const QString path = DiagPath(QStringLiteral("Log.txt"));
+    QString entry;
+    if (text.size() > kMaxLogEntryChars) {
+        const qsizetype half = kMaxLogEntryChars / 2;
+        entry = text.first(half) + QStringLiteral(" …[запись сокращена: пропущено %1 символов]… ")
+                                       .arg(text.size() - 2 * half) +
+                text.last(half);
+    } else {
+        entry = text;
+    }
+    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(": ");
+    QByteArray bytes = Utf16Le(stamp + entry + QStringLiteral("\r\n"));
+    const QFileInfo file(path);
+    const qint64 size = file.exists() ? file.size() : 0;
+    if (size + bytes.size() > diag.maxLogBytes) {
+        // Said once; nothing more is written in this run.
+        diag.logFullSaid = true;
+        bytes = Utf16Le(stamp +
+                        QStringLiteral("Журнал достиг предельного размера (%1 байт); дальнейшие записи не ведутся")
+                            .arg(diag.maxLogBytes) +
+                        QStringLiteral("\r\n"));
+    }
+    AppendBytes(path, bytes);
 }
 
 void AppendDump(const QStringList& texts, const QString& fileName)

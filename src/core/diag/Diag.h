@@ -10,7 +10,14 @@ struct DiagState
     bool LogEnabled = false;
     bool DumpPages = false;
     QString folder;  // empty: the current folder
+    // Log.txt stops growing at this size; the line that says so is written once per program run.
+    qint64 maxLogBytes = 32 * 1024 * 1024;
+    bool logFullSaid = false;
 };
+
+// One log entry holds at most this many characters of its text; the middle of a longer one is left out
+// and said so.
+constexpr qsizetype kMaxLogEntryChars = 8 * 1024;
 
 DiagState& Diag();
 
@@ -22,7 +29,8 @@ void ParseCommandLine(const QStringList& arguments, DiagState& state = Diag());
 QString DiagPath(const QString& fileName);
 
 // Appends "time: text\r\n" to Log.txt as UTF-16LE without byte-order mark, opening the file for
-// this one line. Nothing happens when logging is off or the file cannot be opened.
+// this one line. Nothing happens when logging is off or the file cannot be opened. A flood cannot fill
+// the disk: each entry and the whole file are bounded (kMaxLogEntryChars, DiagState::maxLogBytes).
 void WriteLog(const QString& text);
 
 // Appends the texts, one after the other with nothing between them, as UTF-16LE to the file.

@@ -11,6 +11,20 @@ TelnetAction Act(TelnetAction::Kind kind, const QString& text = QString())
     return a;
 }
 
+enum Event {
+    LoginPrompt,
+    PasswordPrompt,
+    LoginIncorrect,
+    ShellPrompt,
+    Upgrading,
+    UnpackError,
+    IncorrectCrc,
+    KernelMissing,
+    FilesystemMissing,
+    VersionRefusal,
+    FlashError,
+};
+
 } // namespace
 
 OpenWrtTelnetDialogue::OpenWrtTelnetDialogue(const QString& password)
@@ -28,85 +42,98 @@ QByteArray OpenWrtTelnetDialogue::CommandLine(const QString& host, quint16 port)
         .toLatin1();
 }
 
-TelnetReaction OpenWrtTelnetDialogue::Feed(const QByteArray& chunk)
+bool OpenWrtTelnetDialogue::IsVersionRefusal(const QString& line)
 {
-    TelnetReaction r;
-    r << Act(TelnetAction::Kind::Log, QStringLiteral("TelnetClientRead read ") + LogText(chunk));
-    if (finished_ || LoginRefused(r, chunk))
-        return r;
+    static const QRegularExpression refusal(
+        QStringLiteral("^Error: firmware version [0-9A-Za-z._-]{1,40} is not newer than [0-9A-Za-z._-]{1,40}$"));
+    return refusal.match(line.trimmed()).hasMatch();
+}
 
-    if (chunk == "OpenWrt login: ") {
+bool OpenWrtTelnetDialogue::Step(TelnetReaction& r)
+{
+    const bool before = !commandSent_;
+    const bool fetching = commandSent_ && !flashStarted_;
+    const Hit hit = Earliest({
+        {LoginPrompt, "OpenWrt login: ", before},
+        {PasswordPrompt, "Password", before},
+        {LoginIncorrect, "Login incorrect", before},
+        {ShellPrompt, "root@OpenWrt:"},
+        {Upgrading, "Upgrading firmware", fetching},
+        {UnpackError, "Error unpacking firmware, upgrade aborted"},
+        {IncorrectCrc, "Incorrect CRC", fetching, false, true},
+        {KernelMissing, "Kernel not found in firmware archive! Aborted", fetching, false, true},
+        {FilesystemMissing, "Filesystem image not found in firmware archive! Aborted", fetching, false, true},
+        {VersionRefusal, "Error: firmware version ", fetching, true, true},
+        {FlashError, "Error upgrading firmware", flashStarted_, false, true},
+    });
+    if (hit.id < 0)
+        return Wait();
+
+    switch (hit.id) {
+    case LoginPrompt:
+        Answered();
         Send(r, "root\r\n", QStringLiteral("Telnet Send: root\n"));
-    } else if (chunk.contains("Password")) {
+        break;
+    case PasswordPrompt:
+        Answered();
         SendPassword(r);
-    } else if (chunk.contains("root@OpenWrt:")) {
+        break;
+    case LoginIncorrect:
+        LoginRefused(r);
+        break;
+    case ShellPrompt:
         if (!commandSent_) {
+            if (!EndpointReady(r))
+                return !r.isEmpty(); // the prompt stays held until the server is bound
+            Answered();
             commandSent_ = true;
             const QByteArray line = CommandLine(tftpHost_, tftpPort_);
             Send(r, line, QStringLiteral("Telnet Send: ") + QString::fromLatin1(line));
-            // From here on the terminal works on its own; a fetch that never starts must not hang us.
             r << Act(TelnetAction::Kind::CommandSent) << Act(TelnetAction::Kind::StartUpgradeTimer);
         } else if (flashStarted_) {
-            NoteFlashError(chunk);
+            Consume(hit.end);
             Reboot(r, "/tmp/busybox reboot\r\n", QStringLiteral("Telnet Send: /tmp/busybox reboot\n"));
         } else {
-            // The prompt is back without a flash: the script ended early. Its last words may share the
-            // chunk with the prompt.
-            CheckEarlyEnd(r, chunk);
+            // The prompt is back without a flash and without a line we know: the stage's bound ends it.
+            Consume(hit.end);
         }
-    } else {
-        if (chunk.contains("Upgrading firmware")) {
-            r << Act(TelnetAction::Kind::Status, QStringLiteral("Обновление ПО на устройстве. Ожидайте ..."))
-              << Act(TelnetAction::Kind::StartUpgradeTimer) << Act(TelnetAction::Kind::FlashStarted);
-            flashStarted_ = true;
-        }
-        if (flashStarted_ && !chunk.contains("Error unpacking firmware, upgrade aborted"))
-            NoteFlashError(chunk);
-        else
-            CheckEarlyEnd(r, chunk);
-    }
-    return r;
-}
-
-void OpenWrtTelnetDialogue::CheckEarlyEnd(TelnetReaction& r, const QByteArray& chunk)
-{
-    if (chunk.contains("Error unpacking firmware, upgrade aborted")) {
+        break;
+    case Upgrading:
+        Consume(hit.end);
+        flashStarted_ = true;
+        r << Act(TelnetAction::Kind::Status, QStringLiteral("Обновление ПО на устройстве. Ожидайте ..."))
+          << Act(TelnetAction::Kind::StartUpgradeTimer) << Act(TelnetAction::Kind::FlashStarted);
+        break;
+    case UnpackError:
+        Consume(hit.end);
         r << Act(TelnetAction::Kind::Log, QStringLiteral("Ошибка разархивирования файла"));
         Fail(r, QStringLiteral("Ошибка загрузки по TFTP"),
              QStringLiteral("Не удалось загрузить файлы по TFTP\nНеобходимо закрыть программу и попробовать снова"),
              true);
-        return;
+        break;
+    case VersionRefusal: {
+        const QString line = LineAt(hit.at);
+        const bool refused = IsVersionRefusal(QString::fromLatin1(held_.mid(hit.at, hit.lineEnd - hit.at)));
+        Consume(hit.lineEnd);
+        if (refused) {
+            r << Act(TelnetAction::Kind::Log, QStringLiteral("Ошибка обновления: ") + line);
+            Fail(r, QStringLiteral("Ошибка обновления"), line, true);
+        }
+        break;
     }
-    if (!commandSent_)
-        return;
-    const QString line = EarlyFailureLine(chunk);
-    if (line.isEmpty())
-        return;
-    r << Act(TelnetAction::Kind::Log, QStringLiteral("Ошибка обновления: ") + line);
-    Fail(r, QStringLiteral("Ошибка обновления"), line, true);
-}
-
-QString OpenWrtTelnetDialogue::EarlyFailureLine(const QByteArray& chunk)
-{
-    for (const char* marker : {"Incorrect CRC", "Kernel not found in firmware archive! Aborted",
-                               "Filesystem image not found in firmware archive! Aborted"}) {
-        const QString line = LineWith(chunk, marker);
-        if (!line.isEmpty())
-            return line;
+    case FlashError: {
+        if (flashError_.isEmpty())
+            flashError_ = LineAt(hit.at);
+        Consume(hit.lineEnd);
+        break;
     }
-    // A version refusal: a line with "Error" that speaks of the version.
-    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
-    const QStringList lines = QString::fromLatin1(chunk).split(lineBreak, Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        if (line.contains(QLatin1String("Error")) && line.contains(QLatin1String("version"), Qt::CaseInsensitive))
-            return line.trimmed();
+    default: { // a line of the upgrader that ends it before the flash began
+        const QString line = LineAt(hit.at);
+        Consume(hit.lineEnd);
+        r << Act(TelnetAction::Kind::Log, QStringLiteral("Ошибка обновления: ") + line);
+        Fail(r, QStringLiteral("Ошибка обновления"), line, true);
+        break;
     }
-    return QString();
-}
-
-void OpenWrtTelnetDialogue::NoteFlashError(const QByteArray& chunk)
-{
-    const QString line = LineWith(chunk, "Error upgrading firmware");
-    if (!line.isEmpty() && flashError_.isEmpty())
-        flashError_ = line;
+    }
+    return true;
 }

@@ -1,10 +1,15 @@
 #include "update/TelnetDialogue.h"
 
+#include "diag/PrintableText.h"
 #include "session/Settings.h"
 #include "update/OpenWrtTelnetDialogue.h"
 #include "update/RevBTelnetDialogue.h"
 
 namespace {
+
+// Longer than any prompt or marker the dialogues look for.
+constexpr qsizetype kLongestPattern = 64;
+const QByteArray kBlot = QByteArrayLiteral("********");
 
 TelnetAction Act(TelnetAction::Kind kind, const QString& text = QString(), int delayMs = 0)
 {
@@ -12,6 +17,19 @@ TelnetAction Act(TelnetAction::Kind kind, const QString& text = QString(), int d
     a.text = text;
     a.delayMs = delayMs;
     return a;
+}
+
+bool IsBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+qsizetype LineBreakFrom(const QByteArray& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (IsBreak(text[i]))
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -28,6 +46,7 @@ std::unique_ptr<TelnetDialogue> TelnetDialogue::ForType(const QString& devType, 
 
 TelnetDialogue::TelnetDialogue(const QString& password)
     : password_(password)
+    , secret_(password.toLatin1())
 {
 }
 
@@ -42,16 +61,175 @@ void TelnetDialogue::StartOver()
     commandSent_ = false;
     flashStarted_ = false;
     finished_ = false;
+    bindAsked_ = false;
     flashError_.clear();
     tftpPort_ = 0;
+    held_.clear();
+    checked_ = 0;
+    waitAt_ = -1;
+    overflowSaid_ = false;
 }
 
-QString TelnetDialogue::LogText(const QByteArray& chunk) const
+TelnetReaction TelnetDialogue::Receive(const QByteArray& bytes)
 {
-    QString text = QString::fromLatin1(chunk);
-    if (!password_.isEmpty())
-        text.replace(password_, QStringLiteral("********"));
-    return text;
+    TelnetReaction r;
+    if (bytes.isEmpty())
+        return r;
+    LogReceived(r, bytes);
+    if (finished_)
+        return r;
+    held_ += bytes;
+    if (held_.size() > kMaxHeldBytes) {
+        // A line this long holds no prompt worth waiting for; its ends are kept and joined by a line
+        // break, so no marker can be formed across the gap.
+        const qsizetype dropped = held_.size() - 2 * kKeptBytes;
+        held_ = held_.left(kKeptBytes) + '\n' + held_.right(kKeptBytes);
+        checked_ = 0;
+        if (!overflowSaid_) {
+            overflowSaid_ = true;
+            r << Act(TelnetAction::Kind::Log,
+                     QStringLiteral("Вывод консоли слишком длинный: пропущено %1 байт из середины").arg(dropped));
+        }
+    }
+    return r;
+}
+
+void TelnetDialogue::LogReceived(TelnetReaction& r, const QByteArray& bytes)
+{
+    logPending_ += bytes;
+    if (!secret_.isEmpty())
+        logPending_.replace(secret_, kBlot);
+    // A tail that might be the start of the password waits for the bytes that decide it.
+    qsizetype keep = 0;
+    for (qsizetype n = qMin(secret_.size() - 1, logPending_.size()); n > 0; --n) {
+        if (logPending_.endsWith(QByteArrayView(secret_).first(n))) {
+            keep = n;
+            break;
+        }
+    }
+    const QByteArray ready = logPending_.first(logPending_.size() - keep);
+    logPending_.remove(0, ready.size());
+    if (ready.isEmpty())
+        return;
+    QString text;
+    if (ready.size() > kMaxLoggedBytes) {
+        const qsizetype half = kMaxLoggedBytes / 2;
+        text = PrintableText::Escape(QString::fromLatin1(ready.first(half))) +
+               QStringLiteral(" …[пропущено %1 байт]… ").arg(ready.size() - 2 * half) +
+               PrintableText::Escape(QString::fromLatin1(ready.last(half)));
+    } else {
+        text = PrintableText::Escape(QString::fromLatin1(ready));
+    }
+    r << Act(TelnetAction::Kind::Log, LogPrefix() + text);
+}
+
+TelnetReaction TelnetDialogue::Next()
+{
+    TelnetReaction r;
+    while (!finished_ && Step(r)) {
+        bool forDriver = false;
+        for (const TelnetAction& a : r)
+            forDriver |= a.kind != TelnetAction::Kind::Log;
+        // The driver carries this out before anything more is read: an answer may change what follows.
+        if (forDriver)
+            break;
+    }
+    if (finished_) {
+        held_.clear();
+        checked_ = 0;
+    }
+    return r;
+}
+
+TelnetReaction TelnetDialogue::Feed(const QByteArray& bytes)
+{
+    TelnetReaction all = Receive(bytes);
+    for (;;) {
+        const TelnetReaction r = Next();
+        if (r.isEmpty())
+            break;
+        all += r;
+    }
+    return all;
+}
+
+TelnetDialogue::Hit TelnetDialogue::Earliest(std::initializer_list<Pattern> patterns)
+{
+    Hit best;
+    bool bestWhole = false;
+    waitAt_ = -1;
+    const qsizetype from = qBound<qsizetype>(0, checked_, held_.size());
+    for (const Pattern& p : patterns) {
+        if (!p.active || p.text.isEmpty())
+            continue;
+        qsizetype at = held_.indexOf(p.text, from);
+        while (p.lineStart && at > 0 && !IsBreak(held_[at - 1]))
+            at = held_.indexOf(p.text, at + 1);
+        if (at < 0 || (best.at >= 0 && at >= best.at))
+            continue;
+        best = Hit{p.id, at, at + p.text.size(), -1};
+        bestWhole = p.wholeLine;
+    }
+    if (best.at >= 0 && bestWhole) {
+        best.lineEnd = LineBreakFrom(held_, best.end);
+        if (best.lineEnd < 0) {
+            // Its line is still coming: nothing after it is acted on before it is complete.
+            waitAt_ = best.at;
+            return Hit{-1, best.at, best.end, -1};
+        }
+    }
+    return best;
+}
+
+bool TelnetDialogue::Wait()
+{
+    checked_ = waitAt_ >= 0 ? waitAt_ : qMax<qsizetype>(0, held_.size() - kLongestPattern + 1);
+    // Whole lines before the point searched are read: only the line being written stays.
+    qsizetype cut = -1;
+    for (qsizetype i = qMin(checked_, held_.size()) - 1; i >= 0; --i) {
+        if (IsBreak(held_[i])) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut >= 0)
+        Consume(cut + 1);
+    return false;
+}
+
+void TelnetDialogue::Consume(qsizetype end)
+{
+    end = qBound<qsizetype>(0, end, held_.size());
+    held_.remove(0, end);
+    checked_ = qMax<qsizetype>(0, checked_ - end);
+    if (held_.size() < kKeptBytes)
+        overflowSaid_ = false;
+}
+
+void TelnetDialogue::Answered()
+{
+    held_.clear();
+    checked_ = 0;
+    overflowSaid_ = false;
+}
+
+QString TelnetDialogue::Masked(const QByteArray& bytes) const
+{
+    QByteArray text = bytes;
+    if (!secret_.isEmpty())
+        text.replace(secret_, kBlot);
+    return QString::fromLatin1(text);
+}
+
+QString TelnetDialogue::LineAt(qsizetype at) const
+{
+    qsizetype start = qBound<qsizetype>(0, at, held_.size());
+    while (start > 0 && !IsBreak(held_[start - 1]))
+        --start;
+    qsizetype end = LineBreakFrom(held_, at);
+    if (end < 0)
+        end = held_.size();
+    return PrintableText::Escape(Masked(held_.mid(start, end - start)).trimmed(), kMaxShownChars);
 }
 
 void TelnetDialogue::Send(TelnetReaction& r, const QByteArray& bytes, const QString& logLine) const
@@ -66,10 +244,22 @@ void TelnetDialogue::SendPassword(TelnetReaction& r)
 {
     TelnetAction send{TelnetAction::Kind::Send};
     send.delayMs = SendPauseMs;
-    send.bytes = password_.toLatin1() + '\n';
+    send.bytes = secret_ + '\n';
     send.secret = true;
     r << send << Act(TelnetAction::Kind::Log, QStringLiteral("Telnet Send: ********\n"))
       << Act(TelnetAction::Kind::LoggedIn);
+    bindAsked_ = true;
+}
+
+bool TelnetDialogue::EndpointReady(TelnetReaction& r)
+{
+    if (tftpPort_ != 0)
+        return true;
+    if (!bindAsked_) {
+        bindAsked_ = true;
+        r << Act(TelnetAction::Kind::LoggedIn);
+    }
+    return false;
 }
 
 void TelnetDialogue::Reboot(TelnetReaction& r, const QByteArray& command, const QString& logLine)
@@ -103,27 +293,10 @@ void TelnetDialogue::Fail(TelnetReaction& r, const QString& caption, const QStri
       << Act(TelnetAction::Kind::StopTftpServer) << Act(TelnetAction::Kind::DeletePackages);
 }
 
-bool TelnetDialogue::LoginRefused(TelnetReaction& r, const QByteArray& chunk)
+void TelnetDialogue::LoginRefused(TelnetReaction& r)
 {
     // Answering the next login prompt would send the same refused password again, for ever.
-    if (!chunk.contains("Login incorrect"))
-        return false;
     r << Act(TelnetAction::Kind::Log, QStringLiteral("Терминал не принял пароль telnet"));
     Fail(r, QStringLiteral("Ошибка подключения по Telnet"),
          QStringLiteral("Терминал не принял пароль telnet.\nПроверьте пароль в настройках программы."), false);
-    return true;
-}
-
-QString TelnetDialogue::LineWith(const QByteArray& chunk, const QByteArray& marker)
-{
-    const qsizetype at = chunk.indexOf(marker);
-    if (at < 0)
-        return QString();
-    qsizetype start = at;
-    while (start > 0 && chunk[start - 1] != '\n' && chunk[start - 1] != '\r')
-        --start;
-    qsizetype end = at + marker.size();
-    while (end < chunk.size() && chunk[end] != '\n' && chunk[end] != '\r')
-        ++end;
-    return QString::fromLatin1(chunk.mid(start, end - start)).trimmed();
 }

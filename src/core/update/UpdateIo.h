@@ -45,7 +45,8 @@ public:
     virtual void Cancel() = 0;
 };
 
-// What the update page shows: the status line LBild and the progress bar ProgressSend.
+// What the update page shows: the status line LBild and the progress bar ProgressSend, and beside them
+// the step in hand, the time left in a fixed wait and, at the end, the versions before and after.
 class UpdateView
 {
 public:
@@ -53,4 +54,10 @@ public:
     virtual void SetStatus(const QString& text) = 0;
     virtual void SetProgress(int maximum, int position) = 0;
     virtual void SetProgressVisible(bool visible) = 0;
+    // Step `number` of `count` (from 1), with its title.
+    virtual void SetStep(int number, int count, const QString& title) = 0;
+    // Seconds left in a wait of fixed length; below 0 when none runs.
+    virtual void SetTimeLeft(int seconds) = 0;
+    // The update is finished: the firmware the terminal had and the one that was written into it.
+    virtual void SetVersions(const QString& before, const QString& after) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/PackageRecord.h"
 #include "update/TelnetAction.h"
 #include "update/TftpFileSource.h"
 #include "update/TftpServer.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 class Clock;
@@ -58,6 +60,14 @@ struct UpdateContext
 // sockets report through the On... operations. Only the web steps (enabling telnet, the factory reset)
 // block their caller, as every web request does. Every way out closes the socket and the server and
 // deletes the package files; every failure shows its error box; `finished` hears the end exactly once.
+//
+// While the terminal works, each stage has a bound of its own (a prompt, the first read request after
+// the command, each stretch of a transfer, the silent unpack or write after it, the flash), and only
+// the stage's own progress sets it anew: an answered prompt, a TFTP block not seen before, a marker of
+// the dialogue. Console text alone never does, so a console that chatters or trickles still ends in the
+// stall box. The stages live in files of their own: UpdateRunWeb (telnet switched on, reboot wait),
+// UpdateRunTelnet (connection and dialogue), UpdateRunTransfer (TFTP), UpdateRunWatch (the bounds),
+// UpdateRunRestart (restart wait, factory reset, end).
 class UpdateRun
 {
 public:
@@ -67,7 +77,14 @@ public:
     static constexpr int kRestartTicks = 120;
     static constexpr qint64 kTelnetRetryMs = 30000;
     static constexpr qint64 kConnectTimeoutMs = 30000;
-    static constexpr qint64 kWatchdogMs = 60000;
+    static constexpr qint64 kWatchdogMs = 60000; // the page's stall watchdog, the unit of the bounds below
+    // Stage bounds: a prompt; the first read request after a command or file; a transfer that moves no
+    // further; the terminal's silent unpack or write after a transfer; the flash until its prompt.
+    static constexpr qint64 kPromptBoundMs = kWatchdogMs;
+    static constexpr qint64 kRequestBoundMs = kWatchdogMs;
+    static constexpr qint64 kTransferBoundMs = kWatchdogMs;
+    static constexpr qint64 kSilentWorkBoundMs = 2 * kWatchdogMs;
+    static constexpr qint64 kFlashBoundMs = kWatchdogMs;
     static constexpr qint64 kAfterOpenPauseMs = 1000;
     static constexpr int kTelnetAttemptLimit = 3; // one failed attempt more gives up
     static constexpr quint16 kFirstTftpPort = 50100;
@@ -90,6 +107,10 @@ public:
     // The timer fired: everything due at the clock's time now runs.
     void OnTimer();
 
+    // The firmware version as the front end read it before the update (shown at the end); by default
+    // the version found by the identification.
+    void SetVersionBefore(const QString& text) { versionBefore_ = text; }
+
     bool Running() const { return state_ != State::Idle && state_ != State::Ended; }
     bool Ended() const { return state_ == State::Ended; }
     // The status texts in the order they were shown.
@@ -100,15 +121,20 @@ public:
 
 private:
     enum class State { Idle, WebReboot, Telnet, Restart, ResetWait, Ended };
+    enum class Watch { Prompt, Request, Transfer, SilentWork, Flash };
+    enum class Step { EnableTelnet, WebReboot, Connect, Flash, Restart, Reset };
     using Deadline = UpdateDeadlines::Name;
 
     class EnablingView;
 
     qint64 Now() const;
     void Status(const QString& text);
+    void ShowStep(Step step);
+    int StepCount() const;
     void Rearm();
     void Handle(Deadline due);
 
+    void EnableTelnet();
     void RebootAccepted();
     void RebootTick();
     void Update();
@@ -117,19 +143,24 @@ private:
     void TelnetGiveUp();
     void Reconnect();
 
-    void Feed(const QByteArray& chunk);
+    // Carries out the dialogue's actions, and asks it for more, until a pause or nothing is left.
     void RunActions();
     void Carry(const TelnetAction& action);
     void BindTftp();
     void ApplyTftp(TftpOutput& out);
-    void StartWatchdog();
+    // The bound of a stage, from now.
+    void WatchFor(Watch stage);
+    void StopWatch();
     void WatchdogTick();
+    // A datagram's effect on the transfers: new blocks or a finished file move the bound on.
+    void NoteTftpProgress(const TftpOutput& out);
 
     void StartRestartWait();
     void RestartTick();
     void FinishUpdate();
 
     void CloseAll();
+    void WriteFiles();
     void DeleteFiles();
     // Everything stopped and the files deleted, then the box(es), then the end.
     void Fail(const QString& caption, const QString& text, const QString& pathBox = QString());
@@ -159,13 +190,16 @@ private:
     std::unique_ptr<TelnetDialogue> dialogue_;
     std::deque<TelnetAction> actions_;
     bool pauseDone_ = false;
-    QByteArray held_;
     QString flashCaption_, flashText_; // a flash that reported an error still gets its reboot
     QString failCaption_, failText_;   // the dialogue failed: box once its actions have run
 
     FolderFileSource files_;
     TftpServer tftp_;
     bool tftpBound_ = false;
-    qint64 watchdogOffset_ = 0;
-    bool activity_ = false; // console text or a TFTP block since the watchdog's last tick
+    PackageRecord record_;
+
+    Watch watch_ = Watch::Prompt;
+    std::map<QString, qint64> served_; // per file: the furthest offset a transfer has reached
+    bool resetWanted_ = false;         // a factory reset and its wait follow the restart wait
+    QString versionBefore_;
 };

@@ -10,6 +10,7 @@
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
+#include "update/UpdateProgressText.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -18,9 +19,24 @@
 TFPage6::TFPage6(PageContext& context, QWidget* parent)
     : TWizardPage(context, parent)
     , Label1(PageStyle::AddTitle(this, QStringLiteral("Обновление устройства")))
+    , StepText(new QLabel(this))
     , LBild(new QLabel(this))
     , ProgressSend(new QProgressBar(this))
+    , TimeLeftText(new QLabel(this))
+    , VersionsText(new QLabel(this))
 {
+    StepText->setObjectName(QStringLiteral("StepText"));
+    StepText->setAlignment(Qt::AlignCenter);
+    PageStyle::SetFont(StepText, 11, false);
+    StepText->hide();
+    TimeLeftText->setObjectName(QStringLiteral("TimeLeftText"));
+    TimeLeftText->setAlignment(Qt::AlignCenter);
+    TimeLeftText->hide();
+    VersionsText->setObjectName(QStringLiteral("VersionsText"));
+    VersionsText->setAlignment(Qt::AlignCenter);
+    VersionsText->setWordWrap(true);
+    PageStyle::SetFont(VersionsText, 11, false);
+    VersionsText->hide();
     LBild->setObjectName(QStringLiteral("LBild"));
     LBild->setAlignment(Qt::AlignCenter);
     LBild->setWordWrap(true);
@@ -30,12 +46,18 @@ TFPage6::TFPage6(PageContext& context, QWidget* parent)
     ProgressSend->setTextVisible(false);
     ProgressSend->hide();
     if (auto* box = qobject_cast<QVBoxLayout*>(layout())) {
+        box->addWidget(StepText);
         box->addWidget(LBild);
         box->addWidget(ProgressSend);
+        box->addWidget(TimeLeftText);
+        box->addWidget(VersionsText);
         box->addStretch(2);
     } else {
+        StepText->setGeometry(40, 90, 480, 24);
         LBild->setGeometry(40, 120, 480, 60);
         ProgressSend->setGeometry(40, 200, 480, 20);
+        TimeLeftText->setGeometry(40, 224, 480, 20);
+        VersionsText->setGeometry(40, 260, 480, 48);
     }
 }
 
@@ -60,6 +82,9 @@ void TFPage6::Enter(bool back)
         return;
     ProgressSend->setRange(0, 0);
     ProgressSend->hide();
+    StepText->hide();
+    TimeLeftText->hide();
+    VersionsText->hide();
     // A second update in the same run starts from a fresh state.
     driver_ = std::make_unique<UpdateDriver>(ctx.session(), ctx.DevConnect(), ctx.dialogs(), ctx,
                                              static_cast<UpdateView&>(*this), ProgramClock());
@@ -91,4 +116,23 @@ void TFPage6::SetProgress(int maximum, int position)
 void TFPage6::SetProgressVisible(bool visible)
 {
     ProgressSend->setVisible(visible);
+}
+
+void TFPage6::SetStep(int number, int count, const QString& title)
+{
+    StepText->setText(UpdateProgressText::Step(number, count, title));
+    StepText->show();
+}
+
+void TFPage6::SetTimeLeft(int seconds)
+{
+    TimeLeftText->setVisible(seconds >= 0);
+    if (seconds >= 0)
+        TimeLeftText->setText(UpdateProgressText::TimeLeft(seconds));
+}
+
+void TFPage6::SetVersions(const QString& before, const QString& after)
+{
+    VersionsText->setText(UpdateProgressText::Versions(before, after));
+    VersionsText->show();
 }

@@ -143,3 +143,31 @@ TEST_F(DiagFolder, PlantedLinksAndFifosAreNeverWrittenThrough)
     EXPECT_EQ(ScratchRoundTrip(QStringLiteral("x"), QStringLiteral("fifo.txt")), QStringList{"x"});
     Diag().LogEnabled = false;
 }
+
+namespace {
+
+// A flood of log text (a console that never stops, one enormous entry) neither fills the disk nor makes
+// one line of the whole flood: each entry loses its middle, the file stops at its bound and says so once.
+TEST_F(DiagFolder, LogFloodIsBoundedPerEntryAndInAll)
+{
+    Diag().LogEnabled = true;
+    Diag().maxLogBytes = 256 * 1024;
+    const QString huge = QStringLiteral("A") + QString(200000, QLatin1Char('x')) + QStringLiteral("Z");
+    WriteLog(huge);
+    const QByteArray first = Read("Log.txt");
+    EXPECT_LT(first.size(), 2 * (kMaxLogEntryChars + 200)) << "one entry is bounded";
+    const QString one = QString::fromUtf16(reinterpret_cast<const char16_t*>(first.constData()), first.size() / 2);
+    EXPECT_TRUE(one.contains(QStringLiteral(": Ax"))) << "the start stays";
+    EXPECT_TRUE(one.endsWith(QStringLiteral("xZ\r\n"))) << "the end stays";
+    EXPECT_TRUE(one.contains(QStringLiteral("пропущено 191810 символов"))) << one.left(200).toStdString();
+
+    for (int i = 0; i < 20000; ++i)
+        WriteLog(QStringLiteral("tftp: retrying... %1").arg(i));
+    const QByteArray all = Read("Log.txt");
+    EXPECT_LE(all.size(), 256 * 1024 + 512);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(all.constData()), all.size() / 2);
+    EXPECT_EQ(text.count(QStringLiteral("Журнал достиг предельного размера")), 1);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("дальнейшие записи не ведутся\r\n")));
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -149,8 +150,8 @@ TEST(OpenWrtTelnetDialogue, ChunkTable)
          from({{"Upgrading firmware\r\n", kUpgrading},
                {"Update successfull\r\n" + kPrompt, RebootTokens(QStringLiteral("/tmp/busybox reboot\r\n"))}}),
          true},
-        {"login prompt with other text is not answered",
-         {{"\r\nOpenWrt login: ", {}}, {"OpenWrt login: x", {}}, {"OpenWrt login: ", kLoginOk}},
+        {"login prompt after a banner, cut anywhere, is answered",
+         {{"BusyBox v1.11\r\nOpenWrt lo", {}}, {"gin: ", kLoginOk}, {"Passwo", {}}, {"rd: ", kPasswordOk}},
          false},
         {"password and shell prompt in one chunk: password step only",
          {{"OpenWrt login: ", kLoginOk}, {"Password: \r\n" + kPrompt, kPasswordOk}, {kPrompt, kCommandOk}},
@@ -176,7 +177,19 @@ TEST(OpenWrtTelnetDialogue, ChunkTable)
          from({{"Error: firmware version 6.1.1 is not newer than 6.1.1\r\n",
                 UpdateFail(QStringLiteral("Error: firmware version 6.1.1 is not newer than 6.1.1"))}}),
          true},
-        {"a line about the version without Error is no refusal", from({{"Firmware version 6.1.1\r\n", {}}}), false},
+        {"version refusal cut in three", from({{"Error: firmware ver", {}}, {"sion 6.1.1 is not newer th", {}},
+                                                 {"an 6.1.1\r\n", UpdateFail(QStringLiteral(
+                                                                     "Error: firmware version 6.1.1 is not newer "
+                                                                     "than 6.1.1"))}}),
+         true},
+        {"other lines about errors and versions are only logged",
+         from({{"Firmware version 6.1.1\r\n", {}},
+               {"tftp: Error reading version.txt\r\n", {}},
+               {"Error: version\r\n", {}},
+               {"  Error: firmware version 6.1.1 is not newer than 6.1.1 (retrying)\r\n", {}},
+               {"Warning: Error: firmware version 1 is not newer than 2\r\n", {}},
+               {"Upgrading firmware\r\n", kUpgrading}}),
+         false},
         {"stage 1 error: reboot still sent, update failed",
          from({{"Upgrading firmware\r\n", kUpgrading},
                {"stage 1: Error upgrading firmware\r\n", {}},
@@ -224,8 +237,28 @@ TEST(RevBTelnetDialogue, ChunkTable)
     const Script scripts[] = {
         {"whole update",
          from({{"Writing image\r\n", {}},
-               {"Firmware successfully written\r\n > ", loaded},
+               {"Firmware successfully written", loaded},
+               {"\r\n", {}},
                {"\r\n", RebootTokens(QStringLiteral("reboot\r\n"))}}),
+         true},
+        {"image written and the prompt in one chunk: reboot",
+         from({{"Firmware successfully written\r\n > ", loaded + RebootTokens(QStringLiteral("reboot\r\n"))},
+               {"\r\n > ", {}}}),
+         true},
+        {"prompts and markers cut anywhere",
+         {{"Lo", {}},
+          {"gin", {}},
+          {": ", {QStringLiteral("@300 send admin\r\n")}},
+          {"Passw", {}},
+          {"ord: ", kPasswordOk},
+          {"\r\n >", {}},
+          {" ", {QStringLiteral("@300 send ") + cmd, QStringLiteral("status Загрузка ПО на устройство..."),
+                 QStringLiteral("watchdog-on"), QStringLiteral("command-sent")}},
+          {"Firmware succ", {}},
+          {"essfully written\r", loaded},
+          {"\n", {}},
+          {" >", {}},
+          {" ", RebootTokens(QStringLiteral("reboot\r\n"))}},
          true},
         {"after the image is written, a chunk without a line break waits",
          from({{"Firmware successfully written", loaded},
@@ -302,8 +335,10 @@ TEST(TelnetDialogue, LogLines)
               QStringLiteral("Ошибка разархивирования файла"));
 
     RevBTelnetDialogue b(QStringLiteral("lemonpie"), kRevBFile);
+    // Control characters from the console reach the log only as visible escapes.
     EXPECT_EQ(Logs(b.Feed("\r\nLogin: ")),
-              (QStringList{QStringLiteral("\r\nLogin: "), QStringLiteral("Telnet Send: admin\n")}));
+              (QStringList{QStringLiteral("\\r\\nLogin: "), QStringLiteral("Telnet Send: admin\n")}));
+    EXPECT_EQ(Logs(b.Feed("\x1b[2J\x1b]0;x\x07")), QStringList{QStringLiteral("\\x1b[2J\\x1b]0;x\\x07")});
 }
 
 TEST(TelnetDialogue, CommandLinesNameTheBoundServer)
@@ -347,6 +382,91 @@ TEST(TelnetDialogue, OnlyTheTwoUpdatableTypesHaveADialogue)
         TelnetDialogue::ForType(QStringLiteral("KMA-RG:rev.B"), settings, kRevBFile).get()));
     for (const char* type : {"KMB-RG", "KMB-RG:rev.B", "KMB-RG:rev.C", "KMB-2", "kma-rg", ""})
         EXPECT_EQ(TelnetDialogue::ForType(QString::fromLatin1(type), settings), nullptr) << type;
+}
+
+} // namespace
+
+namespace {
+
+// Every piece of the console's words that reaches the log, in order, without the read prefix.
+QString LoggedConsole(const TelnetReaction& r)
+{
+    QString all;
+    for (const TelnetAction& a : r)
+        if (a.kind == Kind::Log && !a.text.startsWith(QLatin1String("Telnet Send")))
+            all += a.text.startsWith(QLatin1String("TelnetClientRead read "))
+                       ? a.text.mid(QStringLiteral("TelnetClientRead read ").size())
+                       : a.text;
+    return all;
+}
+
+// The terminal echoes the password as it likes: in two segments, byte by byte, with the prompt glued on.
+// No log line holds it or any three characters of it, and the rest of the console's words are logged.
+TEST(TelnetDialogue, PasswordEchoedInPiecesNeverReachesTheLog)
+{
+    const QByteArray password = "QxAdmPW-Kp58";
+    struct Case
+    {
+        const char* name;
+        QList<QByteArray> echo;
+    };
+    QList<QByteArray> bytes;
+    for (char c : password + "\r\n > ")
+        bytes << QByteArray(1, c);
+    const Case cases[] = {
+        {"two segments", {"QxAdm", "PW-Kp58\r\n > "}},
+        {"byte by byte", bytes},
+        {"cut inside, prompt glued on", {"\r\nQx", "AdmPW-K", "p58\r\n > "}},
+    };
+    for (const Case& c : cases) {
+        for (const QString& type : {QStringLiteral("KMA-RG:rev.B"), QStringLiteral("KMA-RG")}) {
+            SCOPED_TRACE(std::string(c.name) + " " + type.toStdString());
+            Settings settings;
+            settings.telnetAdminPassword = settings.telnetRootPassword = QString::fromLatin1(password);
+            auto d = TelnetDialogue::ForType(type, settings, kRevBFile);
+            d->SetTftpEndpoint(kHost, kPort);
+            TelnetReaction all = d->Feed(type.endsWith(QLatin1String("rev.B")) ? "Login: " : "OpenWrt login: ");
+            all += d->Feed("Password: ");
+            for (const QByteArray& piece : c.echo)
+                all += d->Feed(piece);
+            if (!type.endsWith(QLatin1String("rev.B")))
+                all += d->Feed(kPrompt); // the command goes out: a failure line is shown in a box
+            all += d->Feed("Incorrect CRC " + password + "\r\n");
+            for (const TelnetAction& a : all) {
+                const QString text = a.text + a.caption;
+                for (qsizetype i = 0; i + 3 <= password.size(); ++i)
+                    EXPECT_FALSE(text.contains(QString::fromLatin1(password.mid(i, 3))))
+                        << int(a.kind) << ": " << text.toStdString();
+            }
+            EXPECT_TRUE(LoggedConsole(all).contains(QStringLiteral("********"))) << "the echo is logged, blotted out";
+            if (!type.endsWith(QLatin1String("rev.B"))) {
+                EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const TelnetAction& a) {
+                    return a.kind == Kind::Failed && a.text == QLatin1String("Incorrect CRC ********");
+                }));
+            }
+        }
+    }
+}
+
+// What is held while the dialogue is not asked (its reaction is being carried out) stays bounded however
+// much arrives; an overlong line loses its middle and the log says so; a prompt after it is still found.
+TEST(TelnetDialogue, FloodWhileWaitingIsHeldWithinItsBound)
+{
+    RevBTelnetDialogue d(QStringLiteral("lemonpie"), kRevBFile);
+    d.SetTftpEndpoint(kHost, kPort);
+    d.Feed("Login: ");
+    TelnetReaction logs;
+    const QByteArray piece(64 * 1024, 'y');
+    for (int i = 0; i < 400; ++i) // 25 MB of one line, never read by Next
+        logs += d.Receive(piece);
+    logs += d.Receive("\r\nPassword: ");
+    EXPECT_LE(d.HeldBytes(), TelnetDialogue::kMaxHeldBytes + 16);
+    const QStringList lines = Logs(logs);
+    EXPECT_EQ(lines.filter(QStringLiteral("пропущено")).filter(QStringLiteral("из середины")).size(), 1)
+        << "said once";
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), TelnetDialogue::kMaxLoggedBytes + 100);
+    EXPECT_EQ(Tokens(d.Next()), kPasswordOk);
 }
 
 } // namespace

@@ -638,3 +638,207 @@ TEST_F(UpdateRunTest, LogNeverHoldsTheTelnetPassword)
 }
 
 } // namespace
+
+namespace {
+
+// Console text is no progress: a console that chatters or trickles ends in the stall box within the bound
+// of the stage it stalls in, as a silent one would.
+TEST_F(UpdateRunTest, ChattyOrTricklingConsoleEndsInTheStallBoxWithinItsBound)
+{
+    struct Case
+    {
+        const char* name;
+        QString type;
+        std::function<void(UpdateRunTest&)> upTo; // brings the update to the stage that stalls
+        QByteArray talk;                            // said again and again, `every` ms apart
+        qint64 every;
+        qint64 bound;
+    };
+    const QString revB = QStringLiteral("KMA-RG:rev.B");
+    const QString kma = QStringLiteral("KMA-RG");
+    const Case cases[] = {
+        {"retrying after the command", revB, [](UpdateRunTest& t) { t.RevBLogin(); }, "tftp: retrying...\r\n", 300,
+         UpdateRun::kRequestBoundMs},
+        {"trickle instead of a login prompt", revB, [](UpdateRunTest& t) { t.Connect(); }, "W", 1000,
+         UpdateRun::kPromptBoundMs},
+        {"trickle after the image was served", revB,
+         [](UpdateRunTest& t) {
+             t.RevBLogin();
+             t.Fetch(kRevBFile);
+         },
+         ".", 1000, UpdateRun::kSilentWorkBoundMs},
+        {"chatter while flashing", kma,
+         [](UpdateRunTest& t) {
+             t.Pass(90000);
+             t.OpenWrtLogin();
+             t.Fetch(QStringLiteral("upgrader.tgz"));
+             t.Fetch(QStringLiteral("firmware.tgz"));
+             t.Say("Upgrading firmware\r\n");
+         },
+         "Writing mtd block\r\n", 300, UpdateRun::kFlashBoundMs},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        run.reset();
+        ends = 0;
+        outcome = {};
+        dialogs.Clear();
+        telnet = FakeTelnetLink();
+        udp = FakeDatagramEndpoint();
+        web = FakeWebClient();
+        web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+        Use(k.type, 3, 12);
+        Run().Start();
+        k.upTo(*this);
+        ASSERT_EQ(ends, 0);
+        const qint64 from = clock.NowMs();
+        while (ends == 0 && clock.NowMs() - from < 10 * 60000)
+            Say(k.talk, k.every);
+        ASSERT_EQ(ends, 1) << "still running after ten minutes of console text";
+        EXPECT_LE(clock.NowMs() - from, k.bound + k.every);
+        EXPECT_EQ(dialogs.boxes, QStringList{kStallBox});
+        EXPECT_FALSE(AnyPackageLeft());
+    }
+}
+
+// The console's words are read as a stream: however the terminal cuts them, prompts are answered and
+// markers seen.
+TEST_F(UpdateRunTest, PromptsAndMarkersAreFoundWhateverTheCutting)
+{
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+    Run().Start();
+    Connect();
+    for (char c : QByteArray("\r\nLogin: "))
+        Say(QByteArray(1, c), 100);
+    Pass(300);
+    ASSERT_EQ(telnet.sent.value(0), QByteArray("admin\r\n")) << "a slow console is answered";
+    for (char c : QByteArray("Password: "))
+        Say(QByteArray(1, c), 100);
+    Pass(300);
+    Say("\r\n > ");
+    ASSERT_TRUE(telnet.sent.value(2).startsWith("tftp -g"));
+    Fetch(kRevBFile);
+    // The loader's last words and its prompt in one segment: the reboot goes out, the update succeeds.
+    Say("Firmware successfully written\r\n > ");
+    EXPECT_EQ(telnet.sent.value(3), QByteArray("reboot\r\n"));
+    Pass(121000);
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+    EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(u'\n').toStdString();
+}
+
+QString ReadLog(const QString& folder)
+{
+    QFile log(QDir(folder).filePath(QStringLiteral("Log.txt")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = log.readAll();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
+// The console echoes the password in pieces (two segments, or a byte at a time): no piece of it reaches
+// Log.txt.
+TEST_F(UpdateRunTest, PasswordEchoedInPiecesNeverReachesTheLog)
+{
+    const QList<QList<QByteArray>> echoes = {{"lemon", "pie\r\n > "}, {"l", "e", "m", "o", "n", "p", "i", "e", "\r\n > "}};
+    for (const QList<QByteArray>& echo : echoes) {
+        QTemporaryDir logDir;
+        const DiagState saved = Diag();
+        Diag().LogEnabled = true;
+        Diag().folder = logDir.path();
+        run.reset();
+        telnet = FakeTelnetLink();
+        Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+        Run().Start();
+        Connect();
+        Say("Login: ");
+        Say("Password: ");
+        for (const QByteArray& piece : echo)
+            Say(piece, 10);
+        Pass(300);
+        Run().Stop();
+        Diag() = saved;
+        const QString text = ReadLog(logDir.path());
+        EXPECT_TRUE(telnet.sent.value(2).startsWith("tftp -g")) << "the prompt after the echo was answered";
+        EXPECT_TRUE(text.contains(QStringLiteral("********"))) << text.toStdString();
+        for (const char* piece : {"lemo", "emon", "monp", "onpi", "npie"})
+            EXPECT_FALSE(text.contains(QLatin1String(piece))) << piece << "\n" << text.toStdString();
+    }
+}
+
+// The page shows the step in hand and the time left in the fixed waits; at the end the versions.
+TEST_F(UpdateRunTest, StepsTimeLeftAndVersionsAreShown)
+{
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    session.Catalogue.KmaRgEntry.Version = {6, 1, 2};
+    web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
+    web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+    Run().Start();
+    EXPECT_EQ(view.steps, (QStringList{QStringLiteral("1/5 Включение Telnet"),
+                                       QStringLiteral("2/5 Перезагрузка устройства")}));
+    EXPECT_EQ(view.timeLeft, 90);
+    Pass(30000);
+    EXPECT_EQ(view.timeLeft, 60);
+    Pass(60000);
+    EXPECT_EQ(view.timeLeft, -1) << "no fixed wait while connecting";
+    EXPECT_EQ(view.steps.last(), QStringLiteral("3/5 Подключение по Telnet"));
+    OpenWrtLogin();
+    EXPECT_EQ(view.steps.last(), QStringLiteral("4/5 Загрузка и запись ПО"));
+    Fetch(QStringLiteral("upgrader.tgz"));
+    Fetch(QStringLiteral("firmware.tgz"));
+    Say("Upgrading firmware\r\n");
+    Say("Update successfull\r\nroot@OpenWrt:~# ");
+    EXPECT_EQ(view.steps.last(), QStringLiteral("5/5 Перезапуск устройства"));
+    EXPECT_EQ(view.timeLeft, 120);
+    Pass(100000);
+    EXPECT_EQ(view.timeLeft, 20);
+    EXPECT_TRUE(view.before.isEmpty()) << "the versions come at the end";
+    Pass(20000);
+    ASSERT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+    EXPECT_EQ(view.timeLeft, -1);
+    EXPECT_EQ(view.before, QStringLiteral("5.0"));
+    EXPECT_EQ(view.after, QStringLiteral("6.1.2"));
+
+    // rev.B with the factory reset: four steps, the fourth with its own wait.
+    run.reset();
+    view = RecordingUpdateView();
+    web.Page(QStringLiteral("/defaultsettings.html"), QStringLiteral("var sessionKey='123456789';"));
+    web.Page(QStringLiteral("/restoreinfo.cgi?sessionKey=123456789"), QStringLiteral("ok"));
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 9, true);
+    RevBUpToLoaded();
+    Say(" > ");
+    Pass(125000);
+    EXPECT_EQ(view.steps, (QStringList{QStringLiteral("1/4 Подключение по Telnet"),
+                                       QStringLiteral("2/4 Загрузка и запись ПО"),
+                                       QStringLiteral("3/4 Перезапуск устройства"),
+                                       QStringLiteral("4/4 Сброс параметров")}));
+    EXPECT_EQ(view.timeLeft, 115);
+}
+
+// The package copies are noted in the working folder while the update runs, and the note goes with them.
+TEST_F(UpdateRunTest, PackagesAreNotedWhileTheUpdateRuns)
+{
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+    Run().Start();
+    const QString note = QDir(work.path()).filePath(PackageRecord::kListName);
+    ASSERT_TRUE(QFile::exists(note));
+    QFile f(note);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), kRevBFile.toUtf8() + '\n');
+    f.close();
+    RevBLogin();
+    Fetch(kRevBFile);
+    Say("Firmware successfully written\r\n");
+    Say(" > ");
+    Pass(1000);
+    EXPECT_FALSE(QFile::exists(note)) << "gone with the packages";
+    Pass(120000);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+} // namespace

@@ -88,6 +88,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(LBild()->text(), QStringLiteral("Устройство перезагружено"), 30000);
         QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.join(u'\n')));
         QVERIFY(!ProgressSend()->isVisible());
+        // The step in hand and, at the end, the versions before and after.
+        QWidget* page = window->Page(Pages::Update);
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("StepText"))->text(),
+                 QStringLiteral("Шаг 3 из 3: Перезапуск устройства"));
+        QLabel* versions = page->findChild<QLabel*>(QStringLiteral("VersionsText"));
+        QVERIFY(versions->isVisible());
+        QCOMPARE(versions->text(), QStringLiteral("Версия ПО до обновления: 3.13\nЗаписана версия ПО: ") +
+                                       session->Catalogue.KmaRevBEntry.VersionText());
+        QVERIFY(!page->findChild<QLabel*>(QStringLiteral("TimeLeftText"))->isVisible());
         QCOMPARE(session->NavLinks[Pages::Identification].Next, (NavLink{true, Pages::PortRoles}));
         QCOMPARE(sim->State().value(QStringLiteral("firmware")).toString(), QStringLiteral("3.14.2.22"));
         QVERIFY(PackagesLeft().isEmpty());

@@ -151,3 +151,41 @@ TEST(KmctlUpdate, OtherTypesAreNotSupported)
 }
 
 } // namespace
+
+namespace {
+
+// kill -9 in the middle of an update leaves the package in the working folder; the next start of kmctl
+// (any verb) removes it and says so on standard error.
+TEST(KmctlUpdate, PackagesLeftByAKilledUpdateAreRemovedAtTheNextStart)
+{
+    // The loader never finishes writing: the image stays served until the stall bound, long enough to kill.
+    KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.13.5.0"),
+                  {{QStringLiteral("upgrade_fault"), QStringLiteral("flash_stall")}});
+    k.process.setReadChannel(QProcess::StandardError); // the stages come there
+    k.process.start(QStringLiteral(KM_BIN_DIR "/kmctl"), k.arguments);
+    k.process.closeWriteChannel();
+    const QByteArray loading = QStringLiteral("Загружен файл").toUtf8();
+    while (!k.errBytes.contains(loading) && k.process.waitForReadyRead(20000))
+        k.errBytes += k.process.readAllStandardError();
+    ASSERT_TRUE(k.errBytes.contains(loading)) << k.errBytes.toStdString();
+    const QStringList before = k.PackagesLeft();
+    ::kill(pid_t(k.process.processId()), SIGKILL);
+    ASSERT_TRUE(k.process.waitForFinished(20000));
+    QStringList left = k.PackagesLeft();
+    left.removeAll(QStringLiteral("update-packages.txt"));
+    left.removeAll(QStringLiteral("update-packages.lock"));
+    ASSERT_EQ(left.size(), 1) << k.PackagesLeft().join(u' ').toStdString() << " before the kill: "
+                              << before.join(u' ').toStdString() << "\n" << k.errBytes.toStdString();
+
+    QProcess next;
+    next.setProcessEnvironment(k.process.processEnvironment());
+    next.setWorkingDirectory(k.data.path());
+    next.start(QStringLiteral(KM_BIN_DIR "/kmctl"), {QStringLiteral("update"), QStringLiteral("--type"),
+                                                     QStringLiteral("KMB-RG"), QStringLiteral("--json")});
+    ASSERT_TRUE(next.waitForFinished(20000));
+    const QString err = QString::fromUtf8(next.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Удалены файлы прерванного обновления: ") + left[0])) << err.toStdString();
+    EXPECT_TRUE(k.PackagesLeft().isEmpty()) << k.PackagesLeft().join(u' ').toStdString();
+}
+
+} // namespace
