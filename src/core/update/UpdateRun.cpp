@@ -132,6 +132,7 @@ void UpdateRun::Start()
     telnetOpen_ = connecting_ = tftpBound_ = false;
     activity_ = false;
     tftp_.Reset();
+    tftp_.SetClient(s.DevAddr); // read requests from the terminal only
 
     devType_ = s.DevType;
     fwMajorBefore_ = s.Device ? s.Device->FwMajor : 0;
