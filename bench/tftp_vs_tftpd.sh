@@ -8,11 +8,14 @@
 # RSS) of kmctl tftp-serve over one transfer (goal: at most 12 MB) and of kmctl update of a simulated
 # KMA-RG and KMA-RG:rev.B with the build's full-size packages (goal: at most 25 MB).
 #
-# bench/tftp_vs_tftpd.sh [BUILD_DIR [RUNS]]   (default: build 7; needs busybox, tftp, atftp, tftpd-hpa,
-#                                              /usr/bin/time, taskset: bash scripts/deps.sh)
+# bench/tftp_vs_tftpd.sh [BUILD_DIR [RUNS [PARTS]]]   (default: build 7 "speed memory"; needs busybox,
+#                                                       tftp, atftp, tftpd-hpa, /usr/bin/time, taskset:
+#                                                       bash scripts/deps.sh)
+# The figures mean something only on an otherwise idle machine: every block is a wake-up of the other end.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-7}
+parts=${3:-speed memory}
 kmctl=$build/bin/kmctl
 kmsim=$build/bin/kmsim
 dir=$build/bin/firmware
@@ -89,6 +92,7 @@ fetch_seconds() {
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 size=$(stat -c %s "$dir/$file")
+if [[ $parts == *speed* ]]; then
 printf 'file: %s (%d bytes), %d paired runs per client, server on CPU %d\n' "$file" "$size" "$runs" $server_cpu
 for placement in "one CPU:0" "across CPUs:1"; do
     name=${placement%%:*}
@@ -116,6 +120,9 @@ for placement in "one CPU:0" "across CPUs:1"; do
     done
 done
 
+fi
+
+[[ $parts == *memory* ]] || exit 0
 # Peak memory: kmctl tftp-serve under /usr/bin/time -v over one transfer of the same file.
 /usr/bin/time -v "$kmctl" tftp-serve --address 127.0.0.1 --port 0 --dir "$dir" >"$work/mem.out" 2>"$work/mem.err" &
 timepid=$!
