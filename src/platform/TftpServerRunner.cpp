@@ -4,6 +4,8 @@
 #include "TftpSocket.h"
 #include "diag/Diag.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -56,7 +58,9 @@ TftpServerRunner::TftpServerRunner(TftpFileSource& files, TftpServer::Options op
 
 TftpServerRunner::~TftpServerRunner()
 {
-    Close();
+    if (socket_)
+        socket_->Close();
+    EndTransfers();
 }
 
 bool TftpServerRunner::BindPort(const QString& address, quint16 port, QString* error)
@@ -102,16 +106,24 @@ quint16 TftpServerRunner::Port() const
     return socket_ ? socket_->Port() : 0;
 }
 
-void TftpServerRunner::Close()
+void TftpServerRunner::EndTransfers()
 {
-    if (socket_)
-        socket_->Close();
     for (auto& t : transfers_) {
         t->stop = true;
         // Wakes the thread out of its receive; it sees the stop and ends.
         ::shutdown(t->fd, SHUT_RDWR);
     }
     transfers_.clear(); // joins every thread
+}
+
+void TftpServerRunner::Close()
+{
+    if (socket_)
+        socket_->Close();
+    EndTransfers();
+    // What the transfers reported before they ended is still told (a client may have its file and
+    // have the server stopped before the event loop came round to the report).
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TftpServerRunner::Deliver(TftpOutput& out)
@@ -230,13 +242,14 @@ void TftpServerRunner::Run(Transfer& t)
                          toClient ? t.clientLength : length);
             }
         };
-        send(out);
+        // Reported before the client can have the block: once it has the file, the report is queued.
         post(out);
+        send(out);
         if (n >= 0 && !fromClient && t.server.Deadline() && now >= *t.server.Deadline()) {
             // Strangers keep the receive from running out: the timer is served here then.
             TftpOutput timer = t.server.OnTimer(now);
-            send(timer);
             post(timer);
+            send(timer);
         }
         if (!t.server.Busy(now))
             break;

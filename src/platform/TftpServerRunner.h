@@ -35,7 +35,8 @@ public:
     bool BindPort(const QString& address, quint16 port, QString* error = nullptr);
     bool IsBound() const;
     quint16 Port() const;
-    // Stops serving: the listening socket closes, running transfers end and their threads are joined.
+    // Stops serving: the listening socket closes, running transfers end and their threads are joined;
+    // what they reported meanwhile is signalled before Close returns.
     void Close();
 
 Q_SIGNALS:
@@ -51,6 +52,7 @@ private:
     void Run(Transfer& t);
     void Deliver(TftpOutput& out);
     void Reap();
+    void EndTransfers();
 
     TftpFileSource& files_;
     TftpServer::Options options_;
