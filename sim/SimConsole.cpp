@@ -1,5 +1,7 @@
 #include "SimConsole.h"
 
+#include "SimTftpClient.h"
+
 #include "SimServer.h"
 #include "SimUstar.h"
 
@@ -172,6 +174,12 @@ void SimConsole::OnShellLine(const QString& line)
 void SimConsole::Fetch(const QString& name, const QString& file, const QString& host, const QString& port,
                        std::function<void(bool, const QString&)> done)
 {
+    // The terminal fetches from its own address; busybox only where the system would send from it.
+    const QHostAddress own = socket_ ? socket_->localAddress() : QHostAddress();
+    if (!own.isNull() && !SimTftpClient::SystemSendsFrom(own, host, port.toUShort())) {
+        (new SimTftpClient(this))->Fetch(own, name, file, host, port.toUShort(), std::move(done));
+        return;
+    }
     auto* p = new QProcess(this);
     fetch_ = p;
     connect(p, &QProcess::finished, this, [p, done](int code, QProcess::ExitStatus status) {

@@ -48,8 +48,7 @@ int TftpServeVerb::Execute(CliContext& c)
     }
 
     FolderFileSource files(QDir(dir).absolutePath());
-    TftpServer server(files, TftpServer::Options{true, Diag().LogEnabled});
-    TftpServerRunner runner(server, ProgramClock());
+    TftpServerRunner runner(files, TftpServer::Options{true, Diag().LogEnabled}, ProgramClock());
     if (port >= 0) {
         QString error;
         if (!runner.BindPort(address, quint16(port), &error)) {

@@ -1,37 +1,82 @@
 #include "TftpServerRunner.h"
 
 #include "RealClock.h"
+#include "TftpSocket.h"
 #include "diag/Diag.h"
 
-#include <QTimer>
-#include <QUdpSocket>
+#include <QCoreApplication>
 
-TftpServerRunner::TftpServerRunner(TftpServer& server, RealClock& clock, QObject* parent)
-    : QObject(parent)
-    , server_(server)
-    , clock_(clock)
-    , timer_(new QTimer(this))
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint16 kRrq = 1;
+
+quint16 Opcode(const QByteArray& bytes)
 {
-    timer_->setSingleShot(true);
-    timer_->setTimerType(Qt::PreciseTimer);
-    connect(timer_, &QTimer::timeout, this, &TftpServerRunner::TimerFired);
+    return bytes.size() < 2 ? 0 : quint16((uchar(bytes[0]) << 8) | uchar(bytes[1]));
 }
 
-TftpServerRunner::~TftpServerRunner() = default;
+} // namespace
+
+struct TftpServerRunner::Transfer
+{
+    Transfer(TftpFileSource& files, TftpServer::Options options)
+        : server(files, options)
+    {
+    }
+    ~Transfer()
+    {
+        if (thread.joinable())
+            thread.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    TftpServer server;
+    int fd = -1;
+    sockaddr_storage client{};
+    socklen_t clientLength = 0;
+    TftpPeer clientPeer;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+};
+
+TftpServerRunner::TftpServerRunner(TftpFileSource& files, TftpServer::Options options, RealClock& clock,
+                                   QObject* parent)
+    : QObject(parent)
+    , files_(files)
+    , options_(options)
+    , clock_(clock)
+{
+    options_.standalone = true;
+}
+
+TftpServerRunner::~TftpServerRunner()
+{
+    if (socket_)
+        socket_->Close();
+    EndTransfers();
+}
 
 bool TftpServerRunner::BindPort(const QString& address, quint16 port, QString* error)
 {
-    // Binding again (after a telnet reconnect) replaces the socket but keeps the transfer state.
-    CloseSocket();
-    auto* socket = new QUdpSocket(this);
-    if (!socket->bind(QHostAddress(address), port)) {
-        if (error)
-            *error = socket->errorString();
-        delete socket;
+    if (socket_)
+        socket_->Close();
+    else
+        socket_ = new TftpSocket(this);
+    if (!socket_->Bind(address, port, error))
         return false;
-    }
-    socket_ = socket;
-    connect(socket_, &QUdpSocket::readyRead, this, &TftpServerRunner::ReadPending);
+    address_ = address;
+    socket_->SetReceiver([this](const QByteArray& bytes, const TftpPeer& from) {
+        // Only read requests come to the listening port; anything else belongs to no transfer here.
+        if (Opcode(bytes) == kRrq)
+            ReadRequest(bytes, from);
+    });
     return true;
 }
 
@@ -53,100 +98,161 @@ bool TftpServerRunner::Bind(const QString& address)
 
 bool TftpServerRunner::IsBound() const
 {
-    return socket_ != nullptr;
+    return socket_ && socket_->IsBound();
 }
 
 quint16 TftpServerRunner::Port() const
 {
-    return socket_ ? socket_->localPort() : 0;
+    return socket_ ? socket_->Port() : 0;
 }
 
-void TftpServerRunner::CloseSocket()
+void TftpServerRunner::EndTransfers()
 {
-    timer_->stop();
-    if (socket_) {
-        socket_->close();
-        socket_->deleteLater();
-        socket_ = nullptr;
+    for (auto& t : transfers_) {
+        t->stop = true;
+        // Wakes the thread out of its receive; it sees the stop and ends.
+        ::shutdown(t->fd, SHUT_RDWR);
     }
+    transfers_.clear(); // joins every thread
 }
 
 void TftpServerRunner::Close()
 {
-    CloseSocket();
-    server_.Stop();
+    if (socket_)
+        socket_->Close();
+    EndTransfers();
+    // What the transfers reported before they ended is still told (a client may have its file and
+    // have the server stopped before the event loop came round to the report).
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-QString TftpServerRunner::PeerText(const QHostAddress& sender)
-{
-    bool v4 = false;
-    const quint32 ip4 = sender.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ip4).toString() : sender.toString();
-}
-
-void TftpServerRunner::ReadPending()
-{
-    // Drain everything waiting: in a fast transfer the next ACK is often there already. The datagram is
-    // read into one buffer and handed on without a copy; a transfer costs no allocation per packet here.
-    QHostAddress sender;
-    quint16 senderPort = 0;
-    // Reading until the socket has nothing left costs one system call per datagram less than asking
-    // hasPendingDatagrams() first.
-    while (socket_) {
-        const qint64 n = socket_->readDatagram(buffer_, sizeof buffer_, &sender, &senderPort);
-        if (n < 0)
-            break;
-        if (sender != peerAddress_) {
-            peerAddress_ = sender;
-            peerText_ = PeerText(sender);
-        }
-        TftpOutput out = server_.HandleDatagram(QByteArray::fromRawData(buffer_, int(n)),
-                                                TftpPeer{peerText_, senderPort}, clock_.NowMs());
-        Apply(out);
-    }
-}
-
-void TftpServerRunner::TimerFired()
-{
-    TftpOutput out = server_.OnTimer(clock_.NowMs());
-    Apply(out);
-    ArmTimer();
-}
-
-void TftpServerRunner::ArmTimer()
-{
-    const std::optional<qint64> deadline = server_.Deadline();
-    if (!deadline || !socket_) {
-        timer_->stop();
-        return;
-    }
-    const qint64 wait = qMax<qint64>(0, *deadline - clock_.NowMs());
-    timer_->start(wait == 0 ? 0 : clock_.RealMs(int(qMin<qint64>(wait, 1 << 30))));
-}
-
-void TftpServerRunner::Apply(TftpOutput& out)
+void TftpServerRunner::Deliver(TftpOutput& out)
 {
     for (const QString& line : out.log)
         WriteLog(line);
-    for (const TftpDatagram& d : out.datagrams) {
-        if (!socket_)
-            break;
-        const QHostAddress to = d.to.address == peerText_ ? peerAddress_ : QHostAddress(d.to.address);
-        socket_->writeDatagram(d.bytes, to, d.to.port);
-    }
-    // Every block moves the deadline 3 s on. Rather than restart the timer per block, it is left to
-    // fire at the older deadline; TimerFired then finds nothing due and re-arms for the newer one.
-    if (out.timer == TftpOutput::Timer::Start && !timer_->isActive())
-        ArmTimer();
     if (out.progress)
         Q_EMIT ProgressChanged(out.progress->maximum, out.progress->position);
-    if (!out.status.isEmpty())
-        Q_EMIT StatusChanged(out.status);
     if (out.finished)
         Q_EMIT TransferFinished(*out.finished);
-    if (out.failure) {
-        if (server_.Stopped())
-            Close();
+    if (out.failure)
         Q_EMIT Failed(*out.failure);
+}
+
+void TftpServerRunner::ReadRequest(const QByteArray& bytes, const TftpPeer& from)
+{
+    Reap();
+    // A client repeating its request while its transfer runs: that transfer's timer resends block 1.
+    for (const auto& running : transfers_)
+        if (!running->done && running->clientPeer == from)
+            return;
+    auto t = std::make_unique<Transfer>(files_, options_);
+    TftpOutput out = t->server.HandleDatagram(bytes, from, clock_.NowMs());
+    if (!t->server.TransferActive()) {
+        Deliver(out); // refused: a missing file, a name with path parts
+        return;
     }
+    QString error;
+    t->fd = TftpSocket::OpenBound(address_, 0, &error);
+    sockaddr_storage at{};
+    socklen_t length = sizeof at;
+    if (t->fd >= 0)
+        ::getsockname(t->fd, reinterpret_cast<sockaddr*>(&at), &length);
+    if (t->fd < 0 || !TftpPeerCache::ToAddress(from, at.ss_family, &t->client, &t->clientLength)) {
+        WriteLog(QStringLiteral("tftp: no socket for the transfer to %1:%2: %3").arg(from.address).arg(from.port).arg(error));
+        return;
+    }
+    t->clientPeer = from;
+    // Waits for the client no longer than the retransmission interval; the timer runs on timeouts.
+    const int waitMs = qMax(1, clock_.RealMs(int(TftpServer::kRetransmitMs)));
+    const timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
+    ::setsockopt(t->fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    for (const TftpDatagram& d : out.datagrams)
+        ::sendto(t->fd, d.bytes.constData(), size_t(d.bytes.size()), 0, reinterpret_cast<const sockaddr*>(&t->client),
+                 t->clientLength);
+    Deliver(out);
+    Transfer& ref = *t;
+    transfers_.push_back(std::move(t));
+    ref.thread = std::thread([this, &ref] { Run(ref); });
+}
+
+void TftpServerRunner::Reap()
+{
+    transfers_.remove_if([](const std::unique_ptr<Transfer>& t) { return t->done.load(); });
+}
+
+// The transfer's own loop, on its thread. It touches only its Transfer; what the program must hear
+// goes to the runner's thread as queued calls.
+void TftpServerRunner::Run(Transfer& t)
+{
+    char buffer[2048];
+    TftpPeerCache strangers;
+    const auto post = [this](TftpOutput& out) {
+        if (out.log.isEmpty() && !out.progress && !out.finished && !out.failure)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, log = out.log, progress = out.progress, finished = out.finished, failure = out.failure] {
+                TftpOutput o;
+                o.log = log;
+                o.progress = progress;
+                o.finished = finished;
+                o.failure = failure;
+                Deliver(o);
+            },
+            Qt::QueuedConnection);
+    };
+    while (!t.stop.load(std::memory_order_relaxed)) {
+        sockaddr_storage from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = ::recvfrom(t.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (t.stop.load(std::memory_order_relaxed))
+            break;
+        qint64 now = clock_.NowMs();
+        TftpOutput out;
+        bool fromClient = false;
+        if (n >= 0) {
+            fromClient = TftpPeerCache::Same(from, t.client);
+            out = t.server.HandleDatagram(QByteArray::fromRawData(buffer, int(n)),
+                                          fromClient ? t.clientPeer : strangers.Peer(from, length), now);
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // The wait ran out. A timer due a little later still (the wait started after the block
+            // went out) is waited for exactly.
+            std::optional<qint64> due = t.server.Deadline();
+            if (!due)
+                due = t.server.LingerUntil();
+            if (!due)
+                break;
+            if (now < *due) {
+                pollfd p{t.fd, POLLIN, 0};
+                if (::poll(&p, 1, clock_.RealMs(int(qMin<qint64>(*due - now, 1 << 30))) + 1) > 0)
+                    continue;
+                now = clock_.NowMs();
+            }
+            out = t.server.OnTimer(now);
+        } else {
+            break;
+        }
+        const auto send = [&](const TftpOutput& o) {
+            for (const TftpDatagram& d : o.datagrams) {
+                const bool toClient = d.to == t.clientPeer;
+                ::sendto(t.fd, d.bytes.constData(), size_t(d.bytes.size()), 0,
+                         reinterpret_cast<const sockaddr*>(toClient ? &t.client : &from),
+                         toClient ? t.clientLength : length);
+            }
+        };
+        // Reported before the client can have the block: once it has the file, the report is queued.
+        post(out);
+        send(out);
+        if (n >= 0 && !fromClient && t.server.Deadline() && now >= *t.server.Deadline()) {
+            // Strangers keep the receive from running out: the timer is served here then.
+            TftpOutput timer = t.server.OnTimer(now);
+            post(timer);
+            send(timer);
+        }
+        if (!t.server.Busy(now))
+            break;
+    }
+    t.done = true;
 }

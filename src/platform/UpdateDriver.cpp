@@ -1,12 +1,11 @@
 #include "UpdateDriver.h"
 
 #include "RealClock.h"
-#include "TftpServerRunner.h"
+#include "TftpSocket.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUdpSocket>
 
 // Raw telnet: no option negotiation. Each attempt gets a socket of its own, so nothing of a closed
 // connection reaches the run.
@@ -64,72 +63,28 @@ private:
     bool connected_ = false;
 };
 
-// The TFTP server's socket. Everything waiting is read in one go into one buffer; the last peer's
-// address stays parsed, as a transfer talks to one client.
+// The TFTP server's socket: the same piece as the listening socket of kmctl tftp-serve.
 class UpdateDriver::Udp : public DatagramEndpoint
 {
 public:
     explicit Udp(QObject* owner)
-        : owner_(owner)
+        : socket_(new TftpSocket(owner))
     {
+        socket_->SetReceiver([this](const QByteArray& bytes, const TftpPeer& from) { run->OnDatagram(bytes, from); });
     }
     ~Udp() override { Close(); }
 
     bool Bind(const QString& address, quint16 port, QString* error) override
     {
-        Close();
-        auto* socket = new QUdpSocket(owner_);
-        if (!socket->bind(QHostAddress(address), port)) {
-            if (error)
-                *error = socket->errorString();
-            delete socket;
-            return false;
-        }
-        socket_ = socket;
-        QObject::connect(socket_, &QUdpSocket::readyRead, socket_, [this] { ReadPending(); });
-        return true;
+        return socket_->Bind(address, port, error);
     }
-    void Close() override
-    {
-        if (!socket_)
-            return;
-        QUdpSocket* s = std::exchange(socket_, nullptr);
-        s->disconnect();
-        s->close();
-        s->deleteLater();
-    }
-    void Send(const QByteArray& bytes, const TftpPeer& to) override
-    {
-        if (!socket_)
-            return;
-        const QHostAddress address = to.address == peerText_ ? peerAddress_ : QHostAddress(to.address);
-        socket_->writeDatagram(bytes, address, to.port);
-    }
+    void Close() override { socket_->Close(); }
+    void Send(const QByteArray& bytes, const TftpPeer& to) override { socket_->Send(bytes, to); }
 
     UpdateRun* run = nullptr;
 
 private:
-    void ReadPending()
-    {
-        QHostAddress sender;
-        quint16 port = 0;
-        while (socket_) {
-            const qint64 n = socket_->readDatagram(buffer_, sizeof buffer_, &sender, &port);
-            if (n < 0)
-                break;
-            if (sender != peerAddress_) {
-                peerAddress_ = sender;
-                peerText_ = TftpServerRunner::PeerText(sender);
-            }
-            run->OnDatagram(QByteArray::fromRawData(buffer_, int(n)), TftpPeer{peerText_, port});
-        }
-    }
-
-    QObject* owner_;
-    QUdpSocket* socket_ = nullptr;
-    QString peerText_;
-    QHostAddress peerAddress_;
-    char buffer_[2048];
+    TftpSocket* socket_;
 };
 
 // One single-shot timer for the run's earliest deadline. A later deadline does not restart a timer

@@ -8,9 +8,8 @@
 class RealClock;
 class QTcpSocket;
 class QTimer;
-class QUdpSocket;
 
-// The update on the wire: a raw QTcpSocket for telnet, a QUdpSocket for the TFTP server and one QTimer
+// The update on the wire: a raw QTcpSocket for telnet, a TftpSocket for the TFTP server and one QTimer
 // for every deadline, all on the session clock, around one UpdateRun. Socket events and the timer go
 // straight into the run; nothing here waits. Finished comes from the event loop after the run ended,
 // so its receiver may drop the driver.

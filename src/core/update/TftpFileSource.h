@@ -1,29 +1,44 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
+#include <memory>
 
 // Where the TFTP server gets the bytes of a requested file. The server hands over only bare names
-// (no folder parts); the source reads the whole file at once, so each block is a copy out of memory.
+// (no folder parts). A file is opened once per read request and read block by block from then on, so
+// a transfer holds a small window of the file, never the whole of it.
 class TftpFileSource
 {
 public:
     enum class Status { Ok, Missing, TooLarge };
-    struct File
+
+    // An opened file. Its size is fixed when it is opened; a file that shrinks meanwhile reads short.
+    class File
+    {
+    public:
+        virtual ~File() = default;
+        virtual qint64 Size() const = 0;
+        // Up to `count` bytes from `offset` into `to`: the number read, fewer at the end of the file,
+        // -1 on a read error.
+        virtual qint64 ReadAt(qint64 offset, char* to, qint64 count) = 0;
+    };
+
+    struct Opened
     {
         Status status = Status::Missing;
-        QByteArray data; // the whole file when Ok
+        std::unique_ptr<File> file; // set when Ok
     };
 
     virtual ~TftpFileSource() = default;
-    // The file `name`; TooLarge, without reading it, when it holds more than `maxBytes`.
-    virtual File Read(const QString& name, qint64 maxBytes) = 0;
+    // The file `name`; TooLarge when it holds more than `maxBytes`.
+    virtual Opened Open(const QString& name, qint64 maxBytes) = 0;
     // The full path tried for `name`, as the error box shows it.
     virtual QString PathFor(const QString& name) const = 0;
 };
 
-// Serves the regular files of one folder. A folder, FIFO or device under a requested name counts as
-// missing: reading one could block the server or never end.
+// Serves the regular files directly in one folder. The file is opened relative to the folder and a
+// symbolic link is never followed, so nothing outside the folder can be reached through a link; a
+// folder, FIFO or device under a requested name counts as missing (reading one could block the server
+// or never end).
 class FolderFileSource : public TftpFileSource
 {
 public:
@@ -31,7 +46,7 @@ public:
         : folder_(folder)
     {
     }
-    File Read(const QString& name, qint64 maxBytes) override;
+    Opened Open(const QString& name, qint64 maxBytes) override;
     QString PathFor(const QString& name) const override;
     QString Folder() const { return folder_; }
 

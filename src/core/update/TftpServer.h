@@ -5,8 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <memory>
 #include <optional>
-#include <vector>
 
 // The client a datagram came from or goes to. Addresses are text, as the socket layer reports them.
 struct TftpPeer
@@ -20,6 +21,29 @@ struct TftpDatagram
 {
     QByteArray bytes;
     TftpPeer to;
+};
+
+// The datagrams of one step, held in place: a step sends at most one, so a transfer allocates nothing
+// per block for them. The DATA bytes share the server's packet buffer; a receiver that keeps them holds
+// a copy of its own (the buffer is copied on the next write only while someone still holds it).
+class TftpDatagrams
+{
+public:
+    static constexpr int kCapacity = 2;
+    void push_back(TftpDatagram d)
+    {
+        Q_ASSERT(count_ < kCapacity);
+        items_[count_++] = std::move(d);
+    }
+    std::size_t size() const { return std::size_t(count_); }
+    bool empty() const { return count_ == 0; }
+    const TftpDatagram& operator[](std::size_t i) const { return items_[i]; }
+    const TftpDatagram* begin() const { return items_; }
+    const TftpDatagram* end() const { return items_ + count_; }
+
+private:
+    TftpDatagram items_[kCapacity];
+    int count_ = 0;
 };
 
 struct TftpProgress
@@ -57,7 +81,7 @@ struct TftpOutput
 {
     enum class Timer { Unchanged, Start, Stop };
 
-    std::vector<TftpDatagram> datagrams; // send in this order, from the listening socket
+    TftpDatagrams datagrams; // send in this order, from the socket the datagram came in on
     Timer timer = Timer::Unchanged;
     qint64 deadlineMs = 0;                // with Timer::Start: program time at which OnTimer is due
     std::optional<TftpProgress> progress; // new state of the progress bar
@@ -71,17 +95,25 @@ struct TftpOutput
 // passes in each datagram with its sender and the time of the session clock, or calls OnTimer when the
 // retransmission deadline has come; it sends what comes back and arms its timer from the deadline.
 //
-// Serves one transfer at a time in 512-byte blocks and replies from the listening socket. Differences
+// Serves one transfer at a time in 512-byte blocks, reading the file block by block. Each transfer is
+// pinned to the address and port of its read request: while it runs, and while it lingers after its
+// last block, a datagram from any other address or port gets an ERROR "Unknown transfer ID" (an ERROR
+// gets no answer) and changes nothing; a read request from another address is refused the same way.
+// With a client address set (the update), read requests are taken from that address only. Differences
 // from a textbook server that the terminals rely on or that keep the update safe:
-// - no ERROR packet is ever sent; a write request, ERROR, DATA, unknown opcodes, ACKs outside a
-//   transfer and ACKs for any block but the one in flight are ignored without a word;
+// - apart from the refusals above, no ERROR packet is sent; a write request, ERROR, DATA, unknown
+//   opcodes, ACKs outside a transfer and ACKs for any block but the one in flight are ignored;
 // - after the ACK of the last block one more DATA block with no data follows; for a file whose size is
-//   a multiple of 512 it is what ends the transfer;
+//   a multiple of 512 it is what ends the transfer. That block is not retransmitted by the timer (a
+//   client that had a short last block has gone), but for a few retransmission intervals the client's
+//   repeated ACK of the last block is answered with it again, so its loss is recovered;
 // - options of a read request (tsize, blksize, timeout) are not answered: the client falls back to a
 //   plain transfer with 512-byte blocks;
-// - a read request during a transfer starts the new one at block 1;
+// - a read request from the transfer's own client address starts a new transfer at block 1;
+// - a name with a path separator, a drive colon, "." or "..", or a control character is a missing file;
 // - a file needing more than 65,534 blocks is refused: block numbers never wrap;
-// - for the update, timeouts count over the whole attempt and the fourth one gives up for good.
+// - for the update, timeouts count over the whole attempt and the fourth one gives up for good;
+// - progress is reported when the shown percentage changes, not per block.
 class TftpServer
 {
 public:
@@ -90,6 +122,8 @@ public:
     static constexpr qint64 kMaxFileBytes = qint64(kMaxBlocks) * kBlockSize;
     static constexpr qint64 kRetransmitMs = 3000;
     static constexpr int kTimeoutLimit = 3; // one timeout more than this gives up
+    static constexpr qint64 kLingerMs = 3 * kRetransmitMs;
+    static constexpr quint16 kUnknownTransferId = 5;
 
     struct Options
     {
@@ -103,9 +137,13 @@ public:
 
     explicit TftpServer(TftpFileSource& files);
     TftpServer(TftpFileSource& files, Options options);
+    ~TftpServer();
 
     // Start of an update attempt: idle, every counter 0, the file dropped, accepting datagrams again.
+    // The client address stays.
     void Reset();
+    // Read requests only from this IPv4 address (the terminal); empty: from anyone.
+    void SetClient(const QString& address);
     // The server was deactivated: the transfer is dropped and nothing is accepted until Reset. The
     // driver stops its timer.
     void Stop();
@@ -118,6 +156,10 @@ public:
 
     // When OnTimer is due next, or none while no block is in flight.
     std::optional<qint64> Deadline() const { return deadline_; }
+    // Until when a finished transfer still answers a repeated last ACK; none when nothing lingers.
+    std::optional<qint64> LingerUntil() const { return lingerUntil_; }
+    // A transfer runs or lingers at `nowMs`: its client is the only one heard.
+    bool Busy(qint64 nowMs) const { return active_ || (lingerUntil_ && nowMs < *lingerUntil_); }
 
     bool Stopped() const { return stopped_; }
     bool TransferActive() const { return active_; }
@@ -127,27 +169,44 @@ public:
     int Timeouts() const { return timeouts_; }
     QString ServedFileName() const { return name_; }
     TftpProgress Progress() const { return progress_; }
+    // The transfer's client: the sender of its read request.
+    TftpPeer Peer() const { return peer_; }
+
+    // A requested name the server looks up at all: a bare name of printable characters.
+    static bool IsServableName(const QString& name);
 
 private:
     TftpOutput ReadRequest(const QByteArray& bytes, const TftpPeer& peer, qint64 nowMs, TftpOutput out);
     TftpOutput Ack(const QByteArray& bytes, const TftpPeer& peer, qint64 nowMs, TftpOutput out);
-    QByteArray DataPacket(quint16 block) const;
+    void Refuse(TftpOutput& out, const TftpPeer& peer) const;
+    bool BuildData(quint16 block);
     void Advance(TftpOutput& out);
     void Fail(TftpOutput& out, TftpFailure failure);
+    void FailRead(TftpOutput& out);
     void Log(TftpOutput& out, const QString& line) const;
+    void DropFile();
 
     TftpFileSource& files_;
     Options options_;
+    QString client_;
     bool stopped_ = false;
     bool active_ = false;
     QString name_;
-    QByteArray data_;
+    std::unique_ptr<TftpFileSource::File> file_;
+    qint64 size_ = 0;
+    QByteArray window_; // a stretch of the file read at once: one read per many blocks
+    qint64 windowFrom_ = 0;
+    qint64 windowSize_ = 0;
+    QByteArray packet_; // the DATA packet last built, reused block after block
     quint16 block_ = 0;
     qint64 offset_ = 0;
     int timeouts_ = 0;
     TftpPeer peer_;
     TftpProgress progress_;
+    int shownPercent_ = -1;
     std::optional<qint64> deadline_;
+    std::optional<qint64> lingerUntil_;
+    quint16 finalBlock_ = 0;
     qint64 startedMs_ = 0;
     int retransmissions_ = 0;
 };

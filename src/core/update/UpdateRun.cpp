@@ -101,6 +101,7 @@ void UpdateRun::Start()
     telnetOpen_ = connecting_ = tftpBound_ = false;
     served_.clear();
     tftp_.Reset();
+    tftp_.SetClient(s.DevAddr); // read requests from the terminal only
 
     devType_ = s.DevType;
     fwMajorBefore_ = s.Device ? s.Device->FwMajor : 0;

@@ -4,18 +4,43 @@
 
 #include <QMap>
 #include <QStringList>
+#include <cstring>
+#include <memory>
 
-// Files held in memory; records every name the server asked for.
+// Files held in memory; records every name the server asked for and every read of file bytes.
 class MemoryFileSource : public TftpFileSource
 {
 public:
     QMap<QString, QByteArray> files;
     QStringList reads;
+    int blockReads = 0;
 
-    File Read(const QString& name, qint64 maxBytes) override
+    class Bytes : public File
+    {
+    public:
+        Bytes(QByteArray data, int* reads)
+            : data_(std::move(data))
+            , reads_(reads)
+        {
+        }
+        qint64 Size() const override { return data_.size(); }
+        qint64 ReadAt(qint64 offset, char* to, qint64 count) override
+        {
+            ++*reads_;
+            const qint64 n = qBound<qint64>(0, data_.size() - offset, count);
+            memcpy(to, data_.constData() + offset, size_t(n));
+            return n;
+        }
+
+    private:
+        QByteArray data_;
+        int* reads_;
+    };
+
+    Opened Open(const QString& name, qint64 maxBytes) override
     {
         reads << name;
-        File f;
+        Opened f;
         if (!files.contains(name))
             return f;
         if (files.value(name).size() > maxBytes) {
@@ -23,7 +48,7 @@ public:
             return f;
         }
         f.status = Status::Ok;
-        f.data = files.value(name);
+        f.file = std::make_unique<Bytes>(files.value(name), &blockReads);
         return f;
     }
     QString PathFor(const QString& name) const override { return QStringLiteral("/work/") + name; }

@@ -1,5 +1,6 @@
 #include "update/TftpServer.h"
 #include "MemoryFileSource.h"
+#include "diag/PrintableText.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,18 @@ TEST_P(TftpTransferTest, SendsEveryBlockThenAnEmptyOne)
     EXPECT_EQ(server.FileOffset(), 0);
     EXPECT_FALSE(server.Deadline());
 
-    // The closing ACK and any late duplicate find the server idle.
-    EXPECT_TRUE(server.HandleDatagram(Ack(quint16(c.dataBlocks + 1)), kClient, now).datagrams.empty());
-    EXPECT_TRUE(server.HandleDatagram(Ack(c.dataBlocks), kClient, now).datagrams.empty());
+    // The closing block got lost: the client's repeated ACK of the last block brings it again, without
+    // another "finished" or status line.
+    const TftpOutput again = server.HandleDatagram(Ack(c.dataBlocks), kClient, now + 500);
+    ExpectData(again, file, quint16(c.dataBlocks + 1));
+    EXPECT_FALSE(again.finished);
+    EXPECT_TRUE(again.status.isEmpty());
+    EXPECT_EQ(again.timer, TftpOutput::Timer::Unchanged);
+    EXPECT_FALSE(server.TransferActive());
+
+    // The closing ACK ends the wait: a late duplicate then finds the server idle.
+    EXPECT_TRUE(server.HandleDatagram(Ack(quint16(c.dataBlocks + 1)), kClient, now + 600).datagrams.empty());
+    EXPECT_TRUE(server.HandleDatagram(Ack(c.dataBlocks), kClient, now + 700).datagrams.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TftpTransferTest,
@@ -184,7 +194,11 @@ TEST_P(TftpNameTest, MissingFileStopsTheServer)
     EXPECT_EQ(out.failure->kind, TftpFailure::Kind::FileNotFound);
     EXPECT_EQ(out.failure->caption, QStringLiteral("Ошибка обновления"));
     EXPECT_EQ(out.failure->text, QStringLiteral("Файл обновления не найден"));
-    EXPECT_EQ(out.failure->path, QStringLiteral("/work/") + QString::fromLatin1(c.name));
+    // The peer's name reaches the box and the log escaped.
+    EXPECT_EQ(out.failure->name, PrintableText::Escape(QString::fromLatin1(c.name)));
+    EXPECT_EQ(out.failure->path, QStringLiteral("/work/") + out.failure->name);
+    for (const QChar ch : out.failure->path)
+        EXPECT_TRUE(ch.unicode() >= 0x20 && (ch.unicode() < 0x7f || ch.unicode() >= 0xa0)) << c.label;
     EXPECT_FALSE(out.failure->deletePackages);
     EXPECT_EQ(out.timer, TftpOutput::Timer::Stop);
     EXPECT_EQ(files.reads.size(), c.reachesSource ? 1 : 0);
@@ -200,7 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"backslash", "..\\firmware.tgz", false}, NameCase{"slash", "fw/firmware.tgz", false},
                       NameCase{"absolute", "/etc/passwd", false}, NameCase{"drive_letter", "C:firmware.tgz", false},
                       NameCase{"parent", "..", false}, NameCase{"parent_path", "../firmware.tgz", false},
-                      NameCase{"empty", "", false}, NameCase{"not_there", "upgrader.tgz", true}),
+                      NameCase{"empty", "", false}, NameCase{"dot", ".", false},
+                      NameCase{"newline", "firmware.tgz\nkmctl: forged line", false},
+                      NameCase{"escape_sequence", "\x1b[2Jfirmware.tgz", false},
+                      NameCase{"c1_control", "firmware\x9b.tgz", false},
+                      NameCase{"not_there", "upgrader.tgz", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TftpServer, ReadRequestWithOptionsIsServedPlain)
@@ -240,24 +258,155 @@ TEST(TftpServer, ReadRequestDuringATransferRestartsAtBlockOne)
     EXPECT_EQ(server.FileOffset(), 0);
     EXPECT_EQ(server.ServedFileName(), QStringLiteral("firmware.tgz"));
     EXPECT_EQ(out.progress->maximum, second.size());
-    EXPECT_TRUE(server.HandleDatagram(Ack(3), kClient, 40).datagrams.empty());
+    // The old port is no longer the transfer's: refused, nothing moves.
+    const TftpOutput stale = server.HandleDatagram(Ack(3), kClient, 40);
+    ASSERT_EQ(stale.datagrams.size(), 1u);
+    EXPECT_EQ(Opcode(stale.datagrams[0].bytes), 5);
     ExpectData(server.HandleDatagram(Ack(1), other, 50), second, 2, other);
 
     // The client repeating its own request (its first DATA got lost) is answered with block 1 again.
     ExpectData(server.HandleDatagram(Rrq("firmware.tgz"), other, 60), second, 1, other);
 }
 
-TEST(TftpServer, AckFromAnotherPortIsAcceptedAndAnsweredThere)
+// Block 3 in flight to kClient. A stranger, another port of the client's address or another address,
+// gets "Unknown transfer ID" (an ERROR gets nothing) and the transfer goes on as if nothing came.
+struct StrangerCase
+{
+    const char* label;
+    QByteArray datagram;
+    TftpPeer from;
+    bool update; // the update's server, which takes read requests from the terminal only
+    bool refused;
+};
+
+class TftpStrangerTest : public ::testing::TestWithParam<StrangerCase>
+{
+};
+
+const TftpPeer kOtherPort{QStringLiteral("192.168.1.1"), 2049};
+const TftpPeer kOtherHost{QStringLiteral("192.168.1.77"), 2048};
+
+TEST_P(TftpStrangerTest, RefusedAndNothingChanges)
+{
+    const StrangerCase c = GetParam();
+    MemoryFileSource files;
+    const QByteArray file = Patterned(5000);
+    files.files[QStringLiteral("firmware.tgz")] = file;
+    TftpServer server(files);
+    if (c.update)
+        server.SetClient(QStringLiteral("192.168.001.1"));
+    server.HandleDatagram(Rrq("firmware.tgz"), kClient, 0);
+    server.HandleDatagram(Ack(1), kClient, 10);
+    server.HandleDatagram(Ack(2), kClient, 20);
+    ASSERT_EQ(server.BlockNumber(), 3);
+
+    const TftpOutput out = server.HandleDatagram(c.datagram, c.from, 30);
+    if (c.refused) {
+        ASSERT_EQ(out.datagrams.size(), 1u);
+        EXPECT_EQ(out.datagrams[0].bytes, Packet(5, 5) + QByteArray("Unknown transfer ID\0", 20));
+        EXPECT_EQ(out.datagrams[0].to, c.from);
+    } else {
+        EXPECT_TRUE(out.datagrams.empty());
+    }
+    EXPECT_FALSE(out.failure);
+    EXPECT_FALSE(out.finished);
+    EXPECT_FALSE(out.progress);
+    EXPECT_EQ(out.timer, TftpOutput::Timer::Unchanged);
+    EXPECT_FALSE(server.Stopped());
+    EXPECT_EQ(server.BlockNumber(), 3);
+    EXPECT_EQ(server.ServedFileName(), QStringLiteral("firmware.tgz"));
+    EXPECT_EQ(server.Deadline(), 3020);
+    EXPECT_EQ(files.reads.size(), 1u) << "no file opened for the stranger";
+
+    // The client's next ACK and the retransmission still go to the client.
+    ExpectData(server.HandleDatagram(Ack(3), kClient, 40), file, 4);
+    ExpectData(server.OnTimer(3040), file, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, TftpStrangerTest,
+    ::testing::Values(StrangerCase{"ack_in_flight_other_port", Ack(3), kOtherPort, false, true},
+                      StrangerCase{"ack_in_flight_other_host", Ack(3), kOtherHost, false, true},
+                      StrangerCase{"ack_in_flight_other_host_update", Ack(3), kOtherHost, true, true},
+                      StrangerCase{"rrq_other_host", Rrq("firmware.tgz"), kOtherHost, false, true},
+                      StrangerCase{"rrq_missing_other_host_update", Rrq("nothing.bin"), kOtherHost, true, true},
+                      StrangerCase{"rrq_other_host_update", Rrq("firmware.tgz"), kOtherHost, true, true},
+                      StrangerCase{"error_other_port", Packet(5, 0) + "stop", kOtherPort, false, false},
+                      StrangerCase{"error_other_host", Packet(5, 0) + "stop", kOtherHost, true, false},
+                      StrangerCase{"data_other_host", Packet(3, 3) + "x", kOtherHost, false, true},
+                      StrangerCase{"write_request_other_port", Packet(2, 0) + QByteArray("a\0octet\0", 8),
+                                   kOtherPort, false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TftpServer, UpdateTakesReadRequestsFromTheTerminalOnly)
 {
     MemoryFileSource files;
-    const QByteArray file = Patterned(2000);
+    const QByteArray file = Patterned(600);
+    files.files[QStringLiteral("upgrader.tgz")] = file;
+    TftpServer server(files);
+    server.SetClient(QStringLiteral("192.168.1.1"));
+    // Idle: a stranger's request, even for a missing file, is refused and ends nothing.
+    for (const char* name : {"upgrader.tgz", "missing.tgz"}) {
+        const TftpOutput out = server.HandleDatagram(Rrq(name), kOtherHost, 0);
+        ASSERT_EQ(out.datagrams.size(), 1u) << name;
+        EXPECT_EQ(Opcode(out.datagrams[0].bytes), 5);
+        EXPECT_FALSE(out.failure) << name;
+    }
+    EXPECT_FALSE(server.Stopped());
+    EXPECT_TRUE(files.reads.isEmpty());
+    ExpectData(server.HandleDatagram(Rrq("upgrader.tgz"), kClient, 0), file, 1);
+    // Finished and lingering: the terminal's next request, from a new port, is served at once.
+    ExpectData(server.HandleDatagram(Ack(1), kClient, 10), file, 2);
+    ExpectData(server.HandleDatagram(Ack(2), kClient, 20), file, 3);
+    ExpectData(server.HandleDatagram(Rrq("upgrader.tgz"), kOtherPort, 30), file, 1, kOtherPort);
+}
+
+TEST(TftpServer, LostClosingBlockIsAnsweredOnlyWhileTheTransferLingers)
+{
+    MemoryFileSource files;
+    const QByteArray file = Patterned(1024); // two full blocks: the empty block 3 closes the transfer
+    files.files[QStringLiteral("upgrader.tgz")] = file;
+    TftpServer server(files);
+    server.HandleDatagram(Rrq("upgrader.tgz"), kClient, 0);
+    server.HandleDatagram(Ack(1), kClient, 10);
+    ASSERT_TRUE(server.HandleDatagram(Ack(2), kClient, 20).finished);
+    ASSERT_EQ(server.LingerUntil(), 20 + TftpServer::kLingerMs);
+    EXPECT_TRUE(server.Busy(20));
+    // Twice lost, twice answered; a stranger meanwhile is refused.
+    ExpectData(server.HandleDatagram(Ack(2), kClient, 3000), file, 3);
+    ExpectData(server.HandleDatagram(Ack(2), kClient, 6000), file, 3);
+    EXPECT_EQ(Opcode(server.HandleDatagram(Ack(2), kOtherHost, 6100).datagrams[0].bytes), 5);
+    EXPECT_TRUE(server.HandleDatagram(Ack(1), kClient, 6200).datagrams.empty());
+    // After a few retransmission intervals the transfer is over for good.
+    EXPECT_FALSE(server.Busy(20 + TftpServer::kLingerMs));
+    EXPECT_TRUE(server.HandleDatagram(Ack(2), kClient, 20 + TftpServer::kLingerMs).datagrams.empty());
+    EXPECT_TRUE(server.HandleDatagram(Ack(2), kOtherHost, 20 + TftpServer::kLingerMs).datagrams.empty());
+}
+
+TEST(TftpServer, LargeFileIsReadInStretchesAndProgressFollowsThePercentage)
+{
+    MemoryFileSource files;
+    const QByteArray file = Patterned(5 * 1024 * 1024 + 100);
     files.files[QStringLiteral("f")] = file;
     TftpServer server(files);
-    server.HandleDatagram(Rrq("f"), kClient, 0);
-    const TftpPeer moved{QStringLiteral("192.168.1.5"), 9999};
-    ExpectData(server.HandleDatagram(Ack(1), moved, 10), file, 2, moved);
-    // Retransmissions go to the last sender too.
-    ExpectData(server.OnTimer(3010), file, 2, moved);
+    TftpOutput out = server.HandleDatagram(Rrq("f"), kClient, 0);
+    int reports = out.progress ? 1 : 0;
+    int lastPercent = 0;
+    for (quint16 n = 1; !out.finished; ++n) {
+        out = server.HandleDatagram(Ack(n), kClient, 0);
+        ASSERT_EQ(out.datagrams.size(), 1u);
+        if (n % 1000 == 0 || out.datagrams[0].bytes.size() < 516)
+            ExpectData(out, file, quint16(n + 1));
+        if (out.progress) {
+            ++reports;
+            const int percent = int(qint64(out.progress->position) * 100 / file.size());
+            EXPECT_GT(percent, lastPercent);
+            lastPercent = percent;
+        }
+    }
+    EXPECT_EQ(lastPercent, 100);
+    EXPECT_LE(reports, 101);
+    EXPECT_LE(files.blockReads, file.size() / (64 * 1024) + 1) << "the file is read a stretch at a time";
 }
 
 TEST(TftpServer, TimerBeforeItsDeadlineDoesNothing)

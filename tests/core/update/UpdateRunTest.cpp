@@ -841,4 +841,33 @@ TEST_F(UpdateRunTest, PackagesAreNotedWhileTheUpdateRuns)
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
+// Another host at the TFTP port during an update: its read requests (even for a missing file) and its
+// ACKs are refused and end nothing; the terminal gets its image and the update finishes.
+TEST_F(UpdateRunTest, StrangerAtTheTftpPortChangesNothing)
+{
+    Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
+    Run().Start();
+    RevBLogin();
+    const TftpPeer stranger{QStringLiteral("192.168.0.66"), 40000};
+    Run().OnDatagram(Rrq(QStringLiteral("missing.bin")), stranger);
+    Run().OnDatagram(Rrq(kRevBFile), stranger);
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_FALSE(Run().Tftp().TransferActive());
+    Run().OnDatagram(Rrq(kRevBFile), kClient);
+    Run().OnDatagram(Ack(1), stranger);
+    EXPECT_EQ(Run().Tftp().BlockNumber(), 1);
+    for (const auto& [bytes, to] : udp.sent) {
+        if (to == stranger) {
+            EXPECT_EQ(bytes.left(4), QByteArray("\x00\x05\x00\x05", 4)) << "only refusals to the stranger";
+        }
+    }
+    udp.sent.clear();
+    ASSERT_EQ(Fetch(kRevBFile).size(), 704);
+    Say("Firmware successfully written\r\n");
+    Say(" > ");
+    Pass(120000);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+}
+
 } // namespace

@@ -40,16 +40,21 @@ public:
         inet_pton(AF_INET, address, &a.sin_addr);
         sendto(fd_, bytes.constData(), size_t(bytes.size()), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
-    // The next datagram, or an empty array after `ms` of real time without one.
+    // The next datagram, or an empty array after `ms` of real time without one. The sender's port is
+    // kept in `from`.
     QByteArray Receive(int ms)
     {
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, ms) <= 0)
             return {};
         char buffer[2048];
-        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        sockaddr_in a{};
+        socklen_t length = sizeof a;
+        const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&a), &length);
+        from = ntohs(a.sin_port);
         return n < 0 ? QByteArray() : QByteArray(buffer, int(n));
     }
+    quint16 from = 0;
 
 private:
     int fd_ = -1;
@@ -91,6 +96,7 @@ TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
     const QByteArray first = client.Receive(5000);
     ASSERT_EQ(first.size(), 516);
     EXPECT_EQ(first.left(4), Header(3, 1));
+    EXPECT_NE(client.from, server.port) << "a transfer has a port of its own";
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(client.Receive(5000), first) << "retransmission " << i;
     EXPECT_TRUE(client.Receive(1000).isEmpty()) << "gave up after the fourth";
@@ -98,13 +104,14 @@ TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
     // Still serving: the next request goes through to the end.
     client.SendTo(server.port, Rrq("upgrader.tgz"));
     EXPECT_EQ(client.Receive(5000).left(4), Header(3, 1));
-    client.SendTo(server.port, Header(4, 1));
+    const quint16 transfer = client.from;
+    client.SendTo(transfer, Header(4, 1));
     const QByteArray last = client.Receive(5000);
     EXPECT_EQ(last.left(4), Header(3, 2));
     EXPECT_EQ(last.size(), 4 + 1000 - 512);
-    client.SendTo(server.port, Header(4, 2));
+    client.SendTo(transfer, Header(4, 2));
     EXPECT_EQ(client.Receive(5000), Header(3, 3));
-    client.SendTo(server.port, Header(4, 3));
+    client.SendTo(transfer, Header(4, 3));
 
     EXPECT_EQ(server.Stop(), 0);
     EXPECT_TRUE(server.err.contains(QStringLiteral("kmctl: upgrader.tgz: Ошибка загрузки по TFTP: Не удалось загрузить "
@@ -116,22 +123,108 @@ TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
 
 TEST_F(TftpServeTest, RefusedRequestsGetNoAnswerAndNothingIsWritten)
 {
+    // Links out of the folder and into it: none is followed.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QFile secret(outside.filePath(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    ASSERT_TRUE(QFile::link(secret.fileName(), dir.filePath(QStringLiteral("absolute"))));
+    ASSERT_EQ(symlink(("../" + QDir(outside.path()).dirName().toLatin1() + "/secret.txt").constData(),
+                      QFile::encodeName(dir.filePath(QStringLiteral("relative"))).constData()),
+              0);
+    ASSERT_EQ(symlink("upgrader.tgz", QFile::encodeName(dir.filePath(QStringLiteral("inside"))).constData()), 0);
     TftpServeProcess server(dir.path());
     ASSERT_NE(server.port, 0) << server.err.toStdString();
     Udp client;
     const QList<QByteArray> refused = {
         Rrq("../" + QDir(dir.path()).dirName().toLatin1() + "/upgrader.tgz"), Rrq("missing.tgz"),
         Header(2, 0) + QByteArray("upload.bin\0octet\0", 17), // write request
+        Rrq("absolute"), Rrq("relative"), Rrq("inside"),
+        Rrq("x\nkmctl: forged line\x1b[31m"), // a name that would forge a line and colour the terminal
     };
     for (const QByteArray& datagram : refused) {
         client.SendTo(server.port, datagram);
         EXPECT_TRUE(client.Receive(300).isEmpty());
     }
     EXPECT_EQ(server.Stop(), 0);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("upgrader.tgz")});
-    EXPECT_TRUE(server.err.contains(QStringLiteral("Файл обновления не найден (%1/missing.tgz)").arg(dir.path())))
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoSymLinks), QStringList{QStringLiteral("upgrader.tgz")});
+    for (const char* name : {"missing.tgz", "absolute", "relative", "inside"})
+        EXPECT_TRUE(server.err.contains(QStringLiteral("Файл обновления не найден (%1/%2)").arg(dir.path(), name)))
+            << name << server.err.toStdString();
+    EXPECT_TRUE(server.err.contains(QStringLiteral("kmctl: x\\nkmctl: forged line\\x1b[31m: ")))
         << server.err.toStdString();
+    EXPECT_FALSE(server.err.contains(QLatin1Char('\x1b')));
+    EXPECT_FALSE(server.err.contains(QStringLiteral("\nkmctl: forged line")));
     EXPECT_TRUE(server.out.isEmpty());
+}
+
+// Two clients at once, each with a transfer of its own, and a stranger on another loopback address that
+// sends into both: it gets "Unknown transfer ID", the clients get their files.
+TEST_F(TftpServeTest, TransfersArePinnedToTheirClients)
+{
+    TftpServeProcess server(dir.path());
+    ASSERT_NE(server.port, 0) << server.err.toStdString();
+    Udp a("127.0.0.1");
+    Udp b("127.0.0.1");
+    Udp stranger("127.0.0.2");
+    ASSERT_TRUE(stranger.Bound());
+    a.SendTo(server.port, Rrq("upgrader.tgz"));
+    b.SendTo(server.port, Rrq("upgrader.tgz"));
+    ASSERT_EQ(a.Receive(5000).left(4), Header(3, 1));
+    ASSERT_EQ(b.Receive(5000).left(4), Header(3, 1));
+    const quint16 ta = a.from;
+    const quint16 tb = b.from;
+    EXPECT_NE(ta, tb);
+
+    const QByteArray unknownTid = Header(5, 5) + QByteArray("Unknown transfer ID\0", 20);
+    // The stranger acknowledges the block in flight, asks for the file on the transfer's port, and
+    // tells it to stop; a's transfer hears b too, as a stranger.
+    stranger.SendTo(ta, Header(4, 1));
+    EXPECT_EQ(stranger.Receive(2000), unknownTid);
+    stranger.SendTo(ta, Rrq("upgrader.tgz"));
+    EXPECT_EQ(stranger.Receive(2000), unknownTid);
+    stranger.SendTo(tb, Header(5, 0) + QByteArray("stop\0", 5));
+    b.SendTo(ta, Header(4, 1));
+    EXPECT_EQ(b.Receive(2000), unknownTid);
+    EXPECT_TRUE(a.Receive(300).isEmpty()) << "nothing moved for the strangers";
+
+    for (Udp* c : {&a, &b}) {
+        const quint16 t = c == &a ? ta : tb;
+        c->SendTo(t, Header(4, 1));
+        const QByteArray second = c->Receive(5000);
+        EXPECT_EQ(second.left(4), Header(3, 2));
+        EXPECT_EQ(second.size(), 4 + 1000 - 512);
+        c->SendTo(t, Header(4, 2));
+        EXPECT_EQ(c->Receive(5000), Header(3, 3));
+    }
+    EXPECT_TRUE(stranger.Receive(300).isEmpty());
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_EQ(server.out.count(QStringLiteral("upgrader.tgz 1000 bytes ")), 2) << server.out.toStdString();
+}
+
+// The closing block of a file of whole blocks is lost: the client's repeated ACK brings it again.
+TEST_F(TftpServeTest, LostClosingBlockIsRecoveredByTheRepeatedAck)
+{
+    QFile f(dir.filePath(QStringLiteral("whole.tgz")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1024, 'w'));
+    f.close();
+    TftpServeProcess server(dir.path());
+    ASSERT_NE(server.port, 0) << server.err.toStdString();
+    Udp client;
+    client.SendTo(server.port, Rrq("whole.tgz"));
+    ASSERT_EQ(client.Receive(5000).left(4), Header(3, 1));
+    const quint16 transfer = client.from;
+    client.SendTo(transfer, Header(4, 1));
+    ASSERT_EQ(client.Receive(5000).left(4), Header(3, 2));
+    client.SendTo(transfer, Header(4, 2));
+    ASSERT_EQ(client.Receive(5000), Header(3, 3)); // taken as lost
+    client.SendTo(transfer, Header(4, 2));
+    EXPECT_EQ(client.Receive(5000), Header(3, 3));
+    client.SendTo(transfer, Header(4, 3));
+    EXPECT_EQ(server.Stop(), 0);
 }
 
 // Ports 50100, 50110 ... 50190 on one loopback address: each taken port is logged and skipped.
