@@ -84,6 +84,9 @@ TFPage10::TFPage10(PageContext& context, QWidget* parent)
     ui->HelpKey->setText(Paragraphs({QStringLiteral("Позволяет получить доступ к зашифрованной беспроводной сети."),
                                      QStringLiteral("WEP-ключ – ключ 5 или 13 символов."),
                                      QStringLiteral("WPA-ключ – ключ из 8-63 символов.")}));
+    // The help texts in a smaller font: whole within their groups at the window's size.
+    for (QLabel* help : {ui->HelpName, ui->HelpMode, ui->HelpKey})
+        PageStyle::SetFont(help, 10, false);
     ShowWifiState(false);
 
     connect(ui->BtnOnOff, &QToolButton::clicked, this, &TFPage10::BtnOnOffClick);

@@ -48,8 +48,8 @@ TFPage12::TFPage12(PageContext& context, QWidget* parent)
     ui->ImageKmaRevA->setPixmap(Art::Pixmap(QStringLiteral("kma_rev_a"), kPanel));
     ui->ImageKmb2->setPixmap(Art::Pixmap(QStringLiteral("kmb2"), kPanel));
     ui->ImageKmbRevC->setPixmap(Art::Pixmap(QStringLiteral("kmb_rev_c"), kPanel));
-    ui->ImageTorrent->setPixmap(Icon("utorrent", 24));
-    ui->ImageDc->setPixmap(Icon("dcpp", 24));
+    ui->ImageTorrent->setPixmap(Icon("utorrent", 16));
+    ui->ImageDc->setPixmap(Icon("dcpp", 16));
     ui->ImageKmb2->hide();
     ui->PanelKmbRevC->hide();
     const std::array<QLineEdit*, 2> passwords{ui->Pass0Edit, ui->Pass1Edit};
@@ -161,7 +161,7 @@ void TFPage12::Enter(bool)
         edit->setEnabled(s.p2pEnabled);
 
     // WiFi off greys the fields and leaves what an earlier visit showed.
-    ui->ImageWiFi->setPixmap(Icon(s.wifiOn ? "wifi_on" : "wifi_off", 32));
+    ui->ImageWiFi->setPixmap(Icon(s.wifiOn ? "wifi_on" : "wifi_off", 24));
     for (QLineEdit* edit : {ui->NameEdit, ui->SecurityName, ui->KeyEdit})
         edit->setEnabled(s.wifiOn);
     if (s.wifiOn) {

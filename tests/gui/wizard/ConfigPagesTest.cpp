@@ -5,6 +5,7 @@
 #include "session/Session.h"
 #include "session/TerminalType.h"
 #include "terminal/ServicePermissions.h"
+#include "wizard/ChoiceRules.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -51,7 +52,7 @@ private:
         d.HasWifi = wifi;
         d.UseP2p = p2p;
         d.UsePortRoles = portRoles;
-        d.Ssid = QStringLiteral("VORNA_") + type;
+        d.Ssid = ChoiceRules::DefaultSsid(type); // as identification proposes it
         d.WifiSecMode = 3;
         ChaeckUsageAllPages(*session, *window);
         // Straight on to page 7 as page 5's Next does, without page 5's identification run.
@@ -338,8 +339,10 @@ private Q_SLOTS:
         key->clear();
         Type(key, QStringLiteral("1234"));
         QVERIFY(!NextShown());
-        Type(key, QStringLiteral("56"));
-        QVERIFY(NextShown()); // at least 5
+        Type(key, QStringLiteral("5"));
+        QVERIFY(NextShown()); // 5 or 13
+        Type(key, QStringLiteral("6"));
+        QVERIFY(!NextShown());
         QTest::mouseClick(On<QPushButton>(10, "KeyGenButton"), Qt::LeftButton);
         const QString generated = key->text();
         QCOMPARE(generated.size(), 5);
@@ -744,6 +747,25 @@ private Q_SLOTS:
         QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton); // off
         QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton); // on again, still "Выкл"
         QVERIFY(NextShown());
+    }
+
+    // A part that is no number at all: after the box, the attention picture stays with the reason.
+    void startPageRefusalKeepsItsPictureAndReason()
+    {
+        auto* combo = On<QComboBox>(0, "ComboBoxDevice");
+        combo->setCurrentIndex(combo->findText(DevTypes::KmbRg));
+        Q_EMIT combo->activated(combo->currentIndex());
+        QTest::mouseClick(On<QPushButton>(0, "ChangeBut"), Qt::LeftButton);
+        auto* address = On<QLineEdit>(0, "DevAddr");
+        QTest::mouseClick(address, Qt::LeftButton);
+        QTest::keyClick(address, Qt::Key_End);
+        QTest::keyClick(address, Qt::Key_Backspace);
+        QTest::keyClicks(address, QStringLiteral("x"));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        auto* att = On<QLabel>(0, "ImageAtt");
+        QVERIFY(att->isVisibleTo(window.get()));
+        QCOMPARE(att->toolTip(), QStringLiteral("IP-адрес терминала: \"x\" — не целое число."));
+        QVERIFY(!On<QPushButton>(0, "BtnConfig")->isEnabled());
     }
 };
 
