@@ -288,6 +288,8 @@ TEST(ChoicesFileApply, ChoicesTheTerminalDoesNotTakeAreIgnoredWithAWarning)
 
 TEST(ChoicesFileApply, PagesRulesForGoingOnRefuseTheFile)
 {
+    static const char kWpa[] = "WifiKey: WPA-ключ: от 8 до 63 латинских символов либо 64 шестнадцатеричные цифры";
+    static const char kWep[] = "WifiKey: WEP-ключ: 5 или 13 латинских символов либо 10 или 26 шестнадцатеричных цифр";
     struct Case
     {
         const char* text;
@@ -297,13 +299,12 @@ TEST(ChoicesFileApply, PagesRulesForGoingOnRefuseTheFile)
     const Case cases[] = {
         {"PhoneRole1=1\nPhoneNumber1=5\n", 1, "для используемого телефонного порта не заданы: SipDomain, PhonePass1"},
         {"PhoneRole2=1\nSipDomain=d\nPhonePass2=x\n", 1, "для используемого телефонного порта не заданы: PhoneNumber2"},
-        {"WifiOn=1\n", 1, "WifiKey: WPA-ключ: от 8 до 63 латинских символов либо 64 шестнадцатеричные цифры"},
-        {"WifiOn=1\nWifiKey=1234567\n", 2, "WifiKey: WPA-ключ: от 8 до 63 латинских символов либо 64 шестнадцатеричные цифры"},
-        {"WifiOn=1\nWifiKey=1234567890123456789012345678901234567890123456789012345678901234567890\n", 2,
-         "WifiKey: WPA-ключ: от 8 до 63 латинских символов либо 64 шестнадцатеричные цифры"},
-        {"WifiOn=1\nWifiKey=ключ-доступа\n", 2, "WifiKey: WPA-ключ: от 8 до 63 латинских символов либо 64 шестнадцатеричные цифры"},
-        {"WifiOn=1\nWifiSecMode=1\nWifiKey=1234\n", 3, "WifiKey: WEP-ключ: 5 или 13 латинских символов либо 10 или 26 шестнадцатеричных цифр"},
-        {"WifiOn=1\nWifiSecMode=1\nWifiKey=abcdef\n", 3, "WifiKey: WEP-ключ: 5 или 13 латинских символов либо 10 или 26 шестнадцатеричных цифр"},
+        {"WifiOn=1\n", 1, kWpa},
+        {"WifiOn=1\nWifiKey=1234567\n", 2, kWpa},
+        {"WifiOn=1\nWifiKey=1234567890123456789012345678901234567890123456789012345678901234567890\n", 2, kWpa},
+        {"WifiOn=1\nWifiKey=ключ-доступа\n", 2, kWpa},
+        {"WifiOn=1\nWifiSecMode=1\nWifiKey=1234\n", 3, kWep},
+        {"WifiOn=1\nWifiSecMode=1\nWifiKey=abcdef\n", 3, kWep},
         {"WifiOn=1\nSsid=\nWifiKey=12345678\n", 2, "Ssid: не задано имя сети"},
         {"TorrentPortMax=100\n", 1, "Неверно задан порт для uTorrent (диапазон задан не полностью)"},
         {"DcTcpPortMin=2000\nDcTcpPortMax=1999\n", 2, "Неверно задан TCP MAX порт для DC++ (max меньше min)"},

@@ -361,7 +361,8 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(400, 200);
-        auto* help = new QLabel(QStringLiteral("Позволяет получить доступ к зашифрованной беспроводной сети."), &window);
+        const QString paragraph = QStringLiteral("Позволяет получить доступ к зашифрованной беспроводной сети.");
+        auto* help = new QLabel(paragraph, &window);
         help->setObjectName(QStringLiteral("Help"));
         help->setWordWrap(true);
         help->setGeometry(10, 10, 120, 16);
@@ -370,8 +371,10 @@ private Q_SLOTS:
         value->setGeometry(10, 100, 40, 20);
         window.show();
         QStringList misfits = Misfits(window);
+        misfits.sort();
         QCOMPARE(misfits.size(), 2);
-        QVERIFY(misfits[0].startsWith(QStringLiteral("Help: wrapped")) || misfits[1].startsWith(QStringLiteral("Help: wrapped")));
+        QVERIFY2(misfits[0].startsWith(QStringLiteral("Help: wrapped")), qPrintable(misfits[0]));
+        QVERIFY2(misfits[1].startsWith(QStringLiteral("Value: ")), qPrintable(misfits[1]));
         help->setGeometry(10, 10, 380, 60);
         value->setGeometry(10, 100, 200, 20);
         QVERIFY(Misfits(window).isEmpty());
