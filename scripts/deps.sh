@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libboost-regex-dev
           libcurl4-openssl-dev libgtest-dev libgmock-dev fonts-dejavu-core iproute2 iputils-ping xvfb xauth
-          busybox tftp-hpa atftp tftpd-hpa time clang-14 libfuzzer-14-dev libclang-rt-14-dev ccache)
+          busybox tftp-hpa atftp tftpd-hpa time clang-14 libfuzzer-14-dev libclang-rt-14-dev ccache
+          qt6-translations-l10n)
 # One query for all: a second run with everything installed costs a few milliseconds and never calls apt-get.
 installed=" $({ dpkg-query -W -f='${Package}:${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
     sed -n 's/^\([^:]*\):install ok installed$/\1/p' | tr '\n' ' ') "

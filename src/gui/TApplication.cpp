@@ -2,7 +2,9 @@
 #include "ProgramError.h"
 #include "Texts.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 
 TApplication::TApplication(int& argc, char** argv)
@@ -10,6 +12,17 @@ TApplication::TApplication(int& argc, char** argv)
 {
     setApplicationName(Texts::ProgramName);
     setApplicationVersion(QStringLiteral(KM_VERSION_STRING));
+    LoadQtTranslations(*this);
+}
+
+bool TApplication::LoadQtTranslations(QCoreApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -10,4 +10,7 @@ class TApplication : public QApplication
 public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+    // Qt's own Russian texts (qtbase_ru from the system's Qt translations): the standard buttons and
+    // dialogs read "Да", "Нет", "Отмена". False when the translation is not installed.
+    static bool LoadQtTranslations(QCoreApplication& app);
 };

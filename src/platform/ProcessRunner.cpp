@@ -14,6 +14,8 @@ CommandResult ProcessRunner::Run(const NetCommand& command, QString* output)
     process.start(command.program, command.arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(10000)) {
         WriteLog(QStringLiteral("run: cannot start ") + command.program + QStringLiteral(": ") + process.errorString());
+        if (output)
+            *output = process.errorString();
         return CommandResult::NotStarted;
     }
     QElapsedTimer elapsed;
@@ -26,6 +28,8 @@ CommandResult ProcessRunner::Run(const NetCommand& command, QString* output)
             process.kill();
             process.waitForFinished(2000);
             WriteLog(QStringLiteral("run: no end, killed"));
+            if (output)
+                *output = QStringLiteral("команда не завершилась за %1 с").arg(LimitMs / 1000);
             return CommandResult::Failed;
         }
     }
@@ -39,12 +43,16 @@ CommandResult ProcessRunner::Run(const NetCommand& command, QString* output)
     return CommandResult::Ok;
 }
 
-CommandResult ProcessRunner::RunAll(const NetCommandList& commands)
+CommandResult ProcessRunner::RunAll(const NetCommandList& commands, QString* failure)
 {
     for (const NetCommand& command : commands) {
-        const auto r = Run(command);
-        if (r != CommandResult::Ok)
+        QString output;
+        const auto r = Run(command, &output);
+        if (r != CommandResult::Ok) {
+            if (failure)
+                *failure = output.trimmed();
             return r;
+        }
     }
     return CommandResult::Ok;
 }

@@ -11,6 +11,7 @@
 #include "session/Session.h"
 #include "session/TDevice.h"
 #include "session/TerminalType.h"
+#include "wizard/ChoiceRules.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -85,7 +86,7 @@ int main(int argc, char* argv[])
         d.UseInternet = true;
         d.HasWifi = !kmb2;
         d.UseP2p = true;
-        d.Ssid = QStringLiteral("VORNA_") + t;
+        d.Ssid = ChoiceRules::DefaultSsid(t);
         d.WifiSecMode = 3;
         QString tag = t;
         tag.replace(QLatin1Char(':'), QLatin1Char('-')).remove(QLatin1Char('.'));

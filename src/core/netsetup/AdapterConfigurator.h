@@ -21,6 +21,8 @@ public:
     // the DNS step is the first to touch it.
     virtual QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) = 0;
     virtual QString RestoreDnsCommandText(const SIfcInfo& saved) = 0;
+    // What the last failed step of SetAddress or SetDns said (a command's output), for the user.
+    virtual QString LastFailure() const { return {}; }
 
     // Everything the restore of the adapter will need, taken before its first change: by default the
     // listed settings alone. The backend adds what it restores beyond them (addresses with their

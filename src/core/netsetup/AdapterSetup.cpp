@@ -210,6 +210,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         return false;
     view_.SetMainRes(Waiting());
     view_.SetDnsRes(Waiting());
+    view_.SetReason(QString());
     view_.ShowNext(false);
     view_.ShowBack(false);
     // Another adapter that an earlier run changed gets its settings back first: only one saved record
@@ -240,6 +241,11 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     bool answered = false;
     bool mainFailed = false;
     bool dnsFailed = false;
+    QStringList reasons; // shown beneath the results, not only in Log.txt
+    auto failure = [this](const QString& what) {
+        const QString said = configurator_.LastFailure();
+        return said.isEmpty() ? what : what + QStringLiteral(": ") + said.left(300);
+    };
     if (kind) {
         WriteLog(QStringLiteral("SetAdapterInfo: попытка настройки под %1 ").arg(family) + session.DevAddr);
         const AdapterChangePlan plan = AdapterChangePlan::For(adapter, session);
@@ -255,6 +261,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             }
             if (r != AdapterConfigurator::Result::Ok) {
                 view_.SetMainRes(ChangeFailed());
+                reasons << failure(QStringLiteral("Адрес сетевой карты не изменён"));
                 mainFailed = true;
             }
         }
@@ -270,6 +277,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             }
             if (r != AdapterConfigurator::Result::Ok) {
                 view_.SetDnsRes(ChangeFailed());
+                reasons << failure(QStringLiteral("DNS-сервер не изменён"));
                 dnsFailed = true;
             }
         }
@@ -291,6 +299,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             if (!dnsFailed)
                 view_.SetDnsRes(changed);
             WriteLog(QStringLiteral("Устройство %1 ").arg(family) + session.DevAddr + QStringLiteral(" доступно"));
+            view_.SetReason(reasons.join(u'\n'));
             view_.ShowNext(true);
             view_.ShowBack(true);
             return true;
@@ -299,7 +308,10 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         WriteLog(Texts::CheckConnection);
         if (error)
             WriteLog(QStringLiteral("Ping к %1 на ").arg(family) + session.DevAddr + QStringLiteral(" не установлен"));
+        reasons << (error ? QStringLiteral("Не удалось проверить связь с терминалом %1 (ping)").arg(session.DevAddr)
+                          : QStringLiteral("Терминал %1 не отвечает").arg(session.DevAddr));
     }
+    view_.SetReason(reasons.join(u'\n'));
     if (!mainFailed)
         view_.SetMainRes(QStringLiteral("Ошибка"));
     if (!dnsFailed)

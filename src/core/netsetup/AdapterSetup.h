@@ -22,6 +22,8 @@ public:
     virtual void SetDnsRes(const QString& text) = 0;  // DnsResLabel
     virtual void ShowNext(bool visible) = 0;
     virtual void ShowBack(bool visible) = 0;
+    // Why the change or the check failed, shown beneath the two results; empty clears it.
+    virtual void SetReason(const QString&) {}
 };
 
 // The change of the chosen adapter into the terminal's subnet with its reachability check

@@ -92,9 +92,11 @@ void StartPageLogic::Guarded(const std::function<void()>& handler)
     } catch (const ConversionError& e) {
         // A part that is no number at all: say which text, and leave the page with nothing enabled.
         ResetIndicators();
+        const QString reason = QStringLiteral("\"%1\" — не целое число.").arg(e.text);
         if (dialogs_)
-            dialogs_->ErrorBox(Texts::ProgramName,
-                               QStringLiteral("\"%1\" — не целое число.").arg(e.text));
+            dialogs_->ErrorBox(Texts::ProgramName, reason);
+        // The box goes away; the attention picture keeps saying which field and why.
+        Refuse(checking_, reason);
     }
 }
 
@@ -300,6 +302,7 @@ QString JoinOctets(const std::array<int32_t, 4>& o)
 
 void StartPageLogic::CheckDevAddr()
 {
+    checking_ = QString::fromUtf8(DevAddrField);
     WriteLog(QStringLiteral("Edit1Change"));
     ResetIndicators();
     QStringList parts;
@@ -341,6 +344,7 @@ void StartPageLogic::CheckDevAddr()
 
 void StartPageLogic::CheckNetMask()
 {
+    checking_ = QString::fromUtf8(NetMaskField);
     WriteLog(QStringLiteral("Edit3Change"));
     ResetIndicators();
     QStringList parts;
@@ -367,6 +371,7 @@ void StartPageLogic::CheckNetMask()
 
 void StartPageLogic::CheckCompAddr()
 {
+    checking_ = QString::fromUtf8(CompAddrField);
     WriteLog(QStringLiteral("Edit2Change"));
     ResetIndicators();
     QStringList parts;

@@ -84,4 +84,5 @@ private:
     bool configEnabled_ = false;
     bool updateEnabled_ = false;
     QString refusal_;
+    QString checking_; // the field whose check runs: named when a part is no number at all
 };

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "diag/Diag.h"
+#include "diag/SafeFile.h"
 #include "session/Session.h"
 #include "terminal/TerminalFetch.h"
 #include "terminal/SocketError.h"
@@ -27,13 +28,6 @@ QStringList SplitLines(QString text)
     return lines;
 }
 
-bool WriteText(const QString& path, const QString& text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(text.toUtf8()) >= 0;
-}
 
 } // namespace
 
@@ -128,7 +122,7 @@ std::optional<QString> CompletionReport::Fetch(const QString& url, WebClient& we
 }
 
 std::optional<QString> CompletionReport::Show(Session& session, WebClient& web, DialogSink& dialogs, WizardHost& host,
-                                              const QString& buttonFace)
+                                              const QString& buttonFace, std::optional<QString>* unwritten)
 {
     const auto choice = ChooseReport(session.DevType, session.KmbFwMajor, session.KmbFwMinor);
     if (!choice)
@@ -149,7 +143,15 @@ std::optional<QString> CompletionReport::Show(Session& session, WebClient& web, 
         AppendDump({*page}, QStringLiteral("info.html"));
     }
     const QString file = work.filePath(QStringLiteral("temp.html"));
-    if (!WriteText(file, html))
+    QString error;
+    // The working folder is the user's: a link planted in the report's place is not written through.
+    if (!SafeFile::Write(file, html.toUtf8(), SafeFile::Mode::Truncate, &error)) {
+        const QString text = QStringLiteral("Не удалось записать отчёт в файл %1:\n%2").arg(file, error);
+        WriteLog(text);
+        dialogs.ErrorBox(QStringLiteral("Ошибка записи"), text);
+        if (unwritten)
+            *unwritten = html;
         return std::nullopt;
+    }
     return file;
 }

@@ -33,9 +33,10 @@ public:
 
     // Fetches the report for the session's terminal and writes "temp.html" into the working folder. Returns
     // the file's path, or nothing after a failure (reported in the report style: a socket error box, or
-    // "По непонятной причине подключиться не удалось" for anything else).
+    // "По непонятной причине подключиться не удалось" for anything else). A report fetched but not
+    // written says why in an error box and, with `unwritten`, is handed back for showing all the same.
     static std::optional<QString> Show(Session& session, WebClient& web, DialogSink& dialogs, WizardHost& host,
-                                       const QString& buttonFace);
+                                       const QString& buttonFace, std::optional<QString>* unwritten = nullptr);
 
 private:
     static std::optional<QString> Fetch(const QString& url, WebClient& web, DialogSink& dialogs, WizardHost& host);

@@ -3,6 +3,7 @@
 #include "diag/Diag.h"
 #include "session/TDevice.h"
 #include "terminal/TextCut.h"
+#include "wizard/ChoiceRules.h"
 
 using TextCut::Copy;
 using TextCut::Pos;
@@ -29,7 +30,7 @@ void DeviceParsers::ApplyModelSettings(TDevice& device, bool wifiModel, const QS
         device.HasWifi = true;
         device.WifiOn = false;
         device.WifiSecMode = 3; // WPA2 in the WiFi page's list
-        device.Ssid = QStringLiteral("VORNA_") + devType;
+        device.Ssid = ChoiceRules::DefaultSsid(devType); // "VORNA_" + type, as the name rule takes it
     } else {
         device.HasWifi = false;
     }

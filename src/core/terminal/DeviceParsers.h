@@ -24,7 +24,7 @@ public:
     // The cell of the line after the version label, cut before " (" when that comes first (KMA-RG:rev.B).
     static QString GetKmaRevBDevBuild(const QString& line);
 
-    // WiFi model: HasWifi, WifiOn off, WPA2, SSID "VORNA_" + type; else HasWifi off. Then the phone ports
-    // from the whole line: "7700" 0, "7702" 2, "7704" 4, the last hit winning; no hit leaves them.
+    // WiFi model: HasWifi, WifiOn off, WPA2, SSID "VORNA_" + type (":" as "_"); else HasWifi off. Then the
+    // phone ports from the whole line: "7700" 0, "7702" 2, "7704" 4, the last hit winning; no hit leaves them.
     static void ApplyModelSettings(TDevice& device, bool wifiModel, const QString& line, const QString& devType);
 };

@@ -59,7 +59,7 @@ static bool IsLatinOrDigit(QChar c)
 
 bool WifiNameCharAccepted(QChar c, int position)
 {
-    if (c.unicode() <= 32)
+    if (c.unicode() <= 32 || c.unicode() == 127)
         return true;
     if (c.unicode() > u'z')
         return false;
@@ -76,10 +76,29 @@ bool IsWifiNameValid(const QString& name)
         return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
-        if (c.unicode() < 32 || !WifiNameCharAccepted(c, int(i)))
+        if (c.unicode() < 32 || c.unicode() == 127 || !WifiNameCharAccepted(c, int(i)))
             return false;
     }
     return true;
+}
+
+NameState WifiNameState(const QString& name)
+{
+    if (name.size() > SsidMaxLength)
+        return NameState::Invalid;
+    for (QChar c : name)
+        if (c.unicode() < 32 || c.unicode() == 127 || !WifiNameCharAccepted(c, 1))
+            return NameState::Invalid;
+    return IsWifiNameValid(name) ? NameState::Acceptable : NameState::Intermediate;
+}
+
+QString DefaultSsid(const QString& devType)
+{
+    QString name = QStringLiteral("VORNA_") + devType;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (name[i].unicode() < 32 || !WifiNameCharAccepted(name[i], int(i)))
+            name[i] = u'_';
+    return name.left(SsidMaxLength);
 }
 
 const QStringList& WifiSecModeNames()
@@ -96,13 +115,58 @@ int WifiKeyMinLength(int mode)
     return mode == 1 ? 5 : 8;
 }
 
+static bool AllOf(const QString& text, bool (*test)(QChar))
+{
+    for (QChar c : text)
+        if (!test(c))
+            return false;
+    return true;
+}
+
+static bool IsHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+static bool IsPrintableAscii(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() <= 0x7e;
+}
+
+bool IsWifiKeyValid(int mode, const QString& key)
+{
+    const qsizetype n = key.size();
+    switch (mode) {
+    case 0:
+        return key.isEmpty();
+    case 1:
+        return ((n == 5 || n == 13) && AllOf(key, IsPrintableAscii)) ||
+               ((n == 10 || n == 26) && AllOf(key, IsHexDigit));
+    case 2:
+    case 3:
+    case 4:
+        return (n >= 8 && n <= 63 && AllOf(key, IsPrintableAscii)) || (n == 64 && AllOf(key, IsHexDigit));
+    default:
+        return false;
+    }
+}
+
+QString WifiKeyRuleText(int mode)
+{
+    if (mode == 1)
+        return QStringLiteral("WEP-ключ: 5 или 13 латинских символов либо 10 или 26 шестнадцатеричных цифр");
+    if (mode >= 2 && mode <= 4)
+        return QStringLiteral("WPA-ключ: от 8 до 63 латинских символов либо 64 шестнадцатеричные цифры");
+    return QStringLiteral("без шифрования ключ не задаётся");
+}
+
 bool IsWifiInputValid(int mode, const QString& name, const QString& key)
 {
     if (mode < 0 || mode >= WifiSecModeNames().size())
         return false;
     if (mode == 0)
         return true;
-    return !name.isEmpty() && key.size() >= WifiKeyMinLength(mode);
+    return !name.isEmpty() && IsWifiNameValid(name) && IsWifiKeyValid(mode, key);
 }
 
 QString PortMessage(PortPair pair, bool maximum)
@@ -176,6 +240,11 @@ bool IsPortPairComplete(const QString& min, const QString& max)
     if (min.isEmpty() || max.isEmpty())
         return false;
     return IsPortMinInRange(min) && IsPortMaxInRange(max) && PortNumber(max) >= PortNumber(min);
+}
+
+bool IsPortPairInverted(const QString& min, const QString& max)
+{
+    return !min.isEmpty() && !max.isEmpty() && PortNumber(max) < PortNumber(min);
 }
 
 } // namespace ChoiceRules

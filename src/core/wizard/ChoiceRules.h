@@ -39,19 +39,35 @@ inline const QString WifiNameErrorCaption = QStringLiteral("Ошибка вво�
 inline const QString WifiNameErrorText = QStringLiteral("Недопустимый символ");
 inline const QString SsidTooLongText = QStringLiteral("Максимальная длина параметра – 32 символа.");
 // The key filter of the name field: a character typed with the caret at `position`. Codes up to 32
-// (space and control keys such as Backspace) pass.
+// (space and control keys such as Backspace) and DEL (the Delete key's text) pass: they edit, they are
+// not typed into the name.
 bool WifiNameCharAccepted(QChar c, int position);
 // A whole name as if typed from the start: at most 32 characters, each one passing the filter; control
 // characters cannot be typed into the field and are refused.
 bool IsWifiNameValid(const QString& name);
+// A name while it is being edited (typed, pasted, dropped, partly deleted): Invalid when it holds a
+// character the rule refuses everywhere or is too long; Intermediate when only its first character is
+// one that may not open a name (deleting the first letter of "a#b" must stay possible); else Acceptable.
+enum class NameState { Invalid, Intermediate, Acceptable };
+NameState WifiNameState(const QString& name);
+// The name identification proposes: "VORNA_" and the type, with each character the rule refuses (the
+// ":" of the rev.B and rev.C types) written as "_", so that both front ends can write it as it stands.
+QString DefaultSsid(const QString& devType);
 
 // Security modes, by list index: 0 "Выкл", 1 "WEP", 2 "WPA", 3 "WPA2", 4 "WPA и WPA2".
 const QStringList& WifiSecModeNames();
 constexpr int WifiModeNone = -1; // no mode selected in the list
 // Shortest key the mode takes: 0 for off, 5 for WEP, 8 for the WPA modes.
 int WifiKeyMinLength(int mode);
-// Next on the WiFi page with WiFi on: never without a mode; always with mode 0; otherwise a name and a key
-// of the mode's minimum length.
+// Longest key any mode takes (64 hexadecimal digits of a WPA key).
+constexpr int WifiKeyMaxLength = 64;
+// What the terminal takes as a key: WEP 5 or 13 ASCII characters or 10 or 26 hexadecimal digits; the WPA
+// modes 8 to 63 printable ASCII characters or 64 hexadecimal digits; mode 0 no key at all.
+bool IsWifiKeyValid(int mode, const QString& key);
+// The key rule of a mode in words, for the field's hint and the choices file's complaint.
+QString WifiKeyRuleText(int mode);
+// Next on the WiFi page with WiFi on: never without a mode; always with mode 0; otherwise a valid name and
+// a key the mode takes.
 bool IsWifiInputValid(int mode, const QString& name, const QString& key);
 
 // ---- Forwarded ports
@@ -68,6 +84,8 @@ bool IsPortMinInRange(const QString& digits);
 bool IsPortMaxInRange(const QString& digits);
 // A pair that lets the page go on: both empty, or both given with the maximum not below the minimum.
 bool IsPortPairComplete(const QString& min, const QString& max);
+// Both given and the maximum below the minimum: the maximum field shows red.
+bool IsPortPairInverted(const QString& min, const QString& max);
 
 // ---- Characters the terminal keeps
 // KMA-RG takes its forms one byte per character: a character outside Latin-1 (above U+00FF) would be stored

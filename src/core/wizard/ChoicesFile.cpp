@@ -456,9 +456,11 @@ ChoicesFile::Outcome ChoicesFile::ApplyTo(TDevice& device, const QString& devTyp
     if (wifiFields && !ChoiceRules::IsWifiInputValid(d.WifiSecMode, d.Ssid, d.WifiKey)) {
         if (d.Ssid.isEmpty())
             error(ssid ? ssid->line : wifiOnLine, QStringLiteral("Ssid: не задано имя сети"));
+        else if (!ChoiceRules::IsWifiNameValid(d.Ssid))
+            error(ssid ? ssid->line : wifiOnLine, QStringLiteral("Ssid: ") + ChoiceRules::WifiNameErrorText);
         else
-            error(key ? key->line : wifiOnLine, QStringLiteral("WifiKey: ключ доступа короче %1 символов")
-                                                    .arg(ChoiceRules::WifiKeyMinLength(d.WifiSecMode)));
+            error(key ? key->line : wifiOnLine,
+                  QStringLiteral("WifiKey: ") + ChoiceRules::WifiKeyRuleText(d.WifiSecMode));
     }
 
     // Forwarded ports.
@@ -583,7 +585,8 @@ QString ChoicesFile::Template(const QString& devType, const TDevice* device)
         line(QStringLiteral("Ssid"), d.Ssid, d.WifiOn);
         out << QStringLiteral("# Режим безопасности: 0 — Выкл, 1 — WEP, 2 — WPA, 3 — WPA2, 4 — WPA и WPA2.");
         line(QStringLiteral("WifiSecMode"), QString::number(d.WifiSecMode), d.WifiOn);
-        out << QStringLiteral("# Ключ доступа: для WEP не короче 5 символов, для WPA не короче 8.");
+        out << QStringLiteral("# Ключ доступа: ") + ChoiceRules::WifiKeyRuleText(1) + QStringLiteral("; ") +
+                   ChoiceRules::WifiKeyRuleText(3) + QStringLiteral(".");
         line(QStringLiteral("WifiKey"), QString(), d.WifiOn && d.WifiSecMode != 0);
     }
     if (pages.contains(11) && d.UseP2p) {

@@ -22,12 +22,31 @@ static bool IsKmbRgFamily(const QString& devType)
     return devType == DevTypes::KmbRg || devType == DevTypes::KmbRgRevB || devType == DevTypes::KmbRgRevC;
 }
 
+static const std::array<QString, 2>& UnusedPhoneNumbers()
+{
+    static const std::array<QString, 2> numbers{QStringLiteral("100"), QStringLiteral("101")};
+    return numbers;
+}
+
+static void SetPhoneRole(TDevice& device, int tag, int role)
+{
+    const bool becomesUsed = device.PhoneRole[tag] == 0 && role != 0;
+    device.PhoneRole[tag] = role;
+    if (becomesUsed && device.PhoneNumber[tag] == UnusedPhoneNumbers()[tag] && device.PhonePass[tag].isEmpty())
+        device.PhoneNumber[tag].clear();
+}
+
 PortRolesView PortRolesShown(TDevice& device, const QString& devType, const PortBoxes& shown)
 {
     PortRolesView view{shown, false, false};
     PortBoxes& boxes = view.boxes;
+    if (devType == DevTypes::KmaRg || devType == DevTypes::KmaRgRevB) {
+        boxes.lan[0] = 0;
+        boxes.lanEnabled[0] = false;
+    }
     if (device.HasPhone) {
-        device.PhoneRole = boxes.phone;
+        for (int tag = 0; tag < 2; ++tag)
+            SetPhoneRole(device, tag, boxes.phone[tag]);
         boxes.phoneEnabled = {true, true};
     } else {
         boxes.phoneEnabled = {false, false};
@@ -43,6 +62,8 @@ PortRolesView PortRolesShown(TDevice& device, const QString& devType, const Port
     } else if (devType == DevTypes::Kmb2) {
         view.kmbNotice = true;
         view.skipPhoneAndWifi = true;
+        view.skipFrom = device.UseInternet ? 8 : 7;
+        view.afterInternet = device.UseP2p ? 11 : 12;
         boxes.lanEnabled.fill(false);
         boxes.phoneEnabled.fill(false);
         boxes.lan[0] = 1;
@@ -54,7 +75,7 @@ PortRolesView PortRolesShown(TDevice& device, const QString& devType, const Port
 void PhoneBoxChanged(TDevice& device, int tag, int index)
 {
     if (tag >= 0 && tag < 2)
-        device.PhoneRole[tag] = index;
+        SetPhoneRole(device, tag, index);
 }
 
 void LanBoxChanged(TDevice& device, int tag, int index)
@@ -86,7 +107,7 @@ PhonesView PhonesShown(TDevice& device, const QString& devType)
         view.captions = {QStringLiteral("Phone 1"), QStringLiteral("Phone 2")};
     else
         view.captions = {QStringLiteral("Phone 0"), QStringLiteral("Phone 1")};
-    static const std::array<QString, 2> unusedNumber{QStringLiteral("100"), QStringLiteral("101")};
+    const auto& unusedNumber = UnusedPhoneNumbers();
     for (int port = 0; port < 2; ++port) {
         view.used[port] = device.PhoneRole[port] != 0;
         if (!view.used[port]) {
@@ -232,10 +253,22 @@ PortMaxResult PortMaxChanged(TDevice& device, PortPair pair, const QString& text
         return result;
     }
     PortMax(device, pair) = text;
-    const QString& min = PortMin(device, pair);
-    result.red = !min.isEmpty() && ChoiceRules::PortNumber(text) < ChoiceRules::PortNumber(min);
-    result.nextVisible = ChoiceRules::IsPortPairComplete(min, text);
+    result.red = PortPairRed(device, pair);
+    result.nextVisible = PortsNextVisible(device);
     return result;
+}
+
+bool PortsNextVisible(const TDevice& device)
+{
+    for (PortPair pair : {PortPair::Torrent, PortPair::DcTcp, PortPair::DcUdp})
+        if (!ChoiceRules::IsPortPairComplete(PortMin(device, pair), PortMax(device, pair)))
+            return false;
+    return true;
+}
+
+bool PortPairRed(const TDevice& device, PortPair pair)
+{
+    return ChoiceRules::IsPortPairInverted(PortMin(device, pair), PortMax(device, pair));
 }
 
 } // namespace ConfigChoices

@@ -33,13 +33,18 @@ struct PortRolesView
 {
     PortBoxes boxes;       // what the lists show afterwards
     bool kmbNotice;        // the notice's two-line KMB text instead of the designed three lines
-    bool skipPhoneAndWifi; // KMB-2: page 8 leads to page 11 and back
+    bool skipPhoneAndWifi; // KMB-2: `skipFrom` leads past telephony and WiFi, to `afterInternet` and back
+    int skipFrom = 8;      // the login page, or this page when the login is not configured
+    int afterInternet = 0; // 11 when the terminal lets its ports be forwarded (UseP2p), else the summary
 };
 
 // Page shown in the forward direction with `shown` in its lists: copies the phone lists (with telephony)
 // and the LAN lists into the record, resets the DC++ minima to "1234"/"1235", then sets the lists for
-// the type's display. Those display selections are not copied.
+// the type's display. Those display selections are not copied. LAN 1 of the KMA types is the PC's
+// whatever the lists showed: the wizard talks to the terminal through it.
 PortRolesView PortRolesShown(TDevice& device, const QString& devType, const PortBoxes& shown);
+// A phone port that becomes used starts with an empty number: the "100"/"101" that the telephony page
+// keeps for an unused port is no subscriber's number.
 void PhoneBoxChanged(TDevice& device, int tag, int index);
 void LanBoxChanged(TDevice& device, int tag, int index);
 
@@ -100,10 +105,14 @@ struct PortMaxResult
 {
     bool judged = false;      // false for an empty field: nothing else happens
     bool red = false;         // maximum below minimum
-    bool nextVisible = false; // the pair is complete and in order
+    bool nextVisible = false; // every pair is complete and in order
     bool rejected = false;    // 65536 or more: show the field's message and empty the field
 };
 // A maximum typed while the minimum is empty is kept, and Next stays hidden until the pair is complete.
 PortMaxResult PortMaxChanged(TDevice& device, ChoiceRules::PortPair pair, const QString& text);
+// Next on the P2P page: every pair complete and in order, not just the one edited last (the choices file
+// checks all three as well).
+bool PortsNextVisible(const TDevice& device);
+bool PortPairRed(const TDevice& device, ChoiceRules::PortPair pair);
 
 } // namespace ConfigChoices

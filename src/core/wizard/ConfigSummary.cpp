@@ -44,6 +44,7 @@ ConfigSummary BuildConfigSummary(const QString& devType, const TDevice& d)
         s.password = d.PppoePass;
     }
 
+    s.p2pEnabled = d.UseP2p;
     const QString dots = QStringLiteral("..");
     s.torrentPorts = d.TorrentPortMin + dots + d.TorrentPortMax;
     s.dcTcpPorts = d.DcTcpPortMin + dots + d.DcTcpPortMax;

@@ -30,7 +30,8 @@ struct ConfigSummary
     QString login;
     QString password;
 
-    QString torrentPorts; // min + ".." + max
+    bool p2pEnabled = false; // the terminal forwards ports (UseP2p); otherwise greyed: nothing is written
+    QString torrentPorts;    // min + ".." + max
     QString dcTcpPorts;
     QString dcUdpPorts;
 

@@ -10,11 +10,48 @@
 #include "wizard/ConfigChoices.h"
 #include "wizard/WifiKeyGenerator.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QValidator>
 
 namespace {
 const QSize kPicture(71, 71);
+
+// The name rule for whatever reaches the field besides typed keys: pasted and dropped text. A text with
+// a refused character is not taken; one that only opens with a character that may not stand first is
+// taken for editing (deleting the first letter of "a#b" must be possible) but does not let Next show.
+class NameValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        switch (ChoiceRules::WifiNameState(input)) {
+        case ChoiceRules::NameState::Invalid:
+            return Invalid;
+        case ChoiceRules::NameState::Intermediate:
+            return Intermediate;
+        case ChoiceRules::NameState::Acceptable:
+            break;
+        }
+        return Acceptable;
+    }
+};
+
+// The key field takes printable ASCII only: no mode takes anything else.
+class KeyValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (QChar c : input)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+                return Invalid;
+        return Acceptable; // whether the mode takes it decides Next, not the field
+    }
+};
 
 QString Paragraphs(const QStringList& paragraphs)
 {
@@ -47,6 +84,9 @@ TFPage10::TFPage10(PageContext& context, QWidget* parent)
     ui->HelpKey->setText(Paragraphs({QStringLiteral("Позволяет получить доступ к зашифрованной беспроводной сети."),
                                      QStringLiteral("WEP-ключ – ключ 5 или 13 символов."),
                                      QStringLiteral("WPA-ключ – ключ из 8-63 символов.")}));
+    // The help texts in a smaller font: whole within their groups at the window's size.
+    for (QLabel* help : {ui->HelpName, ui->HelpMode, ui->HelpKey})
+        PageStyle::SetFont(help, 10, false);
     ShowWifiState(false);
 
     connect(ui->BtnOnOff, &QToolButton::clicked, this, &TFPage10::BtnOnOffClick);
@@ -62,6 +102,15 @@ TFPage10::TFPage10(PageContext& context, QWidget* parent)
         UpdateNext();
     });
     ui->NameEdit->installEventFilter(this);
+    ui->NameEdit->setValidator(new NameValidator(ui->NameEdit));
+    // Typed characters are judged by the key filter with its own box; what the validator refuses came
+    // pasted or dropped, and is refused with the same words.
+    connect(ui->NameEdit, &QLineEdit::inputRejected, this, [this] {
+        if (!filteringKey_)
+            ctx.dialogs().ErrorBox(ChoiceRules::WifiNameErrorCaption, ChoiceRules::WifiNameErrorText);
+    });
+    ui->KeyEdit->setMaxLength(ChoiceRules::WifiKeyMaxLength);
+    ui->KeyEdit->setValidator(new KeyValidator(ui->KeyEdit));
 }
 
 TFPage10::~TFPage10() = default;
@@ -84,8 +133,9 @@ void TFPage10::ShowModeLook(const ConfigChoices::WifiModeView& look, bool keyEna
 
 void TFPage10::UpdateNext()
 {
-    ctx.ShowNextButton(
-        ChoiceRules::IsWifiInputValid(ui->SecModeBox->currentIndex(), ui->NameEdit->text(), ui->KeyEdit->text()));
+    const int mode = ui->SecModeBox->currentIndex();
+    ui->KeyEdit->setToolTip(mode > 0 ? ChoiceRules::WifiKeyRuleText(mode) : QString());
+    ctx.ShowNextButton(ChoiceRules::IsWifiInputValid(mode, ui->NameEdit->text(), ui->KeyEdit->text()));
 }
 
 void TFPage10::Enter(bool)
@@ -103,7 +153,7 @@ void TFPage10::Enter(bool)
         ui->NameEdit->setText(device.Ssid);
         ui->SecModeBox->setCurrentIndex(device.WifiSecMode);
         ui->KeyEdit->setText(device.WifiKey);
-        ctx.ShowNextButton(!ui->NameEdit->text().isEmpty() && !ui->KeyEdit->text().isEmpty());
+        UpdateNext();
     } else {
         ui->NameEdit->clear();
         ui->KeyEdit->clear();
@@ -114,6 +164,10 @@ void TFPage10::Enter(bool)
 
 void TFPage10::Leave(bool)
 {
+    // A name the rule takes is kept even when the field was not left before the page was.
+    TDevice& device = ctx.session().EnsureDevice();
+    if (device.WifiOn && ChoiceRules::IsWifiNameValid(ui->NameEdit->text()))
+        ConfigChoices::SsidLeft(device, ui->NameEdit->text());
     ctx.ShowNextButton(true);
 }
 
@@ -150,6 +204,7 @@ void TFPage10::BtnOnOffClick()
     const auto look = ConfigChoices::WifiModeLook(device.WifiSecMode);
     ShowModeLook(look, look.keyEnabled);
     ui->LabelInfo->show();
+    UpdateNext();
 }
 
 void TFPage10::SecModeBoxChange(int mode)
@@ -172,15 +227,24 @@ void TFPage10::KeyGenButtonClick()
 
 bool TFPage10::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->NameEdit && event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty()) {
+    if (watched == ui->NameEdit && event->type() == QEvent::KeyPress && !filteringKey_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Shortcuts (Ctrl+A, Ctrl+V ...) edit; they type nothing.
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!text.isEmpty() && !shortcut) {
             const int caret =
                 ui->NameEdit->hasSelectedText() ? ui->NameEdit->selectionStart() : ui->NameEdit->cursorPosition();
             if (!ChoiceRules::WifiNameCharAccepted(text.front(), caret)) {
                 ctx.dialogs().ErrorBox(ChoiceRules::WifiNameErrorCaption, ChoiceRules::WifiNameErrorText);
                 return true; // the character is dropped
             }
+            // A typed character the filter let through: should the validator still refuse it, that
+            // refusal is not a paste.
+            filteringKey_ = true;
+            QCoreApplication::sendEvent(watched, event);
+            filteringKey_ = false;
+            return true;
         }
     }
     return TWizardPage::eventFilter(watched, event);

@@ -35,4 +35,5 @@ private:
     void ShowModeLook(const ConfigChoices::WifiModeView& look, bool keyEnabled);
 
     std::unique_ptr<Ui::TFPage10> ui;
+    bool filteringKey_ = false; // a typed key is being delivered to the name field
 };

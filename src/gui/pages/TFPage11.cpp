@@ -8,7 +8,7 @@
 #include "wizard/ConfigChoices.h"
 
 #include <QDesktopServices>
-#include <QKeyEvent>
+#include <QRegularExpressionValidator>
 #include <QUrl>
 
 using ChoiceRules::PortPair;
@@ -34,8 +34,10 @@ TFPage11::TFPage11(PageContext& context, QWidget* parent)
     for (const Pair& p : pairs_) {
         connect(p.min, &QLineEdit::textChanged, this, [this, p](const QString& text) { MinChanged(p, text); });
         connect(p.max, &QLineEdit::textChanged, this, [this, p](const QString& text) { MaxChanged(p, text); });
-        p.min->installEventFilter(this);
-        p.max->installEventFilter(this);
+        // Digits only, typed, pasted or dropped; the editing and selection keys do their usual work, so
+        // a maximum copied from its minimum can be selected and typed over.
+        for (QLineEdit* edit : {p.min, p.max})
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     }
     const Settings& settings = ctx.session().settings;
     ui->LinkTorrent->setText(Link(settings.helpTorrentUrl, QStringLiteral("Порты uTorrent")));
@@ -54,6 +56,15 @@ void TFPage11::Enter(bool)
     const TDevice& device = ctx.session().EnsureDevice();
     for (const Pair& p : pairs_)
         p.min->setText(ConfigChoices::PortMin(device, p.pair));
+    for (const Pair& p : pairs_)
+        ShowPairState(p);
+}
+
+void TFPage11::ShowPairState(const Pair& p)
+{
+    const TDevice& device = ctx.session().EnsureDevice();
+    p.max->setStyleSheet(ConfigChoices::PortPairRed(device, p.pair) ? kRed : QString());
+    ctx.ShowNextButton(ConfigChoices::PortsNextVisible(device));
 }
 
 void TFPage11::MinChanged(const Pair& p, const QString& text)
@@ -65,31 +76,16 @@ void TFPage11::MinChanged(const Pair& p, const QString& text)
     } else if (result.copyToMax) {
         p.max->setText(text);
     }
+    ShowPairState(p);
 }
 
 void TFPage11::MaxChanged(const Pair& p, const QString& text)
 {
     const auto result = ConfigChoices::PortMaxChanged(ctx.session().EnsureDevice(), p.pair, text);
-    if (!result.judged)
-        return;
-    p.max->setStyleSheet(result.red ? kRed : QString());
-    ctx.ShowNextButton(result.nextVisible);
     if (result.rejected) {
         ctx.dialogs().ErrorBox(ChoiceRules::PortErrorCaption, ChoiceRules::PortMessage(p.pair, true));
-        p.max->clear();
+        p.max->clear(); // empties the record's maximum too
     }
-}
-
-bool TFPage11::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool mainDigit =
-            key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9 && !(key->modifiers() & Qt::KeypadModifier);
-        const bool focusKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        // Digits of the main keyboard and Backspace only: arrows, Delete, the numeric pad and pasting do nothing.
-        if (!mainDigit && key->key() != Qt::Key_Backspace && !focusKey)
-            return true;
-    }
-    return TWizardPage::eventFilter(watched, event);
+    // Red and Next follow all three pairs as they now stand; an emptied maximum is no longer red.
+    ShowPairState(p);
 }

@@ -22,9 +22,6 @@ public:
     ~TFPage11() override;
     void Enter(bool back) override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Pair
     {
@@ -34,6 +31,8 @@ private:
     };
     void MinChanged(const Pair& pair, const QString& text);
     void MaxChanged(const Pair& pair, const QString& text);
+    // The pair's maximum red when it lies below the minimum; Next only when no pair is incomplete or inverted.
+    void ShowPairState(const Pair& pair);
 
     std::unique_ptr<Ui::TFPage11> ui;
     std::array<Pair, 3> pairs_{};

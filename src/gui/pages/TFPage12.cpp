@@ -8,6 +8,9 @@
 #include "wizard/ConfigSummary.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <array>
 
 namespace {
@@ -21,10 +24,18 @@ QPixmap Icon(const char* name, int size)
     return Art::Pixmap(QString::fromLatin1(name), QSize(size, size));
 }
 
-void Fill(QLineEdit* edit, bool enabled, const QString& text)
+// The width a line edit draws its text in: inside its frame and margins, less its own 2 px a side and
+// the cursor.
+int TextRoom(const QLineEdit* edit)
 {
-    edit->setEnabled(enabled);
-    edit->setText(text);
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2 - 1;
 }
 } // namespace
 
@@ -37,24 +48,63 @@ TFPage12::TFPage12(PageContext& context, QWidget* parent)
     ui->ImageKmaRevA->setPixmap(Art::Pixmap(QStringLiteral("kma_rev_a"), kPanel));
     ui->ImageKmb2->setPixmap(Art::Pixmap(QStringLiteral("kmb2"), kPanel));
     ui->ImageKmbRevC->setPixmap(Art::Pixmap(QStringLiteral("kmb_rev_c"), kPanel));
-    ui->ImageTorrent->setPixmap(Icon("utorrent", 24));
-    ui->ImageDc->setPixmap(Icon("dcpp", 24));
+    ui->ImageTorrent->setPixmap(Icon("utorrent", 16));
+    ui->ImageDc->setPixmap(Icon("dcpp", 16));
     ui->ImageKmb2->hide();
     ui->PanelKmbRevC->hide();
     const std::array<QLineEdit*, 2> passwords{ui->Pass0Edit, ui->Pass1Edit};
     const std::array<QCheckBox*, 2> boxes{ui->HidePass0Box, ui->HidePass1Box};
     for (int tag = 0; tag < 2; ++tag)
-        connect(boxes[tag], &QCheckBox::toggled, this, [edit = passwords[tag]](bool hide) {
+        connect(boxes[tag], &QCheckBox::toggled, this, [this, edit = passwords[tag]](bool hide) {
             edit->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal);
+            ShowValue(edit);
         });
-    connect(ui->CBHidePass, &QCheckBox::toggled, this,
-            [this](bool hide) { ui->PassEdit->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal); });
+    connect(ui->CBHidePass, &QCheckBox::toggled, this, [this](bool hide) {
+        ui->PassEdit->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal);
+        ShowValue(ui->PassEdit);
+    });
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->installEventFilter(this); // a new width or echo mode shows the value anew
     // Summary boxes are looked at, not changed: only the password masks can be switched.
     ui->HidePass0Box->setEnabled(false);
     ui->HidePass1Box->setEnabled(false);
 }
 
 TFPage12::~TFPage12() = default;
+
+bool TFPage12::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && values_.contains(edit) && event->type() == QEvent::Resize)
+        ShowValue(edit);
+    return TWizardPage::eventFilter(watched, event);
+}
+
+void TFPage12::SetValue(QLineEdit* edit, const QString& value)
+{
+    values_[edit] = value;
+    ShowValue(edit);
+}
+
+void TFPage12::ShowValue(QLineEdit* edit)
+{
+    const QString value = values_.value(edit);
+    const int room = TextRoom(edit);
+    if (edit->echoMode() != QLineEdit::Normal || edit->fontMetrics().horizontalAdvance(value) <= room) {
+        edit->setText(value);
+        edit->setCursorPosition(0); // a masked value too long for the field shows its start
+        edit->setToolTip(QString());
+        return;
+    }
+    edit->setText(edit->fontMetrics().elidedText(value, Qt::ElideRight, room));
+    edit->setToolTip(value);
+}
+
+void TFPage12::Fill(QLineEdit* edit, bool enabled, const QString& text)
+{
+    edit->setEnabled(enabled);
+    SetValue(edit, text);
+}
 
 void TFPage12::Enter(bool)
 {
@@ -100,21 +150,23 @@ void TFPage12::Enter(bool)
     ui->PassEdit->setEnabled(s.internetEnabled);
     ui->CBHidePass->setEnabled(s.internetEnabled);
     if (s.internetEnabled) {
-        ui->LoginEdit->setText(s.login);
-        ui->PassEdit->setText(s.password);
+        SetValue(ui->LoginEdit, s.login);
+        SetValue(ui->PassEdit, s.password);
     }
 
-    ui->TcpUdpEdit->setText(s.torrentPorts);
-    ui->TcpEdit->setText(s.dcTcpPorts);
-    ui->UdpEdit->setText(s.dcUdpPorts);
+    SetValue(ui->TcpUdpEdit, s.torrentPorts);
+    SetValue(ui->TcpEdit, s.dcTcpPorts);
+    SetValue(ui->UdpEdit, s.dcUdpPorts);
+    for (QLineEdit* edit : {ui->TcpUdpEdit, ui->TcpEdit, ui->UdpEdit})
+        edit->setEnabled(s.p2pEnabled);
 
     // WiFi off greys the fields and leaves what an earlier visit showed.
-    ui->ImageWiFi->setPixmap(Icon(s.wifiOn ? "wifi_on" : "wifi_off", 32));
+    ui->ImageWiFi->setPixmap(Icon(s.wifiOn ? "wifi_on" : "wifi_off", 24));
     for (QLineEdit* edit : {ui->NameEdit, ui->SecurityName, ui->KeyEdit})
         edit->setEnabled(s.wifiOn);
     if (s.wifiOn) {
-        ui->NameEdit->setText(s.ssid);
-        ui->SecurityName->setText(s.securityName);
-        ui->KeyEdit->setText(s.wifiKey);
+        SetValue(ui->NameEdit, s.ssid);
+        SetValue(ui->SecurityName, s.securityName);
+        SetValue(ui->KeyEdit, s.wifiKey);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "TWizardPage.h"
 
+#include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -23,7 +25,12 @@ public:
     void ShowReport();
     void BtnCloseClick();
     ReportBrowser* Browser() const;
+    // Where a clicked web link goes: the system's browser unless a test puts another opener in its place.
+    void SetLinkOpener(std::function<void(const QUrl&)> opener);
+    // The address the report page is fetched from, against which its relative links resolve.
+    QUrl ReportAddress() const;
 
 private:
     std::unique_ptr<Ui::TFPage14> ui;
+    std::function<void(const QUrl&)> opener_;
 };

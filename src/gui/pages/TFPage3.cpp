@@ -4,12 +4,14 @@
 #include "NetPlatform.h"
 #include "PageStyle.h"
 #include "PageContext.h"
+#include "session/Pages.h"
 #include "session/Session.h"
 #include "diag/Diag.h"
 #include "netsetup/AdapterListLogic.h"
 #include "ui_TFPage3.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 TFPage3::TFPage3(PageContext& context, QWidget* parent)
     : TWizardPage(context, parent)
@@ -32,7 +34,10 @@ TFPage3::TFPage3(PageContext& context, QWidget* parent)
     ui->Device->setColumnWidth(0, 30);
     ui->Device->header()->setStretchLastSection(true);
     ui->Device->setIconSize(QSize(16, 16));
+    // One click picks an adapter and shows its settings; Enter takes the picked one, as Next does.
     connect(ui->Device, &QTreeWidget::itemDoubleClicked, this, [this] { DeviceDblClick(); });
+    connect(ui->Device, &QTreeWidget::itemSelectionChanged, this, [this] { DeviceDblClick(); });
+    ui->Device->installEventFilter(this);
     connect(ui->EDNS, &QLineEdit::textChanged, this, [this] { EDNSChange(); });
 }
 
@@ -76,12 +81,31 @@ void TFPage3::GetInterfacesList()
     }
 }
 
+bool TFPage3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Device && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (TakeSelected())
+                ctx.GoToPage(ctx.session().NavLinks[Pages::Adapters].Next.Target, false);
+            return true;
+        }
+    }
+    return TWizardPage::eventFilter(watched, event);
+}
+
 void TFPage3::DeviceDblClick()
+{
+    TakeSelected();
+}
+
+bool TFPage3::TakeSelected()
 {
     const auto selected = ui->Device->selectedItems();
     auto& list = ctx.session().AdapterList;
     if (selected.isEmpty() || !list)
-        return;
+        return false;
+    bool taken = false;
     const QString caption = selected.first()->text(1);
     for (const auto& record : *list) {
         record->Selected = record->Caption == caption;
@@ -93,7 +117,9 @@ void TFPage3::DeviceDblClick()
         ui->EDNS->setText(record->Dns);
         ui->GBSettings->setTitle(QStringLiteral("Текущие сетевые параметры ") + caption);
         ctx.ShowNextButton(true);
+        taken = true;
     }
+    return taken;
 }
 
 void TFPage3::EDNSChange()

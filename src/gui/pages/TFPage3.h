@@ -29,7 +29,13 @@ public:
     void EDNSChange();
     void LeaveAdapterPage(bool back);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Shows the selected adapter's settings and Next; false when no listed adapter is selected.
+    bool TakeSelected();
+
     std::unique_ptr<Ui::TFPage3> ui;
     std::unique_ptr<AdapterSource> source_;
 };

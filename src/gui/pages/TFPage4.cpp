@@ -18,6 +18,9 @@ TFPage4::TFPage4(PageContext& context, QWidget* parent)
     PageStyle::SetFont(ui->Label1, 16, true);
     for (QWidget* w : {ui->Label2, ui->Label3, ui->MainResLabel, ui->DnsResLabel})
         PageStyle::SetFont(w, 13, true);
+    PageStyle::SetFont(ui->ReasonLabel, 11, false);
+    ui->ReasonLabel->setStyleSheet(QStringLiteral("color: #c62828;"));
+    ui->ReasonLabel->hide();
     ctx.SetAdapterRestore([this](const std::shared_ptr<SIfcInfo>& saved) {
         if (saved)
             Setup().RestoreAdapter(saved);
@@ -100,6 +103,13 @@ void TFPage4::SetMainRes(const QString& text)
 void TFPage4::SetDnsRes(const QString& text)
 {
     ui->DnsResLabel->setText(text);
+}
+
+void TFPage4::SetReason(const QString& text)
+{
+    ui->ReasonLabel->setText(text);
+    ui->ReasonLabel->setToolTip(text);
+    ui->ReasonLabel->setVisible(!text.isEmpty());
 }
 
 void TFPage4::ShowNext(bool visible)

@@ -43,6 +43,7 @@ private:
     void SetTitle(const QString& text) override;
     void SetMainRes(const QString& text) override;
     void SetDnsRes(const QString& text) override;
+    void SetReason(const QString& text) override;
     void ShowNext(bool visible) override;
     void ShowBack(bool visible) override;
     AdapterSetup& Setup();

@@ -3,6 +3,7 @@
 #include "Art.h"
 #include "PageStyle.h"
 #include "session/Session.h"
+#include "session/TerminalChoice.h"
 #include "PageContext.h"
 #include "ui_TFPage7.h"
 
@@ -98,12 +99,17 @@ void TFPage7::Enter(bool back)
     if (back)
         return; // coming back keeps the user's selections
     Session& session = ctx.session();
-    ShowLayout(PortLayoutFor(session.DevType));
+    const PortLayout layout = PortLayoutFor(session.DevType);
+    ShowLayout(layout);
+    if (terminal_ != TerminalChoice::Count()) {
+        terminal_ = TerminalChoice::Count();
+        Write(*boxes_, ConfigChoices::DesignPortBoxes(layout));
+    }
     const auto view = ConfigChoices::PortRolesShown(session.EnsureDevice(), session.DevType, Read(*boxes_));
     Write(*boxes_, view.boxes);
     ui->Memo1->setPlainText(view.kmbNotice ? kNoticeKmb : designNotice_);
     if (view.skipPhoneAndWifi) {
-        ctx.SetNextLink(8, true, 11);
-        ctx.SetBackLink(11, true, 8);
+        ctx.SetNextLink(view.skipFrom, true, view.afterInternet);
+        ctx.SetBackLink(view.afterInternet, true, view.skipFrom);
     }
 }

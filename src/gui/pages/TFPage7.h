@@ -34,4 +34,7 @@ private:
     Boxes revCBoxes_{};
     Boxes* boxes_ = &standardBoxes_;
     QString designNotice_;
+    // The start page's choice count the lists were last set up for: another terminal starts from its
+    // type's own layout, not from what the lists showed for the one before.
+    int terminal_ = -1;
 };

@@ -36,10 +36,11 @@ LinuxAdapterConfigurator::Backend LinuxAdapterConfigurator::BackendFor(const QSt
 AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddress(const SIfcInfo& adapter, const QString& ip,
                                                                  const QString& mask, const QString& gateway)
 {
+    lastFailure_.clear();
     if (BackendFor(adapter.AdapterName) == Backend::Nmcli)
-        return ProcessRunner::RunAll(nmcli_.SetAddress(adapter, ip, mask, gateway));
+        return ProcessRunner::RunAll(nmcli_.SetAddress(adapter, ip, mask, gateway), &lastFailure_);
     TakeIprouteSnapshot(adapter);
-    return ProcessRunner::RunAll(iproute_.SetAddress(adapter, ip, mask, gateway));
+    return ProcessRunner::RunAll(iproute_.SetAddress(adapter, ip, mask, gateway), &lastFailure_);
 }
 
 void LinuxAdapterConfigurator::TakeIprouteSnapshot(const SIfcInfo& adapter)
@@ -76,6 +77,7 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::WriteResolver(const QByteA
     QString error;
     if (!AtomicFile::Replace(ResolverTarget(), bytes, &error)) {
         WriteLog(QStringLiteral("cannot write ") + resolvConf_ + QStringLiteral(": ") + error);
+        lastFailure_ = resolvConf_ + QStringLiteral(": ") + error;
         return Result::Failed;
     }
     return Result::Ok;
@@ -139,14 +141,16 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreFrom(const RestoreR
 
 AdapterConfigurator::Result LinuxAdapterConfigurator::SetDns(const SIfcInfo& adapter, const QString& dns)
 {
+    lastFailure_.clear();
     if (BackendFor(adapter.AdapterName) == Backend::Nmcli)
-        return ProcessRunner::RunAll(nmcli_.SetDns(adapter, dns));
+        return ProcessRunner::RunAll(nmcli_.SetDns(adapter, dns), &lastFailure_);
     if (iproute_.UseResolved())
-        return ProcessRunner::RunAll(iproute_.SetDns(adapter, dns));
+        return ProcessRunner::RunAll(iproute_.SetDns(adapter, dns), &lastFailure_);
     QByteArray old;
     QString error;
     if (!SafeFile::Read(resolvConf_, 1024 * 1024, old, &error)) {
         WriteLog(QStringLiteral("cannot read ") + resolvConf_ + QStringLiteral(": ") + error);
+        lastFailure_ = resolvConf_ + QStringLiteral(": ") + error;
         return Result::Failed;
     }
     if (!savedResolver_)

@@ -23,6 +23,7 @@ public:
     Result RestoreDns(const SIfcInfo& saved) override;
     QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) override;
     QString RestoreDnsCommandText(const SIfcInfo& saved) override;
+    QString LastFailure() const override { return lastFailure_; }
     RestoreRecord Snapshot(const SIfcInfo& adapter) override;
     Result RestoreFrom(const RestoreRecord& record) override;
 
@@ -36,6 +37,7 @@ private:
     // The file to replace: the target when the resolver file is a link to another one.
     QString ResolverTarget() const;
     QString resolvConf_;
+    QString lastFailure_;
     NmcliCommands nmcli_;
     IprouteCommands iproute_;
     QHash<QString, Backend> backends_;

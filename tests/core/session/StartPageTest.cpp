@@ -254,7 +254,10 @@ TEST(StartPage, NonNumericPartShowsErrorBoxNamingIt)
         ASSERT_EQ(dialogs.boxes.size(), 1);
         EXPECT_TRUE(dialogs.boxes[0].contains(QLatin1Char('"') + row.bad + QLatin1Char('"'))) << dialogs.boxes[0].toStdString();
         EXPECT_EQ(dialogs.icons.value(0), DialogSink::Icon::Error);
-        EXPECT_EQ(page.ShownPicture(), P::None);
+        // After the box the attention picture stays, naming the field and the reason.
+        EXPECT_EQ(page.ShownPicture(), P::Att);
+        EXPECT_EQ(page.Refusal(), QStringLiteral("Сетевой карте будет назначен IP-адрес: ") + dialogs.boxes[0].section(
+                                      QStringLiteral(": "), 1));
         EXPECT_FALSE(page.ConfigEnabled());
         EXPECT_FALSE(page.UpdateEnabled());
     }

@@ -1,5 +1,6 @@
 #include "wizard/ChoiceRules.h"
 #include "session/TDevice.h"
+#include "session/TerminalType.h"
 #include "wizard/WifiKeyGenerator.h"
 
 #include <gtest/gtest.h>
@@ -105,13 +106,17 @@ TEST(ChoiceRules, WifiNextRulePerModeAtTheLimits)
         {0, "net", 0, true},
         {1, "net", 4, false},
         {1, "net", 5, true},
-        {1, "net", 6, true},
+        {1, "net", 6, false},
+        {1, "net", 13, true},
+        {1, "net", 14, false},
         {1, "", 5, false},
         {2, "net", 7, false},
         {2, "net", 8, true},
         {3, "net", 7, false},
         {3, "net", 8, true},
         {3, "net", 63, true},
+        {3, "net", 64, false},
+        {3, "#net", 8, false},
         {3, "", 8, false},
         {4, "net", 7, false},
         {4, "net", 8, true},
@@ -120,6 +125,64 @@ TEST(ChoiceRules, WifiNextRulePerModeAtTheLimits)
     for (const auto& c : cases)
         EXPECT_EQ(IsWifiInputValid(c.mode, QString::fromUtf8(c.name), QString(c.keyLength, u'k')), c.valid)
             << "mode " << c.mode << " key " << c.keyLength << " name '" << c.name << "'";
+}
+
+TEST(ChoiceRules, WifiKeyPerModeAndCharacterSet)
+{
+    struct Case
+    {
+        int mode;
+        QString key;
+        bool valid;
+    };
+    const QString hex26 = QStringLiteral("0123456789abcdefABCDEF0123");
+    const QString hex64 = hex26 + hex26 + QStringLiteral("0123456789ab");
+    const Case cases[] = {
+        {0, QString(), true},
+        {0, QStringLiteral("x"), false},
+        {1, QStringLiteral("a b~!"), true},
+        {1, QStringLiteral("abcdef"), false},
+        {1, QStringLiteral("abcdefghijklm"), true},
+        {1, QStringLiteral("0123456789"), true},
+        {1, QStringLiteral("012345678g"), false},
+        {1, hex26, true},
+        {1, hex26.left(25) + u'z', false},
+        {1, QStringLiteral("ключ1"), false},
+        {2, QStringLiteral("1234567"), false},
+        {2, QString(63, u'~'), true},
+        {3, QString(64, u'k'), false},
+        {3, hex64, true},
+        {4, hex64 + u'0', false},
+        {3, QStringLiteral("1234567\t"), false},
+        {3, QStringLiteral("12345678\x7f"), false},
+        {3, QStringLiteral("пароль12"), false},
+        {5, QStringLiteral("12345678"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWifiKeyValid(c.mode, c.key), c.valid) << "mode " << c.mode << " '" << c.key.toStdString() << "'";
+    EXPECT_TRUE(WifiKeyRuleText(1).contains(QStringLiteral("5 или 13")));
+    EXPECT_TRUE(WifiKeyRuleText(4).contains(QStringLiteral("от 8 до 63")));
+}
+
+TEST(ChoiceRules, NameWhileEditedAndTheProposedName)
+{
+    EXPECT_EQ(WifiNameState(QStringLiteral("a#b")), NameState::Acceptable);
+    EXPECT_EQ(WifiNameState(QStringLiteral("#b")), NameState::Intermediate); // "a" of "a#b" deleted
+    EXPECT_EQ(WifiNameState(QString()), NameState::Acceptable);
+    EXPECT_EQ(WifiNameState(QStringLiteral("Сеть дом")), NameState::Invalid);
+    EXPECT_EQ(WifiNameState(QStringLiteral("net{")), NameState::Invalid);
+    EXPECT_EQ(WifiNameState(QStringLiteral("net\x7f")), NameState::Invalid);
+    EXPECT_EQ(WifiNameState(QString(33, u'x')), NameState::Invalid);
+    // The Delete key's text edits; it is never part of a name.
+    EXPECT_TRUE(WifiNameCharAccepted(QChar(0x7f), 0));
+    EXPECT_FALSE(IsWifiNameValid(QStringLiteral("a\x7f")));
+    for (const auto& info : TerminalTypes()) {
+        const QString name = DefaultSsid(info.type);
+        EXPECT_TRUE(IsWifiNameValid(name)) << name.toStdString();
+        EXPECT_EQ(name.size(), 6 + info.type.size());
+    }
+    EXPECT_EQ(DefaultSsid(QStringLiteral("KMA-RG")), QStringLiteral("VORNA_KMA-RG"));
+    EXPECT_EQ(DefaultSsid(QStringLiteral("KMB-RG:rev.C")), QStringLiteral("VORNA_KMB-RG_rev.C"));
 }
 
 TEST(ChoiceRules, PortRanges)

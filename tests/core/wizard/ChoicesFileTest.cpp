@@ -1,6 +1,7 @@
 #include "wizard/ChoicesFile.h"
 #include "session/TDevice.h"
 #include "session/TerminalType.h"
+#include "terminal/DeviceParsers.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,8 @@ TEST(ChoicesFileApply, ChoicesTheTerminalDoesNotTakeAreIgnoredWithAWarning)
 
 TEST(ChoicesFileApply, PagesRulesForGoingOnRefuseTheFile)
 {
+    static const char kWpa[] = "WifiKey: WPA-ключ: от 8 до 63 латинских символов либо 64 шестнадцатеричные цифры";
+    static const char kWep[] = "WifiKey: WEP-ключ: 5 или 13 латинских символов либо 10 или 26 шестнадцатеричных цифр";
     struct Case
     {
         const char* text;
@@ -296,9 +299,12 @@ TEST(ChoicesFileApply, PagesRulesForGoingOnRefuseTheFile)
     const Case cases[] = {
         {"PhoneRole1=1\nPhoneNumber1=5\n", 1, "для используемого телефонного порта не заданы: SipDomain, PhonePass1"},
         {"PhoneRole2=1\nSipDomain=d\nPhonePass2=x\n", 1, "для используемого телефонного порта не заданы: PhoneNumber2"},
-        {"WifiOn=1\n", 1, "WifiKey: ключ доступа короче 8 символов"},
-        {"WifiOn=1\nWifiKey=1234567\n", 2, "WifiKey: ключ доступа короче 8 символов"},
-        {"WifiOn=1\nWifiSecMode=1\nWifiKey=1234\n", 3, "WifiKey: ключ доступа короче 5 символов"},
+        {"WifiOn=1\n", 1, kWpa},
+        {"WifiOn=1\nWifiKey=1234567\n", 2, kWpa},
+        {"WifiOn=1\nWifiKey=1234567890123456789012345678901234567890123456789012345678901234567890\n", 2, kWpa},
+        {"WifiOn=1\nWifiKey=ключ-доступа\n", 2, kWpa},
+        {"WifiOn=1\nWifiSecMode=1\nWifiKey=1234\n", 3, kWep},
+        {"WifiOn=1\nWifiSecMode=1\nWifiKey=abcdef\n", 3, kWep},
         {"WifiOn=1\nSsid=\nWifiKey=12345678\n", 2, "Ssid: не задано имя сети"},
         {"TorrentPortMax=100\n", 1, "Неверно задан порт для uTorrent (диапазон задан не полностью)"},
         {"DcTcpPortMin=2000\nDcTcpPortMax=1999\n", 2, "Неверно задан TCP MAX порт для DC++ (max меньше min)"},
@@ -317,6 +323,31 @@ TEST(ChoicesFileApply, PagesRulesForGoingOnRefuseTheFile)
     TDevice d = KmaRg();
     EXPECT_TRUE(Parse("WifiOn=1\nSsid=\nWifiSecMode=0\n").ApplyTo(d, DevTypes::KmaRg).Ok());
     EXPECT_EQ(d.WifiSecName, QStringLiteral("Выкл"));
+}
+
+// The name identification proposes is one the file takes back: kmctl's template of an identified
+// terminal with WiFi on, its name line uncommented, is accepted as it stands for every type.
+TEST(ChoicesFileTemplate, TheProposedNetworkNameIsTakenBack)
+{
+    for (const auto& info : TerminalTypes()) {
+        const QString type = info.type;
+        if (type == DevTypes::Kmb2)
+            continue; // no WiFi page
+        TDevice d = Identified(type, false, false, true, false);
+        DeviceParsers::ApplyModelSettings(d, true, QString(), type);
+        d.WifiOn = true;
+        d.WifiSecMode = 0;
+        const QString text = ChoicesFile::Template(type, &d);
+        const qsizetype at = text.indexOf(QStringLiteral("Ssid="));
+        ASSERT_GE(at, 0) << type.toStdString();
+        const QString line = text.mid(at, text.indexOf(u'\n', at) - at);
+        EXPECT_EQ(line, QStringLiteral("Ssid=") + d.Ssid) << type.toStdString();
+        EXPECT_TRUE(d.Ssid.startsWith(QStringLiteral("VORNA_KM"))) << d.Ssid.toStdString();
+        TDevice applied = d;
+        const ChoicesFile::Outcome r = Parse(qPrintable(line + u'\n')).ApplyTo(applied, type);
+        EXPECT_TRUE(r.Ok()) << type.toStdString() << ": " << r.errors.value(0).Text().toStdString();
+        EXPECT_EQ(applied.Ssid, d.Ssid);
+    }
 }
 
 TEST(ChoicesFileTemplate, FilledTemplateReadsBackToTheUntouchedPages)

@@ -56,6 +56,80 @@ TEST(PortRolesPage, ForwardShowCopiesTheListsThenSetsTheTypesDisplay)
     }
 }
 
+// Lists left over from another terminal cannot give LAN 1 of a KMA type to anything but the PC; a KMB-2
+// that may not forward ports leads past page 11.
+TEST(PortRolesPage, KmaLan1StaysThePcsAndKmb2SkipsPortsItCannotForward)
+{
+    for (const QString& type : {DevTypes::KmaRg, DevTypes::KmaRgRevB}) {
+        TDevice d;
+        PortBoxes leftOver = DesignPortBoxes(PortLayout::Standard);
+        leftOver.lan = {1, 0, 0, 0};
+        leftOver.lanEnabled.fill(false);
+        const PortRolesView view = PortRolesShown(d, type, leftOver);
+        EXPECT_EQ(d.LanRole[0], 0) << type.toStdString();
+        EXPECT_EQ(view.boxes.lan[0], 0) << type.toStdString();
+        EXPECT_FALSE(view.boxes.lanEnabled[0]) << type.toStdString();
+    }
+    struct Case
+    {
+        bool internet, p2p;
+        int from, to;
+    };
+    for (const Case c : {Case{true, true, 8, 11}, Case{true, false, 8, 12}, Case{false, false, 7, 12}}) {
+        TDevice d;
+        d.UseInternet = c.internet;
+        d.UseP2p = c.p2p;
+        const PortRolesView view = PortRolesShown(d, DevTypes::Kmb2, DesignPortBoxes(PortLayout::Kmb2));
+        EXPECT_TRUE(view.skipPhoneAndWifi);
+        EXPECT_EQ(view.skipFrom, c.from) << c.internet << c.p2p;
+        EXPECT_EQ(view.afterInternet, c.to) << c.internet << c.p2p;
+    }
+}
+
+// A phone port that becomes used drops the "100"/"101" an unused port was given; a real number stays.
+TEST(PortRolesPage, APhonePortThatBecomesUsedStartsWithoutAPlaceholderNumber)
+{
+    TDevice d;
+    d.HasPhone = true;
+    d.PhoneRole = {1, 0};
+    PhonesShown(d, DevTypes::KmaRg);
+    EXPECT_EQ(d.PhoneNumber[1], QStringLiteral("101"));
+    PhoneBoxChanged(d, 1, 1);
+    EXPECT_EQ(d.PhoneNumber[1], QString());
+    d.PhoneNumber[1] = QStringLiteral("101");
+    d.PhonePass[1] = QStringLiteral("pw"); // the subscriber's own number "101", given with its password
+    PhoneBoxChanged(d, 1, 0);
+    PhoneBoxChanged(d, 1, 1);
+    EXPECT_EQ(d.PhoneNumber[1], QStringLiteral("101"));
+    // The same when the lists are copied on a forward show.
+    d.PhoneRole = {0, 0};
+    PhonesShown(d, DevTypes::KmaRg);
+    PortBoxes shown = DesignPortBoxes(PortLayout::Standard);
+    shown.phone = {1, 1};
+    PortRolesShown(d, DevTypes::KmaRg, shown);
+    EXPECT_EQ(d.PhoneNumber, (std::array<QString, 2>{QString(), QString()}));
+}
+
+TEST(PortsPage, NextWaitsForEveryPairInOrder)
+{
+    TDevice d;
+    EXPECT_TRUE(PortsNextVisible(d));
+    d.DcTcpPortMin = QStringLiteral("2000");
+    d.DcTcpPortMax = QStringLiteral("1000");
+    EXPECT_TRUE(PortPairRed(d, PortPair::DcTcp));
+    // A valid change of another pair does not let the inverted one through.
+    const PortMaxResult r = PortMaxChanged(d, PortPair::DcUdp, QStringLiteral("5"));
+    EXPECT_FALSE(r.nextVisible);
+    EXPECT_FALSE(r.red);
+    d.DcUdpPortMin = QStringLiteral("5");
+    EXPECT_FALSE(PortsNextVisible(d));
+    d.DcTcpPortMax.clear();
+    EXPECT_FALSE(PortPairRed(d, PortPair::DcTcp)); // emptied: no longer red, but not complete either
+    EXPECT_FALSE(PortsNextVisible(d));
+    d.DcTcpPortMax = QStringLiteral("02000");
+    EXPECT_TRUE(PortsNextVisible(d));
+}
+
 TEST(PortRolesPage, WithoutTelephonyThePhoneListsAreOffAndRolesKept)
 {
     TDevice d;

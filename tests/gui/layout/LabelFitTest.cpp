@@ -2,12 +2,14 @@
 // both outer window heights (the start page's and the wizard's).
 #include "PageTour.h"
 #include "RecordingDialogs.h"
+#include "TApplication.h"
 #include "TFPage3.h"
 #include "TMDialog.h"
 #include "netsetup/AdapterSetup.h"
 #include "netsetup/DiscoveredAdapter.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
+#include "wizard/ChoiceRules.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,7 +18,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTextDocument>
@@ -84,6 +89,38 @@ int TextWidth(const QLabel* label)
     return width;
 }
 
+// The size a word-wrapped label's text takes at a width.
+QSize WrappedSize(const QLabel* label, int width)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(label->font());
+    doc.setDocumentMargin(0);
+    const QString text = label->text();
+    const bool rich =
+        label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich)
+        doc.setHtml(text);
+    else
+        doc.setPlainText(text);
+    doc.setTextWidth(width);
+    return QSize(qCeil(doc.idealWidth()), qCeil(doc.size().height()));
+}
+
+// The width a line edit draws its text in: inside its frame and text margins, less the cursor's margin.
+int LineEditRoom(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2; // QLineEdit's own 2 px a side
+}
+
 // What does not fit on the page now shown; empty when everything does.
 QStringList Misfits(QWidget& window)
 {
@@ -112,6 +149,16 @@ QStringList Misfits(QWidget& window)
                                    .arg(Where(label), label->text())
                                    .arg(need)
                                    .arg(room.width());
+            } else if (!label->text().isEmpty()) {
+                // Wrapped at the label's width: no word wider than the label, no line below its bottom.
+                const QSize need = WrappedSize(label, room.width());
+                if (need.width() > room.width() || need.height() > room.height())
+                    misfits << QStringLiteral("%1: wrapped \"%2\" needs %3x%4 px, has %5x%6")
+                                   .arg(Where(label), label->text())
+                                   .arg(need.width())
+                                   .arg(need.height())
+                                   .arg(room.width())
+                                   .arg(room.height());
             }
             if (!label->text().isEmpty() && !client.contains(box))
                 misfits << QStringLiteral("%1: \"%2\" reaches out of the window").arg(Where(label), label->text());
@@ -153,6 +200,14 @@ QStringList Misfits(QWidget& window)
                                        .arg(has);
                 }
             }
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // The whole value is shown, or an elided one ("…") with the whole of it as the tooltip.
+            const QString shown = edit->displayText();
+            const int need = edit->fontMetrics().horizontalAdvance(shown) + 1; // and the cursor
+            const int has = LineEditRoom(edit);
+            const bool elided = shown.endsWith(QChar(0x2026)) && edit->toolTip().startsWith(shown.chopped(1));
+            if (!shown.isEmpty() && need > has && !elided)
+                misfits << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(Where(edit), shown).arg(need).arg(has);
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             if (!button->text().isEmpty() && button->sizeHint().width() > button->width())
                 misfits << QStringLiteral("%1: \"%2\" needs %3 px, has %4")
@@ -183,6 +238,20 @@ class LabelFitTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The pages are measured with Qt's own texts in Russian, as the wizard shows them.
+    void initTestCase() { QVERIFY(TApplication::LoadQtTranslations(*qApp)); }
+
+    // Standard buttons of message boxes and dialogs speak Russian.
+    void standardButtonsSpeakRussian()
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Восстановление настроек"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto text = [&box](QMessageBox::StandardButton b) { return box.button(b)->text().remove(u'&'); };
+        QCOMPARE(text(QMessageBox::Yes), QStringLiteral("Да"));
+        QCOMPARE(text(QMessageBox::No), QStringLiteral("Нет"));
+        QCOMPARE(text(QMessageBox::Cancel), QStringLiteral("Отмена"));
+    }
+
     void everyPageFits_data()
     {
         QTest::addColumn<QString>("type");
@@ -227,6 +296,47 @@ private Q_SLOTS:
             for (const QString& m : Misfits(window))
                 misfits << QStringLiteral("page 4 saying \"%1\": %2").arg(text, m);
         }
+        // The configuration pages entered as on the road, every field filled with a long value it may hold.
+        TDevice& d = session.EnsureDevice();
+        d = TDevice();
+        const bool kmb2 = type == DevTypes::Kmb2;
+        d.HasPhone = !kmb2;
+        d.PhonePorts = kmb2 ? 0 : 2;
+        d.UseInternet = true;
+        d.HasWifi = !kmb2;
+        d.UseP2p = true;
+        d.UsePortRoles = true;
+        d.PhoneRole = {1, 1};
+        d.LanRole = {0, 1, 2, 1};
+        d.PhoneNumber = {QStringLiteral("4951234567"), QStringLiteral("4957654321")};
+        d.PhonePass = {QStringLiteral("secret-pass"), QStringLiteral("secret-pass")};
+        d.SipDomain = QStringLiteral("sip.sidorov.example");
+        d.PppoeLogin = QStringLiteral("ivanov.sidorov@example.net");
+        d.PppoePass = QStringLiteral("password-of-the-operator");
+        d.WifiOn = !kmb2;
+        d.Ssid = ChoiceRules::DefaultSsid(type);
+        d.WifiSecMode = 4;
+        d.WifiSecName = QStringLiteral("WPA и WPA2");
+        d.WifiKey = QStringLiteral("Vorna2024key");
+        d.TorrentPortMin = QStringLiteral("65535");
+        d.TorrentPortMax = QStringLiteral("65535");
+        d.DcTcpPortMax = QStringLiteral("65535");
+        d.DcUdpPortMax = QStringLiteral("65535");
+        for (int page : {7, 8, 9, 10, 11, 12}) {
+            PageTour::Show(window, page, height);
+            window.Page(page)->Enter(false);
+            QCoreApplication::processEvents();
+            for (const QString& m : Misfits(window))
+                misfits << QStringLiteral("page %1 filled: %2").arg(page).arg(m);
+        }
+        // The summary with the longest texts its fields may be given: shown whole or elided with a tooltip.
+        d.Ssid = QString(32, u'W');
+        d.WifiKey = QString(63, u'W');
+        d.SipDomain = QStringLiteral("sip.a-very-long-operator-domain-name.example.net");
+        PageTour::Show(window, 12, height);
+        window.Page(12)->Enter(false);
+        for (const QString& m : Misfits(window))
+            misfits << QStringLiteral("page 12 longest: %1").arg(m);
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
     }
 
@@ -243,6 +353,35 @@ private Q_SLOTS:
         QCOMPARE(misfits.size(), 1);
         QVERIFY(misfits.first().startsWith(QStringLiteral("Narrow: ")));
         label->setGeometry(10, 10, 280, 20);
+        QVERIFY(Misfits(window).isEmpty());
+    }
+
+    // Wrapped labels and line edits are measured too: a paragraph cut at the bottom, a value cut at the side.
+    void aCutParagraphAndACutValueAreFound()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        const QString paragraph = QStringLiteral("Позволяет получить доступ к зашифрованной беспроводной сети.");
+        auto* help = new QLabel(paragraph, &window);
+        help->setObjectName(QStringLiteral("Help"));
+        help->setWordWrap(true);
+        help->setGeometry(10, 10, 120, 16);
+        auto* value = new QLineEdit(QStringLiteral("6881..6881"), &window);
+        value->setObjectName(QStringLiteral("Value"));
+        value->setGeometry(10, 100, 40, 20);
+        window.show();
+        QStringList misfits = Misfits(window);
+        misfits.sort();
+        QCOMPARE(misfits.size(), 2);
+        QVERIFY2(misfits[0].startsWith(QStringLiteral("Help: wrapped")), qPrintable(misfits[0]));
+        QVERIFY2(misfits[1].startsWith(QStringLiteral("Value: ")), qPrintable(misfits[1]));
+        help->setGeometry(10, 10, 380, 60);
+        value->setGeometry(10, 100, 200, 20);
+        QVERIFY(Misfits(window).isEmpty());
+        // An elided value passes when its tooltip holds the whole of it.
+        value->setGeometry(10, 100, 25, 20);
+        value->setText(QStringLiteral("6881") + QChar(0x2026));
+        value->setToolTip(QStringLiteral("6881..6881"));
         QVERIFY(Misfits(window).isEmpty());
     }
 };

@@ -43,6 +43,7 @@ class RecordingConfigurator : public AdapterConfigurator
 {
 public:
     std::function<void()> duringFirstCommand; // what the user does while the first command runs
+    QString addressFailure;                   // what the address command says when it fails
     QStringList* calls;
     explicit RecordingConfigurator(QStringList* c)
         : calls(c)
@@ -53,8 +54,9 @@ public:
         *calls << QStringLiteral("address %1 %2").arg(a.AdapterName, ip);
         if (duringFirstCommand)
             std::exchange(duringFirstCommand, nullptr)();
-        return Result::Ok;
+        return addressFailure.isEmpty() ? Result::Ok : Result::Failed;
     }
+    QString LastFailure() const override { return addressFailure; }
     Result SetDns(const SIfcInfo& a, const QString& dns) override
     {
         *calls << QStringLiteral("dns %1 %2").arg(a.AdapterName, dns);
@@ -207,6 +209,7 @@ private:
     std::unique_ptr<TMDialog> window;
     QStringList calls;
     FixedSource* source = nullptr; // owned by page 3
+    QString addressFailure;        // the next Start's address command fails saying this
 
     template <typename T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
 
@@ -225,6 +228,7 @@ private:
         static_cast<TFPage3*>(window->Page(3))->SetAdapterSource(std::move(fixed));
         auto configurator = std::make_unique<RecordingConfigurator>(&calls);
         configurator->duringFirstCommand = std::move(duringFirstCommand);
+        configurator->addressFailure = addressFailure;
         static_cast<TFPage4*>(window->Page(4))
             ->SetServices(std::move(configurator), std::make_unique<ScriptedEcho>(echo, terminate));
         SelectKmbRg(*session);
@@ -253,6 +257,7 @@ private Q_SLOTS:
         session = std::make_unique<Session>(Settings());
         dialogs.boxes.clear();
         calls.clear();
+        addressFailure.clear();
         window = std::make_unique<TMDialog>(*session, &dialogs);
     }
     void cleanup() { window.reset(); }
@@ -275,6 +280,20 @@ private Q_SLOTS:
         QVERIFY(window->NextButton()->isVisible());
         QVERIFY(session->AdapterList->at(1)->Selected);
         QVERIFY(!session->AdapterList->at(0)->Selected);
+    }
+
+    // One click picks an adapter and shows its settings; Enter takes it, as Next does.
+    void aClickShowsTheAdapterAndEnterTakesIt()
+    {
+        Start(EchoClient::Echo::Reply);
+        auto* tree = Find<QTreeWidget>("Device");
+        const QRect row = tree->visualItemRect(tree->topLevelItem(1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QCOMPARE(Find<QLineEdit>("EIP")->text(), QStringLiteral("10.0.0.6"));
+        QVERIFY(window->NextButton()->isVisible());
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(session->CurPage, 4);
+        QCOMPARE(calls.value(0), QStringLiteral("address {B} 192.168.1.2"));
     }
 
     void backFromTheAdapterPageReleasesTheList()
@@ -342,6 +361,21 @@ private Q_SLOTS:
         QTest::mouseClick(window->BackButton(), Qt::LeftButton);
         QCOMPARE(session->CurPage, 3);
         QCOMPARE(session->AdapterList->size(), 4);
+    }
+
+    // Page 4 says why beneath its results: the command's own words, and a terminal that does not answer.
+    void aFailedChangeSaysWhyBeneathItsResults()
+    {
+        addressFailure = QStringLiteral("RTNETLINK answers: Operation not permitted");
+        Start(EchoClient::Echo::Miss);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Сбой изменения настроек"));
+        QCOMPARE(Find<QLabel>("DnsResLabel")->text(), QStringLiteral("Ошибка"));
+        auto* reason = Find<QLabel>("ReasonLabel");
+        QVERIFY(reason->isVisibleTo(window.get()));
+        QCOMPARE(reason->text(), QStringLiteral("Адрес сетевой карты не изменён: RTNETLINK answers: Operation not "
+                                                "permitted\nТерминал 192.168.1.1 не отвечает"));
     }
 
     // The adapter as the system reports it after the change.

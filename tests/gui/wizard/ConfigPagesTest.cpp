@@ -5,8 +5,12 @@
 #include "session/Session.h"
 #include "session/TerminalType.h"
 #include "terminal/ServicePermissions.h"
+#include "wizard/ChoiceRules.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHash>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -48,7 +52,7 @@ private:
         d.HasWifi = wifi;
         d.UseP2p = p2p;
         d.UsePortRoles = portRoles;
-        d.Ssid = QStringLiteral("VORNA_") + type;
+        d.Ssid = ChoiceRules::DefaultSsid(type); // as identification proposes it
         d.WifiSecMode = 3;
         ChaeckUsageAllPages(*session, *window);
         // Straight on to page 7 as page 5's Next does, without page 5's identification run.
@@ -68,6 +72,46 @@ private:
     {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(w, &out);
+    }
+    // The Delete key as X11 sends it: with the text U+007F.
+    static void PressDelete(QWidget* w)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QCoreApplication::sendEvent(w, &release);
+    }
+    static void SelectAll(QWidget* w) { QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier); }
+    // Keys as a user presses them, one token each: "ctrl+a", "del", "bs", "home", "end", "left",
+    // "right", "shift+left", "shift+right", "shift+home", "shift+end", "tab"; anything else is typed.
+    static void Press(QWidget* w, const QStringList& keys)
+    {
+        static const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> named{
+            {QStringLiteral("ctrl+a"), {Qt::Key_A, Qt::ControlModifier}},
+            {QStringLiteral("bs"), {Qt::Key_Backspace, Qt::NoModifier}},
+            {QStringLiteral("home"), {Qt::Key_Home, Qt::NoModifier}},
+            {QStringLiteral("end"), {Qt::Key_End, Qt::NoModifier}},
+            {QStringLiteral("left"), {Qt::Key_Left, Qt::NoModifier}},
+            {QStringLiteral("right"), {Qt::Key_Right, Qt::NoModifier}},
+            {QStringLiteral("shift+left"), {Qt::Key_Left, Qt::ShiftModifier}},
+            {QStringLiteral("shift+right"), {Qt::Key_Right, Qt::ShiftModifier}},
+            {QStringLiteral("shift+home"), {Qt::Key_Home, Qt::ShiftModifier}},
+            {QStringLiteral("shift+end"), {Qt::Key_End, Qt::ShiftModifier}},
+        };
+        for (const QString& k : keys) {
+            if (k == QLatin1String("del"))
+                PressDelete(w);
+            else if (named.contains(k))
+                QTest::keyClick(w, named[k].first, named[k].second);
+            else
+                QTest::keyClicks(w, k);
+        }
+    }
+    // Text put on the clipboard and pasted with Ctrl+V, as a user pastes.
+    static void Paste(QWidget* w, const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
     }
 
 private Q_SLOTS:
@@ -295,8 +339,10 @@ private Q_SLOTS:
         key->clear();
         Type(key, QStringLiteral("1234"));
         QVERIFY(!NextShown());
-        Type(key, QStringLiteral("56"));
-        QVERIFY(NextShown()); // at least 5
+        Type(key, QStringLiteral("5"));
+        QVERIFY(NextShown()); // 5 or 13
+        Type(key, QStringLiteral("6"));
+        QVERIFY(!NextShown());
         QTest::mouseClick(On<QPushButton>(10, "KeyGenButton"), Qt::LeftButton);
         const QString generated = key->text();
         QCOMPARE(generated.size(), 5);
@@ -342,13 +388,14 @@ private Q_SLOTS:
         QCOMPARE(tcpMax->text(), QStringLiteral("5"));
         Type(tcp, QStringLiteral("0"));
         QCOMPARE(Device().DcTcpPortMax, QStringLiteral("50"));
-        // Only the main keyboard's digits and Backspace.
+        // Digits only, from either keyboard; the editing keys edit.
         QTest::keyClick(tcp, Qt::Key_7, Qt::KeypadModifier);
         QTest::keyClick(tcp, Qt::Key_A);
         QTest::keyClick(tcp, Qt::Key_Left);
         QTest::keyClick(tcp, Qt::Key_9);
-        QCOMPARE(tcp->text(), QStringLiteral("509"));
+        QCOMPARE(tcp->text(), QStringLiteral("5097"));
         QTest::keyClick(tcp, Qt::Key_Backspace);
+        PressDelete(tcp);
         QCOMPARE(tcp->text(), QStringLiteral("50"));
 
         tcpMax->clear();
@@ -356,7 +403,7 @@ private Q_SLOTS:
         QVERIFY(tcpMax->styleSheet().contains(QStringLiteral("background")));
         QVERIFY(!NextShown());
         Type(On<QLineEdit>(11, "UdpEditMax"), QStringLiteral("9"));
-        QVERIFY(NextShown()); // the pair edited last decides
+        QVERIFY(!NextShown()); // another pair in order does not let an inverted one through
         tcpMax->clear();
         Type(tcpMax, QStringLiteral("60"));
         QVERIFY(tcpMax->styleSheet().isEmpty());
@@ -469,6 +516,256 @@ private Q_SLOTS:
         Next();
         QVERIFY(!name->isEnabled());
         QCOMPARE(name->text(), QStringLiteral("VORNA_KMA-RG"));
+    }
+
+    // Another terminal after a KMB-2: its page 7 starts from its own layout, LAN 1 the PC's and disabled,
+    // the other LAN lists open, not from the KMB-2's display selections.
+    void aNewTerminalStartsPortRolesFromItsOwnLayout()
+    {
+        RoadTo7(DevTypes::Kmb2, false, true, false, true);
+        QCOMPARE(On<QComboBox>(7, "LanBox0")->currentIndex(), 1); // the KMB-2's display: "STB"
+        window->GoToPage(0, true);
+        RoadTo7(DevTypes::KmaRg, true, true, true, true);
+        QCOMPARE(session->CurPage, 7);
+        const char* lists[] = {"LanBox0", "LanBox1", "LanBox2", "LanBox3"};
+        const int shown[] = {0, 0, 1, 1};
+        const bool enabled[] = {false, true, true, true};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(On<QComboBox>(7, lists[i])->currentIndex(), shown[i]);
+            QVERIFY2(On<QComboBox>(7, lists[i])->isEnabled() == enabled[i], lists[i]);
+        }
+        QVERIFY(On<QComboBox>(7, "PhoneBox0")->isEnabled());
+        QCOMPARE(Device().LanRole[0], 0);
+        // The user's own choices stay on Back and forward again within the same terminal.
+        QTest::keyClick(On<QComboBox>(7, "LanBox1"), Qt::Key_Down);
+        window->GoToPage(7, false);
+        QCOMPARE(Device().LanRole[1], 1);
+    }
+
+    // A KMB-2 that may not forward ports never shows page 11: nothing is taken that would not be written.
+    void kmb2WithoutPortForwardingLeadsPastThePortsPage()
+    {
+        RoadTo7(DevTypes::Kmb2, false, true, false, false);
+        Next();
+        QCOMPARE(session->CurPage, 8);
+        Next();
+        QCOMPARE(session->CurPage, 12);
+        for (const char* field : {"TcpUdpEdit", "TcpEdit", "UdpEdit"})
+            QVERIFY2(!On<QLineEdit>(12, field)->isEnabled(), field);
+        window->BtnReturnClick();
+        QCOMPARE(session->CurPage, 8);
+    }
+
+    // A phone port marked used after the telephony page saw it unused starts with an empty number, not
+    // with the "101" kept for an unused port.
+    void aPhonePortThatBecomesUsedStartsWithAnEmptyNumber()
+    {
+        RoadTo7(DevTypes::KmaRg, true, false, false, false);
+        QTest::keyClick(On<QComboBox>(7, "PhoneBox0"), Qt::Key_Down);
+        Next();
+        QCOMPARE(session->CurPage, 9);
+        QCOMPARE(Device().PhoneNumber[1], QStringLiteral("101"));
+        Type(On<QLineEdit>(9, "DomainEdit"), QStringLiteral("sip.example"));
+        Type(On<QLineEdit>(9, "NumPhone0Edit"), QStringLiteral("5551"));
+        Type(On<QLineEdit>(9, "Pass0Edit"), QStringLiteral("pw"));
+        QVERIFY(NextShown());
+        window->BtnReturnClick();
+        QCOMPARE(session->CurPage, 7);
+        QTest::keyClick(On<QComboBox>(7, "PhoneBox1"), Qt::Key_Down);
+        Next();
+        QCOMPARE(On<QLineEdit>(9, "NumPhone1Edit")->text(), QString());
+        QCOMPARE(Device().PhoneNumber[1], QString());
+        QCOMPARE(Device().PhoneNumber[0], QStringLiteral("5551"));
+        QVERIFY(!NextShown());
+        Type(On<QLineEdit>(9, "NumPhone1Edit"), QStringLiteral("5552"));
+        Type(On<QLineEdit>(9, "Pass1Edit"), QStringLiteral("pw2"));
+        QVERIFY(NextShown());
+        QCOMPARE(Device().PhoneNumber[1], QStringLiteral("5552"));
+    }
+
+    // A maximum copied from its minimum is corrected with the keyboard alone.
+    void portFieldsTakeEditingKeys_data()
+    {
+        QTest::addColumn<QStringList>("keys"); // pressed in the maximum field holding "6881"
+        QTest::addColumn<QString>("max");
+        QTest::newRow("select all, type") << QStringList{"ctrl+a", "6900"} << "6900";
+        QTest::newRow("end, backspace") << QStringList{"end", "bs", "5"} << "6885";
+        QTest::newRow("home, delete") << QStringList{"home", "del", "7"} << "7881";
+        QTest::newRow("shift+arrow selects") << QStringList{"home", "shift+right", "7"} << "7881";
+        QTest::newRow("arrows move") << QStringList{"end", "left", "left", "del", "9"} << "6891";
+        QTest::newRow("shift+home, letters refused") << QStringList{"end", "shift+home", "x9999"} << "9999";
+    }
+    void portFieldsTakeEditingKeys()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, max);
+        RoadTo7(DevTypes::KmaRg, false, false, false, true);
+        Next();
+        QCOMPARE(session->CurPage, 11);
+        auto* min = On<QLineEdit>(11, "TcpUdpEdit");
+        auto* maxEdit = On<QLineEdit>(11, "TcpUdpEditMax");
+        QTest::mouseClick(min, Qt::LeftButton);
+        QTest::keyClicks(min, QStringLiteral("6881"));
+        QCOMPARE(maxEdit->text(), QStringLiteral("6881"));
+        QTest::mouseClick(maxEdit, Qt::LeftButton);
+        Press(maxEdit, keys);
+        QCOMPARE(maxEdit->text(), max);
+        QCOMPARE(Device().TorrentPortMax, max);
+        QCOMPARE(Device().TorrentPortMin, QStringLiteral("6881"));
+        QVERIFY(NextShown());
+        QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    // Next waits for every pair to be in order; a maximum left red turns back when it is emptied.
+    void portsNextFollowsEveryPair()
+    {
+        RoadTo7(DevTypes::KmaRg, false, false, false, true);
+        Next();
+        auto* tcpMax = On<QLineEdit>(11, "TcpEditMax");
+        auto* udpMax = On<QLineEdit>(11, "UdpEditMax");
+        QVERIFY(NextShown());
+        QTest::mouseClick(tcpMax, Qt::LeftButton);
+        Press(tcpMax, {QStringLiteral("ctrl+a"), QStringLiteral("1000")});
+        QVERIFY(!tcpMax->styleSheet().isEmpty());
+        QVERIFY(!NextShown());
+        QTest::mouseClick(udpMax, Qt::LeftButton);
+        Press(udpMax, {QStringLiteral("ctrl+a"), QStringLiteral("2000")});
+        QVERIFY(!NextShown()); // the DC++ TCP range is still inverted
+        QTest::mouseClick(tcpMax, Qt::LeftButton);
+        Press(tcpMax, {QStringLiteral("ctrl+a"), QStringLiteral("del")});
+        QCOMPARE(tcpMax->text(), QString());
+        QVERIFY(tcpMax->styleSheet().isEmpty());
+        QVERIFY(!NextShown()); // a minimum without its maximum
+        QTest::keyClicks(tcpMax, QStringLiteral("1300"));
+        QVERIFY(NextShown());
+        QCOMPARE(Device().DcTcpPortMax, QStringLiteral("1300"));
+        // Entered again with an inverted range in the record: Next stays hidden.
+        Device().DcUdpPortMax = QStringLiteral("7");
+        window->GoToPage(11, false);
+        QVERIFY(!NextShown());
+        QVERIFY(!udpMax->styleSheet().isEmpty());
+    }
+
+    void wifiKeyTakesWhatTheTerminalTakes_data()
+    {
+        QTest::addColumn<int>("mode"); // list index
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("valid");
+        const QString hex26 = QStringLiteral("0123456789abcdefABCDEF0123");
+        const QString hex64 = QString(hex26 + hex26 + QStringLiteral("0123456789ab"));
+        QTest::newRow("WEP 5") << 1 << "ab#de" << true;
+        QTest::newRow("WEP 6") << 1 << "abcdef" << false;
+        QTest::newRow("WEP 13") << 1 << "abcdefghijk;m" << true;
+        QTest::newRow("WEP 10 hex") << 1 << "0123456789" << true;
+        QTest::newRow("WEP 10 not hex") << 1 << "012345678g" << false;
+        QTest::newRow("WEP 26 hex") << 1 << hex26 << true;
+        QTest::newRow("WEP 14") << 1 << "abcdefghijklmn" << false;
+        QTest::newRow("WPA 7") << 2 << "1234567" << false;
+        QTest::newRow("WPA2 8") << 3 << "1234 678" << true;
+        QTest::newRow("WPA2 63") << 3 << QString(63, u'k') << true;
+        QTest::newRow("WPA2 64 not hex") << 3 << QString(64, u'k') << false;
+        QTest::newRow("WPA2 64 hex") << 3 << hex64 << true;
+        QTest::newRow("WPA2 70 typed") << 3 << QString(70, u'x') << false;
+        QTest::newRow("WPA and WPA2 63") << 4 << QString(63, u'~') << true;
+    }
+    void wifiKeyTakesWhatTheTerminalTakes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, key);
+        QFETCH(bool, valid);
+        RoadTo7(DevTypes::KmbRg, false, false, true, false);
+        Next();
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton);
+        auto* modes = On<QComboBox>(10, "SecModeBox");
+        modes->setFocus();
+        while (modes->currentIndex() > mode)
+            QTest::keyClick(modes, Qt::Key_Up);
+        while (modes->currentIndex() < mode)
+            QTest::keyClick(modes, Qt::Key_Down);
+        QCOMPARE(Device().WifiSecMode, mode);
+        auto* keyEdit = On<QLineEdit>(10, "KeyEdit");
+        QTest::mouseClick(keyEdit, Qt::LeftButton);
+        QTest::keyClicks(keyEdit, key);
+        QCOMPARE(NextShown(), valid);
+        QCOMPARE(Device().WifiKey, keyEdit->text());
+        QVERIFY(Device().WifiKey.size() <= 64);
+    }
+
+    // Pasted text passes the name rule as typed text does; Delete deletes.
+    void wifiNameTakesPastesAndEditingKeys()
+    {
+        RoadTo7(DevTypes::KmbRg, false, false, true, false);
+        Next();
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton);
+        auto* name = On<QLineEdit>(10, "NameEdit");
+        Type(On<QLineEdit>(10, "KeyEdit"), QStringLiteral("12345678"));
+        QTest::mouseClick(name, Qt::LeftButton);
+        SelectAll(name);
+        Paste(name, QStringLiteral("Сеть дом"));
+        QCOMPARE(name->text(), QStringLiteral("VORNA_KMB-RG"));
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Ошибка ввода: Недопустимый символ")});
+        QTest::keyClick(name, Qt::Key_End);
+        Paste(name, QStringLiteral(".home"));
+        QCOMPARE(name->text(), QStringLiteral("VORNA_KMB-RG.home"));
+        // Delete, sent as X11 sends it, deletes and says nothing.
+        QTest::keyClick(name, Qt::Key_Home);
+        PressDelete(name);
+        QCOMPARE(name->text(), QStringLiteral("ORNA_KMB-RG.home"));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(NextShown());
+        // A paste that leaves a character in front that may not open a name: Next waits for a fix.
+        SelectAll(name);
+        Paste(name, QStringLiteral("#net"));
+        QCOMPARE(name->text(), QStringLiteral("#net"));
+        QVERIFY(!NextShown());
+        QTest::keyClick(name, Qt::Key_Home);
+        QTest::keyClicks(name, QStringLiteral("a"));
+        QCOMPARE(name->text(), QStringLiteral("a#net"));
+        QVERIFY(NextShown());
+        Leave(name);
+        QCOMPARE(Device().Ssid, QStringLiteral("a#net"));
+        QCOMPARE(dialogs.boxes.size(), 1);
+    }
+
+    // Next follows whether the input is valid: on entering the page again and on switching WiFi on.
+    void wifiNextFollowsTheInputOnEntryAndSwitch()
+    {
+        RoadTo7(DevTypes::KmbRg, false, false, true, false);
+        Next();
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton);
+        auto* modes = On<QComboBox>(10, "SecModeBox");
+        modes->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(modes, Qt::Key_Up);
+        QCOMPARE(modes->currentText(), QStringLiteral("Выкл"));
+        QVERIFY(NextShown());
+        Next();
+        QCOMPARE(session->CurPage, 12);
+        window->BtnReturnClick();
+        QCOMPARE(session->CurPage, 10);
+        QVERIFY(NextShown());
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton); // off
+        QTest::mouseClick(On<QToolButton>(10, "BtnOnOff"), Qt::LeftButton); // on again, still "Выкл"
+        QVERIFY(NextShown());
+    }
+
+    // A part that is no number at all: after the box, the attention picture stays with the reason.
+    void startPageRefusalKeepsItsPictureAndReason()
+    {
+        auto* combo = On<QComboBox>(0, "ComboBoxDevice");
+        combo->setCurrentIndex(combo->findText(DevTypes::KmbRg));
+        Q_EMIT combo->activated(combo->currentIndex());
+        QTest::mouseClick(On<QPushButton>(0, "ChangeBut"), Qt::LeftButton);
+        auto* address = On<QLineEdit>(0, "DevAddr");
+        QTest::mouseClick(address, Qt::LeftButton);
+        QTest::keyClick(address, Qt::Key_End);
+        QTest::keyClick(address, Qt::Key_Backspace);
+        QTest::keyClicks(address, QStringLiteral("x"));
+        QCOMPARE(dialogs.boxes.size(), 1);
+        auto* att = On<QLabel>(0, "ImageAtt");
+        QVERIFY(att->isVisibleTo(window.get()));
+        QCOMPARE(att->toolTip(), QStringLiteral("IP-адрес терминала: \"x\" — не целое число."));
+        QVERIFY(!On<QPushButton>(0, "BtnConfig")->isEnabled());
     }
 };
 
