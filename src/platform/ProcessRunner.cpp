@@ -1,6 +1,7 @@
 #include "ProcessRunner.h"
 
 #include "diag/Diag.h"
+#include "diag/PrintableText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,12 +40,21 @@ CommandResult ProcessRunner::Run(const NetCommand& command, QString* output)
     return CommandResult::Ok;
 }
 
-CommandResult ProcessRunner::RunAll(const NetCommandList& commands)
+CommandResult ProcessRunner::RunAll(const NetCommandList& commands, QString* failure)
 {
     for (const NetCommand& command : commands) {
-        const auto r = Run(command);
-        if (r != CommandResult::Ok)
+        QString output;
+        const auto r = Run(command, &output);
+        if (r != CommandResult::Ok) {
+            if (failure) {
+                const QString said = output.simplified();
+                *failure = command.ToText() + QStringLiteral(": ") +
+                           (r == CommandResult::NotStarted ? QStringLiteral("could not be started")
+                            : said.isEmpty()               ? QStringLiteral("failed")
+                                                           : PrintableText::Escape(said, 300));
+            }
             return r;
+        }
     }
     return CommandResult::Ok;
 }

@@ -34,6 +34,9 @@ public:
     }
     // Puts the adapter back from a record, one written by this process or by one that ended without
     // its restore. The address step runs even when the DNS step fails, and the other way round.
+    // The command that failed last, with what it said ("ip address add ...: Error: ..."); empty when
+    // the backend cannot tell.
+    virtual QString LastFailure() const { return QString(); }
     virtual Result RestoreFrom(const RestoreRecord& record)
     {
         const Result address = RestoreAddress(record.saved);

@@ -25,11 +25,14 @@ public:
     QString RestoreDnsCommandText(const SIfcInfo& saved) override;
     RestoreRecord Snapshot(const SIfcInfo& adapter) override;
     Result RestoreFrom(const RestoreRecord& record) override;
+    QString LastFailure() const override { return failure_; }
 
     // The backend of an adapter: chosen (asking NetworkManager) when the adapter is first touched, then kept.
     Backend BackendFor(const QString& adapterName);
 
 private:
+    // Runs a step's commands and keeps the first failure for LastFailure().
+    Result Run(const NetCommandList& commands);
     Result WriteResolver(const QByteArray& bytes);
     // The iproute2 snapshot of the adapter, taken once before its first change.
     void TakeIprouteSnapshot(const SIfcInfo& adapter);
@@ -39,5 +42,6 @@ private:
     NmcliCommands nmcli_;
     IprouteCommands iproute_;
     QHash<QString, Backend> backends_;
-    std::optional<QByteArray> savedResolver_; // the resolver file before the first DNS change
+    std::optional<QByteArray> savedResolver_;
+    QString failure_; // the resolver file before the first DNS change
 };
