@@ -1,10 +1,10 @@
 #include "CurlWebClient.h"
 
 #include "ProgramError.h"
-#include "diag/PrintableText.h"
 #include "RealClock.h"
-#include "terminal/BudgetExceeded.h"
+#include "diag/PrintableText.h"
 #include "session/Session.h"
+#include "terminal/BudgetExceeded.h"
 #include "terminal/HttpProtocolError.h"
 #include "terminal/MultipartBody.h"
 #include "terminal/ResponseDecoder.h"

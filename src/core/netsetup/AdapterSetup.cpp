@@ -195,7 +195,8 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
             ++out.failed;
             const QString failure = configurator_.LastFailure();
             out.report << QStringLiteral("%1: the settings saved at %2 could not be restored%3; the record stays")
-                              .arg(name, saved, failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
+                              .arg(name, saved,
+                                   failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
         }
     }
     return out;

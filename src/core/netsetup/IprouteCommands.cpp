@@ -13,9 +13,8 @@ NetCommandList IprouteCommands::SetAddress(const SIfcInfo& adapter, const QStrin
     if (!NoGateway(gateway))
         // Appended, never put in place of a route: "replace" would take the default route of another
         // adapter with the same metric away, and nothing would give it back.
-        list << Ip({QStringLiteral("route"), QStringLiteral("append"), QStringLiteral("default"),
-                    QStringLiteral("via"), gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"),
-                    QStringLiteral("1")});
+        list << Ip({QStringLiteral("route"), QStringLiteral("append"), QStringLiteral("default"), QStringLiteral("via"),
+                    gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"), QStringLiteral("1")});
     return list;
 }
 

@@ -269,7 +269,8 @@ QString RestoreRecord::Problem() const
     for (const Address& a : addresses) {
         const auto p = Cidr(a.cidr, 1);
         if (!p || !Unicast(p->address))
-            return QStringLiteral("the address \"%1\" cannot be given to an adapter").arg(PrintableText::Escape(a.cidr, 40));
+            return QStringLiteral("the address \"%1\" cannot be given to an adapter")
+                .arg(PrintableText::Escape(a.cidr, 40));
         // "ip address add" refuses the second one, after the flush.
         if (std::any_of(subnets.cbegin(), subnets.cend(), [&](const Prefix& s) { return s.address == p->address; }))
             return QStringLiteral("holds the address %1 twice").arg(a.cidr);
@@ -281,7 +282,8 @@ QString RestoreRecord::Problem() const
         const auto destination = Cidr(r.destination, 0);
         const auto gateway = Dotted(r.gateway);
         if (!destination || (destination->address & ~destination->Mask()) != 0)
-            return QStringLiteral("the route destination \"%1\" is no network").arg(PrintableText::Escape(r.destination, 40));
+            return QStringLiteral("the route destination \"%1\" is no network")
+                .arg(PrintableText::Escape(r.destination, 40));
         if (!gateway || !Unicast(*gateway))
             return QStringLiteral("the gateway \"%1\" is no host address").arg(PrintableText::Escape(r.gateway, 40));
         // The restore adds the addresses first; a gateway outside all of them would be refused half-way.

@@ -65,9 +65,8 @@ void TFPage6::Enter(bool back)
                                              static_cast<UpdateView&>(*this), ProgramClock());
     connect(driver_.get(), &UpdateDriver::Finished, this, &TFPage6::Finished);
     ctx.Guard().BeginOperation([driver = driver_.get()] { driver->Stop(); });
-    ctx.Guard().SetCloseRisk([driver = driver_.get()] {
-        return driver->Run().AtTheFirmware() ? SessionGuard::FirmwareRisk() : QString();
-    });
+    ctx.Guard().SetCloseRisk(
+        [driver = driver_.get()] { return driver->Run().AtTheFirmware() ? SessionGuard::FirmwareRisk() : QString(); });
     driver_->Start();
 }
 

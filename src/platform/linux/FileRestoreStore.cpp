@@ -65,7 +65,9 @@ qint64 FileRestoreStore::ProcessStart(qint64 pid)
 std::optional<RestoreRecord> FileRestoreStore::Read(const QString& path, QString& why) const
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(name.constData(), &st) != 0) {
         why = QString::fromLocal8Bit(std::strerror(errno));
         return std::nullopt;
@@ -127,11 +129,11 @@ QString FileRestoreStore::SetAsidePath(const QString& path, const QString& reaso
         aside = path + QStringLiteral(".unusable-%1-%2").arg(stamp).arg(n);
     // rename() moves a link or a FIFO itself, never what it points to.
     const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
-    const QString line = moved ? QStringLiteral("%1: unusable restore record (%2); kept as %3")
-                                     .arg(PrintableText::Escape(path), reason, PrintableText::Escape(aside))
-                               : QStringLiteral("%1: unusable restore record (%2); it could not be renamed: %3")
-                                     .arg(PrintableText::Escape(path), reason,
-                                          QString::fromLocal8Bit(std::strerror(errno)));
+    const QString line =
+        moved ? QStringLiteral("%1: unusable restore record (%2); kept as %3")
+                    .arg(PrintableText::Escape(path), reason, PrintableText::Escape(aside))
+              : QStringLiteral("%1: unusable restore record (%2); it could not be renamed: %3")
+                    .arg(PrintableText::Escape(path), reason, QString::fromLocal8Bit(std::strerror(errno)));
     WriteLog(line);
     return line;
 }
@@ -150,7 +152,9 @@ bool FileRestoreStore::Save(RestoreRecord& record, QString* error)
     }
     ::chmod(QFile::encodeName(folder_).constData(), 0700);
     const QString path = PathFor(record.saved.AdapterName);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
         // Something is there already: a record of another run is never replaced without a word.
         QString why;

@@ -148,7 +148,8 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreFrom(const RestoreR
             if (left.Problem().isEmpty())
                 snapshot.routes << IprouteCommands::Route{route.destination, route.gateway, route.metric};
             else
-                WriteLog(QStringLiteral("route %1 via %2 left out: its address ran out").arg(route.destination, route.gateway));
+                WriteLog(QStringLiteral("route %1 via %2 left out: its address ran out")
+                             .arg(route.destination, route.gateway));
         }
         iproute_.SetSnapshot(saved.AdapterName, snapshot);
         if (record.hasResolver) {

@@ -723,8 +723,9 @@ TEST(RestoreRecord, RefusesWhatTheRestoreCouldNotCarryOut)
     };
     const auto same = [](const QByteArray& t) { return t; };
     const Row rows[] = {
-        {"address out of range", [](RestoreRecord& r) { r.addresses << RestoreRecord::Address{QStringLiteral("300.1.1.1/24")}; },
-         same, QStringLiteral("\"300.1.1.1/24\" cannot be given")},
+        {"address out of range",
+         [](RestoreRecord& r) { r.addresses << RestoreRecord::Address{QStringLiteral("300.1.1.1/24")}; }, same,
+         QStringLiteral("\"300.1.1.1/24\" cannot be given")},
         {"loopback address", [](RestoreRecord& r) { r.addresses = {{QStringLiteral("127.0.0.2/8")}}; }, same,
          QStringLiteral("cannot be given")},
         {"address twice", [](RestoreRecord& r) { r.addresses << r.addresses.first(); }, same,
@@ -738,7 +739,8 @@ TEST(RestoreRecord, RefusesWhatTheRestoreCouldNotCarryOut)
         {"33 routes",
          [](RestoreRecord& r) {
              for (int i = 0; i < 32; ++i)
-                 r.routes << RestoreRecord::Route{QStringLiteral("172.16.%1.0/24").arg(i), QStringLiteral("10.9.8.1"), 0};
+                 r.routes << RestoreRecord::Route{QStringLiteral("172.16.%1.0/24").arg(i), QStringLiteral("10.9.8.1"),
+                                                  0};
          },
          same, QStringLiteral("holds 33 routes, at most 32")},
         {"gateway off the adapter", [](RestoreRecord& r) { r.routes.first().gateway = QStringLiteral("10.0.0.1"); },
@@ -756,12 +758,14 @@ TEST(RestoreRecord, RefusesWhatTheRestoreCouldNotCarryOut)
          same, QStringLiteral("no usable adapter name")},
         {"name as an option", [](RestoreRecord& r) { r.saved.AdapterName = QStringLiteral("-f"); }, same,
          QStringLiteral("no usable adapter name")},
-        {"pid 1e300", nullptr, [](const QByteArray& t) { return QByteArray(t).replace("\"pid\": 1234", "\"pid\": 1e300"); },
+        {"pid 1e300", nullptr,
+         [](const QByteArray& t) { return QByteArray(t).replace("\"pid\": 1234", "\"pid\": 1e300"); },
          QStringLiteral("no process id")},
         {"pid start 1e300", nullptr,
          [](const QByteArray& t) { return QByteArray(t).replace("\"pidStart\": 0", "\"pidStart\": 1e300"); },
          QStringLiteral("start time")},
-        {"metric 1e300", nullptr, [](const QByteArray& t) { return QByteArray(t).replace("\"metric\": 0", "\"metric\": 1e300"); },
+        {"metric 1e300", nullptr,
+         [](const QByteArray& t) { return QByteArray(t).replace("\"metric\": 0", "\"metric\": 1e300"); },
          QStringLiteral("route entry is malformed")},
         {"addresses not a list", nullptr,
          [](const QByteArray& t) { return QByteArray(t).replace("\"addresses\": [", "\"addresses\": 5, \"x\": ["); },

@@ -1,11 +1,11 @@
 #include "../../core/upload/UploadRig.h"
 #include "GuiDialogs.h"
+#include "RealClock.h"
 #include "RecordingDialogs.h"
 #include "TAboutBox.h"
 #include "TMDialog.h"
 #include "TWizardPage.h"
 #include "WindowRig.h"
-#include "RealClock.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
@@ -54,7 +54,10 @@ class WaitingWeb : public UploadWeb
 public:
     std::function<void()> whileWaiting;
     bool waiting = false;
-    QString FetchPage(const QString& url) override { return Wait([&] { return UploadWeb::FetchPage(url); }); }
+    QString FetchPage(const QString& url) override
+    {
+        return Wait([&] { return UploadWeb::FetchPage(url); });
+    }
     QString PostMultipartForm(const QString& url, const FormFields& fields) override
     {
         return Wait([&] { return UploadWeb::PostMultipartForm(url, fields); });

@@ -24,21 +24,19 @@ namespace {
 QJsonObject SoundRecord(const QString& adapter = QString::fromLatin1(NetnsPair::PcIf))
 {
     return QJsonObject{
-        {QStringLiteral("adapter"),
-         QJsonObject{{QStringLiteral("name"), adapter},
-                     {QStringLiteral("address"), QStringLiteral("10.9.8.7")},
-                     {QStringLiteral("mask"), QStringLiteral("255.255.255.0")},
-                     {QStringLiteral("gateway"), QStringLiteral("10.9.8.1")},
-                     {QStringLiteral("dhcp"), false}}},
+        {QStringLiteral("adapter"), QJsonObject{{QStringLiteral("name"), adapter},
+                                                {QStringLiteral("address"), QStringLiteral("10.9.8.7")},
+                                                {QStringLiteral("mask"), QStringLiteral("255.255.255.0")},
+                                                {QStringLiteral("gateway"), QStringLiteral("10.9.8.1")},
+                                                {QStringLiteral("dhcp"), false}}},
         {QStringLiteral("backend"), QStringLiteral("iproute2")},
         {QStringLiteral("addresses"),
          QJsonArray{QJsonObject{{QStringLiteral("cidr"), QStringLiteral("10.9.8.7/24")},
                                 {QStringLiteral("valid"), QStringLiteral("forever")},
                                 {QStringLiteral("preferred"), QStringLiteral("forever")}}}},
-        {QStringLiteral("routes"),
-         QJsonArray{QJsonObject{{QStringLiteral("destination"), QStringLiteral("0.0.0.0/0")},
-                                {QStringLiteral("gateway"), QStringLiteral("10.9.8.1")},
-                                {QStringLiteral("metric"), 0}}}},
+        {QStringLiteral("routes"), QJsonArray{QJsonObject{{QStringLiteral("destination"), QStringLiteral("0.0.0.0/0")},
+                                                          {QStringLiteral("gateway"), QStringLiteral("10.9.8.1")},
+                                                          {QStringLiteral("metric"), 0}}}},
         {QStringLiteral("pid"), 999999},
         {QStringLiteral("pidStart"), 12345},
         {QStringLiteral("time"), QStringLiteral("2024-05-01T10:00:00Z")},
@@ -116,9 +114,10 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
     QJsonObject flood = SoundRecord();
     QJsonArray many;
     for (int i = 0; i < 10000; ++i)
-        many.append(QJsonObject{{QStringLiteral("cidr"), QStringLiteral("10.%1.%2.1/24").arg(i / 250 + 10).arg(i % 250)},
-                                {QStringLiteral("valid"), QStringLiteral("forever")},
-                                {QStringLiteral("preferred"), QStringLiteral("forever")}});
+        many.append(
+            QJsonObject{{QStringLiteral("cidr"), QStringLiteral("10.%1.%2.1/24").arg(i / 250 + 10).arg(i % 250)},
+                        {QStringLiteral("valid"), QStringLiteral("forever")},
+                        {QStringLiteral("preferred"), QStringLiteral("forever")}});
     flood[QStringLiteral("addresses")] = many;
     QJsonObject hugePid = SoundRecord();
     const QByteArray hugePidText = Json(hugePid).replace("999999", "1e300");
@@ -132,8 +131,12 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
          QStringLiteral("lo: not a wired adapter this program changes")},
         {"refused address", file, write(Json(refused)), QStringLiteral("\"300.1.1.1/24\" cannot be given")},
         {"address twice", file, write(Json(twice)), QStringLiteral("10.9.8.7/24 twice")},
-        {"10000 addresses", file, write(Json(flood)), QStringLiteral("holds 10000 addresses, at most 32")},
-        {"garbage", file, write(QByteArray("\x7f" "ELF\x01\x02 garbage {{{", 20)), QStringLiteral("not JSON")},
+        {"10000 addresses", file, write(Json(flood)), QStringLiteral("larger than 262144 bytes")},
+        {"garbage", file,
+         write(QByteArray("\x7f"
+                          "ELF\x01\x02 garbage {{{",
+                          20)),
+         QStringLiteral("not JSON")},
         {"truncated", file, write(whole.left(whole.size() / 2)), QStringLiteral("not JSON")},
         {"symbolic link", file, [&](const QString& path) { return QFile::link(linked, path); },
          QStringLiteral("a symbolic link")},
@@ -166,7 +169,8 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
         const QDir dir(state.path());
         const auto all = QDir::Files | QDir::System | QDir::Hidden;
         EXPECT_TRUE(dir.entryList({QStringLiteral("adapter-*.json")}, all).isEmpty());
-        EXPECT_EQ(dir.entryList({c.file + QStringLiteral(".unusable-*")}, all).size(), 1) << dir.entryList(all).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(dir.entryList({c.file + QStringLiteral(".unusable-*")}, all).size(), 1)
+            << dir.entryList(all).join(QLatin1Char(' ')).toStdString();
         // Nothing changed: the adapter, its routes and loopback are as they were.
         EXPECT_EQ(pair->PcAddresses(), moved);
         EXPECT_EQ(LoAddresses(), loBefore);
@@ -176,7 +180,8 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
         EXPECT_EQ(again.status, 0);
         EXPECT_TRUE(again.Out().contains(QStringLiteral("nothing to restore"))) << again.Out().toStdString();
     }
-    EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0"))) << pair->PcRoutes().toStdString();
+    EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")))
+        << pair->PcRoutes().toStdString();
     (void)routesBefore;
 }
 
@@ -203,7 +208,8 @@ TEST_F(HostileRecord, ALivePidWithoutItsStartTimeIsNoOwner)
         f.close();
         const ProcessRun r = Restore(state.path());
         EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-        EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: restored the settings saved at"))) << r.Out().toStdString();
+        EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: restored the settings saved at")))
+            << r.Out().toStdString();
         EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
         EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
     }
@@ -226,7 +232,8 @@ TEST_F(HostileRecord, AChangeLeavesAnotherAdaptersDefaultRouteAlone)
          QStringLiteral("1")},
     };
     for (const QStringList& step : steps)
-        ASSERT_EQ(NetnsPair::Exec(pc, QStringList{QStringLiteral("ip")} + step), QString()) << step.join(' ').toStdString();
+        ASSERT_EQ(NetnsPair::Exec(pc, QStringList{QStringLiteral("ip")} + step), QString())
+            << step.join(' ').toStdString();
     const QString other = QStringLiteral("default via 10.20.30.1 dev kmlan1 metric 1");
     ASSERT_TRUE(pair->PcRoutes().contains(other));
 

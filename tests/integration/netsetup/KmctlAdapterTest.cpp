@@ -131,22 +131,21 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
         {{QStringLiteral("identify"), QStringLiteral("--json")},
          [](const QString& out) {
              const QJsonObject facts = QJsonDocument::fromJson(out.toUtf8()).object();
-             EXPECT_EQ(facts.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMB-RG")) << out.toStdString();
+             EXPECT_EQ(facts.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMB-RG"))
+                 << out.toStdString();
              EXPECT_FALSE(facts.value(QStringLiteral("Name")).toString().isEmpty()) << out.toStdString();
          }},
         {{QStringLiteral("choices"), QStringLiteral("--from-device")},
-         [](const QString& out) {
-             EXPECT_TRUE(out.contains(QStringLiteral("# Терминал: "))) << out.toStdString();
-         }},
+         [](const QString& out) { EXPECT_TRUE(out.contains(QStringLiteral("# Терминал: "))) << out.toStdString(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verb.join(QLatin1Char(' ')).toStdString());
         const ProcessRun r = RunProcess(
             QStringLiteral("ip"),
-            pair->InPc(KmBin("kmctl"), c.verb + QStringList{QStringLiteral("--adapter"),
-                                                            QString::fromLatin1(NetnsPair::PcIf),
-                                                            QStringLiteral("--type"), QStringLiteral("KMB-RG"),
-                                                            QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+            pair->InPc(KmBin("kmctl"),
+                       c.verb + QStringList{QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf),
+                                            QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                                            QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
         EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
         c.check(r.Out());
         EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Изменены (KMB-RG)"))) << r.err.toStdString();
@@ -173,13 +172,14 @@ TEST_F(KmctlNetns, TheAdapterTableAlignsLongNames)
     ASSERT_EQ(lines.size(), 4) << r.Out().toStdString();
     EXPECT_TRUE(r.Out().contains(QStringLiteral("kmverylongname0 "))) << r.Out().toStdString();
     const QString columns[] = {QStringLiteral("ADDRESS"), QStringLiteral("MASK"), QStringLiteral("GATEWAY"),
-                               QStringLiteral("DNS"), QStringLiteral("DHCP"), QStringLiteral("CAPTION")};
+                               QStringLiteral("DNS"),     QStringLiteral("DHCP"), QStringLiteral("CAPTION")};
     for (const QString& column : columns) {
         const qsizetype at = lines[0].indexOf(column);
         ASSERT_GT(at, 0);
         for (const QString& line : lines.mid(1))
             EXPECT_TRUE(line.at(at - 1) == QLatin1Char(' ') && line.at(at) != QLatin1Char(' '))
-                << column.toStdString() << " is out of line in:\n" << r.Out().toStdString();
+                << column.toStdString() << " is out of line in:\n"
+                << r.Out().toStdString();
     }
 }
 
