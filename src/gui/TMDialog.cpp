@@ -100,9 +100,9 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     connect(signals, &TerminationSignals::Requested, this, [this](int number) { guard_.RequestEnd(number); });
 
     auto curl = std::make_unique<CurlWebClient>(session_);
-    // A request under way is given up once the program is being ended: the close or the signal does not
-    // wait for a terminal that may no longer be reachable.
-    curl->abandon = [this] { return guard_.StopRequested(); };
+    // A request of work under the guard (page 13's writer) is given up once the program is being ended:
+    // the restore waits for that work, not for a terminal that may no longer be reachable.
+    curl->abandon = [this] { return guard_.Changing() && guard_.StopRequested(); };
     devConnect_ = std::move(curl);
     SetWebDisconnect([this] { devConnect_->Disconnect(); });
 
