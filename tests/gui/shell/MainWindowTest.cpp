@@ -394,6 +394,7 @@ private Q_SLOTS:
         WaitingWeb* web = owned.get();
         CloseWindow();
         QVERIFY(OpenWindow(Settings(), std::move(owned)));
+        dialogs.warnings = 0;
         QTemporaryDir work;
         WriterRequests::FillFullChoices(*session, QStringLiteral("KMB-2"), 2, 2);
         session->DevAddr = QStringLiteral("127.0.0.1");

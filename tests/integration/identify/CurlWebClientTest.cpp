@@ -280,7 +280,7 @@ private:
         if (path == "/set") {
             head += "Set-Cookie: sid=abc; Path=/\r\n";
             body = "set";
-        } else if (path == "/echo") {
+        } else if (path.split('?').first() == "/echo") {
             body = "cookie=" + cookie + " auth=" + auth;
         } else if (path == "/to-other") {
             head = "HTTP/1.1 302 Found\r\nLocation: " + otherBase.toLatin1() + "/echo\r\n";
