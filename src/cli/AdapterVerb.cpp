@@ -68,9 +68,11 @@ int AdapterVerb::Execute(CliContext& c)
     const auto configurator = NetPlatform::CreateConfigurator();
     const auto echo = NetPlatform::CreateEchoClient();
     const auto store = NetPlatform::CreateRestoreStore();
+    const auto source = NetPlatform::CreateAdapterSource();
     ConsoleSetupView view(c.err);
     AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
     setup.SetRestoreStore(store.get());
+    setup.SetAdapterSource(source.get());
     // An earlier run that was killed in the middle of its change left its record: its settings come
     // back first, or they would be taken for the ones to restore after this run.
     RestoreStaleAdapters(setup, c.err, QString());

@@ -37,24 +37,27 @@ int AdaptersVerb::Execute(CliContext& c)
         c.out << "No wired adapters." << Qt::endl;
         return ExitStatus::Done;
     }
-    c.out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                 .arg(QStringLiteral("NAME"), -12)
-                 .arg(QStringLiteral("ADDRESS"), -15)
-                 .arg(QStringLiteral("MASK"), -15)
-                 .arg(QStringLiteral("GATEWAY"), -15)
-                 .arg(QStringLiteral("DNS"), -15)
-                 .arg(QStringLiteral("DHCP"), -4)
-                 .arg(QStringLiteral("CAPTION"))
-          << Qt::endl;
+    // Each column as wide as its longest cell: a long adapter name must not push its row out of line.
+    QList<QStringList> rows{{QStringLiteral("NAME"), QStringLiteral("ADDRESS"), QStringLiteral("MASK"),
+                             QStringLiteral("GATEWAY"), QStringLiteral("DNS"), QStringLiteral("DHCP"),
+                             QStringLiteral("CAPTION")}};
     for (const auto& a : adapters)
-        c.out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                     .arg(a->AdapterName, -12)
-                     .arg(a->IpAddress, -15)
-                     .arg(a->IpMask, -15)
-                     .arg(a->Gateway.isEmpty() ? QStringLiteral("-") : a->Gateway, -15)
-                     .arg(a->Dns.isEmpty() ? QStringLiteral("-") : a->Dns, -15)
-                     .arg(a->DhcpEnabled ? QStringLiteral("yes") : QStringLiteral("no"), -4)
-                     .arg(a->Caption)
-              << Qt::endl;
+        rows << QStringList{a->AdapterName,
+                            a->IpAddress,
+                            a->IpMask,
+                            a->Gateway.isEmpty() ? QStringLiteral("-") : a->Gateway,
+                            a->Dns.isEmpty() ? QStringLiteral("-") : a->Dns,
+                            a->DhcpEnabled ? QStringLiteral("yes") : QStringLiteral("no"),
+                            a->Caption};
+    QList<qsizetype> widths(rows.first().size(), 0);
+    for (const QStringList& row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i)
+            widths[i] = qMax(widths[i], row[i].size());
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            line += i + 1 < row.size() ? row[i].leftJustified(widths[i]) + QLatin1Char(' ') : row[i];
+        c.out << line << Qt::endl;
+    }
     return ExitStatus::Done;
 }

@@ -1,5 +1,6 @@
 #include "ChoicesVerb.h"
 
+#include "AdapterVerb.h"
 #include "CurlWebClient.h"
 #include "VerbOptions.h"
 #include "session/Session.h"
@@ -7,12 +8,47 @@
 #include "terminal/SessionWizardHost.h"
 #include "wizard/ChoicesFile.h"
 
+namespace {
+
+// The identification behind --from-device, run as every verb that talks to the terminal runs: with
+// --adapter the adapter is moved around it and restored afterwards, on Ctrl-C and SIGTERM too.
+class FromDevice : public AdapterVerb
+{
+public:
+    QString Name() const override { return QStringLiteral("choices"); }
+    QString Summary() const override { return QString(); }
+    QString Example() const override { return QString(); }
+
+protected:
+    int Run(CliContext& c) override
+    {
+        Session& session = c.session;
+        // What the configuration road runs on entering page 5: identification, then the service probes.
+        SessionWizardHost host(session);
+        CurlWebClient web(session);
+        Page5Visit visit(session, web, c.dialogs, host);
+        visit.Identify();
+        web.Disconnect();
+        if (!visit.Identified()) {
+            c.err << "kmctl choices: the terminal at " << session.DevAddr << " could not be identified" << Qt::endl;
+            return ExitStatus::Failed;
+        }
+        c.out << ChoicesFile::Template(session.DevType, session.Device.get());
+        c.out.flush();
+        return ExitStatus::Done;
+    }
+};
+
+} // namespace
+
 QList<QCommandLineOption> ChoicesVerb::Options() const
 {
     return VerbOptions::Terminal() +
            QList<QCommandLineOption>{
+               VerbOptions::Adapter(),
                {QStringLiteral("from-device"),
-                QStringLiteral("Identify the terminal at --address first and fill the template with what it found.")}};
+                QStringLiteral("Identify the terminal at --address first and fill the template with what it found "
+                               "(with --adapter through that adapter).")}};
 }
 
 int ChoicesVerb::Execute(CliContext& c)
@@ -23,22 +59,14 @@ int ChoicesVerb::Execute(CliContext& c)
         return ExitStatus::Refused;
     }
     if (!c.parser.isSet(QStringLiteral("from-device"))) {
+        if (!c.adapterName.isEmpty()) {
+            c.err << "kmctl choices: --adapter needs --from-device" << Qt::endl;
+            return ExitStatus::Refused;
+        }
         c.out << ChoicesFile::Template(session.DevType, nullptr);
         c.out.flush();
         return ExitStatus::Done;
     }
-
-    // What the configuration road runs on entering page 5: identification, then the service probes.
-    SessionWizardHost host(session);
-    CurlWebClient web(session);
-    Page5Visit visit(session, web, c.dialogs, host);
-    visit.Identify();
-    web.Disconnect();
-    if (!visit.Identified()) {
-        c.err << "kmctl choices: the terminal at " << session.DevAddr << " could not be identified" << Qt::endl;
-        return ExitStatus::Failed;
-    }
-    c.out << ChoicesFile::Template(session.DevType, session.Device.get());
-    c.out.flush();
-    return ExitStatus::Done;
+    FromDevice fromDevice;
+    return fromDevice.Execute(c);
 }

@@ -4,7 +4,8 @@
 
 // kmctl choices: prints a commented template of the configuration choices that apply to a terminal type,
 // the file `kmctl configure` reads. With --from-device the terminal is identified first and the template is
-// filled with what it holds after the wizard's untouched pages (passwords left empty). Exit status 0, 1
+// filled with what it holds after the wizard's untouched pages (passwords left empty); --adapter moves an
+// adapter around that identification as identify does. Exit status 0, 1
 // when the terminal could not be identified, 2 for wrong usage.
 class ChoicesVerb : public Verb
 {

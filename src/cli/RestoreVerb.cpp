@@ -19,12 +19,15 @@ int RestoreVerb::Execute(CliContext& c)
     const auto configurator = NetPlatform::CreateConfigurator();
     const auto echo = NetPlatform::CreateEchoClient();
     const auto store = NetPlatform::CreateRestoreStore();
+    const auto source = NetPlatform::CreateAdapterSource();
     ConsoleSetupView view(c.err);
     AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
     setup.SetRestoreStore(store.get());
+    setup.SetAdapterSource(source.get());
     const auto outcome = AdapterVerb::RestoreStaleAdapters(setup, c.out, adapter);
     if (outcome.report.isEmpty())
         c.out << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)
               << Qt::endl;
-    return outcome.failed > 0 ? ExitStatus::Failed : ExitStatus::Done;
+    // A record that could not be used is a failure too: the adapter it meant may still be changed.
+    return outcome.failed > 0 || outcome.unusable > 0 ? ExitStatus::Failed : ExitStatus::Done;
 }

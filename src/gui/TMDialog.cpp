@@ -99,7 +99,11 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     auto* signals = new TerminationSignals(this);
     connect(signals, &TerminationSignals::Requested, this, [this](int number) { guard_.RequestEnd(number); });
 
-    devConnect_ = std::make_unique<CurlWebClient>(session_);
+    auto curl = std::make_unique<CurlWebClient>(session_);
+    // A request of work under the guard (page 13's writer) is given up once the program is being ended:
+    // the restore waits for that work, not for a terminal that may no longer be reachable.
+    curl->abandon = [this] { return guard_.Changing() && guard_.StopRequested(); };
+    devConnect_ = std::move(curl);
     SetWebDisconnect([this] { devConnect_->Disconnect(); });
 
     connect(BtnNext, &QPushButton::clicked, this, &TMDialog::BtnNextClick);
@@ -294,6 +298,13 @@ void TMDialog::closeEvent(QCloseEvent* event)
 {
     if (guard_.CloseRunning()) {
         // The close sequence is running (a restore may be waiting on the adapter): not a second time.
+        event->ignore();
+        return;
+    }
+    // Cut in the middle of the firmware or the configuration, the terminal may not start again: the user
+    // decides. A close that the program itself ends with (after a signal) is past this point already.
+    const QString risk = guard_.CloseRisk();
+    if (!risk.isEmpty() && !dialogs_->WarningQuestion(SessionGuard::RiskCaption(), risk)) {
         event->ignore();
         return;
     }

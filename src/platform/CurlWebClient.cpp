@@ -2,8 +2,9 @@
 
 #include "ProgramError.h"
 #include "RealClock.h"
-#include "terminal/BudgetExceeded.h"
+#include "diag/PrintableText.h"
 #include "session/Session.h"
+#include "terminal/BudgetExceeded.h"
 #include "terminal/HttpProtocolError.h"
 #include "terminal/MultipartBody.h"
 #include "terminal/ResponseDecoder.h"
@@ -36,7 +37,35 @@ struct Transfer
     qint64 lines = 0;
     bool tooLarge = false;
     bool tooManyLines = false;
+    // Redirects: the status and Location of the last response head, the address and port of the first
+    // request, and the target refused because it lies elsewhere.
+    CURL* easy = nullptr;
+    long status = 0;
+    QByteArray location;
+    QByteArray originIp;
+    int originPort = -1;
+    QByteArray refusedTarget;
 };
+
+// Before each request goes out, its connection is known: a redirect is followed only to the address and
+// port the first request went to, so nothing of a query (it carries the user's secrets) reaches a
+// stranger. Compared as curl connected, not as a URL text reads, so no spelling of a host can slip by.
+int OnPrereq(void* user, char* remoteIp, char*, int remotePort, int)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const QByteArray ip(remoteIp ? remoteIp : "");
+    if (t->originPort < 0) {
+        t->originIp = ip;
+        t->originPort = remotePort;
+        return CURL_PREREQFUNC_OK;
+    }
+    if (ip == t->originIp && remotePort == t->originPort)
+        return CURL_PREREQFUNC_OK;
+    char* url = nullptr;
+    curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+    t->refusedTarget = url ? QByteArray(url) : t->location;
+    return CURL_PREREQFUNC_ABORT;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
@@ -68,10 +97,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     const size_t bytes = size * count;
     const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
     // A redirect brings a new set of headers: the last response's content type counts.
-    if (line.startsWith("HTTP/"))
+    if (line.startsWith("HTTP/")) {
         t->contentType.clear();
-    else if (line.toLower().startsWith("content-type:"))
+        t->location.clear();
+        t->status = line.split(' ').value(1).toLong();
+    } else if (line.toLower().startsWith("content-type:")) {
         t->contentType = line.mid(13).trimmed();
+    } else if (line.toLower().startsWith("location:")) {
+        t->location = line.mid(9).trimmed().left(2048);
+    }
     return bytes;
 }
 
@@ -188,6 +222,9 @@ QString CurlWebClient::PostMultipartForm(const QString& url, const FormFields& f
 
 QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, const QByteArray& postContentType)
 {
+    // Nothing new goes out once the program is being ended.
+    if (abandon && abandon())
+        throw OperationCancelled();
     if (!share_) {
         share_ = curl_share_init();
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
@@ -215,6 +252,7 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     const long realConnect = qMin(realTotal, RealTimeout(connectTimeoutMs));
 
     Transfer transfer;
+    transfer.easy = easy.get();
     transfer.cap = maxResponseBytes;
     transfer.lineCap = maxResponseLines;
     const QByteArray wireUrl = WireUrl(url);
@@ -259,6 +297,8 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &OnPrereq);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
     if (postBody) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, postBody->constData());
@@ -315,6 +355,17 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
         throw SocketError(EIO, QStringLiteral("the request was abandoned: %1").arg(QString::fromUtf8(
                                    multiCode != CURLM_OK ? curl_multi_strerror(multiCode) : "no result")));
 
+    // A redirect to another host, port or scheme is refused, naming where it led.
+    const auto refusedRedirect = [&](const QByteArray& target) {
+        return HttpProtocolError(int(transfer.status),
+                                 QStringLiteral("redirect to %1 refused: only the terminal's own address and port "
+                                                "over http are followed")
+                                     .arg(PrintableText::Escape(QString::fromLatin1(target), 300)));
+    };
+    if (!transfer.refusedTarget.isEmpty())
+        throw refusedRedirect(transfer.refusedTarget);
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && !transfer.location.isEmpty())
+        throw refusedRedirect(transfer.location);
     if (transfer.tooLarge)
         throw SocketError(EMSGSIZE, QStringLiteral("the response is larger than %1 bytes").arg(maxResponseBytes));
     if (transfer.tooManyLines)

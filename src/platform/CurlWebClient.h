@@ -13,7 +13,9 @@ struct Session;
 //
 // Each request: the session's web account as Basic authentication, sent with the first request (not to
 // another host after a redirect); Accept "text/html, */*" and the old client's User-Agent; the URL as
-// built (no re-encoding, dot segments kept; characters outside ASCII become "?"); HTTP/1.1; a body with
+// built (no re-encoding, dot segments kept; characters outside ASCII become "?"); redirects followed only
+// to the address and port of the first request and only over http (any other is an HttpProtocolError
+// naming the target, and nothing is sent there); HTTP/1.1; a body with
 // Content-Length (no chunked encoding, no Expect: 100-continue); connect and overall time-outs; a cap on
 // the response size. While it runs, the curl multi handle is polled every 20 ms with the Qt event loop
 // served in between, so the window keeps painting.

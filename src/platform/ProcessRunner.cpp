@@ -1,6 +1,7 @@
 #include "ProcessRunner.h"
 
 #include "diag/Diag.h"
+#include "diag/PrintableText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,8 +50,13 @@ CommandResult ProcessRunner::RunAll(const NetCommandList& commands, QString* fai
         QString output;
         const auto r = Run(command, &output);
         if (r != CommandResult::Ok) {
-            if (failure)
-                *failure = output.trimmed();
+            if (failure) {
+                const QString said = output.simplified();
+                *failure = command.ToText() + QStringLiteral(": ") +
+                           (r == CommandResult::NotStarted ? QStringLiteral("could not be started")
+                            : said.isEmpty()               ? QStringLiteral("failed")
+                                                           : PrintableText::Escape(said, 300));
+            }
             return r;
         }
     }

@@ -15,8 +15,8 @@ public:
 
     // Ok when the process ended normally with exit status 0.
     static CommandResult Run(const NetCommand& command, QString* output = nullptr);
-    // Runs the commands in order; stops at the first that does not end with success, whose output (or
-    // why it could not start) goes to `failure`.
+    // Runs the commands in order; stops at the first that does not end with success. `failure` then gets
+    // that command and what it said.
     static CommandResult RunAll(const NetCommandList& commands, QString* failure = nullptr);
     // Runs a short query and returns its standard output, or nothing when it did not succeed.
     static bool Query(const QString& program, const QStringList& arguments, QString& output, int limitMs = 5000);

@@ -21,8 +21,6 @@ public:
     // the DNS step is the first to touch it.
     virtual QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) = 0;
     virtual QString RestoreDnsCommandText(const SIfcInfo& saved) = 0;
-    // What the last failed step of SetAddress or SetDns said (a command's output), for the user.
-    virtual QString LastFailure() const { return {}; }
 
     // Everything the restore of the adapter will need, taken before its first change: by default the
     // listed settings alone. The backend adds what it restores beyond them (addresses with their
@@ -34,6 +32,9 @@ public:
         r.backend = QStringLiteral("settings");
         return r;
     }
+    // The command that failed last, with what it said ("ip address add ...: Error: ..."); empty when
+    // the backend cannot tell.
+    virtual QString LastFailure() const { return QString(); }
     // Puts the adapter back from a record, one written by this process or by one that ended without
     // its restore. The address step runs even when the DNS step fails, and the other way round.
     virtual Result RestoreFrom(const RestoreRecord& record)

@@ -100,6 +100,8 @@ bool AdapterSetup::RestoreFromRecord(const RestoreRecord& record)
     view_.SetDnsRes(Waiting());
     WriteLog(QStringLiteral("restore from record of ") + record.saved.AdapterName);
     const auto r = configurator_.RestoreFrom(record);
+    if (r != AdapterConfigurator::Result::Ok)
+        WriteLog(QStringLiteral("restore from record failed: ") + configurator_.LastFailure());
     if (r == AdapterConfigurator::Result::NotStarted) {
         LaunchError();
         return false;
@@ -121,12 +123,36 @@ QString AdapterSetup::RestoreQuestion(const RestoreRecord& record)
         .arg(record.saved.AdapterName, record.time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
 }
 
+QString AdapterSetup::AdapterRefusal(const RestoreRecord& record, bool& present)
+{
+    present = true;
+    if (!source_)
+        return QString();
+    QList<DiscoveredAdapter> adapters;
+    if (!source_->Discover(adapters)) {
+        present = false;
+        return QStringLiteral("the adapters of this PC cannot be read");
+    }
+    for (const DiscoveredAdapter& a : adapters)
+        if (a.SystemName == record.saved.AdapterName)
+            return AdapterListLogic::CaptionFor(a) ? QString()
+                                                   : QStringLiteral("not a wired adapter this program changes");
+    present = false;
+    return QStringLiteral("no such adapter on this PC now");
+}
+
 AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName, bool ask)
 {
     StaleOutcome out;
     if (!store_)
         return out;
-    for (const RestoreRecord& record : store_->List()) {
+    const QList<RestoreRecord> records = store_->List();
+    for (const QString& line : store_->Unusable()) {
+        ++out.unusable;
+        out.report << line;
+        out.setAside << line;
+    }
+    for (const RestoreRecord& record : records) {
         const QString& name = record.saved.AdapterName;
         if (!adapterName.isEmpty() && name != adapterName)
             continue;
@@ -137,6 +163,21 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
                               .arg(name)
                               .arg(record.pid)
                               .arg(saved);
+            continue;
+        }
+        // Checked before the question: a record is acted on only for an adapter this program would change.
+        bool present = true;
+        const QString refusal = AdapterRefusal(record, present);
+        if (!refusal.isEmpty() && present) {
+            ++out.unusable;
+            out.setAside << store_->SetAside(name, QStringLiteral("%1: %2").arg(name, refusal));
+            out.report << out.setAside.last();
+            continue;
+        }
+        if (!refusal.isEmpty()) {
+            ++out.failed;
+            out.report << QStringLiteral("%1: the settings saved at %2 were not restored (%3); the record stays")
+                              .arg(name, saved, refusal);
             continue;
         }
         if (ask && !dialogs_.Question(QStringLiteral("Восстановление настроек"), RestoreQuestion(record), false)) {
@@ -152,8 +193,10 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
                               .arg(record.backend);
         } else {
             ++out.failed;
-            out.report << QStringLiteral("%1: the settings saved at %2 could not be restored; the record stays")
-                              .arg(name, saved);
+            const QString failure = configurator_.LastFailure();
+            out.report << QStringLiteral("%1: the settings saved at %2 could not be restored%3; the record stays")
+                              .arg(name, saved,
+                                   failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
         }
     }
     return out;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class AdapterSource;
 class Clock;
 class DialogSink;
 struct Session;
@@ -59,6 +60,9 @@ public:
     // Where the settings to restore are kept on disk from before the first change of an adapter until
     // its restore; without a store nothing survives the process.
     void SetRestoreStore(RestoreStore* store) { store_ = store; }
+    // Where the restore of a record left on disk looks up its adapter: only an adapter the adapter page
+    // would list (a wired one) is restored from a record. Without a source the record is taken as it is.
+    void SetAdapterSource(AdapterSource* source) { source_ = source; }
     // The change is the intended one now (a configuration was written): the record goes, the adapter
     // keeps its settings.
     void KeepChange(const SIfcInfo& adapter);
@@ -77,8 +81,10 @@ public:
         int restored = 0;
         int failed = 0;
         int declined = 0;
-        int busy = 0; // records of a process that still runs
+        int busy = 0;     // records of a process that still runs
+        int unusable = 0; // records that could not be read or were refused, put aside
         QStringList report;
+        QStringList setAside; // the report's lines of those records
     };
     StaleOutcome RestoreStale(const QString& adapterName, bool ask);
     static QString RestoreQuestion(const RestoreRecord& record);
@@ -102,7 +108,12 @@ private:
     AdapterSetupView& view_;
     std::shared_ptr<SIfcInfo> selected_;
     bool stop_ = false;
+    // Empty when the record's adapter is one this program changes; else why it is not (`present` tells
+    // whether the adapter exists at all).
+    QString AdapterRefusal(const RestoreRecord& record, bool& present);
+
     RestoreStore* store_ = nullptr;
+    AdapterSource* source_ = nullptr;
     QStringList recorded_; // adapters whose record this run wrote and has not yet removed
     std::optional<RestoreRecord> current_; // the snapshot of this run's changed adapter
 };

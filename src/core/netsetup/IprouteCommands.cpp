@@ -11,9 +11,10 @@ NetCommandList IprouteCommands::SetAddress(const SIfcInfo& adapter, const QStrin
         Ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), dev, QStringLiteral("up")}),
     };
     if (!NoGateway(gateway))
-        list << Ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"),
-                    QStringLiteral("via"), gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"),
-                    QStringLiteral("1")});
+        // Appended, never put in place of a route: "replace" would take the default route of another
+        // adapter with the same metric away, and nothing would give it back.
+        list << Ip({QStringLiteral("route"), QStringLiteral("append"), QStringLiteral("default"), QStringLiteral("via"),
+                    gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"), QStringLiteral("1")});
     return list;
 }
 
@@ -41,7 +42,8 @@ NetCommandList IprouteCommands::RestoreAddress(const SIfcInfo& saved) const
     for (const Route& route : snapshot.routes) {
         const QString destination =
             route.destination == QStringLiteral("0.0.0.0/0") ? QStringLiteral("default") : route.destination;
-        list << Ip({QStringLiteral("route"), QStringLiteral("replace"), destination, QStringLiteral("via"),
+        // The flush above took this adapter's own routes with its addresses; others' routes stay untouched.
+        list << Ip({QStringLiteral("route"), QStringLiteral("append"), destination, QStringLiteral("via"),
                     route.gateway, QStringLiteral("dev"), dev, QStringLiteral("metric"),
                     QString::number(route.metric)});
     }

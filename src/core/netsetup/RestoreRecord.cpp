@@ -1,5 +1,11 @@
 #include "netsetup/RestoreRecord.h"
 
+#include "AddressText.h"
+#include "diag/PrintableText.h"
+
+#include <algorithm>
+#include <climits>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,14 +15,6 @@ namespace {
 QJsonValue Lifetime(quint32 v)
 {
     return v == RestoreRecord::Forever ? QJsonValue(QStringLiteral("forever")) : QJsonValue(double(v));
-}
-
-quint32 LifetimeFrom(const QJsonValue& v)
-{
-    if (v.isString())
-        return RestoreRecord::Forever;
-    const double d = v.toDouble(-1);
-    return d < 0 || d >= double(RestoreRecord::Forever) ? RestoreRecord::Forever : quint32(d);
 }
 
 } // namespace
@@ -55,14 +53,135 @@ QByteArray RestoreRecord::ToJson() const
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json)
+namespace {
+
+// Four plain decimal parts from 0 to 255; the value as one number.
+std::optional<quint32> Dotted(const QString& text)
 {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    quint32 value = 0;
+    for (const QString& part : parts) {
+        if (!AddressText::PlainPart(part) || part.size() > 3)
+            return std::nullopt;
+        const int n = part.toInt();
+        if (n > 255)
+            return std::nullopt;
+        value = (value << 8) | quint32(n);
+    }
+    return value;
+}
+
+// An address an adapter can carry or a gateway can have: not 0/8, not loopback, not multicast or above.
+bool Unicast(quint32 a)
+{
+    const quint32 first = a >> 24;
+    return first != 0 && first != 127 && first < 224;
+}
+
+struct Prefix
+{
+    quint32 address = 0;
+    int length = 0;
+    quint32 Mask() const { return length == 0 ? 0 : ~quint32(0) << (32 - length); }
+    bool Holds(quint32 a) const { return (a & Mask()) == (address & Mask()); }
+};
+
+std::optional<Prefix> Cidr(const QString& text, int minLength)
+{
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return std::nullopt;
+    const auto address = Dotted(text.left(slash));
+    const QString length = text.mid(slash + 1);
+    if (!address || !AddressText::PlainPart(length) || length.size() > 2)
+        return std::nullopt;
+    const int n = length.toInt();
+    if (n < minLength || n > 32)
+        return std::nullopt;
+    return Prefix{*address, n};
+}
+
+// A dotted text that may also be empty or "0.0.0.0" (no address, no gateway).
+bool OptionalAddress(const QString& text)
+{
+    if (text.isEmpty() || text == QStringLiteral("0.0.0.0"))
+        return true;
+    const auto a = Dotted(text);
+    return a && Unicast(*a);
+}
+
+bool Mask(const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    const auto m = Dotted(text);
+    return m && (~*m & (~*m + 1)) == 0; // ones, then zeros
+}
+
+// An interface name as the commands take it: no control character, no path separator, not too long.
+bool AdapterNameSound(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 64 || name.startsWith(QLatin1Char('-')))
+        return false;
+    for (QChar ch : name)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f || (ch.unicode() >= 0x80 && ch.unicode() < 0xa0) ||
+            ch == u'/' || ch.isSpace())
+            return false;
+    return true;
+}
+
+// A JSON number that is a whole number within [low, high]; a text like 1e300 is none.
+std::optional<qint64> Whole(const QJsonValue& v, qint64 low, qint64 high)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!(d >= double(low) && d <= double(high)) || d != double(qint64(d)))
+        return std::nullopt;
+    return qint64(d);
+}
+
+bool Lifetime(const QJsonValue& v, quint32& out)
+{
+    if (v.isString()) {
+        if (v.toString() != QStringLiteral("forever"))
+            return false;
+        out = RestoreRecord::Forever;
+        return true;
+    }
+    const auto n = Whole(v, 0, RestoreRecord::Forever);
+    if (!n)
+        return false;
+    out = quint32(*n);
+    return true;
+}
+
+std::optional<RestoreRecord> Refuse(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json, QString* why)
+{
+    if (json.size() > MaxFileBytes)
+        return Refuse(why, QStringLiteral("larger than %1 bytes").arg(MaxFileBytes));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
+    if (error.error != QJsonParseError::NoError)
+        return Refuse(why, QStringLiteral("not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
+    if (!doc.isObject())
+        return Refuse(why, QStringLiteral("not a JSON object"));
     const QJsonObject o = doc.object();
-    const QJsonObject adapter = o.value(QStringLiteral("adapter")).toObject();
+    const QJsonValue adapterValue = o.value(QStringLiteral("adapter"));
+    if (!adapterValue.isObject())
+        return Refuse(why, QStringLiteral("no adapter"));
+    const QJsonObject adapter = adapterValue.toObject();
     RestoreRecord r;
     r.saved.AdapterName = adapter.value(QStringLiteral("name")).toString();
     r.saved.FriendlyName = adapter.value(QStringLiteral("friendlyName")).toString();
@@ -73,30 +192,113 @@ std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json)
     r.saved.Dns = adapter.value(QStringLiteral("dns")).toString();
     r.saved.DhcpEnabled = adapter.value(QStringLiteral("dhcp")).toBool();
     r.backend = o.value(QStringLiteral("backend")).toString();
-    for (const auto& v : o.value(QStringLiteral("addresses")).toArray()) {
+
+    const QJsonValue addressesValue = o.value(QStringLiteral("addresses"));
+    const QJsonValue routesValue = o.value(QStringLiteral("routes"));
+    if (!(addressesValue.isArray() || addressesValue.isUndefined()) ||
+        !(routesValue.isArray() || routesValue.isUndefined()))
+        return Refuse(why, QStringLiteral("addresses or routes are not lists"));
+    const QJsonArray addressList = addressesValue.toArray();
+    const QJsonArray routeList = routesValue.toArray();
+    // Counted before anything is taken: a flood is refused at once.
+    if (addressList.size() > MaxAddresses)
+        return Refuse(why, QStringLiteral("holds %1 addresses, at most %2").arg(addressList.size()).arg(MaxAddresses));
+    if (routeList.size() > MaxRoutes)
+        return Refuse(why, QStringLiteral("holds %1 routes, at most %2").arg(routeList.size()).arg(MaxRoutes));
+    for (const auto& v : addressList) {
         const QJsonObject a = v.toObject();
-        r.addresses << Address{a.value(QStringLiteral("cidr")).toString(), LifetimeFrom(a.value(QStringLiteral("valid"))),
-                               LifetimeFrom(a.value(QStringLiteral("preferred")))};
+        Address address{a.value(QStringLiteral("cidr")).toString()};
+        if (!v.isObject() || !Lifetime(a.value(QStringLiteral("valid")), address.valid) ||
+            !Lifetime(a.value(QStringLiteral("preferred")), address.preferred))
+            return Refuse(why, QStringLiteral("an address entry is malformed"));
+        r.addresses << address;
     }
-    for (const auto& v : o.value(QStringLiteral("routes")).toArray()) {
+    for (const auto& v : routeList) {
         const QJsonObject a = v.toObject();
-        r.routes << Route{a.value(QStringLiteral("destination")).toString(), a.value(QStringLiteral("gateway")).toString(),
-                          a.value(QStringLiteral("metric")).toInt()};
+        const auto metric = Whole(a.value(QStringLiteral("metric")), 0, INT_MAX);
+        if (!v.isObject() || !metric)
+            return Refuse(why, QStringLiteral("a route entry is malformed"));
+        r.routes << Route{a.value(QStringLiteral("destination")).toString(),
+                          a.value(QStringLiteral("gateway")).toString(), int(*metric)};
     }
-    r.pid = qint64(o.value(QStringLiteral("pid")).toDouble());
-    r.pidStart = qint64(o.value(QStringLiteral("pidStart")).toDouble());
+    const auto pid = Whole(o.value(QStringLiteral("pid")), 1, MaxPid);
+    if (!pid)
+        return Refuse(why, QStringLiteral("no process id from 1 to %1").arg(MaxPid));
+    r.pid = *pid;
+    const QJsonValue start = o.value(QStringLiteral("pidStart"));
+    const auto pidStart = start.isUndefined() ? std::optional<qint64>(0) : Whole(start, 0, qint64(1) << 53);
+    if (!pidStart)
+        return Refuse(why, QStringLiteral("the start time of its process is no whole number"));
+    r.pidStart = *pidStart;
     r.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODate);
-    const QJsonObject resolver = o.value(QStringLiteral("resolver")).toObject();
-    if (!resolver.isEmpty()) {
+    if (!r.time.isValid())
+        return Refuse(why, QStringLiteral("no time"));
+    const QJsonValue resolverValue = o.value(QStringLiteral("resolver"));
+    if (!resolverValue.isUndefined()) {
+        const QJsonObject resolver = resolverValue.toObject();
+        const QString text = resolver.value(QStringLiteral("text")).toString();
+        // Base64 of the limit, and a little room.
+        if (text.size() > MaxResolverBytes / 3 * 4 + 8)
+            return Refuse(why, QStringLiteral("its resolver file is larger than %1 bytes").arg(MaxResolverBytes));
         r.hasResolver = true;
         r.resolverPath = resolver.value(QStringLiteral("path")).toString();
-        r.resolverText = QByteArray::fromBase64(resolver.value(QStringLiteral("text")).toString().toLatin1());
+        r.resolverText = QByteArray::fromBase64(text.toLatin1());
     }
-    // A record without its adapter, owner or time cannot be acted on.
-    if (r.saved.AdapterName.isEmpty() || r.backend.isEmpty() || r.pid <= 0 || !r.time.isValid() ||
-        (r.hasResolver && r.resolverPath.isEmpty()))
-        return std::nullopt;
+    const QString problem = r.Problem();
+    if (!problem.isEmpty())
+        return Refuse(why, problem);
     return r;
+}
+
+QString RestoreRecord::Problem() const
+{
+    if (!AdapterNameSound(saved.AdapterName))
+        return QStringLiteral("no usable adapter name");
+    static const QStringList backends{QStringLiteral("iproute2"), QStringLiteral("nmcli"), QStringLiteral("netsh"),
+                                      QStringLiteral("settings")};
+    if (!backends.contains(backend))
+        return QStringLiteral("unknown way of changing the adapter \"%1\"").arg(PrintableText::Escape(backend, 40));
+    if (!OptionalAddress(saved.IpAddress) || !Mask(saved.IpMask) || !OptionalAddress(saved.Gateway) ||
+        !(saved.Dns.isEmpty() || Dotted(saved.Dns)))
+        return QStringLiteral("the adapter's listed settings are no addresses");
+    if (addresses.size() > MaxAddresses)
+        return QStringLiteral("holds %1 addresses, at most %2").arg(addresses.size()).arg(MaxAddresses);
+    if (routes.size() > MaxRoutes)
+        return QStringLiteral("holds %1 routes, at most %2").arg(routes.size()).arg(MaxRoutes);
+    QList<Prefix> subnets;
+    for (const Address& a : addresses) {
+        const auto p = Cidr(a.cidr, 1);
+        if (!p || !Unicast(p->address))
+            return QStringLiteral("the address \"%1\" cannot be given to an adapter")
+                .arg(PrintableText::Escape(a.cidr, 40));
+        // "ip address add" refuses the second one, after the flush.
+        if (std::any_of(subnets.cbegin(), subnets.cend(), [&](const Prefix& s) { return s.address == p->address; }))
+            return QStringLiteral("holds the address %1 twice").arg(a.cidr);
+        if (a.valid != Forever && a.preferred != Forever && a.preferred > a.valid)
+            return QStringLiteral("the address %1 would be preferred longer than valid").arg(a.cidr);
+        subnets << *p;
+    }
+    for (const Route& r : routes) {
+        const auto destination = Cidr(r.destination, 0);
+        const auto gateway = Dotted(r.gateway);
+        if (!destination || (destination->address & ~destination->Mask()) != 0)
+            return QStringLiteral("the route destination \"%1\" is no network")
+                .arg(PrintableText::Escape(r.destination, 40));
+        if (!gateway || !Unicast(*gateway))
+            return QStringLiteral("the gateway \"%1\" is no host address").arg(PrintableText::Escape(r.gateway, 40));
+        // The restore adds the addresses first; a gateway outside all of them would be refused half-way.
+        if (std::none_of(subnets.cbegin(), subnets.cend(), [&](const Prefix& s) { return s.Holds(*gateway); }))
+            return QStringLiteral("the gateway %1 lies outside the adapter's addresses").arg(r.gateway);
+        if (r.metric < 0)
+            return QStringLiteral("a route metric is negative");
+    }
+    if (hasResolver) {
+        if (!resolverPath.startsWith(QLatin1Char('/')))
+            return QStringLiteral("its resolver file has no absolute path");
+        if (resolverText.size() > MaxResolverBytes)
+            return QStringLiteral("its resolver file is larger than %1 bytes").arg(MaxResolverBytes);
+    }
+    return QString();
 }
 
 QList<RestoreRecord::Address> RestoreRecord::AddressesAfter(qint64 elapsedSeconds) const

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What puts an adapter back as it was, kept on disk from before the first change until the restore (or
@@ -41,9 +42,23 @@ struct RestoreRecord
     qint64 pidStart = 0; // start time of the process (clock ticks since boot), against a reused pid
     QDateTime time;      // when the record was written (UTC)
 
+    // What one record may hold. A snapshot of one adapter needs a handful of addresses and routes; a
+    // record beyond these limits is no record of ours and is refused whole, before anything changes.
+    static constexpr int MaxAddresses = 32;
+    static constexpr int MaxRoutes = 32;
+    static constexpr qint64 MaxResolverBytes = 64 * 1024;
+    // The file of a record at its limits stays well below this.
+    static constexpr qint64 MaxFileBytes = 256 * 1024;
+    // Largest process id the kernel hands out.
+    static constexpr qint64 MaxPid = 4194304;
+
     QByteArray ToJson() const;
-    // Null for a text that is not a complete record.
-    static std::optional<RestoreRecord> FromJson(const QByteArray& json);
+    // Null for a text that is not a complete and sound record; `why` then says what is wrong with it.
+    // Every value the restore would act on is checked here, so a record is either used whole or not at all.
+    static std::optional<RestoreRecord> FromJson(const QByteArray& json, QString* why = nullptr);
+    // What is wrong with the values of a record (empty when nothing): addresses, routes and the adapter's
+    // listed settings as the restore commands would take them, and the limits above.
+    QString Problem() const;
 
     // The lifetimes as they stand `elapsedSeconds` after recording; an address whose valid lifetime has
     // run out is dropped (its DHCP client hands out a fresh one).
@@ -59,6 +74,17 @@ public:
     virtual bool Save(RestoreRecord& record, QString* error) = 0;
     virtual void Remove(const QString& adapterName) = 0;
     virtual QList<RestoreRecord> List() = 0;
-    // Whether the process that wrote the record still runs (then its own close restores).
+    // Whether the process that wrote the record still runs (then its own close restores): the same pid
+    // with the same start time, never the pid alone.
     virtual bool OwnerRunning(const RestoreRecord& record) = 0;
+    // Records that could not be read or were refused by the last List(), one line each naming the file,
+    // the reason and where the file was put aside (it is renamed, never replaced or deleted).
+    virtual QStringList Unusable() const { return {}; }
+    // Puts the record of an adapter aside (renamed, kept for a look) because it must not be acted on;
+    // returns the line that says so.
+    virtual QString SetAside(const QString& adapterName, const QString& reason)
+    {
+        Remove(adapterName);
+        return adapterName + QStringLiteral(": ") + reason;
+    }
 };

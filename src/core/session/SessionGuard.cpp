@@ -92,3 +92,20 @@ void SessionGuard::RestoreAdapter()
     }
     host_.RestoreAdapter(saved);
 }
+
+QString SessionGuard::RiskCaption()
+{
+    return QStringLiteral("Предупреждение");
+}
+
+QString SessionGuard::FirmwareRisk()
+{
+    return QStringLiteral("Идёт обновление ПО терминала. Если прервать его сейчас, терминал может остаться "
+                          "неработоспособным.\nВсё равно прервать?");
+}
+
+QString SessionGuard::ConfigurationRisk()
+{
+    return QStringLiteral("Идёт запись настроек в терминал. Если прервать её сейчас, терминал может остаться "
+                          "неработоспособным.\nВсё равно прервать?");
+}

@@ -2,6 +2,7 @@
 
 #include "session/CloseSequence.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,9 @@ public:
     SessionGuard(Session& session, GuardHost& host);
 
     // Runs the adapter change; `stop` asks it to end before its next step. Returns what the change returned.
+    // Work that talks to the terminal through the changed adapter from inside its own waits (page 13's
+    // writer) runs the same way: a close or a signal stops it first, and the restore follows once it has
+    // returned, so nothing is sent after the adapter went back.
     bool RunChange(const std::function<bool()>& change, const std::function<void()>& stop);
 
     // A long operation that works by events and does not touch the adapter (the firmware update) runs:
@@ -47,6 +51,19 @@ public:
     void BeginOperation(std::function<void()> stop) { stopOperation_ = std::move(stop); }
     void EndOperation() { stopOperation_ = nullptr; }
     bool OperationRunning() const { return bool(stopOperation_); }
+
+    // A step may be under way that leaves the terminal unusable when it is cut (the firmware being sent
+    // or flashed, the configuration being written): `risk` gives the question to ask then, empty while
+    // no such step runs; null when none can. The window asks before a close of its own (close box,
+    // "Выход", Alt+F4); Ctrl-C and SIGTERM still stop at once.
+    void SetCloseRisk(std::function<QString()> risk) { risk_ = std::move(risk); }
+    // The question to ask before closing now; empty when the close may go ahead at once.
+    QString CloseRisk() const { return state_ == State::Open && risk_ ? risk_() : QString(); }
+    static QString FirmwareRisk();
+    static QString ConfigurationRisk();
+    static QString RiskCaption();
+    // The work under way has been asked to end: the close sequence began or a signal came.
+    bool StopRequested() const { return state_ != State::Open || pendingEnd_ != 0 || endSignal_ != 0; }
 
     // The close box, "Выход", the end of a verb: the close sequence, once.
     void Close();
@@ -75,6 +92,7 @@ private:
     bool changing_ = false;
     std::function<void()> stopChange_;
     std::function<void()> stopOperation_;
+    std::function<QString()> risk_;
     bool restorePending_ = false;
     std::shared_ptr<SIfcInfo> pendingRestore_;
     int pendingEnd_ = 0;

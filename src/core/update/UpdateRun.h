@@ -113,6 +113,8 @@ public:
 
     bool Running() const { return state_ != State::Idle && state_ != State::Ended; }
     bool Ended() const { return state_ == State::Ended; }
+    // The telnet stage runs: the terminal fetches or flashes the firmware, and a cut may leave it unusable.
+    bool AtTheFirmware() const { return state_ == State::Telnet; }
     // The status texts in the order they were shown.
     const QStringList& Stages() const { return stages_; }
     const UpdateOutcome& Outcome() const { return outcome_; }

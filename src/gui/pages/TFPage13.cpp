@@ -2,14 +2,16 @@
 
 #include "Art.h"
 #include "Dialogs.h"
-#include "PageStyle.h"
-#include "RealClock.h"
 #include "PageContext.h"
+#include "PageStyle.h"
 #include "ProgramError.h"
+#include "RealClock.h"
 #include "Texts.h"
+#include "session/Navigation.h"
 #include "session/Pages.h"
 #include "session/Session.h"
-#include "session/Navigation.h"
+#include "session/SessionGuard.h"
+#include "terminal/WebClient.h"
 #include "ui_TFPage13.h"
 #include "upload/UploadContext.h"
 
@@ -37,15 +39,77 @@ TFPage13::TFPage13(PageContext& context, QWidget* parent)
 
 TFPage13::~TFPage13() = default;
 
+namespace {
+
+// The window's web client as the writer sees it: once the writer is told to stop, no request of it
+// goes out any more (the one under way is given up by the client itself).
+class StoppableWeb : public WebClient
+{
+public:
+    explicit StoppableWeb(WebClient& web)
+        : web_(web)
+    {
+    }
+    void Stop() { stopped_ = true; }
+
+    QString FetchPage(const QString& url) override
+    {
+        Check();
+        const QString page = web_.FetchPage(url);
+        Check();
+        return page;
+    }
+    QString PostMultipartForm(const QString& url, const FormFields& fields) override
+    {
+        Check();
+        QString page;
+        if (MultipartMode()) {
+            MultipartScope multipart(web_);
+            page = web_.PostMultipartForm(url, fields);
+        } else {
+            page = web_.PostMultipartForm(url, fields);
+        }
+        Check();
+        return page;
+    }
+    void Disconnect() override { web_.Disconnect(); }
+    void SetBudget(int budgetMs) override { web_.SetBudget(budgetMs); }
+
+private:
+    void Check() const
+    {
+        if (stopped_)
+            throw OperationCancelled();
+    }
+    WebClient& web_;
+    bool stopped_ = false;
+};
+
+} // namespace
+
 void TFPage13::Enter(bool)
 {
-    UploadContext context{ctx.session(), ctx.DevConnect(), ctx.dialogs(), ctx, *this, ProgramClock()};
-    try {
-        UploadRun::Run(context);
-    } catch (const std::exception& e) {
-        // The writer stopped: the rows stay as they were and the page stays.
-        ctx.dialogs().ErrorBox(Texts::ProgramName, ExceptionText(e));
-    }
+    StoppableWeb web(ctx.DevConnect());
+    UploadContext context{ctx.session(), web, ctx.dialogs(), ctx, *this, ProgramClock()};
+    SessionGuard& guard = ctx.Guard();
+    // The writer runs under the guard as the adapter change does: a close or a signal stops it first, and
+    // the adapter's restore follows once it has returned. Closing by hand asks first.
+    guard.SetCloseRisk([] { return SessionGuard::ConfigurationRisk(); });
+    guard.RunChange(
+        [&] {
+            try {
+                UploadRun::Run(context);
+            } catch (const OperationCancelled&) {
+                // Told to stop: the close or the signal goes on from here.
+            } catch (const std::exception& e) {
+                // The writer stopped: the rows stay as they were and the page stays.
+                if (!guard.StopRequested())
+                    ctx.dialogs().ErrorBox(Texts::ProgramName, ExceptionText(e));
+            }
+            return true;
+        },
+        [&web] { web.Stop(); });
+    guard.SetCloseRisk(nullptr);
 }
 
 void TFPage13::SetRowText(StatusRow row, const QString& text)
@@ -82,6 +146,8 @@ void TFPage13::StartRebootWait()
 {
     SetRowText(StatusRow::Reboot, QStringLiteral("Перезагружается"));
     ui->ProgressReboot->show();
+    // Waiting for the reboot sends nothing: a close stops the wait at once.
+    ctx.Guard().BeginOperation([this] { timer_.stop(); });
     timer_.start(ProgramClock().RealMs(1000));
 }
 
@@ -92,6 +158,7 @@ void TFPage13::TimerRebootTimer()
     if (!over)
         return;
     timer_.stop();
+    ctx.Guard().EndOperation();
     ui->ProgressReboot->hide();
     MarkRow(StatusRow::Reboot, true);
     GoToReport();

@@ -57,6 +57,9 @@ AdapterSetup& TFPage4::Setup()
         setup_ = std::make_unique<AdapterSetup>(*configurator_, *echo_, ProgramClock(), ctx.dialogs(),
                                                 static_cast<AdapterSetupView&>(*this));
         setup_->SetRestoreStore(store_.get());
+        if (!source_)
+            source_ = NetPlatform::CreateAdapterSource();
+        setup_->SetAdapterSource(source_.get());
     }
     return *setup_;
 }
@@ -70,7 +73,12 @@ bool TFPage4::RestoreLeftChanges()
         ctx.dialogs().ErrorBox(QStringLiteral("Восстановление настроек"),
                                QStringLiteral("Не удалось восстановить настройки сетевой карты.\nПодробности: "
                                               "kmctl restore"));
-    return outcome.failed == 0;
+    if (outcome.unusable > 0)
+        ctx.dialogs().ErrorBox(QStringLiteral("Восстановление настроек"),
+                               QStringLiteral("Запись для восстановления настроек сетевой карты не может быть "
+                                              "использована и отложена в сторону:\n") +
+                                   outcome.setAside.join(QLatin1Char('\n')));
+    return outcome.failed == 0 && outcome.unusable == 0;
 }
 
 void TFPage4::KeepChange(const std::shared_ptr<SIfcInfo>& saved)

@@ -6,6 +6,7 @@
 #include <memory>
 
 class AdapterConfigurator;
+class AdapterSource;
 class EchoClient;
 namespace Ui {
 class TFPage4;
@@ -52,5 +53,6 @@ private:
     std::unique_ptr<AdapterConfigurator> configurator_;
     std::unique_ptr<EchoClient> echo_;
     std::unique_ptr<RestoreStore> store_;
+    std::unique_ptr<AdapterSource> source_;
     std::unique_ptr<AdapterSetup> setup_;
 };

@@ -90,12 +90,15 @@ void TFPage6::Enter(bool back)
                                              static_cast<UpdateView&>(*this), ProgramClock());
     connect(driver_.get(), &UpdateDriver::Finished, this, &TFPage6::Finished);
     ctx.Guard().BeginOperation([driver = driver_.get()] { driver->Stop(); });
+    ctx.Guard().SetCloseRisk(
+        [driver = driver_.get()] { return driver->Run().AtTheFirmware() ? SessionGuard::FirmwareRisk() : QString(); });
     driver_->Start();
 }
 
 void TFPage6::Finished(const UpdateOutcome& outcome)
 {
     ctx.Guard().EndOperation();
+    ctx.Guard().SetCloseRisk(nullptr);
     Q_EMIT UpdateFinished(outcome);
 }
 

@@ -1,14 +1,19 @@
 #include "FileRestoreStore.h"
 
 #include "AtomicFile.h"
+#include "diag/Diag.h"
+#include "diag/PrintableText.h"
 #include "diag/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +62,87 @@ qint64 FileRestoreStore::ProcessStart(qint64 pid)
     return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
 }
 
+std::optional<RestoreRecord> FileRestoreStore::Read(const QString& path, QString& why) const
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::lstat(name.constData(), &st) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        why = QStringLiteral("a symbolic link, not a record");
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = QStringLiteral("not a regular file");
+        return std::nullopt;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    QByteArray json;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok)
+        why = QStringLiteral("not a regular file");
+    else if (st.st_size > RestoreRecord::MaxFileBytes) {
+        ok = false;
+        why = QStringLiteral("larger than %1 bytes").arg(RestoreRecord::MaxFileBytes);
+    }
+    // One byte beyond the limit tells a file that grew while it was read.
+    json.resize(ok ? qsizetype(RestoreRecord::MaxFileBytes + 1) : 0);
+    qint64 done = 0;
+    while (ok && done < json.size()) {
+        const ssize_t n = ::read(fd, json.data() + done, size_t(json.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    json.truncate(qsizetype(done));
+    auto record = RestoreRecord::FromJson(json, &why);
+    if (record && PathFor(record->saved.AdapterName) != path) {
+        why = QStringLiteral("it names the adapter %1, not the one of its file")
+                  .arg(PrintableText::Escape(record->saved.AdapterName, 40));
+        return std::nullopt;
+    }
+    return record;
+}
+
+QString FileRestoreStore::SetAsidePath(const QString& path, const QString& reason)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".unusable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".unusable-%1-%2").arg(stamp).arg(n);
+    // rename() moves a link or a FIFO itself, never what it points to.
+    const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
+    const QString line =
+        moved ? QStringLiteral("%1: unusable restore record (%2); kept as %3")
+                    .arg(PrintableText::Escape(path), reason, PrintableText::Escape(aside))
+              : QStringLiteral("%1: unusable restore record (%2); it could not be renamed: %3")
+                    .arg(PrintableText::Escape(path), reason, QString::fromLocal8Bit(std::strerror(errno)));
+    WriteLog(line);
+    return line;
+}
+
+QString FileRestoreStore::SetAside(const QString& adapterName, const QString& reason)
+{
+    return SetAsidePath(PathFor(adapterName), reason);
+}
+
 bool FileRestoreStore::Save(RestoreRecord& record, QString* error)
 {
     if (!QDir().mkpath(folder_)) {
@@ -65,11 +151,27 @@ bool FileRestoreStore::Save(RestoreRecord& record, QString* error)
         return false;
     }
     ::chmod(QFile::encodeName(folder_).constData(), 0700);
+    const QString path = PathFor(record.saved.AdapterName);
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        // Something is there already: a record of another run is never replaced without a word.
+        QString why;
+        if (const auto earlier = Read(path, why)) {
+            if (error)
+                *error = OwnerRunning(*earlier)
+                             ? QStringLiteral("the adapter is being changed by process %1").arg(earlier->pid)
+                             : QStringLiteral("an earlier record of the adapter is kept: ") + path;
+            return false;
+        }
+        SetAsidePath(path, why);
+    }
     record.pid = ::getpid();
     record.pidStart = ProcessStart(record.pid);
     if (!record.time.isValid())
         record.time = QDateTime::currentDateTimeUtc();
-    return AtomicFile::Replace(PathFor(record.saved.AdapterName), record.ToJson(), error, 0600);
+    return AtomicFile::Replace(path, record.ToJson(), error, 0600);
 }
 
 void FileRestoreStore::Remove(const QString& adapterName)
@@ -80,13 +182,17 @@ void FileRestoreStore::Remove(const QString& adapterName)
 QList<RestoreRecord> FileRestoreStore::List()
 {
     QList<RestoreRecord> records;
+    unusable_.clear();
     const QDir dir(folder_);
-    for (const QString& name : dir.entryList({QStringLiteral("adapter-*.json")}, QDir::Files, QDir::Name)) {
-        QByteArray json;
-        if (!SafeFile::Read(dir.filePath(name), 1024 * 1024, json))
-            continue;
-        if (auto r = RestoreRecord::FromJson(json))
+    // Every kind of entry: a FIFO, a device or a dangling link under a record's name is named, not skipped.
+    const auto filter = QDir::Files | QDir::System | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot;
+    for (const QString& name : dir.entryList({QStringLiteral("adapter-*.json")}, filter, QDir::Name)) {
+        const QString path = dir.filePath(name);
+        QString why;
+        if (auto r = Read(path, why))
             records << *r;
+        else
+            unusable_ << SetAsidePath(path, why);
     }
     return records;
 }
@@ -99,5 +205,6 @@ bool FileRestoreStore::OwnerRunning(const RestoreRecord& record)
         return false;
     // A pid the system has handed to another program since does not count, nor an ended one.
     const qint64 start = ProcessStart(record.pid);
-    return start != 0 && (record.pidStart == 0 || start == record.pidStart);
+    // Both together: a record without a start time matches no process.
+    return start != 0 && record.pidStart != 0 && start == record.pidStart;
 }

@@ -13,8 +13,13 @@ public:
 
     bool Save(RestoreRecord& record, QString* error) override;
     void Remove(const QString& adapterName) override;
+    // Every "adapter-*.json" of the folder: sound records are returned; anything else (no regular file,
+    // a link, too large, not a record, a record filed under another adapter's name) is renamed aside
+    // and named in Unusable().
     QList<RestoreRecord> List() override;
     bool OwnerRunning(const RestoreRecord& record) override;
+    QStringList Unusable() const override { return unusable_; }
+    QString SetAside(const QString& adapterName, const QString& reason) override;
 
     static QString DefaultFolder();
     const QString& Folder() const { return folder_; }
@@ -24,5 +29,11 @@ public:
     static qint64 ProcessStart(qint64 pid);
 
 private:
+    // Renames a file aside ("NAME.unusable-TIME") and returns the line that says so.
+    QString SetAsidePath(const QString& path, const QString& reason);
+    // Reads one record file without following a link or blocking on a FIFO; null with the reason.
+    std::optional<RestoreRecord> Read(const QString& path, QString& why) const;
+
     QString folder_;
+    QStringList unusable_;
 };

@@ -33,14 +33,23 @@ LinuxAdapterConfigurator::Backend LinuxAdapterConfigurator::BackendFor(const QSt
     return backend;
 }
 
+AdapterConfigurator::Result LinuxAdapterConfigurator::Run(const NetCommandList& commands)
+{
+    QString failure;
+    const Result r = ProcessRunner::RunAll(commands, &failure);
+    if (r != Result::Ok && failure_.isEmpty())
+        failure_ = failure;
+    return r;
+}
+
 AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddress(const SIfcInfo& adapter, const QString& ip,
                                                                  const QString& mask, const QString& gateway)
 {
-    lastFailure_.clear();
+    failure_.clear();
     if (BackendFor(adapter.AdapterName) == Backend::Nmcli)
-        return ProcessRunner::RunAll(nmcli_.SetAddress(adapter, ip, mask, gateway), &lastFailure_);
+        return Run(nmcli_.SetAddress(adapter, ip, mask, gateway));
     TakeIprouteSnapshot(adapter);
-    return ProcessRunner::RunAll(iproute_.SetAddress(adapter, ip, mask, gateway), &lastFailure_);
+    return Run(iproute_.SetAddress(adapter, ip, mask, gateway));
 }
 
 void LinuxAdapterConfigurator::TakeIprouteSnapshot(const SIfcInfo& adapter)
@@ -76,8 +85,9 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::WriteResolver(const QByteA
     // without a name server.
     QString error;
     if (!AtomicFile::Replace(ResolverTarget(), bytes, &error)) {
+        if (failure_.isEmpty())
+            failure_ = QStringLiteral("cannot write ") + resolvConf_ + QStringLiteral(": ") + error;
         WriteLog(QStringLiteral("cannot write ") + resolvConf_ + QStringLiteral(": ") + error);
-        lastFailure_ = resolvConf_ + QStringLiteral(": ") + error;
         return Result::Failed;
     }
     return Result::Ok;
@@ -118,6 +128,7 @@ RestoreRecord LinuxAdapterConfigurator::Snapshot(const SIfcInfo& adapter)
 AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreFrom(const RestoreRecord& record)
 {
     const SIfcInfo& saved = record.saved;
+    failure_.clear();
     if (record.backend == nmcli_.Name()) {
         backends_.insert(saved.AdapterName, Backend::Nmcli);
     } else if (record.backend == iproute_.Name()) {
@@ -125,10 +136,21 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreFrom(const RestoreR
         IprouteCommands::Snapshot snapshot;
         // Lifetimes of a DHCP address ran on while nobody restored it.
         const qint64 elapsed = record.time.secsTo(QDateTime::currentDateTimeUtc());
-        for (const auto& a : record.AddressesAfter(elapsed))
+        const QList<RestoreRecord::Address> alive = record.AddressesAfter(elapsed);
+        for (const auto& a : alive)
             snapshot.addresses << IprouteCommands::Address{a.cidr, a.valid, a.preferred};
-        for (const auto& route : record.routes)
-            snapshot.routes << IprouteCommands::Route{route.destination, route.gateway, route.metric};
+        // A route through a gateway whose address has run out in the meantime cannot be added; its DHCP
+        // client brings both back.
+        RestoreRecord left = record;
+        left.addresses = alive;
+        for (const auto& route : record.routes) {
+            left.routes = {route};
+            if (left.Problem().isEmpty())
+                snapshot.routes << IprouteCommands::Route{route.destination, route.gateway, route.metric};
+            else
+                WriteLog(QStringLiteral("route %1 via %2 left out: its address ran out")
+                             .arg(route.destination, route.gateway));
+        }
         iproute_.SetSnapshot(saved.AdapterName, snapshot);
         if (record.hasResolver) {
             savedResolver_ = record.resolverText;
@@ -141,16 +163,16 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreFrom(const RestoreR
 
 AdapterConfigurator::Result LinuxAdapterConfigurator::SetDns(const SIfcInfo& adapter, const QString& dns)
 {
-    lastFailure_.clear();
+    failure_.clear();
     if (BackendFor(adapter.AdapterName) == Backend::Nmcli)
-        return ProcessRunner::RunAll(nmcli_.SetDns(adapter, dns), &lastFailure_);
+        return Run(nmcli_.SetDns(adapter, dns));
     if (iproute_.UseResolved())
-        return ProcessRunner::RunAll(iproute_.SetDns(adapter, dns), &lastFailure_);
+        return Run(iproute_.SetDns(adapter, dns));
     QByteArray old;
     QString error;
     if (!SafeFile::Read(resolvConf_, 1024 * 1024, old, &error)) {
         WriteLog(QStringLiteral("cannot read ") + resolvConf_ + QStringLiteral(": ") + error);
-        lastFailure_ = resolvConf_ + QStringLiteral(": ") + error;
+        failure_ = QStringLiteral("cannot read ") + resolvConf_ + QStringLiteral(": ") + error;
         return Result::Failed;
     }
     if (!savedResolver_)
@@ -161,16 +183,16 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetDns(const SIfcInfo& ada
 AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreAddress(const SIfcInfo& saved)
 {
     if (BackendFor(saved.AdapterName) == Backend::Nmcli)
-        return ProcessRunner::RunAll(nmcli_.RestoreAddress(saved));
-    return ProcessRunner::RunAll(iproute_.RestoreAddress(saved));
+        return Run(nmcli_.RestoreAddress(saved));
+    return Run(iproute_.RestoreAddress(saved));
 }
 
 AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreDns(const SIfcInfo& saved)
 {
     if (BackendFor(saved.AdapterName) == Backend::Nmcli)
-        return ProcessRunner::RunAll(nmcli_.RestoreDns(saved));
+        return Run(nmcli_.RestoreDns(saved));
     if (iproute_.UseResolved())
-        return ProcessRunner::RunAll(iproute_.RestoreDns(saved));
+        return Run(iproute_.RestoreDns(saved));
     // The resolver file as it was before the first change; untouched when the change never wrote it.
     if (!savedResolver_)
         return Result::Ok;

@@ -23,23 +23,25 @@ public:
     Result RestoreDns(const SIfcInfo& saved) override;
     QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) override;
     QString RestoreDnsCommandText(const SIfcInfo& saved) override;
-    QString LastFailure() const override { return lastFailure_; }
     RestoreRecord Snapshot(const SIfcInfo& adapter) override;
     Result RestoreFrom(const RestoreRecord& record) override;
+    QString LastFailure() const override { return failure_; }
 
     // The backend of an adapter: chosen (asking NetworkManager) when the adapter is first touched, then kept.
     Backend BackendFor(const QString& adapterName);
 
 private:
+    // Runs a step's commands and keeps the first failure for LastFailure().
+    Result Run(const NetCommandList& commands);
     Result WriteResolver(const QByteArray& bytes);
     // The iproute2 snapshot of the adapter, taken once before its first change.
     void TakeIprouteSnapshot(const SIfcInfo& adapter);
     // The file to replace: the target when the resolver file is a link to another one.
     QString ResolverTarget() const;
     QString resolvConf_;
-    QString lastFailure_;
     NmcliCommands nmcli_;
     IprouteCommands iproute_;
     QHash<QString, Backend> backends_;
-    std::optional<QByteArray> savedResolver_; // the resolver file before the first DNS change
+    std::optional<QByteArray> savedResolver_;
+    QString failure_; // the first failed command of the step in hand, with what it said
 };

@@ -120,12 +120,12 @@ TEST(IprouteCommands, ChangeAndRestoreLines)
               QStringLiteral("ip -4 address flush dev 'my eth'\n"
                              "ip address add 192.168.1.2/24 dev 'my eth'\n"
                              "ip link set dev 'my eth' up\n"
-                             "ip route replace default via 192.168.1.1 dev 'my eth' metric 1"));
+                             "ip route append default via 192.168.1.1 dev 'my eth' metric 1"));
     // Without a snapshot: the record's address and gateway.
     EXPECT_EQ(Text(ip.RestoreAddress(eth)),
               QStringLiteral("ip -4 address flush dev 'my eth'\n"
                              "ip address add 10.0.0.5/23 dev 'my eth'\n"
-                             "ip route replace default via 10.0.0.1 dev 'my eth' metric 0"));
+                             "ip route append default via 10.0.0.1 dev 'my eth' metric 0"));
     // With one: every address and gateway route it held; the first snapshot stays.
     ip.KeepSnapshot(QStringLiteral("my eth"),
                     {{{QStringLiteral("10.0.0.5/23"), 3000, 1500}, {QStringLiteral("10.0.7.7/32")}},
@@ -136,8 +136,8 @@ TEST(IprouteCommands, ChangeAndRestoreLines)
               QStringLiteral("ip -4 address flush dev 'my eth'\n"
                              "ip address add 10.0.0.5/23 dev 'my eth' valid_lft 3000 preferred_lft 1500\n"
                              "ip address add 10.0.7.7/32 dev 'my eth'\n"
-                             "ip route replace default via 10.0.0.1 dev 'my eth' metric 100\n"
-                             "ip route replace 172.16.0.0/12 via 10.0.0.2 dev 'my eth' metric 5"));
+                             "ip route append default via 10.0.0.1 dev 'my eth' metric 100\n"
+                             "ip route append 172.16.0.0/12 via 10.0.0.2 dev 'my eth' metric 5"));
     // An adapter that had nothing gets nothing back.
     SIfcInfo empty;
     empty.AdapterName = QStringLiteral("eth1");

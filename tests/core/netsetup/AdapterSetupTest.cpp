@@ -11,6 +11,7 @@
 
 #include <QMap>
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -696,4 +697,91 @@ TEST(RestoreRecord, SurvivesItsFileAndAgesItsLifetimes)
     EXPECT_FALSE(RestoreRecord::FromJson(whole.left(whole.size() / 2)).has_value());
     EXPECT_FALSE(RestoreRecord::FromJson("{}").has_value());
     EXPECT_FALSE(RestoreRecord::FromJson("").has_value());
+}
+
+// A record is taken whole or not at all: every value the restore would act on is checked first, with the
+// reason said. A number too large for a process id (1e300) is refused, not converted.
+TEST(RestoreRecord, RefusesWhatTheRestoreCouldNotCarryOut)
+{
+    RestoreRecord sound;
+    sound.saved.AdapterName = QStringLiteral("eth1");
+    sound.saved.IpAddress = QStringLiteral("10.9.8.7");
+    sound.saved.IpMask = QStringLiteral("255.255.255.0");
+    sound.backend = QStringLiteral("iproute2");
+    sound.addresses = {{QStringLiteral("10.9.8.7/24")}};
+    sound.routes = {{QStringLiteral("0.0.0.0/0"), QStringLiteral("10.9.8.1"), 0}};
+    sound.pid = 1234;
+    sound.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    ASSERT_TRUE(RestoreRecord::FromJson(sound.ToJson()).has_value());
+
+    struct Row
+    {
+        const char* name;
+        std::function<void(RestoreRecord&)> change;
+        QByteArray (*text)(const QByteArray&); // a change of the text itself, when the record cannot say it
+        QString reason;
+    };
+    const auto same = [](const QByteArray& t) { return t; };
+    const Row rows[] = {
+        {"address out of range",
+         [](RestoreRecord& r) { r.addresses << RestoreRecord::Address{QStringLiteral("300.1.1.1/24")}; }, same,
+         QStringLiteral("\"300.1.1.1/24\" cannot be given")},
+        {"loopback address", [](RestoreRecord& r) { r.addresses = {{QStringLiteral("127.0.0.2/8")}}; }, same,
+         QStringLiteral("cannot be given")},
+        {"address twice", [](RestoreRecord& r) { r.addresses << r.addresses.first(); }, same,
+         QStringLiteral("10.9.8.7/24 twice")},
+        {"33 addresses",
+         [](RestoreRecord& r) {
+             for (int i = 0; i < 32; ++i)
+                 r.addresses << RestoreRecord::Address{QStringLiteral("10.1.%1.1/24").arg(i)};
+         },
+         same, QStringLiteral("holds 33 addresses, at most 32")},
+        {"33 routes",
+         [](RestoreRecord& r) {
+             for (int i = 0; i < 32; ++i)
+                 r.routes << RestoreRecord::Route{QStringLiteral("172.16.%1.0/24").arg(i), QStringLiteral("10.9.8.1"),
+                                                  0};
+         },
+         same, QStringLiteral("holds 33 routes, at most 32")},
+        {"gateway off the adapter", [](RestoreRecord& r) { r.routes.first().gateway = QStringLiteral("10.0.0.1"); },
+         same, QStringLiteral("outside the adapter's addresses")},
+        {"route with host bits", [](RestoreRecord& r) { r.routes.first().destination = QStringLiteral("10.9.8.7/8"); },
+         same, QStringLiteral("is no network")},
+        {"resolver too large",
+         [](RestoreRecord& r) {
+             r.hasResolver = true;
+             r.resolverPath = QStringLiteral("/etc/resolv.conf");
+             r.resolverText = QByteArray(RestoreRecord::MaxResolverBytes + 1, 'n');
+         },
+         same, QStringLiteral("resolver file is larger")},
+        {"name with a newline", [](RestoreRecord& r) { r.saved.AdapterName = QStringLiteral("eth1\nkmctl: forged"); },
+         same, QStringLiteral("no usable adapter name")},
+        {"name as an option", [](RestoreRecord& r) { r.saved.AdapterName = QStringLiteral("-f"); }, same,
+         QStringLiteral("no usable adapter name")},
+        {"pid 1e300", nullptr,
+         [](const QByteArray& t) { return QByteArray(t).replace("\"pid\": 1234", "\"pid\": 1e300"); },
+         QStringLiteral("no process id")},
+        {"pid start 1e300", nullptr,
+         [](const QByteArray& t) { return QByteArray(t).replace("\"pidStart\": 0", "\"pidStart\": 1e300"); },
+         QStringLiteral("start time")},
+        {"metric 1e300", nullptr,
+         [](const QByteArray& t) { return QByteArray(t).replace("\"metric\": 0", "\"metric\": 1e300"); },
+         QStringLiteral("route entry is malformed")},
+        {"addresses not a list", nullptr,
+         [](const QByteArray& t) { return QByteArray(t).replace("\"addresses\": [", "\"addresses\": 5, \"x\": ["); },
+         QStringLiteral("not lists")},
+        {"truncated", nullptr, [](const QByteArray& t) { return t.left(t.size() / 2); }, QStringLiteral("not JSON")},
+        {"too large", nullptr, [](const QByteArray& t) { return t + QByteArray(RestoreRecord::MaxFileBytes, ' '); },
+         QStringLiteral("larger than")},
+    };
+    for (const Row& row : rows) {
+        RestoreRecord r = sound;
+        if (row.change)
+            row.change(r);
+        const QByteArray text = row.text(r.ToJson());
+        ASSERT_NE(text, row.change ? QByteArray() : sound.ToJson()) << row.name << ": the text was not changed";
+        QString why;
+        EXPECT_FALSE(RestoreRecord::FromJson(text, &why).has_value()) << row.name;
+        EXPECT_TRUE(why.contains(row.reason)) << row.name << ": " << why.toStdString();
+    }
 }

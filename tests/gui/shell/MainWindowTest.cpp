@@ -1,10 +1,13 @@
+#include "../../core/upload/UploadRig.h"
 #include "GuiDialogs.h"
+#include "RealClock.h"
 #include "RecordingDialogs.h"
 #include "TAboutBox.h"
 #include "TMDialog.h"
 #include "TWizardPage.h"
 #include "WindowRig.h"
 #include "session/Session.h"
+#include "session/SessionGuard.h"
 #include "session/TerminalType.h"
 
 #include <QApplication>
@@ -15,8 +18,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -40,6 +46,33 @@ int VisiblePage(TMDialog& w)
         }
     return shown;
 }
+
+// The terminal's web server as the writer sees it, with a hook that runs while a request waits: what
+// the user can do meanwhile (the window keeps serving events).
+class WaitingWeb : public UploadWeb
+{
+public:
+    std::function<void()> whileWaiting;
+    bool waiting = false;
+    QString FetchPage(const QString& url) override
+    {
+        return Wait([&] { return UploadWeb::FetchPage(url); });
+    }
+    QString PostMultipartForm(const QString& url, const FormFields& fields) override
+    {
+        return Wait([&] { return UploadWeb::PostMultipartForm(url, fields); });
+    }
+
+private:
+    QString Wait(const std::function<QString()>& answer)
+    {
+        waiting = true;
+        if (auto hook = std::exchange(whileWaiting, nullptr))
+            hook();
+        waiting = false;
+        return answer();
+    }
+};
 
 } // namespace
 
@@ -343,6 +376,66 @@ private Q_SLOTS:
         window->findChild<QAction*>(QStringLiteral("N6"))->trigger();  // nothing happens once closing began
         window.reset();  // the destroy runs the steps again and finds nothing to do
         QCOMPARE(restores, 1);
+    }
+
+    // Closing the window while page 13 writes the configuration asks first. No: the writer goes on to its
+    // end. Yes: the writer stops (nothing more is sent), and only then is the adapter put back.
+    void closingWhileTheConfigurationIsWrittenAsksThenStopsTheWriterBeforeTheRestore_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void closingWhileTheConfigurationIsWrittenAsksThenStopsTheWriterBeforeTheRestore()
+    {
+        QFETCH(bool, stop);
+        SetProgramTimeScale(0.001);
+        auto owned = std::make_unique<WaitingWeb>();
+        WaitingWeb* web = owned.get();
+        CloseWindow();
+        QVERIFY(OpenWindow(Settings(), std::move(owned)));
+        dialogs.warnings = 0;
+        QTemporaryDir work;
+        WriterRequests::FillFullChoices(*session, QStringLiteral("KMB-2"), 2, 2);
+        session->DevAddr = QStringLiteral("127.0.0.1");
+        session->WorkDir = work.path();
+        session->CurPage = 12;
+        session->AdapterList = std::make_unique<AdapterListType>();
+        session->AdapterChanged = true;
+        int restores = 0;
+        qsizetype sentAtRestore = -1;
+        bool writerWaitingAtRestore = true;
+        window->SetAdapterRestore([&](const std::shared_ptr<SIfcInfo>&) {
+            ++restores;
+            sentAtRestore = web->requests.size();
+            writerWaitingAtRestore = web->waiting;
+        });
+        dialogs.answers = {stop};
+        web->whileWaiting = [&] { window->close(); };
+        window->GoToPage(13, false);
+
+        QCOMPARE(dialogs.warnings, 1);
+        QVERIFY2(dialogs.boxes.value(0).contains(QStringLiteral("терминал может остаться неработоспособным")),
+                 qPrintable(dialogs.boxes.join(u'\n')));
+        if (!stop) {
+            QVERIFY(window->isVisible());
+            QVERIFY(!session->Closing);
+            QCOMPARE(restores, 0);
+            QVERIFY(session->ConfigSaved);
+            QVERIFY(web->requests.size() > 1);
+            // Done writing: a close now asks nothing.
+            window->close();
+            QCOMPARE(dialogs.warnings, 1);
+            return;
+        }
+        QVERIFY(session->Closing);
+        QCOMPARE(restores, 1);
+        QVERIFY(!writerWaitingAtRestore);
+        // The request under way when the close came is the last one.
+        QCOMPARE(web->requests.size(), 1);
+        QCOMPARE(sentAtRestore, 1);
+        QVERIFY(!session->ConfigSaved);
+        QVERIFY2(dialogs.boxes.size() == 1, qPrintable(dialogs.boxes.join(u'\n')));
     }
 
     void savedConfigurationKeepsTheAdapter()

@@ -103,16 +103,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->Guard().OperationRunning());
     }
 
+    // Closing while the firmware is sent or flashed asks first: no leaves the update running; yes stops it
+    // (packages deleted, sockets closed), and only then is the adapter put back.
     void closingTheWindowStopsTheUpdateAndDeletesThePackages()
     {
+        int restores = 0;
+        bool stoppedAtRestore = false;
+        window->SetAdapterRestore([&](const std::shared_ptr<SIfcInfo>&) {
+            ++restores;
+            stoppedAtRestore = !window->Guard().OperationRunning() && PackagesLeft().isEmpty();
+        });
+        session->AdapterList = std::make_unique<AdapterListType>();
+        session->AdapterChanged = true;
         window->GoToPage(Pages::Update, false);
         QTRY_VERIFY_WITH_TIMEOUT(LBild()->text().startsWith(QStringLiteral("Загру")), 20000);
         QVERIFY(!PackagesLeft().isEmpty());
+
+        dialogs.answers = {false};
+        window->close();
+        QCOMPARE(dialogs.warnings, 1);
+        QVERIFY2(dialogs.boxes.value(0).contains(QStringLiteral("терминал может остаться неработоспособным")),
+                 qPrintable(dialogs.boxes.join(u'\n')));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->Guard().OperationRunning());
+        QVERIFY(!PackagesLeft().isEmpty());
+        QCOMPARE(restores, 0);
+
+        dialogs.answers = {true};
         const QString status = LBild()->text();
         window->close();
+        QCOMPARE(dialogs.warnings, 2);
         QVERIFY(PackagesLeft().isEmpty());
         QVERIFY(!window->Guard().OperationRunning());
-        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(restores, 1);
+        QVERIFY(stoppedAtRestore);
+        QCOMPARE(dialogs.boxes.size(), 2);
         // Nothing of the update goes on after the close.
         QTest::qWait(300);
         QCOMPARE(LBild()->text(), status);

@@ -1,5 +1,6 @@
 #include "IdentifyRig.h"
 
+#include "terminal/HttpProtocolError.h"
 #include "terminal/MultipartBody.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,8 @@ TEST(CurlWebClient, NothingListeningIsASocketErrorWithItsNumber)
 //   /echo         the Cookie and Authorization headers it got, as the body
 //   /to-other     302 to /echo on the other responder (another host)
 //   /to-same      302 to /echo on this one
+//   /to?TARGET    302 to TARGET, taken verbatim
+// Every request line's target is kept, so a test can tell that nothing reached a responder.
 class Responder : public QThread
 {
 public:
@@ -228,6 +231,11 @@ public:
         return port_;
     }
     QString Base() { return QStringLiteral("http://%1:%2").arg(address_).arg(Port()); }
+    QStringList Seen()
+    {
+        QMutexLocker lock(&mutex_);
+        return seen_;
+    }
     QString otherBase;
 
 protected:
@@ -256,6 +264,10 @@ private:
         const QList<QByteArray> lines = buffer.left(buffer.indexOf("\r\n\r\n")).split('\n');
         buffers_.remove(s);
         const QByteArray path = lines.value(0).split(' ').value(1);
+        {
+            QMutexLocker lock(&mutex_);
+            seen_ << QString::fromLatin1(path);
+        }
         QByteArray cookie = "-", auth = "-";
         for (const QByteArray& l : lines) {
             const QByteArray t = l.trimmed();
@@ -268,10 +280,12 @@ private:
         if (path == "/set") {
             head += "Set-Cookie: sid=abc; Path=/\r\n";
             body = "set";
-        } else if (path == "/echo") {
+        } else if (path.split('?').first() == "/echo") {
             body = "cookie=" + cookie + " auth=" + auth;
         } else if (path == "/to-other") {
             head = "HTTP/1.1 302 Found\r\nLocation: " + otherBase.toLatin1() + "/echo\r\n";
+        } else if (path.startsWith("/to?")) {
+            head = "HTTP/1.1 302 Found\r\nLocation: " + path.mid(4) + "\r\n";
         } else if (path == "/to-same") {
             head = "HTTP/1.1 302 Found\r\nLocation: /echo\r\n";
         } else if (path == "/breaks") {
@@ -287,18 +301,24 @@ private:
     QString address_;
     QMutex mutex_;
     int port_ = 0;
+    QStringList seen_;
     QMap<QTcpSocket*, QByteArray> buffers_;
 };
 
-TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
+// The responders' sockets need an application object, which no simulator has made when a test runs alone.
+void EnsureApplication()
 {
-    // The responders' sockets need an application object, which no simulator has made when this test runs alone.
     if (!QCoreApplication::instance()) {
         static int argc = 1;
         static char arg0[] = "test";
         static char* argv[] = {arg0, nullptr};
         new QCoreApplication(argc, argv);
     }
+}
+
+TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
+{
+    EnsureApplication();
     Session session;
     session.webUser = QStringLiteral("user");
     session.webPassword = QStringLiteral("pear");
@@ -316,7 +336,6 @@ TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
               QStringLiteral("cookie=sid=abc auth=Basic dXNlcjpwZWFy"));
     EXPECT_EQ(web.FetchPage(one.Base() + QStringLiteral("/to-same")),
               QStringLiteral("cookie=sid=abc auth=Basic dXNlcjpwZWFy"));
-    EXPECT_EQ(web.FetchPage(one.Base() + QStringLiteral("/to-other")), QStringLiteral("cookie=- auth=-"));
 
     // A page of nothing but line breaks would become as many strings: refused like an oversized one.
     try {
@@ -330,6 +349,55 @@ TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
     EXPECT_EQ(WebClient::SplitIntoLines(web.FetchPage(one.Base() + QStringLiteral("/crlf")), QStringLiteral("x.txt"))
                   .size(),
               90001);
+}
+
+// A query carries the user's secrets: a redirect is followed only to the same address and port over
+// http. Anything else is an error naming the target, and the request never reaches it.
+TEST(CurlWebClient, ARedirectElsewhereIsRefusedAndNothingReachesIt)
+{
+    EnsureApplication();
+    Session session;
+    session.webUser = QStringLiteral("user");
+    session.webPassword = QStringLiteral("pear");
+    CurlWebClient web(session);
+    web.totalTimeoutMs = 5000;
+    Responder terminal(QStringLiteral("127.0.0.1"));
+    Responder otherHost(QStringLiteral("127.0.0.2"));
+    Responder otherPort(QStringLiteral("127.0.0.1"));
+    terminal.StartListening();
+    otherHost.StartListening();
+    otherPort.StartListening();
+    const QString secret = QStringLiteral("/echo?pppPassword=s3cret");
+    const QString targets[] = {
+        otherHost.Base() + secret,
+        otherPort.Base() + secret,
+        QStringLiteral("//127.0.0.2:%1").arg(otherHost.Port()) + secret, // scheme-relative
+        QStringLiteral("http://localhost:%1").arg(otherPort.Port()) + secret,
+        QStringLiteral("https://127.0.0.1:%1").arg(terminal.Port()) + secret,
+        QStringLiteral("ftp://127.0.0.2:%1").arg(otherHost.Port()) + secret,
+    };
+    for (const QString& target : targets) {
+        try {
+            web.FetchPage(terminal.Base() + QStringLiteral("/to?") + target);
+            ADD_FAILURE() << "followed " << target.toStdString();
+        } catch (const HttpProtocolError& e) {
+            EXPECT_EQ(e.Status(), 302) << target.toStdString();
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains(QStringLiteral("redirect to ")) && text.contains(QStringLiteral("/echo")))
+                << target.toStdString() << ": " << e.what();
+        }
+    }
+    EXPECT_TRUE(otherHost.Seen().isEmpty()) << otherHost.Seen().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(otherPort.Seen().isEmpty()) << otherPort.Seen().join(QLatin1Char(' ')).toStdString();
+    // Posted forms are refused the same way.
+    EXPECT_THROW(web.PostMultipartForm(terminal.Base() + QStringLiteral("/to?") + otherHost.Base() + secret,
+                                       {{QStringLiteral("submit"), QStringLiteral("1")}}),
+                 HttpProtocolError);
+    EXPECT_TRUE(otherHost.Seen().isEmpty());
+    // The terminal's own address and port are followed, with the account.
+    EXPECT_EQ(web.FetchPage(terminal.Base() + QStringLiteral("/to?") + terminal.Base() + secret),
+              QStringLiteral("cookie=- auth=Basic dXNlcjpwZWFy"));
+    EXPECT_EQ(terminal.Seen().last(), secret);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -104,7 +106,8 @@ TEST_F(KmctlNetns, AdaptersInsideANamespace)
 }
 
 // The new user's road: identify a simulated KMB-RG on the other side of the cable, with the adapter
-// moved into its subnet for the run and left as it was found.
+// moved into its subnet for the run and left as it was found. The template filled from the terminal
+// takes the same road.
 TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
 {
     QProcess sim;
@@ -119,25 +122,65 @@ TEST_F(KmctlNetns, IdentifyThroughAMovedAdapterAndRestore)
         banner += QString::fromUtf8(sim.readAll());
     ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
 
-    const ProcessRun r =
-        RunProcess(QStringLiteral("ip"),
-                   pair->InPc(KmBin("kmctl"),
-                              {QStringLiteral("identify"), QStringLiteral("--adapter"),
-                               QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
-                               QStringLiteral("--json"), QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+    struct Case
+    {
+        QStringList verb;
+        std::function<void(const QString& out)> check;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("identify"), QStringLiteral("--json")},
+         [](const QString& out) {
+             const QJsonObject facts = QJsonDocument::fromJson(out.toUtf8()).object();
+             EXPECT_EQ(facts.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMB-RG"))
+                 << out.toStdString();
+             EXPECT_FALSE(facts.value(QStringLiteral("Name")).toString().isEmpty()) << out.toStdString();
+         }},
+        {{QStringLiteral("choices"), QStringLiteral("--from-device")},
+         [](const QString& out) { EXPECT_TRUE(out.contains(QStringLiteral("# Терминал: "))) << out.toStdString(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verb.join(QLatin1Char(' ')).toStdString());
+        const ProcessRun r = RunProcess(
+            QStringLiteral("ip"),
+            pair->InPc(KmBin("kmctl"),
+                       c.verb + QStringList{QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf),
+                                            QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                                            QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+        EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
+        c.check(r.Out());
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Изменены (KMB-RG)"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("DNS настройки: Восстановлены"))) << r.err.toStdString();
+
+        EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
+        EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
+        EXPECT_EQ(pair->PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+    }
     sim.terminate();
     sim.waitForFinished(5000);
-    EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-    const QJsonObject facts = QJsonDocument::fromJson(r.Out().toUtf8()).object();
-    EXPECT_EQ(facts.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMB-RG")) << r.Out().toStdString();
-    EXPECT_FALSE(facts.value(QStringLiteral("Name")).toString().isEmpty()) << r.Out().toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Изменены (KMB-RG)"))) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("DNS настройки: Восстановлены"))) << r.err.toStdString();
+}
 
-    EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
-    EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
-    EXPECT_EQ(pair->PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+// Every column of the plain table lines up, also under an adapter name of the longest kind.
+TEST_F(KmctlNetns, TheAdapterTableAlignsLongNames)
+{
+    RunProcess(QStringLiteral("ip"), {QStringLiteral("-n"), pair->pcNs, QStringLiteral("link"), QStringLiteral("add"),
+                                      QStringLiteral("kmverylongname0"), QStringLiteral("type"), QStringLiteral("veth"),
+                                      QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("kmshort1")});
+    const ProcessRun r = RunProcess(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), {QStringLiteral("adapters")}));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.Out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("kmverylongname0 "))) << r.Out().toStdString();
+    const QString columns[] = {QStringLiteral("ADDRESS"), QStringLiteral("MASK"), QStringLiteral("GATEWAY"),
+                               QStringLiteral("DNS"),     QStringLiteral("DHCP"), QStringLiteral("CAPTION")};
+    for (const QString& column : columns) {
+        const qsizetype at = lines[0].indexOf(column);
+        ASSERT_GT(at, 0);
+        for (const QString& line : lines.mid(1))
+            EXPECT_TRUE(line.at(at - 1) == QLatin1Char(' ') && line.at(at) != QLatin1Char(' '))
+                << column.toStdString() << " is out of line in:\n"
+                << r.Out().toStdString();
+    }
 }
 
 TEST_F(KmctlNetns, ATerminalThatDoesNotAnswerEndsTheRunAndTheAdapterComesBack)
