@@ -20,7 +20,13 @@ QString FirmwareDir(const StartupOptions& options)
         return fromEnvironment;
     if (!options.defaultFirmwareDir.isEmpty())
         return options.defaultFirmwareDir;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmware"));
+    const QString programDir = QCoreApplication::applicationDirPath();
+#if defined(KM_INSTALL_BINDIR) && defined(KM_INSTALL_FIRMWARE_DIR)
+    // Installed programs live in the system's program folder, their firmware folder with the data.
+    if (QDir(programDir) == QDir(QStringLiteral(KM_INSTALL_BINDIR)))
+        return QStringLiteral(KM_INSTALL_FIRMWARE_DIR);
+#endif
+    return QDir(programDir).filePath(QStringLiteral("firmware"));
 }
 
 std::unique_ptr<Session> CreateSession(const StartupOptions& options)
