@@ -24,15 +24,16 @@ trap 'exit 143' TERM
 km_chroot_make "$dir"
 clone=$dir/root/AutoUpdateKmaKmb
 git clone -q --no-hardlinks "$PWD" "$clone"
-git -C "$clone" checkout -q --detach "$(git rev-parse HEAD)"
-echo "== $(git rev-parse --short HEAD) in a fresh Debian 12: ${command[*]}"
+rev=$(git rev-parse --short HEAD)
+git -C "$clone" checkout -q --detach "$rev"
+echo "== $rev in a fresh Debian 12: ${command[*]}"
 start=$(date +%s)
 status=0
 km_chroot_run "$dir" bash -c 'cd /root/AutoUpdateKmaKmb && "$@"' - "${command[@]}" 2>&1 |
     tee "$dir.log" || status=${PIPESTATUS[0]}
 minutes=$(( ($(date +%s) - start) / 60 ))
 if [ "$status" -eq 0 ]; then
-    echo "== passed on a fresh Debian 12 in $minutes min ($(date -u +%F), $(git rev-parse --short HEAD))"
+    echo "== passed on a fresh Debian 12 in $minutes min ($(date -u +%F), $rev: ${command[*]})"
 else
     echo "== FAILED with status $status after $minutes min (log: $dir.log)"
 fi
