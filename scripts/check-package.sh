@@ -63,7 +63,8 @@ check "appstreamcli validate" sh -c 'appstreamcli validate --no-net /usr/share/m
 check "icon in SVG and PNG sizes" sh -c 'test -f /usr/share/icons/hicolor/scalable/apps/autoupdatekmakmb.svg &&
     for s in 16 24 32 48 64 128 256; do test -s /usr/share/icons/hicolor/${s}x$s/apps/autoupdatekmakmb.png || exit 1; done'
 check "bash completion of the verbs" sh -c 'apt-get install -y -q bash-completion >/dev/null &&
-    runuser -u kmuser -- bash -c ". /usr/share/bash-completion/bash_completion; COMP_WORDS=(kmctl ide); COMP_CWORD=1;
+    runuser -u kmuser -- bash -c ". /usr/share/bash-completion/bash_completion; _completion_loader kmctl;
+        COMP_WORDS=(kmctl ide); COMP_CWORD=1;
         COMP_LINE=\"kmctl ide\"; COMP_POINT=9; _kmctl kmctl ide kmctl; [ \"\${COMPREPLY[*]}\" = identify ]"'
 
 # The wizard as the desktop user on a virtual display: its window, and no message box beside it.
@@ -80,11 +81,12 @@ window_check='
     done
     sleep 2
     tree=$(xwininfo -root -tree)
-    kill $wizard $xvfb; wait $wizard 2>/dev/null
+    kill $wizard; wait $wizard 2>/dev/null; kill $xvfb
     printf "%s\n" "$tree" | grep "\"Обновление и настройка KMA/KMB\"" | grep -q "[0-9][0-9]*x[0-9]"
     # A message box (a broken catalogue, a missing library) would be a second titled window; Qt'"'"'s own
-    # helper windows are named "Qt ...".
-    titled=$(printf "%s\n" "$tree" | grep "^ *0x[0-9a-f]* \"[^\"]\+\"" | grep -vc "^ *0x[0-9a-f]* \"Qt " || true)
+    # helper windows are named "Qt ..." or are a few pixels wide.
+    titled=$(printf "%s\n" "$tree" | grep "^ *0x[0-9a-f]* \"[^\"]\+\"" | grep -v "^ *0x[0-9a-f]* \"Qt " |
+        grep -vc ")  [1-3]x[1-3]+" || true)
     [ "$titled" -eq 1 ] || { printf "%s\n" "$tree"; cat /tmp/wizard.log; exit 1; }
     ! grep -qi "error\|could not" /tmp/wizard.log || { cat /tmp/wizard.log; exit 1; }'
 check "the wizard shows its window, no error box" runuser -u kmuser -- env HOME=/home/kmuser LANG=C.UTF-8 \
@@ -97,13 +99,14 @@ sim_check='
     sim=$!
     for _ in $(seq 250); do grep -q "listening on" /tmp/kmsim.log && break; sleep 0.02; done
     export KM_HTTP_PORT='"$port"' KM_TELNET_PORT='$((port + 1))'
-    kmctl identify --type KMA-RG --address 127.0.0.21 --json >/tmp/identify.json; status=$?
+    cd "$HOME" && kmctl identify --type KMA-RG --address 127.0.0.21 --json --log >/tmp/identify.json; status=$?
     kmctl update --type KMA-RG --address 127.0.0.21 --yes --json >/tmp/update.json 2>/dev/null; updated=$?
     kill $sim
     cat /tmp/identify.json /tmp/update.json
     [ $status -eq 0 ] && grep -q "\"Verdict\":\"update needed\"" /tmp/identify.json && [ $updated -ne 0 ] &&
-        grep -q "/usr/share/autoupdatekmakmb/firmware/firmware0" /tmp/update.json'
-check "kmctl identifies a simulated KMA-RG; the update finds no vendor firmware" \
+        grep -q "/usr/share/autoupdatekmakmb/firmware/firmware0" /tmp/update.json &&
+        test -s "$HOME/.local/state/autoupdatekmakmb/Log.txt" && test ! -e "$HOME/Log.txt"'
+check "kmctl identifies a simulated KMA-RG; the update finds no vendor firmware; the log is in the state folder" \
     runuser -u kmuser -- env HOME=/home/kmuser LANG=C.UTF-8 bash -c "$sim_check"
 check "the simulator's substitutes are marked as such" \
     sh -c 'grep -q "ЗАМЕНИТЕЛИ" /usr/share/autoupdatekmakmb/substitute-firmware/README.substitute &&
