@@ -4,7 +4,7 @@
 # the demo PC's namespace. Root only (the namespaces); nothing outside them is touched.
 #   bash scripts/check-normal-user.sh
 # Checked: moving the cable needs root here, and kmctl says so before trying (naming pkexec and
-# NetworkManager), exits 1 and leaves the cable and the state folder as they were; once the cable is in the
+# NetworkManager), exits 2 (refused before anything was sent) and leaves the cable and the state folder as they were; once the cable is in the
 # terminal's subnet, the normal user identifies the terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,8 +29,8 @@ status=0
 as_nobody identify --type KMB-RG --adapter "$cable" >"$state/out" 2>"$state/err" || status=$?
 after=$(ip -n "$pc" -o -4 address show dev "$cable")
 sed 's/^/    /' "$state/err"
-[ "$status" -eq 1 ] && grep -q "pkexec" "$state/err" && grep -q "NetworkManager" "$state/err" &&
-    grep -q "Недостаточно прав" "$state/err" && r=ok || r=fail
+[ "$status" -eq 2 ] && grep -q "pkexec" "$state/err" && grep -q "NetworkManager" "$state/err" &&
+    grep -q "Недостаточно прав" "$state/err" && ! grep -q "does not answer" "$state/err" && r=ok || r=fail
 verdict $r "identify --adapter as a normal user says root is needed, naming pkexec and NetworkManager (exit $status)"
 records=$(ls -A "$state/records" 2>/dev/null || true)
 [ "$before" = "$after" ] && [ -z "$records" ] && r=ok || r=fail

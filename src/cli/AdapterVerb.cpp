@@ -118,6 +118,11 @@ int AdapterVerb::Execute(CliContext& c)
         guard.RunChange([&] { return setup.SetAdapterInfo(session); }, [&setup] { setup.RequestStop(); });
     if (guard.EndRequested())
         return ended();
+    if (!reachable && setup.PermissionMissing()) {
+        // The box said why and what to do; nothing was sent or changed.
+        guard.Close();
+        return 2;
+    }
     if (!reachable) {
         c.err << "kmctl: the terminal " << session.DevAddr << " does not answer on " << chosen->AdapterName << Qt::endl;
         guard.Close();

@@ -244,7 +244,8 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         WriteLog(QStringLiteral("SetAdapterInfo: попытка настройки под %1 ").arg(family) + session.DevAddr);
         const AdapterChangePlan plan = AdapterChangePlan::For(adapter, session);
         const QString missing = plan.setAddress || plan.setDns ? configurator_.MissingPermission(adapter) : QString();
-        if (!missing.isEmpty()) {
+        permissionMissing_ = !missing.isEmpty();
+        if (permissionMissing_) {
             WriteLog(QStringLiteral("SetAdapterInfo: нет прав на изменение ") + adapter.AdapterName);
             view_.SetMainRes(ChangeFailed());
             view_.SetDnsRes(ChangeFailed());

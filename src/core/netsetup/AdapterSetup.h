@@ -50,6 +50,8 @@ public:
     // way (the settle wait, an echo time-out) ends at once. The restore that follows is not affected.
     void RequestStop();
     bool StopRequested() const { return stop_; }
+    // The last SetAdapterInfo was refused before any change: the process may not change the adapter.
+    bool PermissionMissing() const { return permissionMissing_; }
 
     // The record the last change or restore worked on.
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
@@ -100,6 +102,7 @@ private:
     AdapterSetupView& view_;
     std::shared_ptr<SIfcInfo> selected_;
     bool stop_ = false;
+    bool permissionMissing_ = false;
     RestoreStore* store_ = nullptr;
     QStringList recorded_; // adapters whose record this run wrote and has not yet removed
     std::optional<RestoreRecord> current_; // the snapshot of this run's changed adapter

@@ -272,6 +272,7 @@ TEST_F(AdapterSetupFixture, AChangeThePlatformWouldRefuseIsToldBeforeAnyCommandO
     EXPECT_TRUE(view.back);
     EXPECT_FALSE(session.AdapterChanged); // nothing to restore
     EXPECT_EQ(echo.sent, 0);
+    EXPECT_TRUE(setup.PermissionMissing());
 
     // An adapter already in the terminal's subnet needs no change, so no right is missing.
     adapter->IpAddress = session.my_ip_addr;
@@ -281,6 +282,7 @@ TEST_F(AdapterSetupFixture, AChangeThePlatformWouldRefuseIsToldBeforeAnyCommandO
     dialogs.Clear();
     EXPECT_TRUE(setup.SetAdapterInfo(session));
     EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_FALSE(setup.PermissionMissing());
 }
 
 TEST_F(AdapterSetupFixture, AFailedCommandKeepsItsTextWhenTheTerminalDoesNotAnswer)
