@@ -73,7 +73,8 @@ window_check='
     xvfb=$!
     for _ in $(seq 500); do [ -s /tmp/display ] && break; sleep 0.02; done
     export DISPLAY=:$(cat /tmp/display)
-    cd "$HOME" && AutoUpdateKmaKmb >/tmp/wizard.log 2>&1 &
+    cd "$HOME"
+    AutoUpdateKmaKmb >/tmp/wizard.log 2>&1 &
     wizard=$!
     for _ in $(seq 500); do
         xwininfo -root -tree 2>/dev/null | grep -q "Обновление и настройка KMA/KMB" && break
