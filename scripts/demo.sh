@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the wizard against simulated terminals. Without a
-# display it runs on a virtual one (Xvfb :99), which a screenshot tool or VNC can look at.
+# display it runs on a virtual one (Xvfb on the first free display number), which a screenshot tool or
+# VNC can look at. The wizard works in build/demo/ (Log.txt, dumps, journals, simulator logs).
 #
 # As root the simulated terminals hang on virtual cables (scripts/demo-cables.sh): the wizard runs in
 # a "demo PC" network namespace whose only wired adapters are those cables, so pages 3 and 4 really
@@ -14,12 +15,28 @@ KM_BUILD_TARGETS="AutoUpdateKmaKmb kmsim kmctl" bash scripts/build.sh build
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
+# The wizard works in a folder of its own: Log.txt and the page dumps land there, not in the checkout.
+mkdir -p build/demo
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    Xvfb :99 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display number itself and writes it down only once it accepts connections, so
+    # other X servers on the machine (or one still starting) never make the window miss its display.
+    ready=build/demo/xvfb.display
+    rm -f "$ready"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$ready" 2>build/demo/xvfb.log &
     pids+=($!)
-    export DISPLAY=:99
-    for _ in $(seq 100); do [ -S /tmp/.X11-unix/X99 ] && break; sleep 0.02; done
-    echo "No display: the wizard runs on the virtual display :99"
+    for _ in $(seq 500); do
+        [ -s "$ready" ] && break
+        kill -0 "${pids[-1]}" 2>/dev/null || break
+        sleep 0.02
+    done
+    number=$(tr -dc '0-9' <"$ready" 2>/dev/null || true)
+    if [ -z "$number" ] || ! xdpyinfo -display ":$number" >/dev/null 2>>build/demo/xvfb.log; then
+        echo "The virtual display did not start; Xvfb said:" >&2
+        cat build/demo/xvfb.log >&2
+        exit 1
+    fi
+    export DISPLAY=:$number
+    echo "No display: the wizard runs on the virtual display $DISPLAY"
 fi
 mode=${KM_DEMO_SIMULATORS:-cables}
 if [ "$mode" != "0" ] && [ "$mode" != "loopback" ] && [ "$(id -u)" -ne 0 ]; then
@@ -30,26 +47,27 @@ if [ "$mode" != "0" ] && [ "$mode" != "loopback" ] && [ -n "${DISPLAY:-}" ] && [
     # Inside a network namespace the X server is reached only through its socket file.
     n=${DISPLAY#*:}; n=${n%%.*}
     if [ "${DISPLAY%%:*}" != "" ] && [ "${DISPLAY%%:*}" != "unix" ] || [ ! -S "/tmp/.X11-unix/X$n" ]; then
-        echo "The display $DISPLAY has no socket file in /tmp/.X11-unix: the simulated terminals listen on loopback"
-        mode=loopback
+        echo "The display $DISPLAY has no socket file in /tmp/.X11-unix, and inside the demo's network namespace" \
+            "the window reaches no other. Run without DISPLAY (a virtual display is started), on a local display," \
+            "or with KM_DEMO_SIMULATORS=loopback." >&2
+        exit 1
     fi
 fi
 case "$mode" in
-0) exec build/bin/AutoUpdateKmaKmb "$@" ;;
+0) cd build/demo && exec ../bin/AutoUpdateKmaKmb "$@" ;;
 loopback) ;;
 *)
     trap - EXIT
     trap 'cleanup; exit 130' INT
     trap 'cleanup; exit 143' TERM
     status=0
-    bash scripts/demo-cables.sh run build/bin/AutoUpdateKmaKmb "$@" || status=$?
+    bash scripts/demo-cables.sh run env -C build/demo "$PWD/build/bin/AutoUpdateKmaKmb" "$@" || status=$?
     cleanup
     exit $status
     ;;
 esac
 # Loopback: one simulator per type on 127.0.0.11 ... 127.0.0.16, the wizard's per-type addresses pointed
 # at them; the wizard moves no adapter into 127.0.0.0/8.
-mkdir -p build/demo
 rm -f build/demo/journal-*.jsonl
 ports=("${KM_HTTP_PORT:-}")
 [ -n "${ports[0]}" ] || { [ "$(id -u)" -eq 0 ] && ports=(80 18080 18081 18082); } || ports=(18080 18081 18082 28080)
@@ -77,4 +95,4 @@ for type in KMA-RG KMA-RG:rev.B KMB-RG KMB-RG:rev.B KMB-RG:rev.C KMB-2; do
     n=$((n + 1))
 done
 export KM_HTTP_PORT=${ports[0]} KM_TELNET_PORT=$tport
-build/bin/AutoUpdateKmaKmb "$@"
+(cd build/demo && ../bin/AutoUpdateKmaKmb "$@")

@@ -120,6 +120,11 @@ int AdapterVerb::Execute(CliContext& c)
         guard.RunChange([&] { return setup.SetAdapterInfo(session); }, [&setup] { setup.RequestStop(); });
     if (guard.EndRequested())
         return ended();
+    if (!reachable && setup.PermissionMissing()) {
+        // The box said why and what to do; nothing was sent or changed.
+        guard.Close();
+        return 2;
+    }
     if (!reachable) {
         guard.Close();
         return Fail(c, ExitStatus::Failed,

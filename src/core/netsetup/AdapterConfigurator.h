@@ -21,6 +21,9 @@ public:
     // the DNS step is the first to touch it.
     virtual QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) = 0;
     virtual QString RestoreDnsCommandText(const SIfcInfo& saved) = 0;
+    // What keeps this process from changing the adapter, in the user's words, naming the way round it;
+    // empty when nothing does. Asked before the first change, so no change is left half done.
+    virtual QString MissingPermission(const SIfcInfo&) { return QString(); }
 
     // Everything the restore of the adapter will need, taken before its first change: by default the
     // listed settings alone. The backend adds what it restores beyond them (addresses with their

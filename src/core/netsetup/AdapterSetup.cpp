@@ -292,6 +292,16 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     if (kind) {
         WriteLog(QStringLiteral("SetAdapterInfo: попытка настройки под %1 ").arg(family) + session.DevAddr);
         const AdapterChangePlan plan = AdapterChangePlan::For(adapter, session);
+        const QString missing = plan.setAddress || plan.setDns ? configurator_.MissingPermission(adapter) : QString();
+        permissionMissing_ = !missing.isEmpty();
+        if (permissionMissing_) {
+            WriteLog(QStringLiteral("SetAdapterInfo: нет прав на изменение ") + adapter.AdapterName);
+            view_.SetMainRes(ChangeFailed());
+            view_.SetDnsRes(ChangeFailed());
+            dialogs_.ErrorBox(QStringLiteral("Недостаточно прав"), missing);
+            view_.ShowBack(true);
+            return false;
+        }
         if ((plan.setAddress || plan.setDns) && !stop_)
             RecordBeforeChange(adapter);
         if (plan.setAddress && !stop_) {

@@ -53,6 +53,8 @@ public:
     // way (the settle wait, an echo time-out) ends at once. The restore that follows is not affected.
     void RequestStop();
     bool StopRequested() const { return stop_; }
+    // The last SetAdapterInfo was refused before any change: the process may not change the adapter.
+    bool PermissionMissing() const { return permissionMissing_; }
 
     // The record the last change or restore worked on.
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
@@ -112,6 +114,7 @@ private:
     // whether the adapter exists at all).
     QString AdapterRefusal(const RestoreRecord& record, bool& present);
 
+    bool permissionMissing_ = false;
     RestoreStore* store_ = nullptr;
     AdapterSource* source_ = nullptr;
     QStringList recorded_; // adapters whose record this run wrote and has not yet removed

@@ -47,6 +47,11 @@ namespace {
 const QString BudgetCaption = QStringLiteral("Терминал не отвечает");
 const QString BudgetText = QStringLiteral("Терминал не ответил полностью за %1 с.\nПроверьте подключение и повторите "
                                           "попытку.");
+// The update road skips the adapter pages: a terminal out of reach is most often one in another subnet.
+const QString UpdateModeNote =
+    QStringLiteral("В режиме «Обновление ПО терминала» настройки адаптера не меняются: компьютер уже должен иметь "
+                   "адрес в подсети терминала (%1, маска %2). Иначе вернитесь на начальную страницу и выберите "
+                   "«Настройка терминала»: мастер сам переведёт адаптер в подсеть терминала.");
 
 QString PictureOf(const QString& type)
 {
@@ -105,7 +110,11 @@ void TFPage5::Enter(bool)
     const int budgetMs = ctx.session().settings.identifyBudgetMs;
     web.SetBudget(budgetMs);
     try {
-        identification.ConnectionToDevice(false);
+        if (identification.ConnectionToDevice(false) == Identification::Outcome::FetchFailed &&
+            ctx.session().UpdateMode) {
+            state_.AttText = UpdateModeNote.arg(ctx.session().my_ip_addr, ctx.session().my_mask);
+            state_.picture = Page5State::Picture::Att;
+        }
     } catch (const BudgetExceeded&) {
         // The probes' answers are incomplete: only the way back is offered.
         ctx.dialogs().ErrorBox(BudgetCaption, BudgetText.arg(budgetMs / 1000.0));

@@ -8,6 +8,7 @@
 #include "diag/SafeFile.h"
 #include "netsetup/ResolvConf.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -40,6 +41,32 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::Run(const NetCommandList& 
     if (r != Result::Ok && failure_.isEmpty())
         failure_ = failure;
     return r;
+}
+
+namespace {
+
+// Whether the process may change adapters: CAP_NET_ADMIN (bit 12) in its effective capabilities.
+bool MayAdministerNetwork()
+{
+    QByteArray status;
+    if (!SafeFile::Read(QStringLiteral("/proc/self/status"), 64 * 1024, status))
+        return false;
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith("CapEff:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 12) & 1;
+    return false;
+}
+
+} // namespace
+
+QString LinuxAdapterConfigurator::MissingPermission(const SIfcInfo& adapter)
+{
+    if (BackendFor(adapter.AdapterName) == Backend::Nmcli || MayAdministerNetwork())
+        return QString();
+    return QStringLiteral("Адаптером %1 не управляет NetworkManager, а изменить его настройки без него могут только "
+                          "права администратора (root).\n\nЗапустите программу через pkexec (например, pkexec %2) "
+                          "или передайте адаптер под управление NetworkManager.")
+        .arg(adapter.AdapterName, QCoreApplication::applicationName());
 }
 
 AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddress(const SIfcInfo& adapter, const QString& ip,

@@ -24,6 +24,8 @@ public:
     QString DnsCommandText(const SIfcInfo& adapter, const QString& dns) override;
     QString RestoreDnsCommandText(const SIfcInfo& saved) override;
     RestoreRecord Snapshot(const SIfcInfo& adapter) override;
+    // iproute2 and the resolver file need CAP_NET_ADMIN (root); NetworkManager does it for the desktop user.
+    QString MissingPermission(const SIfcInfo& adapter) override;
     Result RestoreFrom(const RestoreRecord& record) override;
     QString LastFailure() const override { return failure_; }
 

@@ -53,6 +53,8 @@ public:
     }
     QString DnsCommandText(const SIfcInfo&, const QString&) override { return QStringLiteral("dns"); }
     QString RestoreDnsCommandText(const SIfcInfo&) override { return QStringLiteral("dns"); }
+    QString missing; // what MissingPermission answers
+    QString MissingPermission(const SIfcInfo&) override { return missing; }
 };
 
 // Answers from a script, then always the last answer; each miss costs the time-out on the clock.
@@ -258,6 +260,30 @@ TEST_F(AdapterSetupFixture, AFailedCommandIsNotReportedAsDone)
     EXPECT_EQ(view.main, QStringLiteral("Сбой изменения настроек"));
     EXPECT_EQ(view.dns, QStringLiteral("Изменены (KMB-RG)"));
     EXPECT_TRUE(session.AdapterChanged); // a half-done change is still restored
+}
+
+TEST_F(AdapterSetupFixture, AChangeThePlatformWouldRefuseIsToldBeforeAnyCommandOrRecord)
+{
+    config.missing = QStringLiteral("нужны права root: pkexec");
+    EXPECT_FALSE(setup.SetAdapterInfo(session));
+    EXPECT_TRUE(config.calls.isEmpty());
+    EXPECT_EQ(dialogs.boxes, QStringList{QStringLiteral("Недостаточно прав: нужны права root: pkexec")});
+    EXPECT_EQ(view.main, QStringLiteral("Сбой изменения настроек"));
+    EXPECT_FALSE(view.next);
+    EXPECT_TRUE(view.back);
+    EXPECT_FALSE(session.AdapterChanged); // nothing to restore
+    EXPECT_EQ(echo.sent, 0);
+    EXPECT_TRUE(setup.PermissionMissing());
+
+    // An adapter already in the terminal's subnet needs no change, so no right is missing.
+    adapter->IpAddress = session.my_ip_addr;
+    adapter->IpMask = session.my_mask;
+    adapter->Gateway = session.DevAddr;
+    adapter->Dns = session.my_dns;
+    dialogs.Clear();
+    EXPECT_TRUE(setup.SetAdapterInfo(session));
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_FALSE(setup.PermissionMissing());
 }
 
 TEST_F(AdapterSetupFixture, AFailedCommandKeepsItsTextWhenTheTerminalDoesNotAnswer)

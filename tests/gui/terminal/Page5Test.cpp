@@ -190,6 +190,24 @@ private Q_SLOTS:
         QVERIFY(window->BackButton()->isVisible());
     }
 
+    // The update road moved no adapter: the page says the PC must already be in the terminal's subnet,
+    // and names the road that moves it. The configuration road keeps the page's own text.
+    void unreachableTerminalOnTheUpdateRoadPointsToTheSubnet()
+    {
+        web->Unreachable();
+        Pick(DevTypes::KmaRg);
+        window->FMainPage1BtnUpdateClick();
+        QCOMPARE(session->CurPage, 5);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        const QString note = Text("AttText");
+        QVERIFY2(note.contains(QStringLiteral("компьютер уже должен иметь адрес в подсети терминала (%1, маска %2)")
+                                   .arg(session->my_ip_addr, session->my_mask)),
+                 qPrintable(note));
+        QVERIFY(note.contains(QStringLiteral("«Настройка терминала»")));
+        QVERIFY(Shown("ImageAtt"));
+        QVERIFY(window->BackButton()->isVisible());
+    }
+
     // A terminal that answers, but too slowly for identification as a whole: the run ends with its own
     // box and only Back, and the pages after page 5 run without the budget.
     void slowTerminalEndsIdentificationAtItsBudget()

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs kmctl against the demo's simulated terminals, while scripts/demo.sh runs in another terminal:
+#   bash scripts/demo-kmctl.sh adapters
+#   bash scripts/demo-kmctl.sh identify --type KMB-RG --adapter kmdemo-kmbrg
+# With the virtual cables (the demo as root) kmctl runs inside the demo PC's namespace, where the cables
+# named kmdemo-<type> are its wired adapters; with the loopback demo it reaches the simulators at
+# 127.0.0.11 to .16 on the port the demo printed (KM_HTTP_PORT, KM_TELNET_PORT).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kmctl=$PWD/build/bin/kmctl
+[ -x "$kmctl" ] || { echo "$kmctl is not built: run scripts/demo.sh first" >&2; exit 2; }
+pc_ns=${KM_DEMO_PREFIX:-kmdemo}-pc
+mkdir -p build/demo
+if ip netns list 2>/dev/null | grep -q "^$pc_ns\b"; then
+    [ "$(id -u)" -eq 0 ] || { echo "the demo's namespace needs root: sudo bash $0 $*" >&2; exit 2; }
+    exec ip netns exec "$pc_ns" env -C build/demo "$kmctl" "$@"
+fi
+# The loopback demo: the same per-type addresses the demo gave the wizard.
+n=11
+for type in KMA-RG KMA-RG:rev.B KMB-RG KMB-RG:rev.B KMB-RG:rev.C KMB-2; do
+    var=KM_ADDRESS_$(printf '%s' "$type" | tr '[:lower:]' '[:upper:]' | tr -c 'A-Z0-9' '_')
+    export "$var=${!var:-127.0.0.$n}"
+    n=$((n + 1))
+done
+if [ -z "${KM_HTTP_PORT:-}" ]; then
+    echo "No virtual cables ($pc_ns is not there): the loopback demo's simulators are used; set KM_HTTP_PORT" \
+        "(and KM_TELNET_PORT) to the ports the demo printed if they are not 80 and 23." >&2
+fi
+cd build/demo && exec "$kmctl" "$@"
