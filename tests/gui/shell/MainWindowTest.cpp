@@ -168,11 +168,14 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 1);
         QVERIFY(dialogs.boxes[0].contains(QStringLiteral("\"x\"")));
         QVERIFY(!Button("BtnConfig")->isEnabled());
-        for (const char* name : {"ImageInfo", "ImageAtt", "ImageOk"})
+        // A part that is no number: its box, and the attention picture keeps the reason.
+        auto* att = window->findChild<QLabel*>(QStringLiteral("ImageAtt"));
+        for (const char* name : {"ImageInfo", "ImageOk"})
             QVERIFY(!window->findChild<QLabel*>(QString::fromLatin1(name))->isVisible());
+        QVERIFY(att->isVisible());
+        QVERIFY(att->toolTip().contains(QStringLiteral("\"x\"")));
         // A refused address: the attention picture says which field and why.
         Edit("CompAddr")->setText(QStringLiteral("10.0.1.8"));
-        auto* att = window->findChild<QLabel*>(QStringLiteral("ImageAtt"));
         QVERIFY(att->isVisible());
         QCOMPARE(att->toolTip(), QStringLiteral("Сетевой карте будет назначен IP-адрес: не в подсети терминала при этой маске"));
         Edit("CompAddr")->setText(QStringLiteral("10.0.0.9"));
