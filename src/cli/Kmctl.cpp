@@ -19,7 +19,8 @@ namespace {
 QList<QCommandLineOption> CommonOptions()
 {
     return {
-        {QStringLiteral("log"), QStringLiteral("Write Log.txt (like -logl1): in the current folder, or the state folder when installed.")},
+        {QStringLiteral("log"),
+         QStringLiteral("Write Log.txt (like -logl1): in the current folder, or the state folder when installed.")},
         {QStringLiteral("dump"), QStringLiteral("Append fetched pages to info.html (like -logkma).")},
         {QStringLiteral("json"), QStringLiteral("Print the result as one JSON object.")},
         {QStringLiteral("time-scale"), QStringLiteral("Scale every wait and timer (e.g. 0.01 in tests)."),
