@@ -3,6 +3,7 @@
 #include "AdapterVerb.h"
 #include "ConsoleSetupView.h"
 #include "NetPlatform.h"
+#include "ProvisionVerb.h"
 #include "RealClock.h"
 #include "netsetup/AdapterSetup.h"
 
@@ -22,6 +23,7 @@ int RestoreVerb::Execute(CliContext& c)
     ConsoleSetupView view(c.err);
     AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
     setup.SetRestoreStore(store.get());
+    ProvisionVerb::ReturnStaleNamespaces(c.out);
     const auto outcome = AdapterVerb::RestoreStaleAdapters(setup, c.out, adapter);
     if (outcome.report.isEmpty())
         c.out << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)
