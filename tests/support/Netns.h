@@ -229,14 +229,17 @@ public:
         return Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("show")});
     }
     QString Resolver() const { return ReadText(ResolverPath(pcNs)); }
-    // Links, addresses, routes and the resolver file of the PC namespace: its whole network as a test
-    // compares it before and after.
+    // Links, IPv4 addresses, routes and the resolver file of the PC namespace: its whole network as a
+    // test compares it before and after. What the far end decides (whether a terminal is plugged in right
+    // now) and which namespace holds the far end are left out.
     QString PcNetwork() const
     {
-        return Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("link")})
-                   .remove(QRegularExpression(QStringLiteral("link-netns[^ ]* ")))
-                   .remove(QRegularExpression(QStringLiteral("link-netnsid [0-9]+ "))) +
-               Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("address")}) + Routes() +
+        static const QRegularExpression farEnd(
+            QStringLiteral(" link-netns(id)? [^ \\n]*|,?LOWER_UP|NO-CARRIER,?|state [A-Z]+ | linkdown"));
+        return (Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("link")}) +
+                Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address")}) +
+                Routes())
+                   .remove(farEnd) +
                Resolver();
     }
     bool SetTerminalLink(int cable, bool up) const
