@@ -228,7 +228,7 @@ int ProvisionVerb::Supervise(CliContext& c)
 
     TerminationSignals signals;
     int endSignal = 0;
-    const pid_t self = QCoreApplication::applicationPid();
+    const qint64 self = QCoreApplication::applicationPid();
     // Move every adapter into its namespace, its record written first.
     int index = 0;
     bool ready = true;

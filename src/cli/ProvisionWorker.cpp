@@ -27,6 +27,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QUrl>
+#include <QtAlgorithms>
 
 namespace {
 
@@ -243,6 +244,8 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
         identifyError = QStringLiteral("identification outlasted its budget");
     } catch (const std::exception& e) {
         identifyError = QString::fromUtf8(e.what());
+    } catch (...) {
+        identifyError = QStringLiteral("identification ended early");
     }
     web.Disconnect();
     const QJsonObject facts = IdentifyVerb::Facts(*session, visit.page, visit.identification, visit.ident);
