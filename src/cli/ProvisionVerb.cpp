@@ -38,6 +38,7 @@ struct AdapterPlan
     bool moved = false;
     std::optional<RestoreRecord> record;
     std::unique_ptr<QProcess> worker;
+    QString folder; // the worker's current folder
     int status = -1;
 };
 
@@ -50,9 +51,12 @@ bool Given(const QCommandLineParser& parser, const QString& name)
 QStringList PassedOn(const QCommandLineParser& parser)
 {
     QStringList args;
-    for (const char* name : {"address", "pc-address", "firmware-dir", "time-scale"})
+    for (const char* name : {"address", "pc-address", "time-scale"})
         if (Given(parser, QLatin1String(name)))
             args << QStringLiteral("--") + QLatin1String(name) << parser.value(QLatin1String(name));
+    // The workers run in folders of their own.
+    if (Given(parser, QStringLiteral("firmware-dir")))
+        args << QStringLiteral("--firmware-dir") << QFileInfo(parser.value(QStringLiteral("firmware-dir"))).absoluteFilePath();
     for (const char* name : {"admin-account", "no-user-account", "log", "dump"})
         if (Given(parser, QLatin1String(name)))
             args << QStringLiteral("--") + QLatin1String(name);
@@ -229,10 +233,19 @@ int ProvisionVerb::Supervise(CliContext& c)
     TerminationSignals signals;
     int endSignal = 0;
     const qint64 self = QCoreApplication::applicationPid();
+    QObject::connect(&signals, &TerminationSignals::Requested, [&](int number) {
+        if (!endSignal)
+            endSignal = number;
+        for (AdapterPlan& plan : plans)
+            if (plan.worker && plan.worker->state() != QProcess::NotRunning)
+                AdapterNamespaces::Terminate(plan.worker->processId());
+    });
     // Move every adapter into its namespace, its record written first.
     int index = 0;
     bool ready = true;
     for (AdapterPlan& plan : plans) {
+        if (endSignal)
+            break;
         plan.ns = AdapterNamespaces::NameFor(self, index++);
         plan.wasUp = AdapterNamespaces::IsUp(plan.name);
         if (!store->Save(*plan.record, &why)) {
@@ -251,17 +264,11 @@ int ProvisionVerb::Supervise(CliContext& c)
         c.err << "kmctl: " << plan.name << " serves " << plan.type << " terminals" << Qt::endl;
     }
 
-    QObject::connect(&signals, &TerminationSignals::Requested, [&](int number) {
-        if (!endSignal)
-            endSignal = number;
-        for (AdapterPlan& plan : plans)
-            if (plan.worker && plan.worker->state() != QProcess::NotRunning)
-                AdapterNamespaces::Terminate(plan.worker->processId());
-    });
 
-    if (ready) {
+    if (ready && !endSignal) {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(WorkerVariable), QStringLiteral("1"));
+        const bool logging = Given(c.parser, QStringLiteral("log")) || Given(c.parser, QStringLiteral("dump"));
         const QStringList common = QStringList{QStringLiteral("--choices"),
                                                QFileInfo(c.parser.value(QStringLiteral("choices"))).absoluteFilePath(),
                                                QStringLiteral("--record"), recordFile} +
@@ -275,6 +282,13 @@ int ProvisionVerb::Supervise(CliContext& c)
             plan.worker = std::make_unique<QProcess>();
             plan.worker->setProcessEnvironment(env);
             plan.worker->setProcessChannelMode(QProcess::ForwardedChannels);
+            // Each worker in a folder of its own: the scratch files and logs of the program go to the
+            // current folder, and two terminals must not share them.
+            const QString folder = (logging ? QDir::currentPath() : QDir::tempPath()) +
+                                   QStringLiteral("/kmctl-provision-%1-%2").arg(self).arg(plan.name);
+            QDir().mkpath(folder);
+            plan.folder = folder;
+            plan.worker->setWorkingDirectory(folder);
             AdapterNamespaces::Start(*plan.worker, plan.ns, QCoreApplication::applicationFilePath(), args + common);
         }
         // Until every worker has ended; a signal is passed on to them (above).
@@ -310,6 +324,9 @@ int ProvisionVerb::Supervise(CliContext& c)
             restored = false;
         }
     }
+    for (const AdapterPlan& plan : plans)
+        if (!plan.folder.isEmpty() && plan.folder.startsWith(QDir::tempPath() + QLatin1Char('/')))
+            QDir(plan.folder).removeRecursively();
     if (endSignal) {
         c.err << "kmctl: ended by signal " << endSignal << Qt::endl;
         return 128 + endSignal;

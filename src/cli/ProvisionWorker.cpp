@@ -27,6 +27,9 @@
 #include <QTextStream>
 #include <QThread>
 #include <QUrl>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QtAlgorithms>
 
 namespace {
@@ -180,6 +183,13 @@ int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QS
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    // The working folder of each adapter's verbs apart: an update writes its packages there.
+    auto env = QProcessEnvironment::systemEnvironment();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/AutoUpdateKmaKmb/provision-") + s_.adapter;
+    QDir().mkpath(data);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), arguments + s_.verbOptions + QStringList{QStringLiteral("--json")});
     if (!p.waitForStarted(10000)) {
         lastError = QStringLiteral("kmctl %1 did not start").arg(arguments.value(0));
