@@ -15,7 +15,7 @@ work=$(mktemp -d)
 tag=kmb$$
 cleanup() {
     local ns
-    for ns in $(ip netns list | awk '{print $1}' | grep -E "^($tag-|kmprov-)" || true); do
+    for ns in $(ip netns list | awk '{print $1}' | grep -E "^$tag-" || true); do
         pids=$(ip netns pids "$ns" 2>/dev/null || true)
         [ -z "$pids" ] || kill -9 $pids 2>/dev/null || true
         ip netns delete "$ns" 2>/dev/null || true

@@ -69,6 +69,7 @@ protected:
         choices.close();
         before = lab->PcNetwork();
         hostBefore = Netns::HostNetwork();
+        runsBefore = Netns::Named(QStringLiteral("kmprov-"));
     }
     void TearDown() override
     {
@@ -157,7 +158,7 @@ protected:
     void ExpectCablesAsTheyWere()
     {
         EXPECT_EQ(lab->PcNetwork(), before);
-        EXPECT_EQ(Netns::Named(QStringLiteral("kmprov-")), QStringList());
+        EXPECT_EQ(Netns::Named(QStringLiteral("kmprov-")), runsBefore);
         EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("state"))).entryList({QStringLiteral("adapter-*.json")}).isEmpty());
         EXPECT_EQ(Netns::HostNetwork(), hostBefore);
     }
@@ -166,6 +167,7 @@ protected:
     QTemporaryDir dir;
     std::vector<std::unique_ptr<QProcess>> sims;
     QString before, hostBefore;
+    QStringList runsBefore; // namespaces of provisioning runs that are not the test's
 };
 
 TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
@@ -248,7 +250,7 @@ TEST_F(Provision, AKilledRunIsRestoredByTheNext)
     // "ip netns exec" replaced itself with kmctl: this is the program's own pid.
     ::kill(pid_t(run.processId()), SIGKILL);
     ASSERT_TRUE(run.waitForFinished(10000));
-    EXPECT_EQ(Netns::Named(QStringLiteral("kmprov-")).size(), int(std::size(Specs)));
+    EXPECT_EQ(Netns::Named(QStringLiteral("kmprov-")).size(), runsBefore.size() + int(std::size(Specs)));
     EXPECT_NE(lab->PcNetwork(), before);
 
     const ProcessRun next = RunProcess(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(false)), Env(),
