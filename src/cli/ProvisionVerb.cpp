@@ -3,7 +3,6 @@
 #include "AdapterNamespaces.h"
 #include "AdapterVerb.h"
 #include "ConsoleSetupView.h"
-#include "FileRestoreStore.h"
 #include "NetPlatform.h"
 #include "ProvisionWorker.h"
 #include "RealClock.h"
@@ -104,7 +103,7 @@ QString ProvisionVerb::DefaultRecordFile()
     const QString env = qEnvironmentVariable("KM_PROVISION_RECORD");
     if (!env.isEmpty())
         return env;
-    return FileRestoreStore::DefaultFolder() + QStringLiteral("/provision.jsonl");
+    return RecordFile::StateFolder() + QStringLiteral("/provision.jsonl");
 }
 
 int ProvisionVerb::Execute(CliContext& c)

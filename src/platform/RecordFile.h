@@ -14,4 +14,7 @@ bool Append(const QString& path, const QByteArray& line, QString* error);
 // write. False with the reason.
 bool Writable(const QString& path, QString* error);
 
+// The folder of the program's state (where the restore records are kept): the default place of the record.
+QString StateFolder();
+
 } // namespace RecordFile

@@ -1,5 +1,7 @@
 #include "RecordFile.h"
 
+#include "FileRestoreStore.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -102,6 +104,11 @@ bool Writable(const QString& path, QString* error)
         return false;
     }
     return true;
+}
+
+QString StateFolder()
+{
+    return FileRestoreStore::DefaultFolder();
 }
 
 } // namespace RecordFile

@@ -14,7 +14,7 @@ ProvisionRecord Sample(const QString& model, const QString& fwAfter, ProvisionRe
                        const QString& error = QString())
 {
     ProvisionRecord r;
-    r.started = QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0), QTimeZone::UTC);
+    r.started = QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0), Qt::UTC);
     r.ended = r.started.addMSecs(4200);
     r.adapter = QStringLiteral("eth1");
     r.type = QStringLiteral("KMB-RG");
