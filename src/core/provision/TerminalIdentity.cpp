@@ -7,7 +7,7 @@ namespace {
 constexpr qsizetype Reach = 400;
 } // namespace
 
-QString TerminalIdentity::CellAfter(const QString& page, const QString& label)
+QString TerminalIdentity::CellAfter(const QString& page, const QString& label, QString (*clean)(const QString&))
 {
     qsizetype from = 0;
     while (true) {
@@ -28,7 +28,9 @@ QString TerminalIdentity::CellAfter(const QString& page, const QString& label)
         const qsizetype end = page.indexOf(QLatin1Char('<'), start + 1);
         if (end < 0 || end - start > Reach)
             continue;
-        return page.mid(start + 1, end - start - 1).trimmed();
+        const QString value = clean(page.mid(start + 1, end - start - 1).trimmed());
+        if (!value.isEmpty())
+            return value;
     }
 }
 
@@ -63,7 +65,7 @@ void TerminalIdentity::Scan(const QString& page, const QString& pagePath)
 {
     if (serial.isEmpty()) {
         for (const char* label : {"Serial Number:", "Serial Number", "Серийный номер"}) {
-            const QString value = CleanSerial(CellAfter(page, QString::fromUtf8(label)));
+            const QString value = CellAfter(page, QString::fromUtf8(label), &CleanSerial);
             if (!value.isEmpty()) {
                 serial = value;
                 serialPage = pagePath;
@@ -73,7 +75,7 @@ void TerminalIdentity::Scan(const QString& page, const QString& pagePath)
     }
     if (mac.isEmpty()) {
         for (const char* label : {"MAC Address:", "MAC Address", "MAC-адрес"}) {
-            const QString value = CleanMac(CellAfter(page, QString::fromUtf8(label)));
+            const QString value = CellAfter(page, QString::fromUtf8(label), &CleanMac);
             if (!value.isEmpty()) {
                 mac = value;
                 macPage = pagePath;

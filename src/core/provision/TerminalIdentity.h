@@ -17,8 +17,8 @@ struct TerminalIdentity
     // Takes what the page shows where nothing was found yet.
     void Scan(const QString& page, const QString& pagePath);
 
-    // The value in the table cell after the label, or empty.
-    static QString CellAfter(const QString& page, const QString& label);
+    // The first value in the table cell after the label that `clean` takes (cleaned), or empty.
+    static QString CellAfter(const QString& page, const QString& label, QString (*clean)(const QString&));
     static QString CleanSerial(const QString& text);
     static QString CleanMac(const QString& text);
 };
