@@ -67,6 +67,7 @@ QString SimCable::StartServer()
         return problem;
     }
     server_ = server;
+    initialState_ = server_->Terminal().State();
     connect(server_, &SimServer::StateChanged, this, [this] { idle_.restart(); });
     idle_.start();
     Q_EMIT ServerChanged(server_);
@@ -85,7 +86,8 @@ void SimCable::Check()
 {
     if (!server_ || swapping_ || index_ + 1 >= args_.batch.count || server_->Rebooting())
         return;
-    if (server_->Terminal().State().value(QStringLiteral("saves")).toInt() < 1)
+    // Done once configured: its settings are no longer those it came up with.
+    if (server_->Terminal().State() == initialState_)
         return;
     if (idle_.elapsed() < qint64(args_.batch.idleSeconds * 1000.0 * timeScale_))
         return;

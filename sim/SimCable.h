@@ -4,6 +4,7 @@
 #include "SimScenario.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
 
@@ -11,7 +12,7 @@ class SimServer;
 class QTextStream;
 
 // One cable with terminals presented one after another: the first listens at once; when it is done
-// (its settings saved, no request for the idle time) the link goes down, the next terminal comes up
+// (its settings changed, no request for the idle time) the link goes down, the next terminal comes up
 // after the pause, factory-fresh, with its own serial number, MAC address and firmware.
 class SimCable : public QObject
 {
@@ -47,4 +48,6 @@ private:
     QTimer poll_;
     QElapsedTimer idle_;
     bool swapping_ = false;
+    QJsonObject initialState_; // the settings the terminal came up with
+
 };

@@ -13,7 +13,7 @@ struct SimBatch
 {
     int count = 1;           // terminals in all
     QString link;            // the interface taken down while one terminal is swapped for the next
-    double idleSeconds = 5;  // a terminal whose settings were saved goes after this long without a request
+    double idleSeconds = 5;  // a configured terminal goes after this long without a request
     double pauseSeconds = 1; // the cable stays down this long between two terminals
     QStringList firmwares;   // firmware of the 2nd, 3rd ... terminal, in turn (empty: the first one's)
 };
