@@ -236,11 +236,11 @@ public:
     {
         static const QRegularExpression farEnd(
             QStringLiteral(" link-netns(id)? [^ \\n]*|,?LOWER_UP|NO-CARRIER,?|state [A-Z]+ | linkdown"));
-        return (Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("link")}) +
-                Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address")}) +
-                Routes())
-                   .remove(farEnd) +
-               Resolver();
+        QString network = Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("link")});
+        network += Exec(pcNs, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address")});
+        network += Routes();
+        network.remove(farEnd);
+        return network + Resolver();
     }
     bool SetTerminalLink(int cable, bool up) const
     {
