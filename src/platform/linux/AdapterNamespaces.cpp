@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -28,6 +29,25 @@ bool Ip(const QStringList& arguments, QString* error = nullptr, QString* output 
         *error = command.ToText() + (out.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + out.trimmed());
     if (output)
         *output = out;
+    return ok;
+}
+
+// A namespace name is a mount in /run/netns. One made inside another mount namespace (a program run by
+// "ip netns exec") would be seen by that one alone, and a later run could not find its adapters: names
+// are made and removed in the mount namespace of the system's first process, from where they reach all.
+bool NetnsName(const QString& verb, const QString& ns, QString* error = nullptr)
+{
+    const QString own = QFile::symLinkTarget(QStringLiteral("/proc/self/ns/mnt"));
+    const QString first = QFile::symLinkTarget(QStringLiteral("/proc/1/ns/mnt"));
+    if (own.isEmpty() || first.isEmpty() || own == first)
+        return Ip({QStringLiteral("netns"), verb, ns}, error);
+    QString out;
+    const NetCommand command{QStringLiteral("nsenter"),
+                             {QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-m"), QStringLiteral("--"),
+                              QStringLiteral("ip"), QStringLiteral("netns"), verb, ns}};
+    const bool ok = ProcessRunner::Run(command, &out) == CommandResult::Ok;
+    if (!ok && error)
+        *error = command.ToText() + QStringLiteral(": ") + out.trimmed();
     return ok;
 }
 
@@ -73,7 +93,7 @@ QString NameFor(qint64 pid, int index)
 
 bool MoveIn(const QString& adapter, const QString& ns, const QString& terminalAddress, QString& error)
 {
-    if (!Ip({QStringLiteral("netns"), QStringLiteral("add"), ns}, &error))
+    if (!NetnsName(QStringLiteral("add"), ns, &error))
         return false;
     const QString folder = QStringLiteral("/etc/netns/") + ns;
     QString fileError;
@@ -88,7 +108,7 @@ bool MoveIn(const QString& adapter, const QString& ns, const QString& terminalAd
             &error)) {
         if (!fileError.isEmpty())
             error = fileError;
-        Ip({QStringLiteral("netns"), QStringLiteral("delete"), ns});
+        NetnsName(QStringLiteral("delete"), ns);
         QDir(folder).removeRecursively();
         return false;
     }
@@ -104,9 +124,10 @@ bool MoveBack(const QString& ns, QStringList& moved, QString& error)
     QString links;
     bool ok = Ip({QStringLiteral("-n"), ns, QStringLiteral("-o"), QStringLiteral("link"), QStringLiteral("show")},
                  &error, &links);
-    for (const QString& line : links.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        // "7: eth1@if6: <...> ..."; the part after "@" names the peer, not the link.
-        QString name = line.section(QLatin1Char(':'), 1, 1).trimmed().section(QLatin1Char('@'), 0, 0);
+    // "7: eth1@if6: <...> ..."; the part after "@" names the peer, not the link.
+    static const QRegularExpression linkLine(QStringLiteral("^[0-9]+: ([^:@ ]+)(@[^: ]+)?: <"));
+    for (const QString& line : ok ? links.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList()) {
+        const QString name = linkLine.match(line).captured(1);
         if (name.isEmpty() || name == QLatin1String("lo"))
             continue;
         if (Ip({QStringLiteral("-n"), ns, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), name,
@@ -116,7 +137,7 @@ bool MoveBack(const QString& ns, QStringList& moved, QString& error)
         else
             ok = false;
     }
-    if (!Ip({QStringLiteral("netns"), QStringLiteral("delete"), ns}, ok ? &error : nullptr))
+    if (!NetnsName(QStringLiteral("delete"), ns, ok ? &error : nullptr))
         ok = false;
     QDir(QStringLiteral("/etc/netns/") + ns).removeRecursively();
     return ok;
