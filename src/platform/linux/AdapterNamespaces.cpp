@@ -32,23 +32,50 @@ bool Ip(const QStringList& arguments, QString* error = nullptr, QString* output 
     return ok;
 }
 
-// A namespace name is a mount in /run/netns. One made inside another mount namespace (a program run by
-// "ip netns exec") would be seen by that one alone, and a later run could not find its adapters: names
-// are made and removed in the mount namespace of the system's first process, from where they reach all.
+// A namespace name is a mount in /run/netns. One made inside the private mount namespace of a program
+// run by "ip netns exec" would be seen by that one alone and go with it, and a later run could not find
+// its adapters: names are made and removed in the mount namespace of the nearest ancestor outside ours,
+// from where they reach ours and every later one.
+QString MountNamespace(qint64 pid)
+{
+    char buffer[256] = {};
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/ns/mnt";
+    const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer - 1);
+    return n > 0 ? QString::fromLatin1(buffer, int(n)) : QString();
+}
+
+qint64 ParentOf(qint64 pid)
+{
+    QByteArray stat;
+    if (!SafeFile::Read(QStringLiteral("/proc/%1/stat").arg(pid), 4096, stat))
+        return 0;
+    // "pid (comm) state ppid ...": the name may hold blanks and brackets, the last ")" ends it.
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
 bool NetnsName(const QString& verb, const QString& ns, QString* error = nullptr)
 {
-    const QString own = QFile::symLinkTarget(QStringLiteral("/proc/self/ns/mnt"));
-    const QString first = QFile::symLinkTarget(QStringLiteral("/proc/1/ns/mnt"));
-    if (own.isEmpty() || first.isEmpty() || own == first)
+    const QString own = MountNamespace(getpid());
+    qint64 outside = 0;
+    for (qint64 pid = getppid(), depth = 0; pid > 1 && depth < 32 && !own.isEmpty(); pid = ParentOf(pid), ++depth) {
+        const QString theirs = MountNamespace(pid);
+        if (theirs.isEmpty())
+            break;
+        if (theirs != own) {
+            outside = pid;
+            break;
+        }
+    }
+    if (!outside)
         return Ip({QStringLiteral("netns"), verb, ns}, error);
     QString out;
     const NetCommand command{QStringLiteral("nsenter"),
-                             {QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-m"), QStringLiteral("--"),
+                             {QStringLiteral("-t"), QString::number(outside), QStringLiteral("-m"), QStringLiteral("--"),
                               QStringLiteral("ip"), QStringLiteral("netns"), verb, ns}};
-    const bool ok = ProcessRunner::Run(command, &out) == CommandResult::Ok;
-    if (!ok && error)
-        *error = command.ToText() + QStringLiteral(": ") + out.trimmed();
-    return ok;
+    if (ProcessRunner::Run(command, &out) == CommandResult::Ok)
+        return true;
+    // Without nsenter (or leave to enter), the name in our own mount namespace.
+    return Ip({QStringLiteral("netns"), verb, ns}, error);
 }
 
 QString SysNet(const QString& adapter, const char* entry)
