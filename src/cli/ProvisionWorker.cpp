@@ -167,11 +167,13 @@ bool ProvisionWorker::WaitUntilGone(const Session& session)
 {
     err_ << s_.adapter << ": ждёт, когда терминал отключат" << Qt::endl;
     int misses = 0;
+    // A link that went down and up again while no look was taken counts too.
+    const qint64 changes = AdapterNamespaces::CarrierChanges(s_.adapter);
     while (!signal_) {
-        if (!AdapterNamespaces::Carrier(s_.adapter))
+        if (!AdapterNamespaces::Carrier(s_.adapter) || AdapterNamespaces::CarrierChanges(s_.adapter) != changes)
             return true;
-        misses = echo_->Send(session.DevAddr, 1000) == EchoClient::Echo::Reply ? 0 : misses + 1;
-        if (misses >= 3)
+        misses = echo_->Send(session.DevAddr, 300) == EchoClient::Echo::Reply ? 0 : misses + 1;
+        if (misses >= 10)
             return true;
         if (!Pause(200))
             break;

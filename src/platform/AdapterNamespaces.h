@@ -28,6 +28,8 @@ bool IsUp(const QString& adapter);
 bool SetUp(const QString& adapter, bool up);
 // Whether the adapter has a link (a cable with a live peer); false when it is down.
 bool Carrier(const QString& adapter);
+// How often the adapter's link went down or up so far: a cable swapped between two looks shows here.
+qint64 CarrierChanges(const QString& adapter);
 // The hardware address the neighbour table holds for `address` on the adapter, or empty.
 QString NeighbourMac(const QString& adapter, const QString& address);
 // Starts `program args` inside the namespace; the child is ended (SIGTERM) when this process dies.

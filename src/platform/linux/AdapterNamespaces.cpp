@@ -207,6 +207,11 @@ bool Carrier(const QString& adapter)
     return SysNet(adapter, "carrier") == QLatin1String("1");
 }
 
+qint64 CarrierChanges(const QString& adapter)
+{
+    return SysNet(adapter, "carrier_changes").toLongLong();
+}
+
 QString NeighbourMac(const QString& adapter, const QString& address)
 {
     QByteArray bytes;
