@@ -10,6 +10,7 @@
 #
 # KM_DEMO_PREFIX (default "kmdemo", at most 8 characters) names everything: the namespaces PREFIX-pc
 # and PREFIX-<type>, the cables PREFIX-<type> inside PREFIX-pc, the resolver file /etc/netns/PREFIX-pc/.
+# KM_DEMO_BATCH=N makes every cable present N terminals one after another (kmsim --batch).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix=${KM_DEMO_PREFIX:-kmdemo}
@@ -81,8 +82,10 @@ make() {
             first=0
         fi
         rm -f "$journal_dir/journal-$short.jsonl"
+        batch=()
+        [ -z "${KM_DEMO_BATCH:-}" ] || batch=(--batch "$KM_DEMO_BATCH" --link lan1 --set "serial=DEMO${short^^}001")
         ip netns exec "$ns" "$bin/kmsim" --type "$type" --address "${factory%/*}" --port 80 --telnet-port 23 \
-            --journal "$journal_dir/journal-$short.jsonl" >"$journal_dir/kmsim-$short.log" 2>&1 </dev/null &
+            "${batch[@]}" --journal "$journal_dir/journal-$short.jsonl" >"$journal_dir/kmsim-$short.log" 2>&1 </dev/null &
         sim_pids+=($!)
         printf 'Adapter %-14s (%s) leads to a simulated %-12s at %s\n' "$ns" "$start" "$type" "${factory%/*}"
     done

@@ -105,6 +105,24 @@ QString SimCommandLine::Parse(const QStringList& args, quint16 defaultPort)
             current()->options.scenario.insert(QStringLiteral("model"), v);
         } else if (a == QLatin1String("--reboot-seconds")) {
             current()->options.scenario.insert(QStringLiteral("reboot_seconds"), v.toDouble());
+        } else if (a == QLatin1String("--batch")) {
+            bool ok = false;
+            current()->batch.count = v.toInt(&ok);
+            if (!ok || current()->batch.count < 1 || current()->batch.count > 100000)
+                return QStringLiteral("--batch needs a number of terminals from 1");
+        } else if (a == QLatin1String("--link")) {
+            if (v.isEmpty() || v.size() > 15 || v.contains(QLatin1Char('/')) || v.startsWith(QLatin1Char('-')))
+                return QStringLiteral("--link needs an interface name");
+            current()->batch.link = v;
+        } else if (a == QLatin1String("--swap-idle") || a == QLatin1String("--swap-pause")) {
+            bool ok = false;
+            const double seconds = v.toDouble(&ok);
+            if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 86400)
+                return QStringLiteral("%1 needs a number of seconds").arg(a);
+            (a == QLatin1String("--swap-idle") ? current()->batch.idleSeconds : current()->batch.pauseSeconds) =
+                seconds;
+        } else if (a == QLatin1String("--firmwares")) {
+            current()->batch.firmwares = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (a == QLatin1String("--journal")) {
             current()->options.journalFile = v;
         } else if (a == QLatin1String("--state-file")) {
@@ -213,6 +231,14 @@ QString SimCommandLine::HelpText()
                "                        written as \"***\"\n"
                "  --journal-raw         keep those values in the journal file as sent (for tests)\n"
                "  --state-file FILE     keep FILE updated with the terminal's settings (JSON)\n"
+               "  --batch N             N terminals one after another on this cable: once a terminal's settings\n"
+               "                        were changed and it has had no request for --swap-idle seconds (default\n"
+               "                        5), the link goes down for --swap-pause seconds (default 1) and the\n"
+               "                        next terminal comes up factory-fresh with the serial number and MAC\n"
+               "                        address counted up by one and the next of --firmwares V1,V2,...\n"
+               "                        (both waits scaled by --time-scale; with an update, whose web forms\n"
+               "                        change settings first, give an idle time above the update's waits)\n"
+               "  --link IF             the interface taken down and up between two terminals (as root)\n"
                "Options of the process:\n"
                "  --time-scale X        scale every wait (reboot time), e.g. 0.01; default KM_TIME_SCALE or 1\n"
                "  --help, --version\n"

@@ -8,9 +8,20 @@
 
 // The kmsim command line: groups of terminal options, each group opened by --type (or by a
 // scenario file listing several terminals), and the options of the whole process.
+// Terminals presented one after another on one cable, as a technician plugs them in turn.
+struct SimBatch
+{
+    int count = 1;           // terminals in all
+    QString link;            // the interface taken down while one terminal is swapped for the next
+    double idleSeconds = 5;  // a configured terminal goes after this long without a request
+    double pauseSeconds = 1; // the cable stays down this long between two terminals
+    QStringList firmwares;   // firmware of the 2nd, 3rd ... terminal, in turn (empty: the first one's)
+};
+
 struct SimTerminalArgs
 {
     SimOptions options;
+    SimBatch batch;
     QString stateFile;
     bool telnetPortGiven = false;
 };

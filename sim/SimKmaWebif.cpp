@@ -71,9 +71,10 @@ QString SimKmaWebif::InfoPage(const SimTerminal& t)
     QString p = Head(QStringLiteral("Система - %1 Абонентский терминал").arg(Esc(sc.model)));
     p += Menu(t);
     p += QStringLiteral("<div class=\"settings-block\"><h3><strong>Система</strong></h3>\n"
-                        "<table><tr><td>Модель</td><td>%1</td></tr>\n<tr><td>Адрес</td><td>%2</td></tr></table>\n"
+                        "<table><tr><td>Модель</td><td>%1</td></tr>\n<tr><td>Адрес</td><td>%2</td></tr>\n"
+                        "<tr><td>Серийный номер</td><td>%3</td></tr>\n<tr><td>MAC-адрес</td><td>%4</td></tr></table>\n"
                         "</div>\n")
-             .arg(Esc(sc.model), Esc(s.lanAddress));
+             .arg(Esc(sc.model), Esc(s.lanAddress), Esc(sc.serial), Esc(sc.mac));
     p += QStringLiteral("<div class=\"settings-block\"><h3><strong>Интернет</strong></h3>\n<table>\n"
                         "<tr><td>Протокол</td><td>%1</td></tr>\n<tr><td>Логин</td><td>%2</td></tr>\n"
                         "<tr><td>Соединение</td><td>%3</td></tr>\n")

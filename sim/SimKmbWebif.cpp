@@ -94,6 +94,14 @@ QString VoiceProtocolLine(const SimTerminal& t)
                                   : QString();
 }
 
+// The terminal's own serial number and MAC address, each on a line of its own.
+QString IdentityLines(const SimTerminal& t)
+{
+    return QStringLiteral("<tr><td class='hd'>Serial Number:</td><td>%1</td></tr>\n"
+                          "<tr><td class='hd'>MAC Address:</td><td>%2</td></tr>\n")
+        .arg(Esc(t.Scenario().serial), Esc(t.Scenario().mac));
+}
+
 QString DevInfo(const SimTerminal& t)
 {
     const SimScenario& sc = t.Scenario();
@@ -101,6 +109,7 @@ QString DevInfo(const SimTerminal& t)
                                "<tr><td class='hd'>Device type:</td><td>%1</td></tr>\n"
                                "<tr><td class='hd'>Software Version:</td><td>%2</td></tr>\n")
                     .arg(Esc(sc.model), Esc(t.Running().firmware));
+    p += IdentityLines(t);
     p += VoiceProtocolLine(t);
     p += QStringLiteral("<tr><td class='hd'>LAN IPv4 Address:</td><td>%1</td></tr>\n</table>\n<br>\n")
              .arg(Esc(t.Running().lanAddress));
@@ -124,6 +133,7 @@ QString InfoHtml(const SimTerminal& t)
         p += QStringLiteral("<tr><td class='hd'>Software Version:</td>\n<td>%1</td></tr>\n").arg(Esc(s.firmware));
     }
     p += QStringLiteral("<tr><td class='hd'>Bootloader (CFE) Version:</td>\n<td>1.0.37-12.1</td></tr>\n");
+    p += IdentityLines(t);
     p += VoiceProtocolLine(t);
     p += QStringLiteral("</table>\n<br>\n");
     return Head(QStringLiteral("Device Info")) + QStringLiteral("<body>\n") + p + WanTable(t) + VoiceTable(t) +

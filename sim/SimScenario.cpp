@@ -209,6 +209,10 @@ QString SimScenario::Build(const QString& typeIn, const QString& firmwareIn, con
     }
     flag("telephony", s.telephony);
     text("model", s.model);
+    text("serial", s.serial);
+    text("mac", s.mac);
+    if (!s.mac.isEmpty() && NextMac(s.mac, 0).isEmpty())
+        error = Bad(QStringLiteral("mac"), QStringLiteral("needs six hex pairs, e.g. 02:4B:4D:00:00:01"));
     flag("user_pppoe", s.userPppoe);
     flag("user_voice", s.userVoice);
     flag("user_port_mapping", s.userPortMapping);
@@ -282,6 +286,8 @@ QString SimScenario::Build(const QString& typeIn, const QString& firmwareIn, con
     static const QStringList known = {QStringLiteral("type"),
                                       QStringLiteral("firmware"),
                                       QStringLiteral("model"),
+                                      QStringLiteral("serial"),
+                                      QStringLiteral("mac"),
                                       QStringLiteral("wifi"),
                                       QStringLiteral("phone_ports"),
                                       QStringLiteral("telephony"),
@@ -347,6 +353,8 @@ QString SimScenario::KeysHelp()
         "  firmware            version text, e.g. \"5.0.2\", \"3.13.5.0\", \"2.2.1339\", \"2.2.2858\", \"2.8.4102\", "
         "\"3.0.5120\"\n"
         "  model               model name shown on the information pages (default from type, wifi, phone_ports)\n"
+        "  serial              serial number the information pages show (default \"VRN0A0000001\")\n"
+        "  mac                 MAC address the information pages show (default \"02:4B:4D:00:00:01\")\n"
         "  wifi                true/false: WiFi model\n"
         "  phone_ports         0, 2 or 4\n"
         "  telephony           true/false: SIP/PBX markers and voip_enabled\n"
@@ -383,4 +391,36 @@ QString SimScenario::KeysHelp()
         "  faults              {\"page path or *\": fault or {\"kind\": fault, \"times\": n}}, fault one of\n"
         "                      401, 404 (any error status), \"not_found_text\", \"garbled\", \"oversized\",\n"
         "                      \"blank_lines\", \"stall\", \"stall_mid\", \"drop\", \"drop_mid\"\n");
+}
+
+QString SimScenario::NextSerial(const QString& serial, int steps)
+{
+    // The trailing digits count up, keeping their width.
+    qsizetype digits = 0;
+    while (digits < serial.size() && serial.at(serial.size() - 1 - digits).isDigit())
+        ++digits;
+    if (digits == 0)
+        return serial + QString::number(steps);
+    const qint64 number = serial.right(digits).toLongLong() + steps;
+    return serial.left(serial.size() - digits) + QStringLiteral("%1").arg(number, int(digits), 10, QLatin1Char('0'));
+}
+
+QString SimScenario::NextMac(const QString& mac, int steps)
+{
+    const QStringList parts = mac.split(QLatin1Char(':'));
+    if (parts.size() != 6)
+        return QString();
+    quint64 value = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint byte = part.toUInt(&ok, 16);
+        if (!ok || part.size() != 2)
+            return QString();
+        value = (value << 8) | byte;
+    }
+    value = (value + quint64(steps)) & 0xffffffffffffull;
+    QStringList out;
+    for (int i = 5; i >= 0; --i)
+        out << QStringLiteral("%1").arg((value >> (8 * i)) & 0xff, 2, 16, QLatin1Char('0')).toUpper();
+    return out.join(QLatin1Char(':'));
 }

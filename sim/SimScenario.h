@@ -36,6 +36,9 @@ struct SimScenario
     QString type;
     QString firmware;
     QString model;
+    // What the information pages show of this one terminal (a cable may present several in turn).
+    QString serial = QStringLiteral("VRN0A0000001");
+    QString mac = QStringLiteral("02:4B:4D:00:00:01");
     bool wifi = true;
     int phonePorts = 2;
     bool telephony = true;
@@ -88,4 +91,7 @@ struct SimScenario
     static QString Build(const QString& type, const QString& firmware, const QJsonObject& keys, SimScenario* out);
     // The scenario keys this simulator knows, for --help.
     static QString KeysHelp();
+    // The serial number and MAC address `steps` terminals further on a batch: both counted up.
+    static QString NextSerial(const QString& serial, int steps);
+    static QString NextMac(const QString& mac, int steps);
 };

@@ -1,3 +1,4 @@
+#include "SimCable.h"
 #include "SimCommandLine.h"
 #include "SimRunner.h"
 #include "SimScenario.h"
@@ -74,7 +75,7 @@ int main(int argc, char* argv[])
     }
 
     const double scale = SimRunner::EffectiveTimeScale(cmd.timeScale);
-    QList<SimServer*> servers;
+    QList<SimCable*> cables;
     for (const auto& t : cmd.terminals) {
         SimScenario scenario;
         QString problem;
@@ -87,30 +88,26 @@ int main(int argc, char* argv[])
         QHostAddress address;
         if (problem.isEmpty() && !address.setAddress(t.options.address))
             problem = QStringLiteral("not an address: %1").arg(t.options.address);
-        auto* server = new SimServer(scenario, scale, &app);
+        auto* cable = new SimCable(t, scenario, scale, out, &app);
+        if (!t.stateFile.isEmpty()) {
+            const QString stateFile = t.stateFile;
+            QObject::connect(cable, &SimCable::ServerChanged, cable, [stateFile](SimServer* server) {
+                WriteState(server, stateFile);
+                QObject::connect(server, &SimServer::StateChanged, server,
+                                 [server, stateFile] { WriteState(server, stateFile); });
+            });
+        }
         if (problem.isEmpty())
-            problem = server->Start(address, t.options.port, t.options.journalFile, t.options.journalRaw,
-                                    t.options.telnetPort, !t.telnetPortGiven);
+            problem = cable->Start();
         if (!problem.isEmpty()) {
             err << "kmsim: " << t.options.type << ": " << problem << Qt::endl;
             return 1;
         }
-        if (!t.stateFile.isEmpty()) {
-            const QString stateFile = t.stateFile;
-            WriteState(server, stateFile);
-            QObject::connect(server, &SimServer::StateChanged, server,
-                             [server, stateFile] { WriteState(server, stateFile); });
-        }
-        servers.append(server);
-        out << "kmsim: listening on " << address.toString() << ":" << server->Port() << " (" << scenario.type
-            << ", firmware " << scenario.firmware;
-        if (server->TelnetPort())
-            out << ", telnet " << server->TelnetPort();
-        out << ")" << Qt::endl;
+        cables.append(cable);
     }
 
     const int rc = app.exec();
-    for (SimServer* s : servers)
-        s->Stop();
+    for (SimCable* c : cables)
+        c->Stop();
     return rc;
 }

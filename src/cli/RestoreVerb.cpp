@@ -3,6 +3,7 @@
 #include "AdapterVerb.h"
 #include "ConsoleSetupView.h"
 #include "NetPlatform.h"
+#include "ProvisionVerb.h"
 #include "RealClock.h"
 #include "netsetup/AdapterSetup.h"
 
@@ -24,6 +25,7 @@ int RestoreVerb::Execute(CliContext& c)
     AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
     setup.SetRestoreStore(store.get());
     setup.SetAdapterSource(source.get());
+    ProvisionVerb::ReturnStaleNamespaces(c.out);
     const auto outcome = AdapterVerb::RestoreStaleAdapters(setup, c.out, adapter);
     if (outcome.report.isEmpty())
         c.out << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)

@@ -4,6 +4,8 @@
 #include "ConfigureVerb.h"
 #include "ChoicesVerb.h"
 #include "IdentifyVerb.h"
+#include "ProvisionVerb.h"
+#include "RecordVerb.h"
 #include "RestoreVerb.h"
 #include "TftpServeVerb.h"
 #include "UpdateVerb.h"
@@ -19,5 +21,7 @@ std::vector<std::unique_ptr<Verb>> AllVerbs()
     verbs.push_back(std::make_unique<RestoreVerb>());
     verbs.push_back(std::make_unique<TftpServeVerb>());
     verbs.push_back(std::make_unique<UpdateVerb>());
+    verbs.push_back(std::make_unique<ProvisionVerb>());
+    verbs.push_back(std::make_unique<RecordVerb>());
     return verbs;
 }

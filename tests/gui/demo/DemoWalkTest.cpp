@@ -2,6 +2,8 @@
 // namespace, configures a KMB-RG through its virtual cable, goes back to the start page and does the same
 // for a KMA-RG. Page 5 names each terminal in hand; closing puts the last cable back; the host's own
 // network is never touched. Root only.
+#include "Netns.h"
+#include "ProcessRun.h"
 #include "RealClock.h"
 #include "RecordingDialogs.h"
 #include "TFPage3.h"
@@ -75,37 +77,9 @@ int WalkChild(int argc, char** argv)
     return 0;
 }
 
-struct Run
+ProcessRun Exec(const QStringList& command, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    int status = -1;
-    QString out, err;
-};
-
-Run Exec(const QStringList& command, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-         int ms = 120000)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(command.first(), command.mid(1));
-    Run r;
-    if (!p.waitForStarted(5000) || !p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString HostNetwork()
-{
-    QFile resolver(QStringLiteral("/etc/resolv.conf"));
-    resolver.open(QIODevice::ReadOnly);
-    return Exec({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("link")}).out +
-           Exec({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("address")}).out +
-           Exec({QStringLiteral("ip"), QStringLiteral("route")}).out + QString::fromUtf8(resolver.readAll());
+    return RunProcess(command.first(), command.mid(1), env, {}, 120000);
 }
 
 } // namespace
@@ -117,22 +91,22 @@ class DemoWalkTest : public QObject
 private Q_SLOTS:
     void twoTerminalsOneAfterTheOtherThroughTheirCables()
     {
-        if (geteuid() != 0)
-            QSKIP("the virtual cables need root");
+        if (QString why; !Netns::Available(why))
+            QSKIP(qPrintable(QStringLiteral("the virtual cables cannot be made here: ") + why));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KM_DEMO_PREFIX"), Prefix());
         env.insert(QStringLiteral("KM_BIN_DIR"), QStringLiteral(KM_BIN_DIR));
         env.insert(QStringLiteral("KM_DEMO_JOURNALS"), QDir::tempPath() + QStringLiteral("/") + Prefix());
         const QString script = QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh");
-        const QString host = HostNetwork();
-        const Run up = Exec({QStringLiteral("bash"), script, QStringLiteral("up")}, env);
+        const QString host = Netns::HostNetwork();
+        const ProcessRun up = Exec({QStringLiteral("bash"), script, QStringLiteral("up")}, env);
         if (up.status != 0)
             QSKIP(qPrintable(QStringLiteral("the cables cannot be made here: ") + up.err));
         const QString pc = Prefix() + QStringLiteral("-pc");
         const auto cableAddress = [&](const QString& cable) {
-            return Exec({QStringLiteral("ip"), QStringLiteral("-n"), pc, QStringLiteral("-o"), QStringLiteral("-4"),
-                         QStringLiteral("address"), QStringLiteral("show"), QStringLiteral("dev"), cable})
-                .out.section(QStringLiteral("inet "), 1)
+            return Netns::Exec(pc, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"),
+                                    QStringLiteral("address"), QStringLiteral("show"), QStringLiteral("dev"), cable})
+                .section(QStringLiteral("inet "), 1)
                 .section(QLatin1Char(' '), 0, 0);
         };
         const QString kma = Prefix() + QStringLiteral("-kmarg");
@@ -142,17 +116,17 @@ private Q_SLOTS:
 
         env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("demo-walk"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        const Run walk = Exec({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), pc,
+        const ProcessRun walk = Exec({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), pc,
                                QCoreApplication::applicationFilePath()},
                               env);
-        const QString hostDuring = HostNetwork();
+        const QString hostDuring = Netns::HostNetwork();
         const QString kmaAfter = cableAddress(kma);
         const QString kmbAfter = cableAddress(kmb);
         Exec({QStringLiteral("bash"), script, QStringLiteral("down")}, env);
-        const QString left = Exec({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("list")}).out;
+        const QString left = Netns::Named(Prefix()).join(QLatin1Char(' '));
 
-        QVERIFY2(walk.status == 0, qPrintable(walk.out + walk.err));
-        const QStringList lines = walk.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(walk.status == 0, qPrintable(walk.Out() + walk.err));
+        const QStringList lines = walk.Out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QStringLiteral("page3 KMB-RG rows=6"));
         QCOMPARE(lines.value(1), QStringLiteral("page4 KMB-RG Изменены (KMB-RG)"));
         QVERIFY2(lines.value(2).startsWith(QStringLiteral("page5 KMB-RG KMB-RG")), qPrintable(lines.value(2)));
@@ -166,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(kmaAfter, kmaBefore);
         QCOMPARE(kmbAfter, kmbBefore);
         QCOMPARE(hostDuring, host);
-        QCOMPARE(HostNetwork(), host);
+        QCOMPARE(Netns::HostNetwork(), host);
         QVERIFY2(!left.contains(Prefix()), qPrintable(left));
     }
 };

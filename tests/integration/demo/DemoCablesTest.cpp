@@ -1,6 +1,7 @@
 // The demo's virtual cables: made, used by the wizard's own adapter code, and removed without a trace,
 // also when the demo is interrupted or killed. Root only; the host's adapters, routes and resolver file
 // are compared before and after.
+#include "Netns.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,6 @@
 
 namespace {
 
-QString ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
-}
-
-// What the host's own network looks like; the demo must leave it exactly so.
-QString HostNetwork()
-{
-    return RunProcess(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("link")}).Out() +
-           RunProcess(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("address")}).Out() +
-           RunProcess(QStringLiteral("ip"), {QStringLiteral("route")}).Out() +
-           ReadFile(QStringLiteral("/etc/resolv.conf"));
-}
-
 const QStringList Cables = {QStringLiteral("kmarg"),  QStringLiteral("kmargb"), QStringLiteral("kmbrg"),
                             QStringLiteral("kmbrgb"), QStringLiteral("kmbrgc"), QStringLiteral("kmb2")};
 
@@ -45,16 +31,14 @@ protected:
     void SetUp() override
     {
         EnsureCoreApplication();
-        if (geteuid() != 0)
-            GTEST_SKIP() << "the virtual cables need root";
-        if (RunProcess(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")}).status != 0)
-            GTEST_SKIP() << "no network namespaces here";
+        if (QString why; !Netns::Available(why))
+            GTEST_SKIP() << "the virtual cables cannot be made here: " << why.toStdString();
         prefix = QStringLiteral("kmdt%1").arg(getpid() % 10000);
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KM_DEMO_PREFIX"), prefix);
         env.insert(QStringLiteral("KM_BIN_DIR"), QStringLiteral(KM_BIN_DIR));
         env.insert(QStringLiteral("KM_DEMO_JOURNALS"), journals.path());
-        hostBefore = HostNetwork();
+        hostBefore = Netns::HostNetwork();
     }
     void TearDown() override
     {
@@ -62,7 +46,7 @@ protected:
             return;
         Script(QStringLiteral("down"));
         EXPECT_EQ(Leftovers(), QStringList());
-        EXPECT_EQ(HostNetwork(), hostBefore);
+        EXPECT_EQ(Netns::HostNetwork(), hostBefore);
     }
 
     ProcessRun Script(const QString& verb, const QStringList& more = {})
@@ -73,26 +57,13 @@ protected:
     // Namespaces and resolver files of this test's demo that exist now.
     QStringList Leftovers() const
     {
-        QStringList left;
-        for (const QString& line : RunProcess(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")})
-                                       .Out()
-                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (line.startsWith(prefix + QLatin1Char('-')))
-                left << line.section(QLatin1Char(' '), 0, 0);
+        QStringList left = Netns::Named(prefix + QLatin1Char('-'));
         for (const QString& dir : QDir(QStringLiteral("/etc/netns")).entryList({prefix + QStringLiteral("-*")}, QDir::Dirs))
             left << QStringLiteral("/etc/netns/") + dir;
         left.sort();
         return left;
     }
-    QList<int> PidsIn(const QString& ns) const
-    {
-        QList<int> pids;
-        for (const QString& p : RunProcess(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("pids"), ns})
-                                    .Out()
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            pids << p.toInt();
-        return pids;
-    }
+    static QList<int> PidsIn(const QString& ns) { return Netns::Pids(ns); }
     QList<int> SimulatorPids() const
     {
         QList<int> pids;
@@ -123,13 +94,7 @@ protected:
         all.sort();
         return all;
     }
-    QString InPc(const QStringList& command) const
-    {
-        return RunProcess(QStringLiteral("ip"),
-                          QStringList{QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc")} +
-                              command)
-            .Out();
-    }
+    QString InPc(const QStringList& command) const { return Netns::Exec(prefix + QStringLiteral("-pc"), command); }
 
     QString prefix;
     QProcessEnvironment env;
@@ -146,7 +111,7 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
     EXPECT_EQ(up.Out().count(QStringLiteral(" leads to a simulated ")), 6) << up.Out().toStdString();
     EXPECT_EQ(Leftovers(), Expected());
     EXPECT_EQ(SimulatorPids().size(), 6);
-    EXPECT_EQ(HostNetwork(), hostBefore);
+    EXPECT_EQ(Netns::HostNetwork(), hostBefore);
 
     const QJsonArray adapters =
         QJsonDocument::fromJson(InPc({QStringLiteral(KM_BIN_DIR "/kmctl"), QStringLiteral("adapters"), QStringLiteral("--json")})
@@ -165,7 +130,7 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
     const QString cable = prefix + QStringLiteral("-kmbrg");
     const QString before = InPc({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address"),
                                  QStringLiteral("show"), QStringLiteral("dev"), cable}) +
-                           ReadFile(QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc/resolv.conf"));
+                           Netns::ReadText(QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc/resolv.conf"));
     const ProcessRun identify = RunProcess(
         QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc"),
                                QStringLiteral(KM_BIN_DIR "/kmctl"), QStringLiteral("identify"),
@@ -179,7 +144,7 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
     EXPECT_TRUE(identify.err.contains(QStringLiteral("Изменены (KMB-RG)"))) << identify.err.toStdString();
     EXPECT_EQ(InPc({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address"),
                     QStringLiteral("show"), QStringLiteral("dev"), cable}) +
-                  ReadFile(QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc/resolv.conf")),
+                  Netns::ReadText(QStringLiteral("/etc/netns/") + prefix + QStringLiteral("-pc/resolv.conf")),
               before);
 
     const QList<int> sims = SimulatorPids();
@@ -188,7 +153,7 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
     EXPECT_EQ(Leftovers(), QStringList());
     for (int pid : sims)
         EXPECT_FALSE(Alive(pid)) << pid;
-    EXPECT_EQ(HostNetwork(), hostBefore);
+    EXPECT_EQ(Netns::HostNetwork(), hostBefore);
 }
 
 // A demo that ends by a signal removes its cables itself; one that is killed leaves them, and the next
@@ -234,7 +199,7 @@ TEST_F(DemoCables, InterruptedDemoCleansUpAndAKilledOneIsClearedByTheNext)
         }
         for (int pid : inside)
             EXPECT_FALSE(Alive(pid)) << pid;
-        EXPECT_EQ(HostNetwork(), hostBefore);
+        EXPECT_EQ(Netns::HostNetwork(), hostBefore);
     }
 }
 

@@ -1,0 +1,122 @@
+#include "provision/ProvisionRecord.h"
+
+#include <QJsonDocument>
+
+QString ProvisionRecord::OutcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Provisioned:
+        return QStringLiteral("provisioned");
+    case Outcome::Interrupted:
+        return QStringLiteral("interrupted");
+    case Outcome::Failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+QString ProvisionRecord::MaskSecrets(QString text, const QStringList& secrets)
+{
+    for (const QString& secret : secrets)
+        if (secret.size() >= 3)
+            text.replace(secret, QStringLiteral("***"));
+    return text;
+}
+
+QJsonObject ProvisionRecord::ToJson() const
+{
+    QJsonArray stepList;
+    for (const Step& s : steps) {
+        QJsonObject o{{QStringLiteral("Step"), s.name}, {QStringLiteral("Outcome"), s.outcome}};
+        if (!s.detail.isEmpty())
+            o.insert(QStringLiteral("Detail"), s.detail);
+        stepList.append(o);
+    }
+    return QJsonObject{
+        {QStringLiteral("Started"), started.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("Ended"), ended.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("Adapter"), adapter},
+        {QStringLiteral("Type"), type},
+        {QStringLiteral("Model"), model},
+        {QStringLiteral("Serial"), serial},
+        {QStringLiteral("SerialFrom"), serialFrom},
+        {QStringLiteral("Mac"), mac},
+        {QStringLiteral("MacFrom"), macFrom},
+        {QStringLiteral("FwBefore"), firmwareBefore},
+        {QStringLiteral("FwAfter"), firmwareAfter},
+        {QStringLiteral("Steps"), stepList},
+        {QStringLiteral("Rows"), rows},
+        {QStringLiteral("Writes"), writes},
+        {QStringLiteral("ConfigSaved"), configSaved},
+        {QStringLiteral("Outcome"), OutcomeName(outcome)},
+        {QStringLiteral("Error"), error},
+        {QStringLiteral("WaitedMs"), waitedMs},
+        {QStringLiteral("Version"), version},
+    };
+}
+
+namespace {
+QJsonValue Masked(const QJsonValue& value, const QStringList& secrets)
+{
+    if (value.isString())
+        return ProvisionRecord::MaskSecrets(value.toString(), secrets);
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const auto& v : value.toArray())
+            out.append(Masked(v, secrets));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            out.insert(ProvisionRecord::MaskSecrets(it.key(), secrets), Masked(it.value(), secrets));
+        return out;
+    }
+    return value;
+}
+} // namespace
+
+QByteArray ProvisionRecord::ToLine(const QStringList& secrets) const
+{
+    return QJsonDocument(Masked(ToJson(), secrets).toObject()).toJson(QJsonDocument::Compact);
+}
+
+std::optional<ProvisionRecord> ProvisionRecord::FromJson(const QByteArray& line)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    const QString outcome = o.value(QStringLiteral("Outcome")).toString();
+    if (!o.value(QStringLiteral("Started")).isString() || outcome.isEmpty())
+        return std::nullopt;
+    ProvisionRecord r;
+    r.started = QDateTime::fromString(o.value(QStringLiteral("Started")).toString(), Qt::ISODateWithMs);
+    r.ended = QDateTime::fromString(o.value(QStringLiteral("Ended")).toString(), Qt::ISODateWithMs);
+    r.adapter = o.value(QStringLiteral("Adapter")).toString();
+    r.type = o.value(QStringLiteral("Type")).toString();
+    r.model = o.value(QStringLiteral("Model")).toString();
+    r.serial = o.value(QStringLiteral("Serial")).toString();
+    r.serialFrom = o.value(QStringLiteral("SerialFrom")).toString();
+    r.mac = o.value(QStringLiteral("Mac")).toString();
+    r.macFrom = o.value(QStringLiteral("MacFrom")).toString();
+    r.firmwareBefore = o.value(QStringLiteral("FwBefore")).toString();
+    r.firmwareAfter = o.value(QStringLiteral("FwAfter")).toString();
+    for (const auto& v : o.value(QStringLiteral("Steps")).toArray()) {
+        const QJsonObject s = v.toObject();
+        r.steps << Step{s.value(QStringLiteral("Step")).toString(), s.value(QStringLiteral("Outcome")).toString(),
+                        s.value(QStringLiteral("Detail")).toString()};
+    }
+    r.rows = o.value(QStringLiteral("Rows")).toObject();
+    r.writes = o.value(QStringLiteral("Writes")).toArray();
+    r.configSaved = o.value(QStringLiteral("ConfigSaved")).toBool();
+    r.outcome = outcome == QLatin1String("provisioned")   ? Outcome::Provisioned
+                : outcome == QLatin1String("interrupted") ? Outcome::Interrupted
+                                                          : Outcome::Failed;
+    r.error = o.value(QStringLiteral("Error")).toString();
+    r.waitedMs = qint64(o.value(QStringLiteral("WaitedMs")).toDouble());
+    r.version = o.value(QStringLiteral("Version")).toString();
+    return r;
+}

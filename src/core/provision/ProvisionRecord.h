@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What was done to one terminal of a provisioning run: one JSON object on one line of the record file.
+// Never a secret: every text is passed through MaskSecrets before it is written.
+struct ProvisionRecord
+{
+    enum class Outcome { Provisioned, Failed, Interrupted };
+    struct Step
+    {
+        QString name;    // "identify", "update", "identify-after-update", "configure"
+        QString outcome; // "done", "failed", "skipped"
+        QString detail;  // why, when not done
+    };
+
+    QDateTime started; // UTC
+    QDateTime ended;
+    QString adapter;
+    QString type;
+    QString model;
+    QString serial;     // from the terminal's own pages, empty where they show none
+    QString serialFrom; // the page it was read from
+    QString mac;
+    QString macFrom;
+    QString firmwareBefore;
+    QString firmwareAfter;
+    QList<Step> steps;
+    QJsonObject rows;  // configuration area -> "ok", "failed", "skipped" or "planned"
+    QJsonArray writes; // each request the writer made or skipped: {Area, Request, Outcome, Reason}
+    bool configSaved = false;
+    Outcome outcome = Outcome::Failed;
+    QString error;
+    qint64 waitedMs = 0; // the mandated waits within the terminal's time (pauses, reboot waits)
+    QString version;     // the program's
+
+    static QString OutcomeName(Outcome outcome);
+    // One line, no line break, every text masked.
+    QByteArray ToLine(const QStringList& secrets) const;
+    QJsonObject ToJson() const;
+    // Null for a line that is no record.
+    static std::optional<ProvisionRecord> FromJson(const QByteArray& line);
+
+    // `text` with every occurrence of a secret (of at least 3 characters) replaced by "***".
+    static QString MaskSecrets(QString text, const QStringList& secrets);
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The provisioning record on disk: lines appended whole and synced before the call returns, so a line
+// written survives a kill or a power loss, and lines of several processes never mix.
+namespace RecordFile {
+
+// Appends the line (a line feed added) to a regular file, made when missing; never through a symbolic
+// link, never to a FIFO or a device. False with the reason.
+bool Append(const QString& path, const QByteArray& line, QString* error);
+// Whether the file can take lines: it is missing in a folder that exists, or a regular file we may
+// write. False with the reason.
+bool Writable(const QString& path, QString* error);
+
+// The folder of the program's state (where the restore records are kept): the default place of the record.
+QString StateFolder();
+
+} // namespace RecordFile

@@ -1,0 +1,249 @@
+#include "AdapterNamespaces.h"
+
+#include "FileRestoreStore.h"
+#include "ProcessRunner.h"
+#include "diag/SafeFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace AdapterNamespaces {
+
+namespace {
+
+const QString Prefix = QStringLiteral("kmprov-");
+
+bool Ip(const QStringList& arguments, QString* error = nullptr, QString* output = nullptr)
+{
+    QString out;
+    const NetCommand command{QStringLiteral("ip"), arguments};
+    const bool ok = ProcessRunner::Run(command, &out) == CommandResult::Ok;
+    if (!ok && error)
+        *error = command.ToText() + (out.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + out.trimmed());
+    if (output)
+        *output = out;
+    return ok;
+}
+
+// A namespace name is a mount in /run/netns. One made inside the private mount namespace of a program
+// run by "ip netns exec" would be seen by that one alone and go with it, and a later run could not find
+// its adapters: names are made and removed in the mount namespace of the nearest ancestor outside ours,
+// from where they reach ours and every later one.
+QString MountNamespace(qint64 pid)
+{
+    char buffer[256] = {};
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/ns/mnt";
+    const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer - 1);
+    return n > 0 ? QString::fromLatin1(buffer, int(n)) : QString();
+}
+
+qint64 ParentOf(qint64 pid)
+{
+    QByteArray stat;
+    if (!SafeFile::Read(QStringLiteral("/proc/%1/stat").arg(pid), 4096, stat))
+        return 0;
+    // "pid (comm) state ppid ...": the name may hold blanks and brackets, the last ")" ends it.
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+bool NetnsName(const QString& verb, const QString& ns, QString* error = nullptr)
+{
+    const QString own = MountNamespace(getpid());
+    qint64 outside = 0;
+    for (qint64 pid = getppid(), depth = 0; pid > 1 && depth < 32 && !own.isEmpty(); pid = ParentOf(pid), ++depth) {
+        const QString theirs = MountNamespace(pid);
+        if (theirs.isEmpty())
+            break;
+        if (theirs != own) {
+            outside = pid;
+            break;
+        }
+    }
+    if (!outside)
+        return Ip({QStringLiteral("netns"), verb, ns}, error);
+    QString out;
+    const NetCommand command{QStringLiteral("nsenter"),
+                             {QStringLiteral("-t"), QString::number(outside), QStringLiteral("-m"), QStringLiteral("--"),
+                              QStringLiteral("ip"), QStringLiteral("netns"), verb, ns}};
+    if (ProcessRunner::Run(command, &out) == CommandResult::Ok)
+        return true;
+    // Without nsenter (or leave to enter), the name in our own mount namespace.
+    return Ip({QStringLiteral("netns"), verb, ns}, error);
+}
+
+QString SysNet(const QString& adapter, const char* entry)
+{
+    // A name that could leave the folder is no adapter.
+    if (adapter.isEmpty() || adapter.contains(QLatin1Char('/')) || adapter.startsWith(QLatin1Char('.')))
+        return QString();
+    QByteArray bytes;
+    if (!SafeFile::Read(QStringLiteral("/sys/class/net/%1/%2").arg(adapter, QLatin1String(entry)), 4096, bytes))
+        return QString();
+    return QString::fromLatin1(bytes).trimmed();
+}
+
+QStringList Namespaces()
+{
+    QString out;
+    if (!Ip({QStringLiteral("netns"), QStringLiteral("list")}, nullptr, &out))
+        return {};
+    QStringList names;
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.section(QLatin1Char(' '), 0, 0);
+    return names;
+}
+
+} // namespace
+
+bool Available(QString& why)
+{
+    if (geteuid() != 0) {
+        why = QStringLiteral("moving adapters into network namespaces needs root");
+        return false;
+    }
+    if (!Ip({QStringLiteral("netns"), QStringLiteral("list")}, &why))
+        return false;
+    return true;
+}
+
+QString NameFor(qint64 pid, int index)
+{
+    return QStringLiteral("%1%2-%3").arg(Prefix).arg(pid).arg(index);
+}
+
+bool MoveIn(const QString& adapter, const QString& ns, const QString& terminalAddress, QString& error)
+{
+    if (!NetnsName(QStringLiteral("add"), ns, &error))
+        return false;
+    const QString folder = QStringLiteral("/etc/netns/") + ns;
+    QString fileError;
+    if (!QDir().mkpath(folder) ||
+        !SafeFile::Write(folder + QStringLiteral("/resolv.conf"),
+                         QStringLiteral("nameserver %1\n").arg(terminalAddress).toLatin1(), SafeFile::Mode::Truncate,
+                         &fileError) ||
+        !Ip({QStringLiteral("-n"), ns, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+             QStringLiteral("up")},
+            &error) ||
+        !Ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), adapter, QStringLiteral("netns"), ns},
+            &error)) {
+        if (!fileError.isEmpty())
+            error = fileError;
+        NetnsName(QStringLiteral("delete"), ns);
+        QDir(folder).removeRecursively();
+        return false;
+    }
+    return true;
+}
+
+bool MoveBack(const QString& ns, QStringList& moved, QString& error)
+{
+    QString pids;
+    Ip({QStringLiteral("netns"), QStringLiteral("pids"), ns}, nullptr, &pids);
+    for (const QString& pid : pids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        ::kill(pid_t(pid.toLongLong()), SIGKILL);
+    QString links;
+    bool ok = Ip({QStringLiteral("-n"), ns, QStringLiteral("-o"), QStringLiteral("link"), QStringLiteral("show")},
+                 &error, &links);
+    // "7: eth1@if6: <...> ..."; the part after "@" names the peer, not the link.
+    static const QRegularExpression linkLine(QStringLiteral("^[0-9]+: ([^:@ ]+)(@[^: ]+)?: <"));
+    for (const QString& line : ok ? links.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList()) {
+        const QString name = linkLine.match(line).captured(1);
+        if (name.isEmpty() || name == QLatin1String("lo"))
+            continue;
+        if (Ip({QStringLiteral("-n"), ns, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), name,
+                QStringLiteral("netns"), QString::number(QCoreApplication::applicationPid())},
+               &error))
+            moved << name;
+        else
+            ok = false;
+    }
+    if (!NetnsName(QStringLiteral("delete"), ns, ok ? &error : nullptr))
+        ok = false;
+    QDir(QStringLiteral("/etc/netns/") + ns).removeRecursively();
+    return ok;
+}
+
+QStringList Stale()
+{
+    QStringList stale;
+    for (const QString& ns : Namespaces()) {
+        if (!ns.startsWith(Prefix))
+            continue;
+        bool number = false;
+        const qint64 pid = ns.mid(Prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&number);
+        if (!number)
+            continue;
+        QByteArray comm;
+        SafeFile::Read(QStringLiteral("/proc/%1/comm").arg(pid), 256, comm);
+        // A pid that was reused by another program counts as ended.
+        if (FileRestoreStore::ProcessStart(pid) == 0 || comm.trimmed() != "kmctl")
+            stale << ns;
+    }
+    return stale;
+}
+
+bool IsUp(const QString& adapter)
+{
+    bool ok = false;
+    const uint flags = SysNet(adapter, "flags").toUInt(&ok, 16);
+    return ok && (flags & 0x1);
+}
+
+bool SetUp(const QString& adapter, bool up)
+{
+    return Ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), adapter,
+               up ? QStringLiteral("up") : QStringLiteral("down")});
+}
+
+bool Carrier(const QString& adapter)
+{
+    return SysNet(adapter, "carrier") == QLatin1String("1");
+}
+
+qint64 CarrierChanges(const QString& adapter)
+{
+    return SysNet(adapter, "carrier_changes").toLongLong();
+}
+
+QString NeighbourMac(const QString& adapter, const QString& address)
+{
+    QByteArray bytes;
+    if (!SafeFile::Read(QStringLiteral("/proc/net/arp"), 1024 * 1024, bytes))
+        return QString();
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        // IP address, HW type, Flags, HW address, Mask, Device; flags 0x0 is an incomplete entry.
+        if (f.size() >= 6 && QString::fromLatin1(f[0]) == address && QString::fromLatin1(f[5]) == adapter &&
+            f[2] != "0x0")
+            return QString::fromLatin1(f[3]).toUpper();
+    }
+    return QString();
+}
+
+void Start(QProcess& process, const QString& ns, const QString& program, const QStringList& arguments)
+{
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The parent died between the fork and the call above: nobody would send the signal.
+        if (getppid() != parent)
+            _exit(1);
+    });
+    process.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), ns, program} +
+                                            arguments);
+}
+
+void Terminate(qint64 pid)
+{
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
+}
+
+} // namespace AdapterNamespaces

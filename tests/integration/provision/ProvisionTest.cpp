@@ -1,0 +1,300 @@
+// kmctl provision through virtual cables: four cables at once, three terminals presented one after
+// another on each, every cable back to its starting settings afterwards; and a run killed mid-way whose
+// cables the next run brings back. Root only: everything happens inside namespaces the test makes.
+#include "Netns.h"
+#include "ProcessRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+struct CableSpec
+{
+    const char* pcIf;
+    const char* type;
+    const char* address;
+    const char* start;      // the cable's starting address on the PC side
+    const char* firmwares;  // of the 1st, 2nd and 3rd terminal
+    const char* serialBase; // of the 1st
+};
+
+// Two cables of the run's own type, one of another KMB type and one of a type named on its --adapter.
+const CableSpec Specs[] = {
+    {"kmpa0", "KMB-RG", "192.168.1.1/24", "10.7.0.10/24", "2.2.1339,2.2.1340,2.2.1341", "VRNA00000100"},
+    {"kmpa1", "KMB-RG", "192.168.1.1/24", "10.7.1.10/24", "2.2.1339,2.2.1340,2.2.1341", "VRNB00000100"},
+    {"kmpa2", "KMB-RG:rev.C", "192.168.1.1/24", "10.7.2.10/24", "3.0.5120,3.0.5121,3.0.5122", "VRNC00000100"},
+    {"kmpa3", "KMB-RG:rev.B", "192.168.1.1/24", "", "2.8.4102,2.8.4103,2.8.4104", "VRND00000100"},
+};
+
+const char* ChoicesText = "PppoeLogin=bench\nPppoePass=Sekret-Pppoe-42\nWifiOn=1\nSsid=bench-net\nWifiSecMode=3\n"
+                          "WifiKey=Wifi-Key-98765\n";
+
+class Provision : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureCoreApplication();
+        lab = std::make_unique<Netns::Lab>(QStringLiteral("kmpv"));
+        QString why;
+        if (!lab->Create("nameserver 10.7.0.1\n", why))
+            GTEST_SKIP() << "network namespaces cannot be made here: " << why.toStdString();
+        for (const CableSpec& c : Specs)
+            ASSERT_TRUE(lab->AddCable(QString::fromLatin1(c.pcIf), QString::fromLatin1(c.start),
+                                      &c == &Specs[0] ? QStringLiteral("10.7.0.1") : QString(),
+                                      QStringLiteral("lan1"), QString::fromLatin1(c.address), why))
+                << why.toStdString();
+        // An adapter of the PC that no run is given: never touched.
+        ASSERT_TRUE(lab->AddCable(QStringLiteral("kmother0"), QStringLiteral("10.7.9.10/24"), QString(),
+                                  QStringLiteral("lan1"), QStringLiteral("10.7.9.1/24"), why))
+            << why.toStdString();
+        ASSERT_TRUE(dir.isValid());
+        QFile choices(dir.filePath(QStringLiteral("choices.ini")));
+        ASSERT_TRUE(choices.open(QIODevice::WriteOnly));
+        choices.write(ChoicesText);
+        choices.close();
+        before = lab->PcNetwork();
+        hostBefore = Netns::HostNetwork();
+        runsBefore = Netns::Named(QStringLiteral("kmprov-"));
+    }
+    void TearDown() override
+    {
+        for (auto& sim : sims) {
+            sim->terminate();
+            sim->waitForFinished(5000);
+        }
+        sims.clear();
+        lab.reset();
+    }
+
+    QProcessEnvironment Env() const
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_STATE_DIR"), dir.filePath(QStringLiteral("state")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        for (const char* name : {"KM_HTTP_PORT", "KM_TELNET_PORT", "KM_TIME_SCALE"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
+
+    // A simulator on each cable presenting three terminals in turn.
+    void StartTerminals(int count)
+    {
+        for (int i = 0; i < int(std::size(Specs)); ++i) {
+            const CableSpec& c = Specs[i];
+            const QStringList firmwares = QString::fromLatin1(c.firmwares).split(QLatin1Char(','));
+            auto sim = std::make_unique<QProcess>();
+            sim->setProcessChannelMode(QProcess::MergedChannels);
+            sim->start(QStringLiteral("ip"),
+                       lab->InTerminal(i, KmBin("kmsim"),
+                                       {QStringLiteral("--type"), QString::fromLatin1(c.type), QStringLiteral("--address"),
+                                        QString::fromLatin1(c.address).section(QLatin1Char('/'), 0, 0),
+                                        QStringLiteral("--port"), QStringLiteral("80"), QStringLiteral("--firmware"),
+                                        firmwares.first(), QStringLiteral("--set"),
+                                        QStringLiteral("serial=") + QString::fromLatin1(c.serialBase),
+                                        QStringLiteral("--batch"), QString::number(count), QStringLiteral("--link"),
+                                        QStringLiteral("lan1"), QStringLiteral("--swap-idle"), QStringLiteral("100"),
+                                        QStringLiteral("--swap-pause"), QStringLiteral("20"), QStringLiteral("--firmwares"),
+                                        firmwares.mid(1).join(QLatin1Char(',')), QStringLiteral("--time-scale"),
+                                        QStringLiteral("0.01")}));
+            ASSERT_TRUE(sim->waitForStarted(5000));
+            QString banner;
+            while (!banner.contains(QStringLiteral("listening")) && sim->waitForReadyRead(20000))
+                banner += QString::fromUtf8(sim->readAll());
+            ASSERT_TRUE(banner.contains(QStringLiteral("terminal 1 of"))) << banner.toStdString();
+            sims.push_back(std::move(sim));
+        }
+    }
+
+    QStringList ProvisionArgs(bool loop) const
+    {
+        QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                         QStringLiteral("--choices"), dir.filePath(QStringLiteral("choices.ini")),
+                         QStringLiteral("--record"), RecordPath(), QStringLiteral("--time-scale"),
+                         QStringLiteral("0.01")};
+        for (const CableSpec& c : Specs)
+            args << QStringLiteral("--adapter")
+                 << (QString::fromLatin1(c.type) == QLatin1String("KMB-RG")
+                         ? QString::fromLatin1(c.pcIf)
+                         : QString::fromLatin1(c.pcIf) + QLatin1Char('=') + QString::fromLatin1(c.type));
+        if (loop)
+            args << QStringLiteral("--loop");
+        return args;
+    }
+    QString RecordPath() const { return dir.filePath(QStringLiteral("record.jsonl")); }
+    QList<QJsonObject> Lines() const
+    {
+        QFile f(RecordPath());
+        QList<QJsonObject> lines;
+        if (!f.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.isEmpty())
+                lines << QJsonDocument::fromJson(line).object();
+        return lines;
+    }
+    bool WaitForLines(int count, QProcess& run, int ms = 240000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (Lines().size() < count && t.elapsed() < ms && run.state() != QProcess::NotRunning)
+            run.waitForFinished(100);
+        return Lines().size() >= count;
+    }
+    void ExpectCablesAsTheyWere()
+    {
+        EXPECT_EQ(lab->PcNetwork(), before);
+        EXPECT_EQ(Netns::Named(QStringLiteral("kmprov-")), runsBefore);
+        EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("state"))).entryList({QStringLiteral("adapter-*.json")}).isEmpty());
+        EXPECT_EQ(Netns::HostNetwork(), hostBefore);
+    }
+
+    std::unique_ptr<Netns::Lab> lab;
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> sims;
+    QString before, hostBefore;
+    QStringList runsBefore; // namespaces of provisioning runs that are not the test's
+};
+
+TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
+{
+    StartTerminals(3);
+    if (HasFatalFailure())
+        return;
+    QProcess run;
+    run.setProcessEnvironment(Env());
+    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(true)));
+    ASSERT_TRUE(run.waitForStarted(5000));
+    const bool all = WaitForLines(12, run);
+    // Ctrl-C: every worker ends, every cable comes back.
+    ::kill(pid_t(run.processId()), SIGINT);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    ASSERT_TRUE(all) << out.toStdString() << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 130) << err.toStdString();
+
+    const QList<QJsonObject> lines = Lines();
+    EXPECT_EQ(lines.size(), 12);
+    QSet<QString> serials;
+    for (int i = 0; i < int(std::size(Specs)); ++i) {
+        const CableSpec& c = Specs[i];
+        SCOPED_TRACE(c.pcIf);
+        QStringList firmwares, cableSerials;
+        for (const QJsonObject& l : lines) {
+            if (l.value(QStringLiteral("Adapter")).toString() != QLatin1String(c.pcIf))
+                continue;
+            EXPECT_EQ(l.value(QStringLiteral("Outcome")).toString(), QStringLiteral("provisioned"))
+                << QJsonDocument(l).toJson().toStdString();
+            EXPECT_EQ(l.value(QStringLiteral("Type")).toString(), QString::fromLatin1(c.type));
+            EXPECT_TRUE(l.value(QStringLiteral("Model")).toString().startsWith(
+                QString::fromLatin1(c.type).section(QLatin1Char(':'), 0, 0).left(5)))
+                << l.value(QStringLiteral("Model")).toString().toStdString();
+            EXPECT_TRUE(l.value(QStringLiteral("ConfigSaved")).toBool());
+            EXPECT_EQ(l.value(QStringLiteral("Rows")).toObject().value(QStringLiteral("Internet")).toString(),
+                      QStringLiteral("ok"))
+                << QJsonDocument(l).toJson().toStdString();
+            // Each write the configuration made is in the record with its own outcome.
+            const QJsonArray writes = l.value(QStringLiteral("Writes")).toArray();
+            EXPECT_FALSE(writes.isEmpty());
+            for (const auto& w : writes)
+                EXPECT_EQ(w.toObject().value(QStringLiteral("Outcome")).toString(), QStringLiteral("done"))
+                    << QJsonDocument(w.toObject()).toJson().toStdString();
+            EXPECT_EQ(l.value(QStringLiteral("FwBefore")).toString(), l.value(QStringLiteral("FwAfter")).toString());
+            EXPECT_EQ(l.value(QStringLiteral("SerialFrom")).toString().isEmpty(), false);
+            firmwares << l.value(QStringLiteral("FwBefore")).toString();
+            cableSerials << l.value(QStringLiteral("Serial")).toString();
+            serials << l.value(QStringLiteral("Mac")).toString() + l.value(QStringLiteral("Serial")).toString();
+        }
+        EXPECT_EQ(firmwares, QString::fromLatin1(c.firmwares).split(QLatin1Char(',')));
+        const QString base = QString::fromLatin1(c.serialBase).chopped(3);
+        EXPECT_EQ(cableSerials, (QStringList{base + QStringLiteral("100"), base + QStringLiteral("101"),
+                                             base + QStringLiteral("102")}));
+    }
+    EXPECT_EQ(serials.size(), 12);
+    QFile record(RecordPath());
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QByteArray bytes = record.readAll();
+    EXPECT_FALSE(bytes.contains("Sekret-Pppoe-42"));
+    EXPECT_FALSE(bytes.contains("Wifi-Key-98765"));
+    EXPECT_FALSE(out.contains(QStringLiteral("Sekret-Pppoe-42")) || err.contains(QStringLiteral("Sekret-Pppoe-42")));
+    ExpectCablesAsTheyWere();
+
+    const ProcessRun summary = RunProcess(KmBin("kmctl"), {QStringLiteral("record"), RecordPath(), QStringLiteral("--json")});
+    ASSERT_EQ(summary.status, 0) << summary.err.toStdString();
+    const QJsonObject s = QJsonDocument::fromJson(summary.out).object();
+    EXPECT_EQ(s.value(QStringLiteral("Terminals")).toInt(), 12);
+    EXPECT_EQ(s.value(QStringLiteral("PerOutcome")).toObject().value(QStringLiteral("provisioned")).toInt(), 12);
+}
+
+// Killed while its cables are in their namespaces: the next run brings every cable back before its own
+// work, and puts them back again at its end.
+TEST_F(Provision, AKilledRunIsRestoredByTheNext)
+{
+    StartTerminals(3);
+    if (HasFatalFailure())
+        return;
+    QProcess run;
+    run.setProcessEnvironment(Env());
+    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(true)));
+    ASSERT_TRUE(run.waitForStarted(5000));
+    ASSERT_TRUE(WaitForLines(1, run)) << run.readAllStandardError().toStdString();
+    // "ip netns exec" replaced itself with kmctl: this is the program's own pid.
+    ::kill(pid_t(run.processId()), SIGKILL);
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_EQ(Netns::Named(QStringLiteral("kmprov-")).size(), runsBefore.size() + int(std::size(Specs)));
+    EXPECT_NE(lab->PcNetwork(), before);
+
+    const ProcessRun next = RunProcess(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(false)), Env(),
+                                       {}, 240000);
+    EXPECT_EQ(next.status, 0) << next.Out().toStdString() << next.err.toStdString();
+    EXPECT_EQ(next.err.count(QStringLiteral(": brought back ")), int(std::size(Specs))) << next.err.toStdString();
+    EXPECT_EQ(next.err.count(QStringLiteral("restored the settings saved at")), int(std::size(Specs)))
+        << next.err.toStdString();
+    ExpectCablesAsTheyWere();
+}
+
+// Wrong usage is refused before any adapter is touched.
+TEST_F(Provision, RefusedBeforeAnythingIsTouched)
+{
+    const struct
+    {
+        const char* what;
+        QStringList args;
+    } cases[] = {
+        {"an adapter named twice", {QStringLiteral("--adapter"), QStringLiteral("kmpa0"), QStringLiteral("--adapter"),
+                                    QStringLiteral("kmpa0")}},
+        {"an unknown type", {QStringLiteral("--adapter"), QStringLiteral("kmpa0=KMC-9")}},
+        {"no such adapter", {QStringLiteral("--adapter"), QStringLiteral("kmnone9")}},
+        {"a record that is a folder", {QStringLiteral("--adapter"), QStringLiteral("kmpa0"), QStringLiteral("--record"),
+                                       dir.path()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessRun r = RunProcess(
+            QStringLiteral("ip"),
+            lab->InPc(KmBin("kmctl"), QStringList{QStringLiteral("provision"), QStringLiteral("--type"),
+                                                  QStringLiteral("KMB-RG"), QStringLiteral("--choices"),
+                                                  dir.filePath(QStringLiteral("choices.ini"))} +
+                                          c.args),
+            Env());
+        EXPECT_EQ(r.status, 2) << r.err.toStdString();
+        EXPECT_EQ(lab->PcNetwork(), before);
+    }
+}
+
+} // namespace
