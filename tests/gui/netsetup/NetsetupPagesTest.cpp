@@ -1,4 +1,4 @@
-#include "../../integration/netsetup/NetnsPair.h"
+#include "NetnsPair.h"
 #include "RealClock.h"
 #include "RecordingDialogs.h"
 #include "TFPage3.h"
