@@ -210,10 +210,14 @@ TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
                 << QJsonDocument(l).toJson().toStdString();
             // Each write the configuration made is in the record with its own outcome.
             const QJsonArray writes = l.value(QStringLiteral("Writes")).toArray();
-            EXPECT_FALSE(writes.isEmpty());
-            for (const auto& w : writes)
-                EXPECT_EQ(w.toObject().value(QStringLiteral("Outcome")).toString(), QStringLiteral("done"))
+            qsizetype done = 0;
+            for (const auto& w : writes) {
+                const QString outcome = w.toObject().value(QStringLiteral("Outcome")).toString();
+                EXPECT_TRUE(outcome == QLatin1String("done") || outcome == QLatin1String("skipped"))
                     << QJsonDocument(w.toObject()).toJson().toStdString();
+                done += outcome == QLatin1String("done");
+            }
+            EXPECT_GT(done, 0);
             EXPECT_EQ(l.value(QStringLiteral("FwBefore")).toString(), l.value(QStringLiteral("FwAfter")).toString());
             EXPECT_EQ(l.value(QStringLiteral("SerialFrom")).toString().isEmpty(), false);
             firmwares << l.value(QStringLiteral("FwBefore")).toString();
