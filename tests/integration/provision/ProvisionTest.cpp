@@ -92,7 +92,9 @@ protected:
     }
 
     // A simulator on each cable presenting three terminals in turn.
-    void StartTerminals(int count)
+    // A terminal whose settings changed is swapped for the next after `swapIdle` idle seconds of simulator
+    // time (10 ms each at the tests' time scale).
+    void StartTerminals(int count, int swapIdle = 100)
     {
         for (int i = 0; i < int(std::size(Specs)); ++i) {
             const CableSpec& c = Specs[i];
@@ -107,7 +109,7 @@ protected:
                                         firmwares.first(), QStringLiteral("--set"),
                                         QStringLiteral("serial=") + QString::fromLatin1(c.serialBase),
                                         QStringLiteral("--batch"), QString::number(count), QStringLiteral("--link"),
-                                        QStringLiteral("lan1"), QStringLiteral("--swap-idle"), QStringLiteral("100"),
+                                        QStringLiteral("lan1"), QStringLiteral("--swap-idle"), QString::number(swapIdle),
                                         QStringLiteral("--swap-pause"), QStringLiteral("20"), QStringLiteral("--firmwares"),
                                         firmwares.mid(1).join(QLatin1Char(',')), QStringLiteral("--time-scale"),
                                         QStringLiteral("0.01")}));
@@ -249,7 +251,9 @@ TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
 // work, and puts them back again at its end.
 TEST_F(Provision, AKilledRunIsRestoredByTheNext)
 {
-    StartTerminals(3);
+    // No swap during the test: the next run must find each terminal where the killed one left it, not
+    // lose one whose link goes down in the middle of its work.
+    StartTerminals(3, 86400);
     if (HasFatalFailure())
         return;
     QProcess run;
