@@ -64,8 +64,9 @@ TEST_P(KeyMissing, TheWriteIsNotSentAndItsStepFails)
     EXPECT_TRUE(steps.AreaReason(c.area).contains(QStringLiteral("ключ сессии"))) << steps.AreaReason(c.area).toStdString();
     EXPECT_TRUE(steps.AnyFailed());
     // The WiFi row ends with the icon of its security request, whatever the basic request gave.
-    if (QLatin1String(c.write) != QLatin1String("GET /wlcfg.wl"))
+    if (QLatin1String(c.write) != QLatin1String("GET /wlcfg.wl")) {
         EXPECT_NE(rig.rows.State(c.area), QStringLiteral("ok"));
+    }
     // The step's own failure box, as for a broken connection.
     EXPECT_FALSE(rig.dialogs.boxes.isEmpty());
 }
@@ -114,9 +115,9 @@ TEST(StepOutcome, AFailureHiddenByALaterIconInTheSameRowIsStillCounted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         UploadRig rig(QString::fromLatin1(c.type));
+        int posts = 0; // outlives the run that calls the hook below
         if (QLatin1String(c.type) == QLatin1String("KMA-RG")) {
             // ... only the uTorrent rule fails: the DC++ UDP post marks the row.
-            int posts = 0;
             rig.web.onRequest = [&rig, &posts](const QString& r) {
                 if (r.endsWith(QLatin1String("/network-nat.sh")) && posts++ == 0)
                     rig.web.FailSocket(QStringLiteral("/cgi-bin/webif/user/network-nat.sh"));

@@ -134,8 +134,7 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
         {"10000 addresses", file, write(Json(flood)), QStringLiteral("larger than 262144 bytes")},
         {"garbage", file,
          write(QByteArray("\x7f"
-                          "ELF\x01\x02 garbage {{{",
-                          20)),
+                          "ELF\x01\x02 garbage {{{")),
          QStringLiteral("not JSON")},
         {"truncated", file, write(whole.left(whole.size() / 2)), QStringLiteral("not JSON")},
         {"symbolic link", file, [&](const QString& path) { return QFile::link(linked, path); },
