@@ -111,17 +111,7 @@ bool IsSettingsArea(StatusRow area)
 // How kmctl names an area's outcome: only an area whose writes all went through is "ok".
 QString AreaWord(UploadStep::Outcome outcome)
 {
-    switch (outcome) {
-    case UploadStep::Outcome::Done:
-        return QStringLiteral("ok");
-    case UploadStep::Outcome::Failed:
-        return QStringLiteral("failed");
-    case UploadStep::Outcome::Skipped:
-        return QStringLiteral("skipped");
-    case UploadStep::Outcome::Planned:
-        return QStringLiteral("planned");
-    }
-    return QString();
+    return outcome == UploadStep::Outcome::Done ? QStringLiteral("ok") : UploadOutcomeName(outcome);
 }
 
 QString StepLine(const UploadStep& s)
