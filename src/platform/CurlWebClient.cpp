@@ -1,5 +1,6 @@
 #include "CurlWebClient.h"
 
+#include "CurlLibrary.h"
 #include "ProgramError.h"
 #include "RealClock.h"
 #include "diag/PrintableText.h"
@@ -11,7 +12,6 @@
 #include "terminal/SocketError.h"
 
 #include <QCoreApplication>
-#include <curl/curl.h>
 
 #include <cerrno>
 #include <climits>
@@ -19,13 +19,10 @@
 
 namespace {
 
-void EnsureGlobalInit()
+// The library's functions; loaded at the first request, so a program that never makes one never loads it.
+const CurlLibrary& Curl()
 {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
+    return CurlLibrary::Get();
 }
 
 struct Transfer
@@ -62,7 +59,7 @@ int OnPrereq(void* user, char* remoteIp, char*, int remotePort, int)
     if (ip == t->originIp && remotePort == t->originPort)
         return CURL_PREREQFUNC_OK;
     char* url = nullptr;
-    curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+    Curl().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
     t->refusedTarget = url ? QByteArray(url) : t->location;
     return CURL_PREREQFUNC_ABORT;
 }
@@ -111,15 +108,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
 
 struct EasyDeleter
 {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+    void operator()(CURL* h) const { Curl().easy_cleanup(h); }
 };
 struct MultiDeleter
 {
-    void operator()(CURLM* h) const { curl_multi_cleanup(h); }
+    void operator()(CURLM* h) const { Curl().multi_cleanup(h); }
 };
 struct SlistDeleter
 {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { Curl().slist_free_all(l); }
 };
 
 // The socket error number of a failed transfer; a time-out or a broken transfer without one gets the
@@ -127,7 +124,7 @@ struct SlistDeleter
 int SocketErrorNumber(CURL* easy, CURLcode code)
 {
     long osErrno = 0;
-    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+    Curl().easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
     if (osErrno != 0)
         return int(osErrno);
     switch (code) {
@@ -151,7 +148,6 @@ int SocketErrorNumber(CURL* easy, CURLcode code)
 CurlWebClient::CurlWebClient(const Session& session)
     : session_(session)
 {
-    EnsureGlobalInit();
     idle = [] {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -161,7 +157,7 @@ CurlWebClient::CurlWebClient(const Session& session)
 CurlWebClient::~CurlWebClient()
 {
     if (share_)
-        curl_share_cleanup(share_);
+        Curl().share_cleanup(share_);
 }
 
 void CurlWebClient::SetBudget(int budgetMs)
@@ -194,7 +190,7 @@ void CurlWebClient::ReleaseShare()
     // The shared connection cache goes with the share; a later request starts a fresh one.
     releasePending_ = false;
     if (share_) {
-        curl_share_cleanup(share_);
+        Curl().share_cleanup(share_);
         share_ = nullptr;
     }
 }
@@ -225,14 +221,15 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     // Nothing new goes out once the program is being ended.
     if (abandon && abandon())
         throw OperationCancelled();
+    Curl(); // a missing library is said before anything else
     if (!share_) {
-        share_ = curl_share_init();
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        share_ = Curl().share_init();
+        Curl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        Curl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        Curl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    std::unique_ptr<CURL, EasyDeleter> easy(Curl().easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(Curl().multi_init());
     if (!easy || !multi)
         throw SocketError(ENOMEM, QStringLiteral("curl could not start a request"));
 
@@ -260,49 +257,49 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     const QByteArray password = session_.webPassword.toUtf8();
 
     curl_slist* rawHeaders = nullptr;
-    rawHeaders = curl_slist_append(rawHeaders, "Accept: text/html, */*");
-    rawHeaders = curl_slist_append(rawHeaders, "Expect:");
+    rawHeaders = Curl().slist_append(rawHeaders, "Accept: text/html, */*");
+    rawHeaders = Curl().slist_append(rawHeaders, "Expect:");
     if (MultipartMode()) {
         const QByteArray type = "Content-Type: " + (postBody ? postContentType : QByteArray("multipart/form-data"));
-        rawHeaders = curl_slist_append(rawHeaders, type.constData());
-        rawHeaders = curl_slist_append(rawHeaders, "Content-Disposition: form-data");
+        rawHeaders = Curl().slist_append(rawHeaders, type.constData());
+        rawHeaders = Curl().slist_append(rawHeaders, "Content-Disposition: form-data");
     } else if (postBody) {
         const QByteArray type = "Content-Type: " + postContentType;
-        rawHeaders = curl_slist_append(rawHeaders, type.constData());
+        rawHeaders = Curl().slist_append(rawHeaders, type.constData());
     }
     std::unique_ptr<curl_slist, SlistDeleter> headers(rawHeaders);
 
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_SHARE, share_);
-    curl_easy_setopt(h, CURLOPT_URL, wireUrl.constData());
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing read from disk
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L); // no credentials to another host
-    curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, realConnect);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, realTotal);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &OnPrereq);
-    curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
+    Curl().easy_setopt(h, CURLOPT_SHARE, share_);
+    Curl().easy_setopt(h, CURLOPT_URL, wireUrl.constData());
+    Curl().easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    Curl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    Curl().easy_setopt(h, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing read from disk
+    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L); // no credentials to another host
+    Curl().easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    Curl().easy_setopt(h, CURLOPT_USERNAME, user.constData());
+    Curl().easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    Curl().easy_setopt(h, CURLOPT_USERAGENT, UserAgent);
+    Curl().easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    Curl().easy_setopt(h, CURLOPT_PROXY, "");
+    Curl().easy_setopt(h, CURLOPT_NOPROXY, "*");
+    Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, realConnect);
+    Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, realTotal);
+    Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+    Curl().easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    Curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+    Curl().easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    Curl().easy_setopt(h, CURLOPT_PREREQFUNCTION, &OnPrereq);
+    Curl().easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
     if (postBody) {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, postBody->constData());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody->size()));
+        Curl().easy_setopt(h, CURLOPT_POST, 1L);
+        Curl().easy_setopt(h, CURLOPT_POSTFIELDS, postBody->constData());
+        Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody->size()));
     }
 
     struct Active
@@ -316,12 +313,12 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
             , multi(m)
         {
             ++client.active_;
-            curl_multi_add_handle(multi, easy);
+            Curl().multi_add_handle(multi, easy);
         }
         ~Active()
         {
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
+            Curl().multi_remove_handle(multi, easy);
+            Curl().easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
             if (--client.active_ == 0 && client.releasePending_)
                 client.ReleaseShare();
         }
@@ -330,10 +327,10 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     int running = 1;
     CURLMcode multiCode = CURLM_OK;
     while (running) {
-        multiCode = Checked(curl_multi_perform(multi.get(), &running));
+        multiCode = Checked(Curl().multi_perform(multi.get(), &running));
         if (multiCode != CURLM_OK || !running)
             break;
-        multiCode = Checked(curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr));
+        multiCode = Checked(Curl().multi_poll(multi.get(), nullptr, 0, 20, nullptr));
         if (multiCode != CURLM_OK)
             break;
         if (idle)
@@ -346,14 +343,14 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     bool done = false;
     CURLcode result = CURLE_OK;
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued))
+    while (CURLMsg* msg = Curl().multi_info_read(multi.get(), &queued))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
             done = true;
             result = msg->data.result;
         }
     if (!done)
         throw SocketError(EIO, QStringLiteral("the request was abandoned: %1").arg(QString::fromUtf8(
-                                   multiCode != CURLM_OK ? curl_multi_strerror(multiCode) : "no result")));
+                                   multiCode != CURLM_OK ? Curl().multi_strerror(multiCode) : "no result")));
 
     // A redirect to another host, port or scheme is refused, naming where it led.
     const auto refusedRedirect = [&](const QByteArray& target) {
@@ -373,9 +370,9 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     if (cutByBudget && result == CURLE_OPERATION_TIMEDOUT && ProgramClock().NowMs() >= deadlineMs_)
         throw BudgetExceeded(budgetMs_);
     if (result != CURLE_OK)
-        throw SocketError(SocketErrorNumber(h, result), QString::fromUtf8(curl_easy_strerror(result)));
+        throw SocketError(SocketErrorNumber(h, result), QString::fromUtf8(Curl().easy_strerror(result)));
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400)
         throw HttpProtocolError(int(status), QStringLiteral("HTTP %1").arg(status));
     return ResponseDecoder::Decode(transfer.body, transfer.contentType);
