@@ -129,10 +129,15 @@ timepid=$!
 pids+=($timepid)
 mem_port=$(listening_port "$work/mem.err" ' on 127\.0\.0\.1:')
 fetch_seconds busybox "$mem_port" 1 >/dev/null
-kill -TERM "$(pgrep -P "$timepid")"
+server=$(pgrep -P "$timepid")
+# How the resident pages split after the transfer: the program's own (anonymous) against the shared
+# libraries' file pages, which every other process using Qt shares.
+rollup=$(awk '/^(Rss|Anonymous|Pss_File):/ {printf "%s %s kB  ", $1, $2}' "/proc/$server/smaps_rollup" 2>/dev/null || true)
+kill -TERM "$server"
 wait "$timepid" || true
 rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/mem.err")
 printf '\nkmctl tftp-serve peak RSS over one transfer: %d kB (%.1f MB)\n' "$rss" "$(awk -v k="$rss" 'BEGIN {print k / 1024}')"
+[ -z "$rollup" ] || printf '  after the transfer: %s\n' "$rollup"
 
 # Peak memory of a whole update of a simulated terminal, 50 times faster than real time, with the
 # build's packages (the rev.B image is the 13.8 MB file above).
@@ -160,4 +165,8 @@ for type in KMA-RG KMA-RG:rev.B; do
     rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/update.err")
     printf 'kmctl update %-13s exit %d, peak RSS %d kB (%.1f MB)\n' "$type" "$status" "$rss" \
         "$(awk -v k="$rss" 'BEGIN {print k / 1024}')"
+    # A failed update's figure is not the whole update's: say why it ended.
+    if [ "$status" -ne 0 ]; then
+        grep -v '^[[:space:]]' "$work/update.err" | grep -v '^Осталось' | tail -8 | sed 's/^/    /'
+    fi
 done
