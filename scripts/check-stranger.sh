@@ -11,7 +11,7 @@
 # Prints PASS or FAIL per type and exits 0 only when every type passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${KM_BIN_DIR:-build/bin}
+bin=$(cd "${KM_BIN_DIR:-build/bin}" && pwd)
 scale=${KM_TIME_SCALE:-0.02}
 [ "$(id -u)" -eq 0 ] || { echo "the namespaces need root" >&2; exit 2; }
 for b in kmctl kmsim bench_tftp_stranger; do
