@@ -1,8 +1,9 @@
 #include "CurlLibrary.h"
 
-#include "ProgramError.h"
 #include "diag/PrintableText.h"
+#include "terminal/SocketError.h"
 
+#include <cerrno>
 #include <dlfcn.h>
 
 namespace {
@@ -87,8 +88,10 @@ const CurlLibrary& CurlLibrary::Get()
         }
         return l;
     }();
+    // A socket error to every caller: like a connection that cannot be made, it ends the exchange with
+    // the terminal and is shown with its text, wherever the request was made.
     if (!loaded.ok)
-        throw ProgramError(QStringLiteral("Не удалось загрузить библиотеку libcurl (пакет libcurl4), без неё "
+        throw SocketError(ELIBACC, QStringLiteral("Не удалось загрузить библиотеку libcurl (пакет libcurl4), без неё "
                                           "нет связи с веб-интерфейсом устройства: %1")
                                .arg(PrintableText::Escape(loaded.why, 300)));
     return loaded.api;

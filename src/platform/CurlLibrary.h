@@ -40,7 +40,7 @@ struct CurlLibrary
     // Loads `file` and resolves every function; false with the reason in `why` (the library stays loaded
     // either way: it is never unloaded).
     static bool Open(const char* file, CurlLibrary& out, QString& why);
-    // The process's libcurl, loaded and initialised once; throws ProgramError with a message for the
-    // user when it cannot be had.
+    // The process's libcurl, loaded and initialised once; throws SocketError (ELIBACC) with a message
+    // for the user when it cannot be had.
     static const CurlLibrary& Get();
 };
