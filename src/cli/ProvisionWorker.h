@@ -46,15 +46,11 @@ public:
 
 private:
     bool PrepareAdapter(const Session& session);
-    bool WaitForTerminal(const Session& session);
-    bool WaitUntilGone(const Session& session);
     // Provisions the terminal in hand; false when it is the one provisioned last (back after a reboot).
     bool ProvisionOne(ProvisionRecord& record);
     // Runs `kmctl VERB ...` to its end, the end requested by a signal passed on; its JSON object, its
     // status and its last line on standard error.
     int RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError);
-    // Waits `ms` of program time with events served; false when told to end.
-    bool Pause(int ms);
     void Finish(ProvisionRecord& record);
     QStringList Secrets(const Session& session) const;
 
