@@ -55,9 +55,21 @@ run() {
         "${adapters[@]}" --loop --record "$record" >"$work/kmctl-$cables.log" 2>&1 &
     local kmctl=$!
     local want=$((cables * per_cable))
-    until [ -f "$record" ] && [ "$(wc -l <"$record")" -ge $want ]; do
-        kill -0 $kmctl 2>/dev/null || { echo "kmctl ended early:" >&2; cat "$work/kmctl-$cables.log" >&2; exit 1; }
+    # A loop that stops noticing the next terminal would keep this waiting forever: a minute without a
+    # new line ends the run.
+    local lines=0 seen=0 stuck=$SECONDS
+    until [ "$lines" -ge $want ]; do
+        kill -0 $kmctl 2>/dev/null || { echo "kmctl ended early:" >&2; cat "$work/kmctl-$cables.log" >&2; return 1; }
+        if [ $((SECONDS - stuck)) -gt 60 ]; then
+            echo "no new record line for a minute ($lines of $want):" >&2
+            kill -INT $kmctl
+            wait $kmctl || true
+            cat "$work/kmctl-$cables.log" >&2
+            return 1
+        fi
         sleep 0.1
+        lines=$( [ -f "$record" ] && wc -l <"$record" || echo 0)
+        [ "$lines" -eq "$seen" ] || { seen=$lines; stuck=$SECONDS; }
     done
     end=$(date +%s.%N)
     kill -INT $kmctl
@@ -75,7 +87,7 @@ bad = [l for l in lines if l["Outcome"] != "provisioned"]
 print(f"{sys.argv[2]} cable(s): {len(lines)} terminals in {wall:.1f} s = {len(lines) / wall * 3600:.0f} per hour; "
       f"per terminal {sum(per) / len(per):.2f} s, of it beyond the waits {sum(beyond) / len(beyond):.2f} s "
       f"(max {max(beyond):.2f} s); failed {len(bad)}")
-print(f"RESULT {sys.argv[2]} {sum(per) / len(per):.3f} {max(beyond):.3f}")
+print(f"RESULT {sys.argv[2]} {sum(per) / len(per):.3f} {max(beyond):.3f} {wall:.3f} {len(lines)} {len(bad)}")
 PY
 }
 
@@ -92,16 +104,21 @@ cleanup_run() {
     rm -rf /etc/netns/"$tag"-*
 }
 
-one=$(run 1)
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs (a loaded machine stretches every figure)"
+one=$(run 1) || exit 1
 echo "$one" | grep -v RESULT
-four=$(run 4)
+four=$(run 4) || exit 1
 echo "$four" | grep -v RESULT
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$(echo "$one" | grep RESULT)" "$(echo "$four" | grep RESULT)" <<'PY'
 import sys
-_, _, one, beyond1 = sys.argv[1].split()
-_, _, four, beyond4 = sys.argv[2].split()
-ratio = float(four) / float(one)
+_, _, one, beyond1, wall1, n1, bad1 = sys.argv[1].split()
+_, _, four, beyond4, wall4, n4, bad4 = sys.argv[2].split()
+# Both runs put the same number of terminals on each cable: four cables at once should take about as long.
+wall_ratio = float(wall4) / float(wall1)
+per_ratio = float(four) / float(one)
 worst = max(float(beyond1), float(beyond4))
-print(f"4 cables / 1 cable, time per terminal: {ratio:.2f} (goal <= 1.2); most beyond the waits: {worst:.2f} s (goal <= 1)")
-sys.exit(0 if ratio <= 1.2 and worst <= 1.0 else 1)
+print(f"4 cables / 1 cable: wall time {wall_ratio:.2f} (goal <= 1.2), time per terminal {per_ratio:.2f}; "
+      f"most beyond the waits: {worst:.2f} s (goal <= 1); failed {int(bad1) + int(bad4)}")
+sys.exit(0 if wall_ratio <= 1.2 and worst <= 1.0 and int(bad1) + int(bad4) == 0 else 1)
 PY
