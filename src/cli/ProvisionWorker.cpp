@@ -155,7 +155,7 @@ bool ProvisionWorker::PrepareAdapter(const Session& session)
     return true;
 }
 
-int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError)
+int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError, bool passWarnings)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
@@ -195,7 +195,17 @@ int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QS
     }
     const QList<QByteArray> lines = errText.trimmed().split('\n');
     lastError = QString::fromUtf8(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const int status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    // The verb's warnings (choices the type does not take, say) reach the console once per adapter;
+    // the error that ended it is in the terminal's own line.
+    for (qsizetype i = 0; passWarnings && i < lines.size(); ++i) {
+        const QString line = ProvisionRecord::MaskSecrets(QString::fromUtf8(lines[i]).trimmed(), secrets_);
+        if (line.isEmpty() || (status != 0 && i == lines.size() - 1) || told_.contains(line))
+            continue;
+        told_.insert(line);
+        err_ << s_.adapter << ": " << line << Qt::endl;
+    }
+    return status;
 }
 
 void ProvisionWorker::TakeConfigure(const QJsonObject& json, ProvisionRecord& record)
@@ -312,7 +322,7 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
     QString lastError;
     const int status = RunVerb(QStringList{QStringLiteral("configure")} + typeArgs +
                                    QStringList{QStringLiteral("--choices"), s_.choicesFile},
-                               json, lastError);
+                               json, lastError, true);
     TakeConfigure(json, rec);
     if (status == 0) {
         rec.steps << ProvisionRecord::Step{QStringLiteral("configure"), QStringLiteral("done"), QString()};

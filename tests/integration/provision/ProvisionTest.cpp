@@ -93,6 +93,29 @@ protected:
         return env;
     }
 
+    // A simulator of `type` on cable `index` presenting `count` terminals in turn, with the options given.
+    void StartTerminal(int index, const QString& type, int count, const QStringList& options)
+    {
+        const CableSpec& c = Specs[index];
+        auto sim = std::make_unique<QProcess>();
+        sim->setProcessChannelMode(QProcess::MergedChannels);
+        sim->start(QStringLiteral("ip"),
+                   lab->InTerminal(index, KmBin("kmsim"),
+                                   QStringList{QStringLiteral("--type"), type, QStringLiteral("--address"),
+                                               QString::fromLatin1(c.address).section(QLatin1Char('/'), 0, 0),
+                                               QStringLiteral("--port"), QStringLiteral("80"), QStringLiteral("--set"),
+                                               QStringLiteral("serial=") + QString::fromLatin1(c.serialBase),
+                                               QStringLiteral("--batch"), QString::number(count),
+                                               QStringLiteral("--link"), QStringLiteral("lan1")} +
+                                       options));
+        ASSERT_TRUE(sim->waitForStarted(5000));
+        QString banner;
+        while (!banner.contains(QStringLiteral("listening")) && sim->waitForReadyRead(20000))
+            banner += QString::fromUtf8(sim->readAll());
+        ASSERT_TRUE(banner.contains(QStringLiteral("terminal 1 of"))) << banner.toStdString();
+        sims.push_back(std::move(sim));
+    }
+
     // A simulator on each of the first `cables` cables presenting `count` terminals in turn.
     // A terminal whose settings changed is swapped for the next after `swapIdle` idle seconds of simulator
     // time (10 ms each at the tests' time scale), the link down for `swapPause` seconds.
@@ -278,6 +301,39 @@ TEST_F(Provision, ATerminalSwappedBeforeTheConfigurationEndedIsNoticed)
     }
     EXPECT_EQ(serials, (QStringList{QStringLiteral("VRNA00000100"), QStringLiteral("VRNA00000101"),
                                     QStringLiteral("VRNA00000102")}));
+    ExpectCablesAsTheyWere();
+}
+
+// The choices a type does not take are skipped with the configuration's own warning, on the console once
+// for the adapter rather than once for every terminal.
+TEST_F(Provision, ChoicesTheTypeDoesNotTakeAreWarnedOncePerAdapter)
+{
+    StartTerminal(0, QStringLiteral("KMB-2"), 2,
+                  {QStringLiteral("--swap-idle"), QStringLiteral("100"), QStringLiteral("--swap-pause"),
+                   QStringLiteral("20"), QStringLiteral("--time-scale"), TimeScale});
+    if (HasFatalFailure())
+        return;
+    QStringList args = ProvisionArgs(true, TimeScale, 0);
+    args << QStringLiteral("--adapter") << QStringLiteral("kmpa0=KMB-2");
+    QProcess run;
+    run.setProcessEnvironment(Env());
+    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), args));
+    ASSERT_TRUE(run.waitForStarted(5000));
+    const bool all = WaitForLines(2, run, 60000);
+    ::kill(pid_t(run.processId()), SIGINT);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    ASSERT_TRUE(all) << err.toStdString();
+    for (const QJsonObject& l : Lines())
+        EXPECT_EQ(l.value(QStringLiteral("Outcome")).toString(), QStringLiteral("provisioned"))
+            << QJsonDocument(l).toJson().toStdString();
+    // The WiFi keys of the choices file: lines 3 to 6.
+    for (const char* key : {":3: WifiOn ", ":4: Ssid ", ":5: WifiSecMode ", ":6: WifiKey "})
+        EXPECT_EQ(err.count(QStringLiteral("kmpa0: ") + dir.filePath(QStringLiteral("choices.ini")) +
+                            QString::fromLatin1(key)),
+                  1)
+            << key << "\n" << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Wifi-Key-98765")));
     ExpectCablesAsTheyWere();
 }
 
