@@ -9,6 +9,8 @@
 #include "RealClock.h"
 #include "RecordFile.h"
 #include "TerminationSignals.h"
+#include "provision/CableProbe.h"
+#include "provision/TerminalPresence.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
 #include "terminal/BudgetExceeded.h"
@@ -83,6 +85,26 @@ int PrefixLength(const QString& mask)
     return bits;
 }
 
+// The adapter's link as its namespace's /sys shows it, and the terminal's answer to an echo request.
+class AdapterProbe : public CableProbe
+{
+public:
+    AdapterProbe(const QString& adapter, EchoClient& echo, const QString& address)
+        : adapter_(adapter)
+        , echo_(echo)
+        , address_(address)
+    {
+    }
+    bool Carrier() override { return AdapterNamespaces::Carrier(adapter_); }
+    qint64 CarrierChanges() override { return AdapterNamespaces::CarrierChanges(adapter_); }
+    bool Answers(int timeoutMs) override { return echo_.Send(address_, timeoutMs) == EchoClient::Echo::Reply; }
+
+private:
+    QString adapter_;
+    EchoClient& echo_;
+    QString address_;
+};
+
 QString Seconds(qint64 ms)
 {
     return QString::number(double(ms) / 1000.0, 'f', 1);
@@ -114,20 +136,6 @@ QStringList ProvisionWorker::Secrets(const Session& session) const
     return secrets;
 }
 
-bool ProvisionWorker::Pause(int ms)
-{
-    Clock& clock = ProgramClock();
-    const qint64 end = clock.NowMs() + ms;
-    while (!signal_) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const qint64 left = end - clock.NowMs();
-        if (left <= 0)
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
-}
-
 bool ProvisionWorker::PrepareAdapter(const Session& session)
 {
     // Inside the namespace the adapter is the only way out: the terminal is its gateway, as after the
@@ -147,42 +155,7 @@ bool ProvisionWorker::PrepareAdapter(const Session& session)
     return true;
 }
 
-bool ProvisionWorker::WaitForTerminal(const Session& session)
-{
-    bool told = false;
-    while (!signal_) {
-        if (AdapterNamespaces::Carrier(s_.adapter) &&
-            echo_->Send(session.DevAddr, 500) == EchoClient::Echo::Reply)
-            return true;
-        if (!told) {
-            err_ << s_.adapter << ": ждёт терминал " << session.DevType << " по адресу " << session.DevAddr << Qt::endl;
-            told = true;
-        }
-        if (!Pause(100))
-            break;
-    }
-    return false;
-}
-
-bool ProvisionWorker::WaitUntilGone(const Session& session)
-{
-    err_ << s_.adapter << ": ждёт, когда терминал отключат" << Qt::endl;
-    int misses = 0;
-    // A link that went down and up again while no look was taken counts too.
-    const qint64 changes = AdapterNamespaces::CarrierChanges(s_.adapter);
-    while (!signal_) {
-        if (!AdapterNamespaces::Carrier(s_.adapter) || AdapterNamespaces::CarrierChanges(s_.adapter) != changes)
-            return true;
-        misses = echo_->Send(session.DevAddr, 300) == EchoClient::Echo::Reply ? 0 : misses + 1;
-        if (misses >= 10)
-            return true;
-        if (!Pause(200))
-            break;
-    }
-    return false;
-}
-
-int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError)
+int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError, bool passWarnings)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
@@ -222,7 +195,17 @@ int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QS
     }
     const QList<QByteArray> lines = errText.trimmed().split('\n');
     lastError = QString::fromUtf8(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const int status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    // The verb's warnings (choices the type does not take, say) reach the console once per adapter;
+    // the error that ended it is in the terminal's own line.
+    for (qsizetype i = 0; passWarnings && i < lines.size(); ++i) {
+        const QString line = ProvisionRecord::MaskSecrets(QString::fromUtf8(lines[i]).trimmed(), secrets_);
+        if (line.isEmpty() || (status != 0 && i == lines.size() - 1) || told_.contains(line))
+            continue;
+        told_.insert(line);
+        err_ << s_.adapter << ": " << line << Qt::endl;
+    }
+    return status;
 }
 
 void ProvisionWorker::TakeConfigure(const QJsonObject& json, ProvisionRecord& record)
@@ -339,7 +322,7 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
     QString lastError;
     const int status = RunVerb(QStringList{QStringLiteral("configure")} + typeArgs +
                                    QStringList{QStringLiteral("--choices"), s_.choicesFile},
-                               json, lastError);
+                               json, lastError, true);
     TakeConfigure(json, rec);
     if (status == 0) {
         rec.steps << ProvisionRecord::Step{QStringLiteral("configure"), QStringLiteral("done"), QString()};
@@ -395,9 +378,14 @@ int ProvisionWorker::Run()
     const auto first = newSession_();
     if (!PrepareAdapter(*first))
         return 1;
+    AdapterProbe probe(s_.adapter, *echo_, first->DevAddr);
+    TerminalPresence presence(probe, ProgramClock(), [this] { return signal_ != 0; });
+    const auto waiting = [this, &first] {
+        err_ << s_.adapter << ": ждёт терминал " << first->DevType << " по адресу " << first->DevAddr << Qt::endl;
+    };
     bool anyFailed = false;
     do {
-        if (!WaitForTerminal(*first))
+        if (!presence.WaitForArrival(waiting))
             break;
         ProvisionRecord rec;
         if (!ProvisionOne(rec)) {
@@ -408,7 +396,8 @@ int ProvisionWorker::Run()
         }
         if (!s_.loop || signal_)
             break;
-        if (!WaitUntilGone(*first))
+        err_ << s_.adapter << ": ждёт, когда терминал отключат" << Qt::endl;
+        if (!presence.WaitForDeparture())
             break;
     } while (!signal_);
     if (signal_)

@@ -3,6 +3,7 @@
 #include "provision/ProvisionRecord.h"
 #include "provision/TerminalIdentity.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,15 +47,11 @@ public:
 
 private:
     bool PrepareAdapter(const Session& session);
-    bool WaitForTerminal(const Session& session);
-    bool WaitUntilGone(const Session& session);
     // Provisions the terminal in hand; false when it is the one provisioned last (back after a reboot).
     bool ProvisionOne(ProvisionRecord& record);
     // Runs `kmctl VERB ...` to its end, the end requested by a signal passed on; its JSON object, its
-    // status and its last line on standard error.
-    int RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError);
-    // Waits `ms` of program time with events served; false when told to end.
-    bool Pause(int ms);
+    // status and its last line on standard error; with `passWarnings` its other lines go to the console.
+    int RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError, bool passWarnings = false);
     void Finish(ProvisionRecord& record);
     QStringList Secrets(const Session& session) const;
 
@@ -67,4 +64,5 @@ private:
     QString lastIdentity_;
     qint64 childPid_ = 0;
     QStringList secrets_;
+    QSet<QString> told_; // the verbs' warnings shown so far
 };

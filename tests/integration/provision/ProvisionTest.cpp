@@ -40,6 +40,8 @@ const CableSpec Specs[] = {
     {"kmpa3", "KMB-RG:rev.B", "192.168.1.1/24", "", "2.8.4102,2.8.4103,2.8.4104", "VRND00000100"},
 };
 
+const QString TimeScale = QStringLiteral("0.01");
+
 const char* ChoicesText = "PppoeLogin=bench\nPppoePass=Sekret-Pppoe-42\nWifiOn=1\nSsid=bench-net\nWifiSecMode=3\n"
                           "WifiKey=Wifi-Key-98765\n";
 
@@ -91,12 +93,36 @@ protected:
         return env;
     }
 
-    // A simulator on each cable presenting three terminals in turn.
-    // A terminal whose settings changed is swapped for the next after `swapIdle` idle seconds of simulator
-    // time (10 ms each at the tests' time scale).
-    void StartTerminals(int count, int swapIdle = 100)
+    // A simulator of `type` on cable `index` presenting `count` terminals in turn, with the options given.
+    void StartTerminal(int index, const QString& type, int count, const QStringList& options)
     {
-        for (int i = 0; i < int(std::size(Specs)); ++i) {
+        const CableSpec& c = Specs[index];
+        auto sim = std::make_unique<QProcess>();
+        sim->setProcessChannelMode(QProcess::MergedChannels);
+        sim->start(QStringLiteral("ip"),
+                   lab->InTerminal(index, KmBin("kmsim"),
+                                   QStringList{QStringLiteral("--type"), type, QStringLiteral("--address"),
+                                               QString::fromLatin1(c.address).section(QLatin1Char('/'), 0, 0),
+                                               QStringLiteral("--port"), QStringLiteral("80"), QStringLiteral("--set"),
+                                               QStringLiteral("serial=") + QString::fromLatin1(c.serialBase),
+                                               QStringLiteral("--batch"), QString::number(count),
+                                               QStringLiteral("--link"), QStringLiteral("lan1")} +
+                                       options));
+        ASSERT_TRUE(sim->waitForStarted(5000));
+        QString banner;
+        while (!banner.contains(QStringLiteral("listening")) && sim->waitForReadyRead(20000))
+            banner += QString::fromUtf8(sim->readAll());
+        ASSERT_TRUE(banner.contains(QStringLiteral("terminal 1 of"))) << banner.toStdString();
+        sims.push_back(std::move(sim));
+    }
+
+    // A simulator on each of the first `cables` cables presenting `count` terminals in turn.
+    // A terminal whose settings changed is swapped for the next after `swapIdle` idle seconds of simulator
+    // time (10 ms each at the tests' time scale), the link down for `swapPause` seconds.
+    void StartTerminals(int count, double swapIdle = 100, double swapPause = 20, const QString& scale = TimeScale,
+                        int cables = int(std::size(Specs)))
+    {
+        for (int i = 0; i < cables; ++i) {
             const CableSpec& c = Specs[i];
             const QStringList firmwares = QString::fromLatin1(c.firmwares).split(QLatin1Char(','));
             auto sim = std::make_unique<QProcess>();
@@ -110,9 +136,9 @@ protected:
                                         QStringLiteral("serial=") + QString::fromLatin1(c.serialBase),
                                         QStringLiteral("--batch"), QString::number(count), QStringLiteral("--link"),
                                         QStringLiteral("lan1"), QStringLiteral("--swap-idle"), QString::number(swapIdle),
-                                        QStringLiteral("--swap-pause"), QStringLiteral("20"), QStringLiteral("--firmwares"),
-                                        firmwares.mid(1).join(QLatin1Char(',')), QStringLiteral("--time-scale"),
-                                        QStringLiteral("0.01")}));
+                                        QStringLiteral("--swap-pause"), QString::number(swapPause),
+                                        QStringLiteral("--firmwares"), firmwares.mid(1).join(QLatin1Char(',')),
+                                        QStringLiteral("--time-scale"), scale}));
             ASSERT_TRUE(sim->waitForStarted(5000));
             QString banner;
             while (!banner.contains(QStringLiteral("listening")) && sim->waitForReadyRead(20000))
@@ -122,13 +148,12 @@ protected:
         }
     }
 
-    QStringList ProvisionArgs(bool loop) const
+    QStringList ProvisionArgs(bool loop, const QString& scale = TimeScale, int cables = int(std::size(Specs))) const
     {
         QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
                          QStringLiteral("--choices"), dir.filePath(QStringLiteral("choices.ini")),
-                         QStringLiteral("--record"), RecordPath(), QStringLiteral("--time-scale"),
-                         QStringLiteral("0.01")};
-        for (const CableSpec& c : Specs)
+                         QStringLiteral("--record"), RecordPath(), QStringLiteral("--time-scale"), scale};
+        for (const CableSpec& c : std::vector<CableSpec>(std::begin(Specs), std::begin(Specs) + cables))
             args << QStringLiteral("--adapter")
                  << (QString::fromLatin1(c.type) == QLatin1String("KMB-RG")
                          ? QString::fromLatin1(c.pcIf)
@@ -245,6 +270,71 @@ TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
     const QJsonObject s = QJsonDocument::fromJson(summary.out).object();
     EXPECT_EQ(s.value(QStringLiteral("Terminals")).toInt(), 12);
     EXPECT_EQ(s.value(QStringLiteral("PerOutcome")).toObject().value(QStringLiteral("provisioned")).toInt(), 12);
+}
+
+// The next terminal comes while the one before is still in its configuration's last pause (as at real
+// speed, where the simulator's idle time and swap are short beside the writer's pauses): the loop
+// notices the link went down and up meanwhile and provisions the next one instead of waiting forever
+// for the one that is already gone.
+TEST_F(Provision, ATerminalSwappedBeforeTheConfigurationEndedIsNoticed)
+{
+    // Simulator and kmctl at one time scale, in the proportions of the bench: 1 s idle, 0.5 s down.
+    const QString scale = QStringLiteral("0.1");
+    StartTerminals(3, 1, 0.5, scale, 1);
+    if (HasFatalFailure())
+        return;
+    QProcess run;
+    run.setProcessEnvironment(Env());
+    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(true, scale, 1)));
+    ASSERT_TRUE(run.waitForStarted(5000));
+    const bool all = WaitForLines(3, run, 60000);
+    ::kill(pid_t(run.processId()), SIGINT);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    ASSERT_TRUE(all) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 130) << err.toStdString();
+    QStringList serials;
+    for (const QJsonObject& l : Lines()) {
+        EXPECT_EQ(l.value(QStringLiteral("Outcome")).toString(), QStringLiteral("provisioned"))
+            << QJsonDocument(l).toJson().toStdString();
+        serials << l.value(QStringLiteral("Serial")).toString();
+    }
+    EXPECT_EQ(serials, (QStringList{QStringLiteral("VRNA00000100"), QStringLiteral("VRNA00000101"),
+                                    QStringLiteral("VRNA00000102")}));
+    ExpectCablesAsTheyWere();
+}
+
+// The choices a type does not take are skipped with the configuration's own warning, on the console once
+// for the adapter rather than once for every terminal.
+TEST_F(Provision, ChoicesTheTypeDoesNotTakeAreWarnedOncePerAdapter)
+{
+    StartTerminal(0, QStringLiteral("KMB-2"), 2,
+                  {QStringLiteral("--swap-idle"), QStringLiteral("100"), QStringLiteral("--swap-pause"),
+                   QStringLiteral("20"), QStringLiteral("--time-scale"), TimeScale});
+    if (HasFatalFailure())
+        return;
+    QStringList args = ProvisionArgs(true, TimeScale, 0);
+    args << QStringLiteral("--adapter") << QStringLiteral("kmpa0=KMB-2");
+    QProcess run;
+    run.setProcessEnvironment(Env());
+    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), args));
+    ASSERT_TRUE(run.waitForStarted(5000));
+    const bool all = WaitForLines(2, run, 60000);
+    ::kill(pid_t(run.processId()), SIGINT);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    ASSERT_TRUE(all) << err.toStdString();
+    for (const QJsonObject& l : Lines())
+        EXPECT_EQ(l.value(QStringLiteral("Outcome")).toString(), QStringLiteral("provisioned"))
+            << QJsonDocument(l).toJson().toStdString();
+    // The WiFi keys of the choices file: lines 3 to 6.
+    for (const char* key : {":3: WifiOn ", ":4: Ssid ", ":5: WifiSecMode ", ":6: WifiKey "})
+        EXPECT_EQ(err.count(QStringLiteral("kmpa0: ") + dir.filePath(QStringLiteral("choices.ini")) +
+                            QString::fromLatin1(key)),
+                  1)
+            << key << "\n" << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Wifi-Key-98765")));
+    ExpectCablesAsTheyWere();
 }
 
 // Killed while its cables are in their namespaces: the next run brings every cable back before its own
