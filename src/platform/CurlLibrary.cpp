@@ -1,9 +1,11 @@
 #include "CurlLibrary.h"
 
+#include "diag/Diag.h"
 #include "diag/PrintableText.h"
 #include "terminal/SocketError.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dlfcn.h>
 
 namespace {
@@ -88,11 +90,20 @@ const CurlLibrary& CurlLibrary::Get()
         }
         return l;
     }();
+    if (loaded.ok)
+        return loaded.api;
+    const QString message = QStringLiteral("Не удалось загрузить библиотеку libcurl (пакет libcurl4), без неё "
+                                           "нет связи с веб-интерфейсом устройства: %1")
+                                .arg(PrintableText::Escape(loaded.why, 300));
+    // Callers show only their own connection text, so the reason is said once here, in the log and on
+    // standard error, where the user and a script both see it.
+    static const bool said = [&message] {
+        WriteLog(message);
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return true;
+    }();
+    (void)said;
     // A socket error to every caller: like a connection that cannot be made, it ends the exchange with
-    // the terminal and is shown with its text, wherever the request was made.
-    if (!loaded.ok)
-        throw SocketError(ELIBACC, QStringLiteral("Не удалось загрузить библиотеку libcurl (пакет libcurl4), без неё "
-                                          "нет связи с веб-интерфейсом устройства: %1")
-                               .arg(PrintableText::Escape(loaded.why, 300)));
-    return loaded.api;
+    // the terminal, wherever the request was made.
+    throw SocketError(ELIBACC, message);
 }

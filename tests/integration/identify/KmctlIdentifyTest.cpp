@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QMap>
 
+#include <unistd.h>
+
 namespace {
 
 ProcessRun Kmctl(const QStringList& arguments, int port, const QMap<QString, QString>& extraEnv = {})
@@ -97,6 +99,30 @@ TEST(KmctlIdentify, RefusalAndUnreachableExitWithOneAndTellOnStandardError)
     EXPECT_TRUE(unreachable.err.contains(QStringLiteral("Ошибка подключения (EIdSocketError): Не удалось подключиться "
                                                         "к устройству")))
         << unreachable.err.toStdString();
+}
+
+// Without libcurl the run fails like an unreachable terminal, and says why once: the library is hidden in a
+// mount namespace of the run's own, so nothing outside it changes.
+TEST(KmctlIdentify, AMissingWebLibraryIsAFailureThatNamesIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hiding a library in a mount namespace needs root";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KM_HTTP_PORT"), QStringLiteral("9"));
+    const QString script = QStringLiteral(
+        "lib=$(ldconfig -p | sed -n 's/.*libcurl.so.4 (libc6,x86-64) => //p' | head -n1); "
+        "[ -n \"$lib\" ] || { echo 'no libcurl.so.4' >&2; exit 97; }; "
+        "mount --bind /dev/null \"$(readlink -f \"$lib\")\" || exit 98; "
+        "exec \"$0\" identify --type KMB-2 --address 127.0.0.1");
+    const auto run = RunProcess(QStringLiteral("unshare"),
+                                {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                 QStringLiteral("sh"), QStringLiteral("-c"), script, KmBin("kmctl")},
+                                env, QDir::tempPath());
+    ASSERT_LT(run.status, 97) << run.err.toStdString();
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    const QString& err = run.err;
+    EXPECT_EQ(err.count(QStringLiteral("Не удалось загрузить библиотеку libcurl")), 1) << run.err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Не удалось подключиться к устройству"))) << run.err.toStdString();
 }
 
 TEST(KmctlIdentify, AFailedRunCarriesItsErrorBoxInTheJson)
