@@ -239,9 +239,51 @@ int ProvisionVerb::Supervise(CliContext& c)
             if (plan.worker && plan.worker->state() != QProcess::NotRunning)
                 AdapterNamespaces::Terminate(plan.worker->processId());
     });
-    // Move every adapter into its namespace, its record written first.
-    int index = 0;
+    // Every adapter into its namespace at once, its record written before its move; each worker starts
+    // as soon as its own adapter is in, while the others are still moving. A move that fails ends the
+    // workers already started; a signal lets the moves under way end (so that what they moved is known
+    // and comes back) and starts no more workers.
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(WorkerVariable), QStringLiteral("1"));
+    const bool logging = Given(c.parser, QStringLiteral("log")) || Given(c.parser, QStringLiteral("dump"));
+    const QStringList common = QStringList{QStringLiteral("--choices"),
+                                           QFileInfo(c.parser.value(QStringLiteral("choices"))).absoluteFilePath(),
+                                           QStringLiteral("--record"), recordFile} +
+                               PassedOn(c.parser);
+    QEventLoop loop;
+    int moving = 0;
     bool ready = true;
+    const auto running = [&plans] {
+        for (const AdapterPlan& plan : plans)
+            if (plan.worker && plan.worker->state() != QProcess::NotRunning)
+                return true;
+        return false;
+    };
+    const auto settle = [&] {
+        if (moving == 0 && !running())
+            loop.quit();
+    };
+    const auto startWorker = [&](AdapterPlan& plan) {
+        QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), plan.type, QStringLiteral("--adapter"),
+                         plan.name};
+        for (const char* flag : {"update", "loop", "json"})
+            if (c.parser.isSet(QLatin1String(flag)))
+                args << QStringLiteral("--") + QLatin1String(flag);
+        plan.worker = std::make_unique<QProcess>();
+        plan.worker->setProcessEnvironment(env);
+        plan.worker->setProcessChannelMode(QProcess::ForwardedChannels);
+        // Each worker in a folder of its own: the scratch files and logs of the program go to the
+        // current folder, and two terminals must not share them.
+        const QString folder = (logging ? QDir::currentPath() : QDir::tempPath()) +
+                               QStringLiteral("/kmctl-provision-%1-%2").arg(self).arg(plan.name);
+        QDir().mkpath(folder);
+        plan.folder = folder;
+        plan.worker->setWorkingDirectory(folder);
+        QObject::connect(plan.worker.get(), &QProcess::finished, &loop, settle, Qt::QueuedConnection);
+        QObject::connect(plan.worker.get(), &QProcess::errorOccurred, &loop, settle, Qt::QueuedConnection);
+        AdapterNamespaces::Start(*plan.worker, plan.ns, QCoreApplication::applicationFilePath(), args + common);
+    };
+    int index = 0;
     for (AdapterPlan& plan : plans) {
         if (endSignal)
             break;
@@ -253,57 +295,34 @@ int ProvisionVerb::Supervise(CliContext& c)
             break;
         }
         const auto* info = FindTerminalType(plan.type);
-        if (!AdapterNamespaces::MoveIn(plan.name, plan.ns, info ? info->devAddr : QString(), why)) {
-            c.err << "kmctl: " << plan.name << ": " << why << Qt::endl;
-            store->Remove(plan.name);
-            ready = false;
-            break;
-        }
-        plan.moved = true;
-        c.err << "kmctl: " << plan.name << " serves " << plan.type << " terminals" << Qt::endl;
+        ++moving;
+        AdapterPlan* moved = &plan;
+        AdapterNamespaces::MoveInLater(
+            plan.name, plan.ns, info ? info->devAddr : QString(), &loop, [&, moved](bool ok, const QString& error) {
+                --moving;
+                if (!ok) {
+                    c.err << "kmctl: " << moved->name << ": " << error << Qt::endl;
+                    store->Remove(moved->name);
+                    if (ready)
+                        for (AdapterPlan& other : plans)
+                            if (other.worker && other.worker->state() != QProcess::NotRunning)
+                                AdapterNamespaces::Terminate(other.worker->processId());
+                    ready = false;
+                } else {
+                    moved->moved = true;
+                    c.err << "kmctl: " << moved->name << " serves " << moved->type << " terminals" << Qt::endl;
+                    if (ready && !endSignal)
+                        startWorker(*moved);
+                }
+                settle();
+            });
     }
-
-
-    if (ready && !endSignal) {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(WorkerVariable), QStringLiteral("1"));
-        const bool logging = Given(c.parser, QStringLiteral("log")) || Given(c.parser, QStringLiteral("dump"));
-        const QStringList common = QStringList{QStringLiteral("--choices"),
-                                               QFileInfo(c.parser.value(QStringLiteral("choices"))).absoluteFilePath(),
-                                               QStringLiteral("--record"), recordFile} +
-                                   PassedOn(c.parser);
-        for (AdapterPlan& plan : plans) {
-            QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), plan.type, QStringLiteral("--adapter"),
-                             plan.name};
-            for (const char* flag : {"update", "loop", "json"})
-                if (c.parser.isSet(QLatin1String(flag)))
-                    args << QStringLiteral("--") + QLatin1String(flag);
-            plan.worker = std::make_unique<QProcess>();
-            plan.worker->setProcessEnvironment(env);
-            plan.worker->setProcessChannelMode(QProcess::ForwardedChannels);
-            // Each worker in a folder of its own: the scratch files and logs of the program go to the
-            // current folder, and two terminals must not share them.
-            const QString folder = (logging ? QDir::currentPath() : QDir::tempPath()) +
-                                   QStringLiteral("/kmctl-provision-%1-%2").arg(self).arg(plan.name);
-            QDir().mkpath(folder);
-            plan.folder = folder;
-            plan.worker->setWorkingDirectory(folder);
-            AdapterNamespaces::Start(*plan.worker, plan.ns, QCoreApplication::applicationFilePath(), args + common);
-        }
-        // Until every worker has ended; a signal is passed on to them (above).
-        while (true) {
-            bool running = false;
-            for (AdapterPlan& plan : plans)
-                if (plan.worker->state() != QProcess::NotRunning)
-                    running = true;
-            if (!running)
-                break;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(20);
-        }
-        for (AdapterPlan& plan : plans)
+    // Until every move and every worker has ended; a signal is passed on to the workers (above).
+    if (moving > 0 || running())
+        loop.exec();
+    for (AdapterPlan& plan : plans)
+        if (plan.worker)
             plan.status = plan.worker->exitStatus() == QProcess::NormalExit ? plan.worker->exitCode() : -1;
-    }
 
     // Every adapter back, with its settings.
     bool restored = true;

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
 class QProcess;
 
 // A network namespace of its own for each adapter of a provisioning run: every terminal answers at the
@@ -18,6 +21,11 @@ QString NameFor(qint64 pid, int index);
 // Makes the namespace with its own resolver file (naming the terminal as DNS, as the adapter change
 // does), and moves the adapter into it. Undone again when a step fails.
 bool MoveIn(const QString& adapter, const QString& ns, const QString& terminalAddress, QString& error);
+// The same without waiting: the commands run one after another from the event loop, so that several
+// adapters move at once and a worker can start as soon as its own adapter is in. `done` is called once,
+// from the event loop, unless `context` is gone by then.
+void MoveInLater(const QString& adapter, const QString& ns, const QString& terminalAddress, QObject* context,
+                 std::function<void(bool ok, const QString& error)> done);
 // Ends the processes left in the namespace, moves every link of it back into this process's namespace
 // and removes the namespace with its resolver file. The links moved back, in `moved`.
 bool MoveBack(const QString& ns, QStringList& moved, QString& error);

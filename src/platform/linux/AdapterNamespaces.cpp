@@ -2,15 +2,20 @@
 
 #include "FileRestoreStore.h"
 #include "ProcessRunner.h"
+#include "diag/Diag.h"
 #include "diag/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -53,29 +58,133 @@ qint64 ParentOf(qint64 pid)
     return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
 }
 
-bool NetnsName(const QString& verb, const QString& ns, QString* error = nullptr)
+// The mount namespace's nearest ancestor outside ours, or 0 when ours is the outside one.
+qint64 OutsideMountNamespace()
 {
     const QString own = MountNamespace(getpid());
-    qint64 outside = 0;
     for (qint64 pid = getppid(), depth = 0; pid > 1 && depth < 32 && !own.isEmpty(); pid = ParentOf(pid), ++depth) {
         const QString theirs = MountNamespace(pid);
         if (theirs.isEmpty())
             break;
-        if (theirs != own) {
-            outside = pid;
-            break;
-        }
+        if (theirs != own)
+            return pid;
     }
-    if (!outside)
-        return Ip({QStringLiteral("netns"), verb, ns}, error);
-    QString out;
-    const NetCommand command{QStringLiteral("nsenter"),
-                             {QStringLiteral("-t"), QString::number(outside), QStringLiteral("-m"), QStringLiteral("--"),
-                              QStringLiteral("ip"), QStringLiteral("netns"), verb, ns}};
-    if (ProcessRunner::Run(command, &out) == CommandResult::Ok)
-        return true;
-    // Without nsenter (or leave to enter), the name in our own mount namespace.
-    return Ip({QStringLiteral("netns"), verb, ns}, error);
+    return 0;
+}
+
+// The commands that make or remove a namespace name, each a fallback for the one before: nsenter into
+// the outside mount namespace first; without nsenter (or leave to enter), the name in our own.
+QList<NetCommand> NetnsNameCommands(const QString& verb, const QString& ns)
+{
+    QList<NetCommand> commands;
+    if (const qint64 outside = OutsideMountNamespace())
+        commands << NetCommand{QStringLiteral("nsenter"),
+                               {QStringLiteral("-t"), QString::number(outside), QStringLiteral("-m"),
+                                QStringLiteral("--"), QStringLiteral("ip"), QStringLiteral("netns"), verb, ns}};
+    commands << NetCommand{QStringLiteral("ip"), {QStringLiteral("netns"), verb, ns}};
+    return commands;
+}
+
+bool NetnsName(const QString& verb, const QString& ns, QString* error = nullptr)
+{
+    const QList<NetCommand> commands = NetnsNameCommands(verb, ns);
+    for (int i = 0; i + 1 < commands.size(); ++i)
+        if (ProcessRunner::Run(commands[i]) == CommandResult::Ok)
+            return true;
+    return Ip(commands.last().arguments, error);
+}
+
+bool WriteResolver(const QString& ns, const QString& terminalAddress, QString& error)
+{
+    const QString folder = QStringLiteral("/etc/netns/") + ns;
+    if (!QDir().mkpath(folder)) {
+        error = QStringLiteral("cannot make ") + folder;
+        return false;
+    }
+    return SafeFile::Write(folder + QStringLiteral("/resolv.conf"),
+                           QStringLiteral("nameserver %1\n").arg(terminalAddress).toLatin1(), SafeFile::Mode::Truncate,
+                           &error);
+}
+
+// One step of a move: a command with its fallbacks, or work done here.
+struct MoveStep
+{
+    QList<NetCommand> tries;
+    std::function<bool(QString&)> local;
+};
+
+// A move whose commands run one after another from the event loop. After a failure past the first step
+// the undo steps run (their own failures ignored), then `done` hears of the failure.
+struct LaterMove
+{
+    QList<MoveStep> steps;
+    QList<MoveStep> undo;
+    int at = 0;
+    int attempt = 0;
+    bool undoing = false;
+    QString error;
+    QPointer<QObject> context;
+    std::function<void(bool, const QString&)> done;
+};
+
+void Continue(const std::shared_ptr<LaterMove>& m);
+
+void StepEnded(const std::shared_ptr<LaterMove>& m, bool ok, const QString& why)
+{
+    if (!ok && m->attempt + 1 < m->steps[m->at].tries.size()) {
+        ++m->attempt;
+    } else if (!ok && !m->undoing) {
+        m->error = why;
+        m->undoing = true;
+        m->steps = m->at > 0 ? m->undo : QList<MoveStep>();
+        m->at = 0;
+        m->attempt = 0;
+    } else {
+        ++m->at;
+        m->attempt = 0;
+    }
+    Continue(m);
+}
+
+void Continue(const std::shared_ptr<LaterMove>& m)
+{
+    while (m->at < m->steps.size() && m->steps[m->at].local) {
+        QString why;
+        const bool ok = m->steps[m->at].local(why);
+        if (!ok && !m->undoing) {
+            StepEnded(m, false, why);
+            return;
+        }
+        ++m->at;
+    }
+    if (m->at >= m->steps.size()) {
+        if (m->context)
+            m->done(!m->undoing, m->error);
+        return;
+    }
+    const NetCommand command = m->steps[m->at].tries[m->attempt];
+    WriteLog(QStringLiteral("run: ") + command.ToText());
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    // As a command run and waited for: one that does not end counts as failed.
+    QTimer::singleShot(ProcessRunner::LimitMs, process, [process] { process->kill(); });
+    QObject::connect(process, &QProcess::finished, process, [m, process, command](int code, QProcess::ExitStatus status) {
+        const QString out = QString::fromLocal8Bit(process->readAll()).trimmed();
+        process->deleteLater();
+        const bool ok = status == QProcess::NormalExit && code == 0;
+        if (!ok)
+            WriteLog(QStringLiteral("run: failed with status %1: %2").arg(code).arg(out));
+        StepEnded(m, ok, command.ToText() + (out.isEmpty() ? QString() : QStringLiteral(": ") + out));
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [m, process, command](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        const QString why = process->errorString();
+        process->deleteLater();
+        WriteLog(QStringLiteral("run: cannot start ") + command.program + QStringLiteral(": ") + why);
+        StepEnded(m, false, command.ToText() + QStringLiteral(": ") + why);
+    });
+    process->start(command.program, command.arguments, QIODevice::ReadOnly);
 }
 
 QString SysNet(const QString& adapter, const char* entry)
@@ -122,24 +231,37 @@ bool MoveIn(const QString& adapter, const QString& ns, const QString& terminalAd
 {
     if (!NetnsName(QStringLiteral("add"), ns, &error))
         return false;
-    const QString folder = QStringLiteral("/etc/netns/") + ns;
-    QString fileError;
-    if (!QDir().mkpath(folder) ||
-        !SafeFile::Write(folder + QStringLiteral("/resolv.conf"),
-                         QStringLiteral("nameserver %1\n").arg(terminalAddress).toLatin1(), SafeFile::Mode::Truncate,
-                         &fileError) ||
+    if (!WriteResolver(ns, terminalAddress, error) ||
         !Ip({QStringLiteral("-n"), ns, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
              QStringLiteral("up")},
             &error) ||
         !Ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), adapter, QStringLiteral("netns"), ns},
             &error)) {
-        if (!fileError.isEmpty())
-            error = fileError;
         NetnsName(QStringLiteral("delete"), ns);
-        QDir(folder).removeRecursively();
+        QDir(QStringLiteral("/etc/netns/") + ns).removeRecursively();
         return false;
     }
     return true;
+}
+
+void MoveInLater(const QString& adapter, const QString& ns, const QString& terminalAddress, QObject* context,
+                 std::function<void(bool ok, const QString& error)> done)
+{
+    auto m = std::make_shared<LaterMove>();
+    const auto ip = [](const QStringList& arguments) { return NetCommand{QStringLiteral("ip"), arguments}; };
+    m->steps = {MoveStep{NetnsNameCommands(QStringLiteral("add"), ns), {}},
+                MoveStep{{}, [ns, terminalAddress](QString& why) { return WriteResolver(ns, terminalAddress, why); }},
+                MoveStep{{ip({QStringLiteral("-n"), ns, QStringLiteral("link"), QStringLiteral("set"),
+                              QStringLiteral("lo"), QStringLiteral("up")})},
+                         {}},
+                MoveStep{{ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), adapter,
+                              QStringLiteral("netns"), ns})},
+                         {}}};
+    m->undo = {MoveStep{NetnsNameCommands(QStringLiteral("delete"), ns), {}},
+               MoveStep{{}, [ns](QString&) { return QDir(QStringLiteral("/etc/netns/") + ns).removeRecursively(); }}};
+    m->context = context;
+    m->done = std::move(done);
+    Continue(m);
 }
 
 bool MoveBack(const QString& ns, QStringList& moved, QString& error)

@@ -366,6 +366,39 @@ TEST_F(Provision, AKilledRunIsRestoredByTheNext)
     ExpectCablesAsTheyWere();
 }
 
+// A signal while the adapters are still moving (the first worker already started, the others maybe not
+// yet): the moves under way end, and every cable comes back, none left in a namespace.
+TEST_F(Provision, ASignalWhileTheAdaptersMoveBringsEveryCableBack)
+{
+    const struct
+    {
+        int servesLines; // the signal once this many adapters were told as moved
+        int signal;
+    } cases[] = {{1, SIGTERM}, {2, SIGINT}, {3, SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.servesLines);
+        QProcess run;
+        run.setProcessEnvironment(Env());
+        run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(true)));
+        ASSERT_TRUE(run.waitForStarted(5000));
+        QString err;
+        QElapsedTimer t;
+        t.start();
+        while (err.count(QStringLiteral(" serves ")) < c.servesLines && t.elapsed() < 60000 &&
+               run.state() != QProcess::NotRunning) {
+            run.waitForReadyRead(20);
+            err += QString::fromUtf8(run.readAllStandardError());
+        }
+        ASSERT_GE(err.count(QStringLiteral(" serves ")), c.servesLines) << err.toStdString();
+        ::kill(pid_t(run.processId()), c.signal);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        err += QString::fromUtf8(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), 128 + c.signal) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("ended by signal %1").arg(c.signal))) << err.toStdString();
+        ExpectCablesAsTheyWere();
+    }
+}
+
 // Wrong usage is refused before any adapter is touched.
 TEST_F(Provision, RefusedBeforeAnythingIsTouched)
 {
