@@ -320,9 +320,18 @@ int ProvisionVerb::Supervise(CliContext& c)
     // Until every move and every worker has ended; a signal is passed on to the workers (above).
     if (moving > 0 || running())
         loop.exec();
-    for (AdapterPlan& plan : plans)
-        if (plan.worker)
-            plan.status = plan.worker->exitStatus() == QProcess::NormalExit ? plan.worker->exitCode() : -1;
+    for (AdapterPlan& plan : plans) {
+        if (!plan.worker)
+            continue;
+        // A worker that never started reads as a normal exit with status 0: it provisioned nothing.
+        if (plan.worker->error() == QProcess::FailedToStart) {
+            c.err << "kmctl: " << plan.name << ": the worker could not start: " << plan.worker->errorString()
+                  << Qt::endl;
+            plan.status = -1;
+            continue;
+        }
+        plan.status = plan.worker->exitStatus() == QProcess::NormalExit ? plan.worker->exitCode() : -1;
+    }
 
     // Every adapter back, with its settings.
     bool restored = true;
