@@ -1,7 +1,7 @@
 // A run that is killed while the adapter is changed: the next run, or `kmctl restore`, brings the
 // settings back from the record written before the first change. Everything happens inside network
 // namespaces made by the test, with the records in a folder of the test's own.
-#include "NetnsPair.h"
+#include "NetnsPairTest.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
-#include <memory>
 #include <signal.h>
 
 namespace {
@@ -24,16 +23,18 @@ QString SelfPath()
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
-class CrashRestore : public ::testing::Test
+class CrashRestore : public NetnsPairTest
 {
 protected:
+    CrashRestore()
+        : NetnsPairTest("crash tests")
+    {
+    }
     void SetUp() override
     {
-        EnsureCoreApplication();
-        pair = std::make_unique<NetnsPair>();
-        QString why;
-        if (!pair->Create(why))
-            GTEST_SKIP() << "network namespaces cannot be made here, crash tests skipped: " << why.toStdString();
+        NetnsPairTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(state.isValid());
     }
 
@@ -117,7 +118,6 @@ protected:
         ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
     }
 
-    std::unique_ptr<NetnsPair> pair;
     QTemporaryDir state;
 };
 

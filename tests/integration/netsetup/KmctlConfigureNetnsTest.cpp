@@ -1,7 +1,7 @@
 // kmctl configure through a moved adapter: the terminal on the other side of a virtual cable. A run that
 // wrote nothing (a dry run, a terminal that refuses every write, a run stopped by a signal) puts the adapter
 // back and says so. Inside network namespaces made by the test; skipped where they cannot be made.
-#include "NetnsPair.h"
+#include "NetnsPairTest.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +16,19 @@
 #include <QThread>
 
 #include <csignal>
-#include <memory>
 
 namespace {
 
 const char kChoices[] = "PppoeLogin=netns.user\nPppoePass=NetnsSecret\nTorrentPortMin=6881\nTorrentPortMax=6889\n";
 
-class KmctlConfigureNetns : public ::testing::Test
+class KmctlConfigureNetns : public NetnsPairTest
 {
 protected:
     void SetUp() override
     {
-        EnsureCoreApplication();
-        pair = std::make_unique<NetnsPair>();
-        QString why;
-        if (!pair->Create(why))
-            GTEST_SKIP() << "network namespaces cannot be made here: " << why.toStdString();
+        NetnsPairTest::SetUp();
+        if (IsSkipped())
+            return;
         QFile f(dir.filePath(QStringLiteral("choices.txt")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kChoices);
@@ -96,7 +93,6 @@ protected:
             << "the restore record goes once the settings are back";
     }
 
-    std::unique_ptr<NetnsPair> pair;
     QTemporaryDir dir;
     QTemporaryDir state;
     QProcess sim;
