@@ -67,6 +67,26 @@ public:
         host.EnterPage(Pages::Update);
     }
 
+    // A fresh start for the next case of a table: no run, no outcome and no peer of the last case left.
+    void NextCase()
+    {
+        run.reset();
+        ends = 0;
+        outcome = {};
+        dialogs.Clear();
+        telnet = FakeTelnetLink();
+        udp = FakeDatagramEndpoint();
+        web = FakeWebClient();
+    }
+    // The web interface of an OpenWrt terminal whose settings page leads to its telnet switch.
+    void TelnetPages()
+    {
+        web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+    }
+
     void Use(const QString& type, int major, int minor, bool reset = false)
     {
         session.DevType = type;
@@ -461,17 +481,8 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        run.reset();
-        ends = 0;
-        outcome = {};
-        dialogs.Clear();
-        telnet = FakeTelnetLink();
-        udp = FakeDatagramEndpoint();
-        web = FakeWebClient();
-        web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+        NextCase();
+        TelnetPages();
         Use(k.type, 3, 12);
         Run().Start();
         k.script(*this);
@@ -679,17 +690,8 @@ TEST_F(UpdateRunTest, ChattyOrTricklingConsoleEndsInTheStallBoxWithinItsBound)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        run.reset();
-        ends = 0;
-        outcome = {};
-        dialogs.Clear();
-        telnet = FakeTelnetLink();
-        udp = FakeDatagramEndpoint();
-        web = FakeWebClient();
-        web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+        NextCase();
+        TelnetPages();
         Use(k.type, 3, 12);
         Run().Start();
         k.upTo(*this);
@@ -774,10 +776,7 @@ TEST_F(UpdateRunTest, StepsTimeLeftAndVersionsAreShown)
 {
     Use(QStringLiteral("KMA-RG"), 5, 0);
     session.Catalogue.KmaRgEntry.Version = {6, 1, 2};
-    web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
-    web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
-    web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
-    web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+    TelnetPages();
     Run().Start();
     EXPECT_EQ(view.steps, (QStringList{QStringLiteral("1/5 Включение Telnet"),
                                        QStringLiteral("2/5 Перезагрузка устройства")}));
