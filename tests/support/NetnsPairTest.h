@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // A test with a virtual cable of its own: the pair is made before each test and removed with the fixture,
@@ -29,6 +31,23 @@ protected:
             GTEST_SKIP() << "network namespaces cannot be made here"
                          << (skipped_ ? ", " + std::string(skipped_) + " skipped" : std::string()) << ": "
                          << why.toStdString();
+    }
+
+    // kmsim as a terminal of `type` at the far end of the cable (192.168.1.1, port 80), with `more` of its
+    // options; returns once it listens there.
+    void StartSimulator(QProcess& sim, const QString& type, const QStringList& more = {})
+    {
+        sim.setProcessChannelMode(QProcess::MergedChannels);
+        sim.start(QStringLiteral("ip"),
+                  Netns::In(pair->termNs, KmBin("kmsim"),
+                            QStringList{QStringLiteral("--type"), type, QStringLiteral("--address"),
+                                        QStringLiteral("192.168.1.1"), QStringLiteral("--port"), QStringLiteral("80")} +
+                                more));
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        QString banner;
+        while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
+            banner += QString::fromUtf8(sim.readAll());
+        ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
     }
 
     std::unique_ptr<NetnsPair> pair;

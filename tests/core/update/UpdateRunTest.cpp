@@ -67,8 +67,9 @@ public:
         host.EnterPage(Pages::Update);
     }
 
-    // A fresh start for the next case of a table: no run, no outcome and no peer of the last case left.
-    void NextCase()
+    // The next case of a table: a terminal of `type` at 3.12 behind the web pages of TelnetPages(), its run
+    // started, with no run, outcome or peer of the last case left.
+    void StartNextCase(const QString& type)
     {
         run.reset();
         ends = 0;
@@ -77,6 +78,9 @@ public:
         telnet = FakeTelnetLink();
         udp = FakeDatagramEndpoint();
         web = FakeWebClient();
+        TelnetPages();
+        Use(type, 3, 12);
+        Run().Start();
     }
     // The web interface of an OpenWrt terminal whose settings page leads to its telnet switch.
     void TelnetPages()
@@ -481,10 +485,7 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        NextCase();
-        TelnetPages();
-        Use(k.type, 3, 12);
-        Run().Start();
+        StartNextCase(k.type);
         k.script(*this);
         ASSERT_EQ(ends, 1);
         EXPECT_EQ(outcome.result, UpdateOutcome::Result::Failed);
@@ -690,10 +691,7 @@ TEST_F(UpdateRunTest, ChattyOrTricklingConsoleEndsInTheStallBoxWithinItsBound)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        NextCase();
-        TelnetPages();
-        Use(k.type, 3, 12);
-        Run().Start();
+        StartNextCase(k.type);
         k.upTo(*this);
         ASSERT_EQ(ends, 0);
         const qint64 from = clock.NowMs();

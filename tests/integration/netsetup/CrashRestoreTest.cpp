@@ -102,22 +102,6 @@ protected:
         EXPECT_TRUE(QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
     }
 
-    // The simulated terminal in its namespace; the journal tells when a request came in.
-    void StartTerminal(QProcess& sim, const QStringList& extra = {})
-    {
-        sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral("ip"),
-                  QStringList{QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs, KmBin("kmsim"),
-                              QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
-                              QStringLiteral("192.168.1.1"), QStringLiteral("--port"), QStringLiteral("80")} +
-                      extra);
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        QString banner;
-        while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
-            banner += QString::fromUtf8(sim.readAll());
-        ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
-    }
-
     QTemporaryDir state;
 };
 
@@ -140,7 +124,7 @@ TEST_F(CrashRestore, KilledInTheSettleWaitTheNextRunRestoresFirst)
 TEST_F(CrashRestore, KilledDuringAStalledFetchKmctlRestoreBringsItBack)
 {
     QProcess sim;
-    StartTerminal(sim, {QStringLiteral("--fault"), QStringLiteral("devinfo.cmd=stall")});
+    StartSimulator(sim, QStringLiteral("KMB-RG"), {QStringLiteral("--fault"), QStringLiteral("devinfo.cmd=stall")});
     if (HasFatalFailure())
         return;
     KillDuring(QStringLiteral("Сетевые настройки: Изменены (KMB-RG)"), 1000, {QStringLiteral("--time-scale"),

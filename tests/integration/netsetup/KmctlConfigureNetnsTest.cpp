@@ -44,19 +44,10 @@ protected:
     // A KMB-2 terminal at its factory address behind the cable, with the simulator's own options.
     void StartTerminal(const QStringList& extra)
     {
-        sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs,
-                                                    KmBin("kmsim"), QStringLiteral("--type"), QStringLiteral("KMB-2"),
-                                                    QStringLiteral("--address"), QStringLiteral("192.168.1.1"),
-                                                    QStringLiteral("--port"), QStringLiteral("80"),
-                                                    QStringLiteral("--time-scale"), QStringLiteral("0.01"),
-                                                    QStringLiteral("--journal"), Journal()} +
-                                            extra);
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        QString banner;
-        while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
-            banner += QString::fromUtf8(sim.readAll());
-        ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
+        StartSimulator(sim, QStringLiteral("KMB-2"),
+                       QStringList{QStringLiteral("--time-scale"), QStringLiteral("0.01"), QStringLiteral("--journal"),
+                                   Journal()} +
+                           extra);
     }
     QString Journal() const { return dir.filePath(QStringLiteral("journal.jsonl")); }
     QByteArray JournalText() const
