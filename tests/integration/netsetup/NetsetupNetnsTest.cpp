@@ -1,6 +1,7 @@
 #include "NetnsChild.h"
 #include "NetnsPairTest.h"
 #include "ProcessRun.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <signal.h>
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
