@@ -16,8 +16,8 @@ TEST(TestEnvironment, EachTestHasAStateFolderOfItsOwnInTheBuildTree)
     EXPECT_EQ(platform, QStringLiteral("offscreen"));
     ASSERT_FALSE(state.isEmpty()) << "KM_STATE_DIR does not reach the test";
     const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString own = QStringLiteral("%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
-                                                    QString::fromLatin1(self->name()));
+    const QString own =
+        QStringLiteral("%1.%2").arg(QString::fromLatin1(self->test_suite_name()), QString::fromLatin1(self->name()));
     const QString builds = QDir::cleanPath(QStringLiteral(KM_BIN_DIR "/../test-state"));
     EXPECT_EQ(QDir::cleanPath(state), builds + QStringLiteral("/test_integration_cli/") + own);
 }
