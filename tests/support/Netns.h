@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -120,6 +121,21 @@ inline bool Available(QString& why)
         return false;
     }
     return true;
+}
+
+// The demo's cable script (up, down, run CMD, list) as a test runs it: under a prefix of the test's own,
+// with the programs of this build and the simulators' journals in `journals`.
+inline QString DemoCablesScript()
+{
+    return QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh");
+}
+inline QProcessEnvironment DemoCablesEnvironment(const QString& prefix, const QString& journals)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KM_DEMO_PREFIX"), prefix);
+    env.insert(QStringLiteral("KM_BIN_DIR"), QStringLiteral(KM_BIN_DIR));
+    env.insert(QStringLiteral("KM_DEMO_JOURNALS"), journals);
+    return env;
 }
 
 // A "PC" namespace with its own resolver file and any number of virtual cables, each a veth pair whose

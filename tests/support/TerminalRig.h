@@ -18,9 +18,17 @@ struct TerminalRig
 {
     explicit TerminalRig(const QString& type, bool updateMode = false, bool admin = false, bool user = true)
     {
+        Enter(session, host, type, QStringLiteral("192.168.1.1"), updateMode, admin, user);
+        dialogs.answer = false;
+    }
+
+    // A session of a terminal of `type` at `address` on its road, with the shipped catalogue, on page 5.
+    static void Enter(Session& session, SessionWizardHost& host, const QString& type, const QString& address,
+                      bool updateMode, bool admin, bool user)
+    {
         ParseFirmwareCatalogue(BuiltInCatalogue(), session.Catalogue);
         session.DevType = type;
-        session.DevAddr = QStringLiteral("192.168.1.1");
+        session.DevAddr = address;
         session.UseAdminAccount = admin;
         session.UseUserAccount = user;
         session.UpdateMode = updateMode;
@@ -29,7 +37,6 @@ struct TerminalRig
         else
             ApplyConfigModeLinks(session.NavLinks);
         host.EnterPage(Pages::Identification);
-        dialogs.answer = false;
     }
 
     Session session;

@@ -1,6 +1,7 @@
 #include "netsetup/AdapterSetup.h"
 #include "ManualClock.h"
 #include "RecordingDialogs.h"
+#include "RestoringCloseHost.h"
 #include "netsetup/AdapterChangePlan.h"
 #include "netsetup/AdapterListLogic.h"
 #include "netsetup/PingCounter.h"
@@ -371,19 +372,7 @@ TEST_F(AdapterSetupFixture, StopRequestEndsTheChangeBeforeItsNextStep)
     EXPECT_EQ(clock.TotalSlept(), 0);
 }
 
-class Host : public CloseHost
-{
-public:
-    Host(AdapterSetup& s, Session& session)
-        : setup(s)
-        , session(session)
-    {
-    }
-    void DisconnectWebClient() override {}
-    void RestoreAdapter() override { setup.RestoreAdapterInfo(session); }
-    AdapterSetup& setup;
-    Session& session;
-};
+using Host = RestoringCloseHost;
 
 TEST_F(AdapterSetupFixture, CloseRestoresTheSavedSettingsOnce)
 {

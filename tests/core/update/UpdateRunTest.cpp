@@ -67,6 +67,30 @@ public:
         host.EnterPage(Pages::Update);
     }
 
+    // The next case of a table: a terminal of `type` at 3.12 behind the web pages of TelnetPages(), its run
+    // started, with no run, outcome or peer of the last case left.
+    void StartNextCase(const QString& type)
+    {
+        run.reset();
+        ends = 0;
+        outcome = {};
+        dialogs.Clear();
+        telnet = FakeTelnetLink();
+        udp = FakeDatagramEndpoint();
+        web = FakeWebClient();
+        TelnetPages();
+        Use(type, 3, 12);
+        Run().Start();
+    }
+    // The web interface of an OpenWrt terminal whose settings page leads to its telnet switch.
+    void TelnetPages()
+    {
+        web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
+        web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+    }
+
     void Use(const QString& type, int major, int minor, bool reset = false)
     {
         session.DevType = type;
@@ -461,19 +485,7 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        run.reset();
-        ends = 0;
-        outcome = {};
-        dialogs.Clear();
-        telnet = FakeTelnetLink();
-        udp = FakeDatagramEndpoint();
-        web = FakeWebClient();
-        web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
-        Use(k.type, 3, 12);
-        Run().Start();
+        StartNextCase(k.type);
         k.script(*this);
         ASSERT_EQ(ends, 1);
         EXPECT_EQ(outcome.result, UpdateOutcome::Result::Failed);
@@ -679,19 +691,7 @@ TEST_F(UpdateRunTest, ChattyOrTricklingConsoleEndsInTheStallBoxWithinItsBound)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        run.reset();
-        ends = 0;
-        outcome = {};
-        dialogs.Clear();
-        telnet = FakeTelnetLink();
-        udp = FakeDatagramEndpoint();
-        web = FakeWebClient();
-        web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
-        web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
-        Use(k.type, 3, 12);
-        Run().Start();
+        StartNextCase(k.type);
         k.upTo(*this);
         ASSERT_EQ(ends, 0);
         const qint64 from = clock.NowMs();
@@ -774,10 +774,7 @@ TEST_F(UpdateRunTest, StepsTimeLeftAndVersionsAreShown)
 {
     Use(QStringLiteral("KMA-RG"), 5, 0);
     session.Catalogue.KmaRgEntry.Version = {6, 1, 2};
-    web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("Telnet"));
-    web.Page(QStringLiteral("/cgi-bin/webif/user/system-telnet.sh"), QStringLiteral("ok"));
-    web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
-    web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
+    TelnetPages();
     Run().Start();
     EXPECT_EQ(view.steps, (QStringList{QStringLiteral("1/5 Включение Telnet"),
                                        QStringLiteral("2/5 Перезагрузка устройства")}));

@@ -34,10 +34,7 @@ protected:
         if (QString why; !Netns::Available(why))
             GTEST_SKIP() << "the virtual cables cannot be made here: " << why.toStdString();
         prefix = QStringLiteral("kmdt%1").arg(getpid() % 10000);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KM_DEMO_PREFIX"), prefix);
-        env.insert(QStringLiteral("KM_BIN_DIR"), QStringLiteral(KM_BIN_DIR));
-        env.insert(QStringLiteral("KM_DEMO_JOURNALS"), journals.path());
+        env = Netns::DemoCablesEnvironment(prefix, journals.path());
         hostBefore = Netns::HostNetwork();
     }
     void TearDown() override
@@ -52,7 +49,7 @@ protected:
     ProcessRun Script(const QString& verb, const QStringList& more = {})
     {
         return RunProcess(QStringLiteral("bash"),
-                          QStringList{QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), verb} + more, env);
+                          QStringList{Netns::DemoCablesScript(), verb} + more, env);
     }
     // Namespaces and resolver files of this test's demo that exist now.
     QStringList Leftovers() const
@@ -167,7 +164,7 @@ TEST_F(DemoCables, InterruptedDemoCleansUpAndAKilledOneIsClearedByTheNext)
         // A shell started from a background job ignores Ctrl-C for good; the demo is started as a terminal
         // would start it.
         demo.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
-        demo.start(QStringLiteral("bash"), {QStringLiteral(KM_SOURCE_DIR "/scripts/demo-cables.sh"), QStringLiteral("run"),
+        demo.start(QStringLiteral("bash"), {Netns::DemoCablesScript(), QStringLiteral("run"),
                                             QStringLiteral("sleep"), QStringLiteral("600")});
         ASSERT_TRUE(demo.waitForStarted(5000));
         // Up when the command runs in the demo PC and a simulator in each terminal (an "ip -n" of the

@@ -1,11 +1,11 @@
 #include "IdentifyRig.h"
+#include "ProcessRun.h"
 
 #include "terminal/HttpProtocolError.h"
 #include "terminal/MultipartBody.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutex>
@@ -305,25 +305,26 @@ private:
     QMap<QTcpSocket*, QByteArray> buffers_;
 };
 
-// The responders' sockets need an application object, which no simulator has made when a test runs alone.
-void EnsureApplication()
+// A client with the web account "user"/"pear" for the responders. Their sockets need an application
+// object, which no simulator has made when a test runs alone.
+struct AccountClient
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "test";
-        static char* argv[] = {arg0, nullptr};
-        new QCoreApplication(argc, argv);
+    AccountClient()
+    {
+        EnsureCoreApplication();
+        session.webUser = QStringLiteral("user");
+        session.webPassword = QStringLiteral("pear");
+        web.totalTimeoutMs = 5000;
     }
-}
+
+    Session session;
+    CurlWebClient web{session};
+};
 
 TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
 {
-    EnsureApplication();
-    Session session;
-    session.webUser = QStringLiteral("user");
-    session.webPassword = QStringLiteral("pear");
-    CurlWebClient web(session);
-    web.totalTimeoutMs = 5000;
+    AccountClient client;
+    CurlWebClient& web = client.web;
     Responder one(QStringLiteral("127.0.0.1"));
     Responder other(QStringLiteral("127.0.0.2"));
     one.StartListening();
@@ -355,12 +356,8 @@ TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
 // http. Anything else is an error naming the target, and the request never reaches it.
 TEST(CurlWebClient, ARedirectElsewhereIsRefusedAndNothingReachesIt)
 {
-    EnsureApplication();
-    Session session;
-    session.webUser = QStringLiteral("user");
-    session.webPassword = QStringLiteral("pear");
-    CurlWebClient web(session);
-    web.totalTimeoutMs = 5000;
+    AccountClient client;
+    CurlWebClient& web = client.web;
     Responder terminal(QStringLiteral("127.0.0.1"));
     Responder otherHost(QStringLiteral("127.0.0.2"));
     Responder otherPort(QStringLiteral("127.0.0.1"));

@@ -18,18 +18,8 @@ struct IdentifyRig
         : sim(SimRunner::Start(Options(type, firmware, scenario)))
         , session(SettingsFor(sim->Port()))
     {
-        ParseFirmwareCatalogue(BuiltInCatalogue(), session.Catalogue);
-        session.DevType = type;
-        session.DevAddr = sim->Address();
-        session.UseAdminAccount = admin;
-        session.UseUserAccount = user;
+        TerminalRig::Enter(session, host, type, sim->Address(), updateMode, admin, user);
         session.ApplyWebAccount(type);
-        session.UpdateMode = updateMode;
-        if (updateMode)
-            ApplyUpdateModeLinks(session.NavLinks);
-        else
-            ApplyConfigModeLinks(session.NavLinks);
-        host.EnterPage(Pages::Identification);
         web.totalTimeoutMs = 10000;
         dialogs.answer = false;
     }

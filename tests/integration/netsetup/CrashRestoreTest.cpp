@@ -1,7 +1,7 @@
 // A run that is killed while the adapter is changed: the next run, or `kmctl restore`, brings the
 // settings back from the record written before the first change. Everything happens inside network
 // namespaces made by the test, with the records in a folder of the test's own.
-#include "NetnsPair.h"
+#include "NetnsPairTest.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
-#include <memory>
 #include <signal.h>
 
 namespace {
@@ -24,16 +23,18 @@ QString SelfPath()
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
-class CrashRestore : public ::testing::Test
+class CrashRestore : public NetnsPairTest
 {
 protected:
+    CrashRestore()
+        : NetnsPairTest("crash tests")
+    {
+    }
     void SetUp() override
     {
-        EnsureCoreApplication();
-        pair = std::make_unique<NetnsPair>();
-        QString why;
-        if (!pair->Create(why))
-            GTEST_SKIP() << "network namespaces cannot be made here, crash tests skipped: " << why.toStdString();
+        NetnsPairTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(state.isValid());
     }
 
@@ -101,23 +102,6 @@ protected:
         EXPECT_TRUE(QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
     }
 
-    // The simulated terminal in its namespace; the journal tells when a request came in.
-    void StartTerminal(QProcess& sim, const QStringList& extra = {})
-    {
-        sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral("ip"),
-                  QStringList{QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs, KmBin("kmsim"),
-                              QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
-                              QStringLiteral("192.168.1.1"), QStringLiteral("--port"), QStringLiteral("80")} +
-                      extra);
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        QString banner;
-        while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
-            banner += QString::fromUtf8(sim.readAll());
-        ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
-    }
-
-    std::unique_ptr<NetnsPair> pair;
     QTemporaryDir state;
 };
 
@@ -140,7 +124,7 @@ TEST_F(CrashRestore, KilledInTheSettleWaitTheNextRunRestoresFirst)
 TEST_F(CrashRestore, KilledDuringAStalledFetchKmctlRestoreBringsItBack)
 {
     QProcess sim;
-    StartTerminal(sim, {QStringLiteral("--fault"), QStringLiteral("devinfo.cmd=stall")});
+    StartSimulator(sim, QStringLiteral("KMB-RG"), {QStringLiteral("--fault"), QStringLiteral("devinfo.cmd=stall")});
     if (HasFatalFailure())
         return;
     KillDuring(QStringLiteral("Сетевые настройки: Изменены (KMB-RG)"), 1000, {QStringLiteral("--time-scale"),

@@ -2,7 +2,7 @@
 // names every other one with its reason, puts it aside (renamed, never deleted or overwritten) and exits 1,
 // and changes nothing. Everything happens inside network namespaces the test makes, with the records in a
 // folder of the test's own.
-#include "NetnsPair.h"
+#include "NetnsPairTest.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <functional>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,16 +47,12 @@ QByteArray Json(const QJsonObject& o)
     return QJsonDocument(o).toJson();
 }
 
-class HostileRecord : public ::testing::Test
+class HostileRecord : public NetnsPairTest
 {
 protected:
-    void SetUp() override
+    HostileRecord()
+        : NetnsPairTest("record tests")
     {
-        EnsureCoreApplication();
-        pair = std::make_unique<NetnsPair>();
-        QString why;
-        if (!pair->Create(why))
-            GTEST_SKIP() << "network namespaces cannot be made here, record tests skipped: " << why.toStdString();
     }
 
     ProcessRun Restore(const QString& folder)
@@ -74,8 +69,6 @@ protected:
                                             QStringLiteral("address"), QStringLiteral("show"), QStringLiteral("dev"),
                                             QStringLiteral("lo")});
     }
-
-    std::unique_ptr<NetnsPair> pair;
 };
 
 TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)

@@ -1,4 +1,4 @@
-#include "NetnsPair.h"
+#include "NetnsPairTest.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <memory>
 
 namespace {
 
@@ -50,18 +49,13 @@ TEST(KmctlAdapters, ListsTheWiredAdaptersOfThisMachine)
     EXPECT_FALSE(listed.contains(QStringLiteral("lo")));
 }
 
-class KmctlNetns : public ::testing::Test
+class KmctlNetns : public NetnsPairTest
 {
 protected:
-    void SetUp() override
+    KmctlNetns()
+        : NetnsPairTest("adapter tests")
     {
-        EnsureCoreApplication();
-        pair = std::make_unique<NetnsPair>();
-        QString why;
-        if (!pair->Create(why))
-            GTEST_SKIP() << "network namespaces cannot be made here, adapter tests skipped: " << why.toStdString();
     }
-    std::unique_ptr<NetnsPair> pair;
 };
 
 // Beside the cable the namespace holds links a real PC or container host has too: none of them is listed.

@@ -1,7 +1,7 @@
 // kmctl configure through a moved adapter: the terminal on the other side of a virtual cable. A run that
 // wrote nothing (a dry run, a terminal that refuses every write, a run stopped by a signal) puts the adapter
 // back and says so. Inside network namespaces made by the test; skipped where they cannot be made.
-#include "NetnsPair.h"
+#include "NetnsPairTest.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +16,19 @@
 #include <QThread>
 
 #include <csignal>
-#include <memory>
 
 namespace {
 
 const char kChoices[] = "PppoeLogin=netns.user\nPppoePass=NetnsSecret\nTorrentPortMin=6881\nTorrentPortMax=6889\n";
 
-class KmctlConfigureNetns : public ::testing::Test
+class KmctlConfigureNetns : public NetnsPairTest
 {
 protected:
     void SetUp() override
     {
-        EnsureCoreApplication();
-        pair = std::make_unique<NetnsPair>();
-        QString why;
-        if (!pair->Create(why))
-            GTEST_SKIP() << "network namespaces cannot be made here: " << why.toStdString();
+        NetnsPairTest::SetUp();
+        if (IsSkipped())
+            return;
         QFile f(dir.filePath(QStringLiteral("choices.txt")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kChoices);
@@ -47,19 +44,10 @@ protected:
     // A KMB-2 terminal at its factory address behind the cable, with the simulator's own options.
     void StartTerminal(const QStringList& extra)
     {
-        sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), pair->termNs,
-                                                    KmBin("kmsim"), QStringLiteral("--type"), QStringLiteral("KMB-2"),
-                                                    QStringLiteral("--address"), QStringLiteral("192.168.1.1"),
-                                                    QStringLiteral("--port"), QStringLiteral("80"),
-                                                    QStringLiteral("--time-scale"), QStringLiteral("0.01"),
-                                                    QStringLiteral("--journal"), Journal()} +
-                                            extra);
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        QString banner;
-        while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
-            banner += QString::fromUtf8(sim.readAll());
-        ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.1.1:80"))) << banner.toStdString();
+        StartSimulator(sim, QStringLiteral("KMB-2"),
+                       QStringList{QStringLiteral("--time-scale"), QStringLiteral("0.01"), QStringLiteral("--journal"),
+                                   Journal()} +
+                           extra);
     }
     QString Journal() const { return dir.filePath(QStringLiteral("journal.jsonl")); }
     QByteArray JournalText() const
@@ -96,7 +84,6 @@ protected:
             << "the restore record goes once the settings are back";
     }
 
-    std::unique_ptr<NetnsPair> pair;
     QTemporaryDir dir;
     QTemporaryDir state;
     QProcess sim;

@@ -5,6 +5,7 @@
 #include "NetPlatform.h"
 #include "NetnsPair.h"
 #include "RealClock.h"
+#include "RestoringCloseHost.h"
 #include "Verb.h"
 #include "diag/Diag.h"
 #include "linux/IcmpEchoClient.h"
@@ -39,20 +40,7 @@ public:
     void ShowBack(bool) override {}
 };
 
-class Host : public CloseHost
-{
-public:
-    Host(AdapterSetup& s, Session& session)
-        : setup(s)
-        , session(session)
-    {
-    }
-    void DisconnectWebClient() override {}
-    void RestoreAdapter() override { ok = setup.RestoreAdapterInfo(session); }
-    AdapterSetup& setup;
-    Session& session;
-    bool ok = false;
-};
+using Host = RestoringCloseHost;
 
 // A verb that only waits, serving events, until it is told to end.
 class WaitVerb : public AdapterVerb
@@ -118,7 +106,7 @@ int Change(QTextStream& out)
     std::getline(std::cin, line);
     Host host(setup, session);
     RunCloseSequence(session, host);
-    out << "restored ok=" << int(host.ok) << " main=" << view.main << " dns=" << view.dns << Qt::endl;
+    out << "restored ok=" << int(host.restored) << " main=" << view.main << " dns=" << view.dns << Qt::endl;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "NetnsChild.h"
-#include "NetnsPair.h"
+#include "NetnsPairTest.h"
 #include "ProcessRun.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <memory>
 #include <signal.h>
-
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -35,16 +29,12 @@ QString SelfPath()
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
-class NetsetupNetns : public ::testing::Test
+class NetsetupNetns : public NetnsPairTest
 {
 protected:
-    void SetUp() override
+    NetsetupNetns()
+        : NetnsPairTest("adapter tests")
     {
-        EnsureCoreApplication();
-        pair = std::make_unique<NetnsPair>();
-        QString why;
-        if (!pair->Create(why))
-            GTEST_SKIP() << "network namespaces cannot be made here, adapter tests skipped: " << why.toStdString();
     }
     void TearDown() override { pair.reset(); }
 
@@ -83,8 +73,6 @@ protected:
         EXPECT_FALSE(pair->PcRoutes().contains(QStringLiteral("192.168.1.1")));
         EXPECT_EQ(pair->PcResolver(), QStringLiteral("search test\nnameserver 10.9.8.53\n"));
     }
-
-    std::unique_ptr<NetnsPair> pair;
 };
 
 TEST_F(NetsetupNetns, ChangeGivesTheStartPageSettingsCountsRepliesAndCloseRestores)

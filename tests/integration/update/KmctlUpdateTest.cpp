@@ -57,6 +57,19 @@ struct KmctlUpdate
         }
         return Collect();
     }
+    // Starts the update and reads its standard error, where the stages come, until `marker` shows or the
+    // run goes quiet for 20 s; true when it showed.
+    bool StartUntil(const QString& marker)
+    {
+        process.setReadChannel(QProcess::StandardError);
+        process.start(QStringLiteral(KM_BIN_DIR "/kmctl"), arguments);
+        process.closeWriteChannel();
+        const QByteArray wanted = marker.toUtf8();
+        while (!errBytes.contains(wanted) && process.waitForReadyRead(20000))
+            errBytes += process.readAllStandardError();
+        err = QString::fromUtf8(errBytes);
+        return errBytes.contains(wanted);
+    }
     int Collect()
     {
         out = process.readAllStandardOutput();
@@ -122,14 +135,7 @@ TEST(KmctlUpdate, FailureGivesItsBoxAndStatusOne)
 TEST(KmctlUpdate, CtrlCMidTransferLeavesNoPackageBehind)
 {
     KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.13.5.0"));
-    k.process.setReadChannel(QProcess::StandardError); // the stages come there
-    k.process.start(QStringLiteral(KM_BIN_DIR "/kmctl"), k.arguments);
-    k.process.closeWriteChannel();
-    const QByteArray loading = QStringLiteral("Загрузка ПО на устройство...").toUtf8();
-    while (!k.errBytes.contains(loading) && k.process.waitForReadyRead(20000))
-        k.errBytes += k.process.readAllStandardError();
-    k.err = QString::fromUtf8(k.errBytes);
-    ASSERT_TRUE(k.err.contains(QStringLiteral("Загрузка ПО на устройство..."))) << k.err.toStdString();
+    ASSERT_TRUE(k.StartUntil(QStringLiteral("Загрузка ПО на устройство..."))) << k.err.toStdString();
     EXPECT_FALSE(k.PackagesLeft().isEmpty()) << "the image is in the working folder while it is served";
     ::kill(pid_t(k.process.processId()), SIGINT);
     ASSERT_TRUE(k.process.waitForFinished(20000));
@@ -161,13 +167,7 @@ TEST(KmctlUpdate, PackagesLeftByAKilledUpdateAreRemovedAtTheNextStart)
     // The loader never finishes writing: the image stays served until the stall bound, long enough to kill.
     KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.13.5.0"),
                   {{QStringLiteral("upgrade_fault"), QStringLiteral("flash_stall")}});
-    k.process.setReadChannel(QProcess::StandardError); // the stages come there
-    k.process.start(QStringLiteral(KM_BIN_DIR "/kmctl"), k.arguments);
-    k.process.closeWriteChannel();
-    const QByteArray loading = QStringLiteral("Загружен файл").toUtf8();
-    while (!k.errBytes.contains(loading) && k.process.waitForReadyRead(20000))
-        k.errBytes += k.process.readAllStandardError();
-    ASSERT_TRUE(k.errBytes.contains(loading)) << k.errBytes.toStdString();
+    ASSERT_TRUE(k.StartUntil(QStringLiteral("Загружен файл"))) << k.err.toStdString();
     const QStringList before = k.PackagesLeft();
     ::kill(pid_t(k.process.processId()), SIGKILL);
     ASSERT_TRUE(k.process.waitForFinished(20000));

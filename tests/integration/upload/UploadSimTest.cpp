@@ -1,4 +1,5 @@
 #include "../../core/upload/UploadRig.h"
+#include "../identify/IdentifyRig.h"
 
 #include "CurlWebClient.h"
 #include "SimFormFields.h"
@@ -24,7 +25,7 @@ struct SimUploadRig
     SimUploadRig(const QString& type, const QString& firmware, int kmbMajor, int kmbMinor, bool admin = false,
                  const QJsonObject& scenario = {})
         : sim(SimRunner::Start(Options(type, firmware, scenario)))
-        , session(SettingsFor(sim->Port()))
+        , session(IdentifyRig::SettingsFor(sim->Port()))
     {
         session.UseAdminAccount = admin;
         session.UseUserAccount = !admin;
@@ -37,18 +38,9 @@ struct SimUploadRig
 
     static SimOptions Options(const QString& type, const QString& firmware, const QJsonObject& scenario)
     {
-        SimOptions o;
-        o.type = type;
-        o.firmware = firmware;
-        o.scenario = scenario;
+        SimOptions o = IdentifyRig::Options(type, firmware, scenario);
         o.timeScale = 0.001;
         return o;
-    }
-    static Settings SettingsFor(int port)
-    {
-        Settings s;
-        s.httpPort = port;
-        return s;
     }
 
     QString Run() { return UploadRun::Run(context); }
