@@ -46,7 +46,11 @@ private:
     Row& RowOf(StatusRow row) { return rows_[static_cast<int>(row)]; }
 
     std::unique_ptr<Ui::TFPage13> ui;
+    // Every row as the page first shows it: the next terminal of a batch starts from there.
+    void ResetRows();
+
     std::array<Row, StatusRowCount> rows_{};
+    std::array<QString, StatusRowCount> firstTexts_;
     QTimer timer_;
     RebootWait RebootTicks;
 };

@@ -10,6 +10,7 @@
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
+#include "provision/WizardRecord.h"
 #include "update/UpdateProgressText.h"
 
 #include <QLabel>
@@ -24,7 +25,13 @@ TFPage6::TFPage6(PageContext& context, QWidget* parent)
     , ProgressSend(new QProgressBar(this))
     , TimeLeftText(new QLabel(this))
     , VersionsText(new QLabel(this))
+    , RecordText(new QLabel(this))
 {
+    RecordText->setObjectName(QStringLiteral("RecordText"));
+    RecordText->setAlignment(Qt::AlignCenter);
+    RecordText->setWordWrap(true);
+    RecordText->setStyleSheet(QStringLiteral("color: #c62828;"));
+    RecordText->hide();
     StepText->setObjectName(QStringLiteral("StepText"));
     StepText->setAlignment(Qt::AlignCenter);
     PageStyle::SetFont(StepText, 11, false);
@@ -51,6 +58,7 @@ TFPage6::TFPage6(PageContext& context, QWidget* parent)
         box->addWidget(ProgressSend);
         box->addWidget(TimeLeftText);
         box->addWidget(VersionsText);
+        box->addWidget(RecordText);
         box->addStretch(2);
     } else {
         StepText->setGeometry(40, 90, 480, 24);
@@ -58,6 +66,7 @@ TFPage6::TFPage6(PageContext& context, QWidget* parent)
         ProgressSend->setGeometry(40, 200, 480, 20);
         TimeLeftText->setGeometry(40, 224, 480, 20);
         VersionsText->setGeometry(40, 260, 480, 48);
+        RecordText->setGeometry(40, 240, 480, 20);
     }
 }
 
@@ -85,6 +94,8 @@ void TFPage6::Enter(bool back)
     StepText->hide();
     TimeLeftText->hide();
     VersionsText->hide();
+    RecordText->hide();
+    writtenVersion_.clear();
     // A second update in the same run starts from a fresh state.
     driver_ = std::make_unique<UpdateDriver>(ctx.session(), ctx.DevConnect(), ctx.dialogs(), ctx,
                                              static_cast<UpdateView&>(*this), ProgramClock());
@@ -99,6 +110,16 @@ void TFPage6::Finished(const UpdateOutcome& outcome)
 {
     ctx.Guard().EndOperation();
     ctx.Guard().SetCloseRisk(nullptr);
+    // The update's end closes the terminal's record in update mode, and whenever the update did not end in
+    // new firmware (the run of this terminal ends here); after a good update in configuration mode the
+    // configuration's end closes it.
+    ctx.Record().UpdateEnded(outcome, outcome.result == UpdateOutcome::Result::Updated ? writtenVersion_ : QString());
+    if (ctx.session().UpdateMode || outcome.result != UpdateOutcome::Result::Updated) {
+        if (!ctx.AppendRecord()) {
+            RecordText->setText(QStringLiteral("Запись о терминале не сохранена: ") + ctx.Record().writeError);
+            RecordText->show();
+        }
+    }
     Q_EMIT UpdateFinished(outcome);
 }
 
@@ -136,6 +157,7 @@ void TFPage6::SetTimeLeft(int seconds)
 
 void TFPage6::SetVersions(const QString& before, const QString& after)
 {
+    writtenVersion_ = after;
     VersionsText->setText(UpdateProgressText::Versions(before, after));
     VersionsText->show();
 }

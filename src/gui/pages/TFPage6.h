@@ -46,5 +46,7 @@ private:
     QProgressBar* ProgressSend;
     QLabel* TimeLeftText;
     QLabel* VersionsText;
+    QLabel* RecordText; // shown when the provisioning record could not take the update's line
     std::unique_ptr<UpdateDriver> driver_;
+    QString writtenVersion_;
 };
