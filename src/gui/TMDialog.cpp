@@ -421,6 +421,7 @@ void TMDialog::NextTerminal()
     record_.Clear();
     static_cast<TFPage3*>(pages_[Pages::Adapters])->OfferAdapter(adapter);
     static_cast<TFPage5*>(pages_[Pages::Identification])->NewTerminal();
+    static_cast<TFPage13*>(pages_[Pages::Upload])->ResetRows();
     static_cast<TFPage14*>(pages_[Pages::Report])->NewTerminal();
     BtnClose->hide();
     // The restore showed page 4; the adapter page comes next as any forward step shows a page.

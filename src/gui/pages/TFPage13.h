@@ -35,6 +35,8 @@ public:
     // One tick of the reboot wait (the timer's handler).
     void TimerRebootTimer();
     QTimer* TimerReboot() { return &timer_; }
+    // Every row as the page first shows it, no reboot wait: the next terminal of a batch starts from there.
+    void ResetRows();
 
 private:
     struct Row
@@ -46,9 +48,6 @@ private:
     Row& RowOf(StatusRow row) { return rows_[static_cast<int>(row)]; }
 
     std::unique_ptr<Ui::TFPage13> ui;
-    // Every row as the page first shows it: the next terminal of a batch starts from there.
-    void ResetRows();
-
     std::array<Row, StatusRowCount> rows_{};
     std::array<QString, StatusRowCount> firstTexts_;
     QTimer timer_;
