@@ -9,6 +9,7 @@
 #include "TMDialog.h"
 #include "TWizardPage.h"
 #include "WindowRig.h"
+#include "diag/Diag.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
 
@@ -219,7 +220,17 @@ private Q_SLOTS:
         const QString fifo = work.filePath(QStringLiteral("fifo.jsonl"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         session->settings.recordFile = fifo;
+        QTemporaryDir logs;
+        Diag().folder = logs.path();
+        Diag().LogEnabled = true;
         RunTerminal(QString(), QString());
+        Diag().LogEnabled = false;
+        Diag().folder.clear();
+        QFile log(logs.filePath(QStringLiteral("Log.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray utf16 = log.readAll();
+        const QString logText = QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
+        QVERIFY(logText.contains(QStringLiteral("Запись о терминале не сохранена: ") + fifo));
         QCOMPARE(session->CurPage, 15);
         QVERIFY(session->ConfigSaved);
         QVERIFY(!window->Record().writeError.isEmpty());
