@@ -45,7 +45,7 @@ TFPage14::TFPage14(PageContext& context, QWidget* parent)
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ReportBar"));
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(6, 2, 6, 2);
+    row->setContentsMargins(12, 2, 12, 4);
     CardBox = new QCheckBox(QStringLiteral("Карточка абонента (имя и ключ WiFi)"), bar);
     CardBox->setObjectName(QStringLiteral("CardBox"));
     BtnSaveReport = new QPushButton(QStringLiteral("Сохранить отчёт"), bar);
