@@ -14,6 +14,7 @@
 #include "update/UpdateProgressText.h"
 
 #include <QLabel>
+#include <utility>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -100,7 +101,14 @@ void TFPage6::Enter(bool back)
     driver_ = std::make_unique<UpdateDriver>(ctx.session(), ctx.DevConnect(), ctx.dialogs(), ctx,
                                              static_cast<UpdateView&>(*this), ProgramClock());
     connect(driver_.get(), &UpdateDriver::Finished, this, &TFPage6::Finished);
-    ctx.Guard().BeginOperation([driver = driver_.get()] { driver->Stop(); });
+    endRecorded_ = false;
+    ctx.Guard().BeginOperation([this, driver = driver_.get()] {
+        driver->Stop();
+        // Written now, before the adapter goes back and the program ends.
+        UpdateOutcome stopped;
+        stopped.result = UpdateOutcome::Result::Stopped;
+        RecordEnd(stopped);
+    });
     ctx.Guard().SetCloseRisk(
         [driver = driver_.get()] { return driver->Run().AtTheFirmware() ? SessionGuard::FirmwareRisk() : QString(); });
     driver_->Start();
@@ -110,6 +118,14 @@ void TFPage6::Finished(const UpdateOutcome& outcome)
 {
     ctx.Guard().EndOperation();
     ctx.Guard().SetCloseRisk(nullptr);
+    RecordEnd(outcome);
+    Q_EMIT UpdateFinished(outcome);
+}
+
+void TFPage6::RecordEnd(const UpdateOutcome& outcome)
+{
+    if (std::exchange(endRecorded_, true))
+        return;
     // The update's end closes the terminal's record in update mode, and whenever the update did not end in
     // new firmware (the run of this terminal ends here); after a good update in configuration mode the
     // configuration's end closes it.
@@ -120,7 +136,6 @@ void TFPage6::Finished(const UpdateOutcome& outcome)
             RecordText->show();
         }
     }
-    Q_EMIT UpdateFinished(outcome);
 }
 
 void TFPage6::SetStatus(const QString& text)
