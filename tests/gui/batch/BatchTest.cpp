@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,6 +211,30 @@ private Q_SLOTS:
         QVERIFY(!session->AdapterChanged && !session->SavedAdapter);
         window->FormClose();
         QCOMPARE(restored.size(), 1); // nothing left for the close
+    }
+
+    // A termination signal in the middle of the writer: the terminal's line says "interrupted" and is in the
+    // record before the adapter goes back.
+    void signalDuringTheWriterRecordsTheTerminalBeforeTheRestore()
+    {
+        window->GoToPage(5, false);
+        for (int guard = 0; session->CurPage != 12 && guard < 8; ++guard)
+            Next();
+        QCOMPARE(session->CurPage, 12);
+        auto saved = std::make_shared<SIfcInfo>();
+        saved->AdapterName = QStringLiteral("bench0");
+        session->SavedAdapter = saved;
+        session->AdapterChanged = true;
+        int linesAtRestore = -1;
+        window->SetAdapterRestore([&](const std::shared_ptr<SIfcInfo>&) { linesAtRestore = int(RecordLines().size()); });
+        QTimer::singleShot(0, window.get(), [this] { window->Guard().RequestEnd(15); });
+        Next();
+        QVERIFY(window->Guard().Closed());
+        QCOMPARE(linesAtRestore, 1);
+        const QList<QJsonObject> lines = RecordLines();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].value(QStringLiteral("Outcome")).toString(), QStringLiteral("interrupted"));
+        QCOMPARE(lines[0].value(QStringLiteral("Serial")).toString(), QStringLiteral("VRN0B0000001"));
     }
 
     // A record that cannot take the line (a FIFO in its place, a planted link, a folder) is said on the
