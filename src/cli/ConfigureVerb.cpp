@@ -108,33 +108,6 @@ bool IsSettingsArea(StatusRow area)
     return area != StatusRow::Apply && area != StatusRow::Reboot;
 }
 
-// How kmctl names an area's outcome: only an area whose writes all went through is "ok".
-QString AreaWord(UploadStep::Outcome outcome)
-{
-    return outcome == UploadStep::Outcome::Done ? QStringLiteral("ok") : UploadOutcomeName(outcome);
-}
-
-QString StepLine(const UploadStep& s)
-{
-    QString line = StatusRowCaption(s.area) + QStringLiteral(": ");
-    if (!s.request.isEmpty())
-        line += s.request + QStringLiteral(": ");
-    line += UploadOutcomeName(s.outcome);
-    if (!s.reason.isEmpty())
-        line += QStringLiteral(" (") + s.reason + QLatin1Char(')');
-    return line;
-}
-
-QJsonObject StepJson(const UploadStep& s)
-{
-    QJsonObject o{{QStringLiteral("Area"), StatusRowKey(s.area)},
-                  {QStringLiteral("Request"), s.request},
-                  {QStringLiteral("Outcome"), UploadOutcomeName(s.outcome)}};
-    if (!s.reason.isEmpty())
-        o.insert(QStringLiteral("Reason"), s.reason);
-    return o;
-}
-
 } // namespace
 
 QList<QCommandLineOption> ConfigureVerb::Options() const
@@ -304,7 +277,7 @@ int ConfigureVerb::Run(CliContext& c)
     UploadContext upload{session, web, dialogs, host, rows, clock, dryRun ? &planned : nullptr};
     upload.leftOut = ChoiceAreas::LeftOut(choices);
     if (!c.json)
-        upload.steps.onStep = [&c](const UploadStep& s) { c.out << StepLine(s) << Qt::endl; };
+        upload.steps.onStep = [&c](const UploadStep& s) { c.out << UploadStepLine(s) << Qt::endl; };
     QString writer;
     QString error;
     try {
@@ -340,18 +313,18 @@ int ConfigureVerb::Run(CliContext& c)
         const auto area = static_cast<StatusRow>(i);
         const UploadStep::Outcome outcome = steps.AreaOutcome(area);
         const QString reason = steps.AreaReason(area);
-        QJsonObject o{{QStringLiteral("Outcome"), AreaWord(outcome)}};
+        QJsonObject o{{QStringLiteral("Outcome"), UploadAreaWord(outcome)}};
         if (!reason.isEmpty())
             o.insert(QStringLiteral("Reason"), reason);
         areas.insert(StatusRowKey(area), o);
-        lines << StatusRowCaption(area) + QStringLiteral(": ") + AreaWord(outcome) +
+        lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaWord(outcome) +
                      (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
         anyWritten = anyWritten || (IsSettingsArea(area) && (outcome == UploadStep::Outcome::Done ||
                                                              outcome == UploadStep::Outcome::Planned));
     }
     QJsonArray stepList;
     for (const UploadStep& s : steps.Steps())
-        stepList.append(StepJson(s));
+        stepList.append(UploadStepJson(s));
     report.insert(QStringLiteral("Areas"), areas);
     report.insert(QStringLiteral("Steps"), stepList);
     report.insert(QStringLiteral("PausedMs"), clock.pausedMs);
@@ -368,7 +341,7 @@ int ConfigureVerb::Run(CliContext& c)
     if (error.isEmpty())
         for (const UploadStep& s : steps.Steps())
             if (s.outcome == UploadStep::Outcome::Failed && error.isEmpty())
-                error = StepLine(s);
+                error = UploadStepLine(s);
     if (!error.isEmpty())
         return finish(ExitStatus::Failed, QStringLiteral("failed"), error);
     if (!anyWritten)

@@ -103,7 +103,7 @@ QString ProvisionVerb::DefaultRecordFile()
     const QString env = qEnvironmentVariable("KM_PROVISION_RECORD");
     if (!env.isEmpty())
         return env;
-    return RecordFile::StateFolder() + QStringLiteral("/provision.jsonl");
+    return RecordFile::DefaultPath();
 }
 
 int ProvisionVerb::Execute(CliContext& c)

@@ -9,6 +9,7 @@ class DialogSink;
 class QPushButton;
 class SessionGuard;
 class WebClient;
+class WizardRecord;
 struct SIfcInfo;
 struct Session;
 
@@ -35,4 +36,18 @@ public:
     virtual QPushButton* CloseButton() const = 0;
     // How the adapter's saved settings come back when the program ends (page 4 sets it).
     virtual void SetAdapterRestore(std::function<void(const std::shared_ptr<SIfcInfo>&)> restore) = 0;
+
+    // The provisioning record of the terminal in hand: identification, the update and the configuration
+    // fill it.
+    virtual WizardRecord& Record() = 0;
+    // Closes the record in hand and appends its line to the record file. False when the line could not be
+    // written: the record says why (writeError), the log too; the run goes on.
+    virtual bool AppendRecord() = 0;
+    // Identification found the terminal: choices kept from the terminal before are written over the
+    // defaults identification set.
+    virtual void TerminalIdentified() = 0;
+    // "Следующий терминал": this terminal ends as the end of a run ends it (the adapter restored, or its
+    // change kept after a written configuration), and the next one begins on the adapter page with the same
+    // type and choices.
+    virtual void NextTerminal() = 0;
 };

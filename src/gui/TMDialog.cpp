@@ -26,8 +26,13 @@
 #include "app/Startup.h"
 #include "app/WindowsVersion.h"
 #include "diag/Diag.h"
+#include "RecordFile.h"
+#include "session/CloseSequence.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -42,6 +47,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     , ownDialogs_(dialogs ? nullptr : std::make_unique<GuiDialogs>(this))
     , dialogs_(dialogs ? dialogs : ownDialogs_.get())
     , guard_(session, *this)
+    , noting_(nullptr, record_.Identity())
 {
     setObjectName(QStringLiteral("MDialog"));
     setWindowTitle(QStringLiteral("Обновление и настройка KMA/KMB"));
@@ -104,6 +110,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     // the restore waits for that work, not for a terminal that may no longer be reachable.
     curl->abandon = [this] { return guard_.Changing() && guard_.StopRequested(); };
     devConnect_ = std::move(curl);
+    noting_.SetInner(devConnect_.get());
     SetWebDisconnect([this] { devConnect_->Disconnect(); });
 
     connect(BtnNext, &QPushButton::clicked, this, &TMDialog::BtnNextClick);
@@ -342,6 +349,7 @@ void TMDialog::ProcessEvents()
 void TMDialog::SetDevConnect(std::unique_ptr<WebClient> client)
 {
     devConnect_ = std::move(client);
+    noting_.SetInner(devConnect_.get());
 }
 
 void TMDialog::DisconnectWebClient()
@@ -362,4 +370,63 @@ void TMDialog::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)
     pages_[Pages::AdapterChange]->show();
     if (adapterRestore_)
         adapterRestore_(saved);
+}
+
+QString TMDialog::RecordPath() const
+{
+    return session_.settings.recordFile.isEmpty() ? RecordFile::DefaultPath() : session_.settings.recordFile;
+}
+
+bool TMDialog::AppendRecord()
+{
+    const QByteArray line = record_.Close(session_, QDateTime::currentDateTimeUtc(), QStringLiteral(KM_VERSION_STRING));
+    const QString path = QFileInfo(RecordPath()).absoluteFilePath();
+    QString error;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        error = QStringLiteral("%1: не удалось создать папку").arg(folder);
+    const bool ok = error.isEmpty() && RecordFile::Append(path, line, &error);
+    record_.writtenTo = ok ? path : QString();
+    record_.writeError = ok ? QString() : error;
+    // The outcome of the run stays on screen and in the log whether or not the record took it.
+    WriteLog(ok ? QStringLiteral("Запись о терминале добавлена в ") + path
+                : QStringLiteral("Запись о терминале не сохранена: ") + error);
+    return ok;
+}
+
+void TMDialog::TerminalIdentified()
+{
+    if (kept_ && session_.Device) {
+        kept_->ApplyTo(*session_.Device);
+        kept_.reset();
+    }
+}
+
+void TMDialog::NextTerminal()
+{
+    // The adapter the terminal before was reached through is offered first on the adapter page.
+    QString adapter;
+    if (session_.AdapterList)
+        for (const auto& a : *session_.AdapterList)
+            if (a && a->Selected)
+                adapter = a->AdapterName;
+    if (adapter.isEmpty() && session_.SavedAdapter)
+        adapter = session_.SavedAdapter->AdapterName;
+    std::optional<KeptChoices> kept;
+    if (session_.Device)
+        kept = KeptChoices::Take(*session_.Device);
+    if (!guard_.NextTerminal())
+        return;
+    kept_ = kept;
+    record_.Clear();
+    static_cast<TFPage3*>(pages_[Pages::Adapters])->OfferAdapter(adapter);
+    static_cast<TFPage5*>(pages_[Pages::Identification])->NewTerminal();
+    static_cast<TFPage13*>(pages_[Pages::Upload])->ResetRows();
+    static_cast<TFPage14*>(pages_[Pages::Report])->NewTerminal();
+    BtnClose->hide();
+    // The restore showed page 4; the adapter page comes next as any forward step shows a page.
+    for (int i = 0; i < PageCount; ++i)
+        if (i != session_.CurPage)
+            pages_[i]->hide();
+    GoToPage(Pages::Adapters, false);
 }

@@ -4,11 +4,15 @@
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "PageContext.h"
+#include "provision/NotingWebClient.h"
+#include "provision/WizardRecord.h"
+#include "wizard/KeptChoices.h"
 
 #include <QMainWindow>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DialogSink;
 class QPushButton;
@@ -64,7 +68,8 @@ public:
     // Hook through which the terminal's web client is disconnected when the window closes.
     void SetWebDisconnect(std::function<void()> disconnect) { webDisconnect_ = std::move(disconnect); }
     // The terminal's web client (DevConnect), shared by every page; tests may put another in its place.
-    WebClient& DevConnect() override { return *devConnect_; }
+    // What it fetches is noted for the provisioning record (serial number, MAC address).
+    WebClient& DevConnect() override { return noting_; }
     void SetDevConnect(std::unique_ptr<WebClient> client);
 
     // Shows a page with its links applied but runs no hook: for looking at a page without its work.
@@ -72,6 +77,13 @@ public:
 
     void OpenMakerSite() override;
     static QString MakerSite();
+
+    WizardRecord& Record() override { return record_; }
+    bool AppendRecord() override;
+    void TerminalIdentified() override;
+    void NextTerminal() override;
+    // The record file: the setting, else the default in the program's state folder.
+    QString RecordPath() const;
 
 public Q_SLOTS:
     void FMainPage1BtnUpdateClick() override;
@@ -119,4 +131,7 @@ private:
     std::function<void(const std::shared_ptr<SIfcInfo>&)> adapterRestore_;
     std::function<void()> webDisconnect_;
     std::unique_ptr<WebClient> devConnect_;
+    WizardRecord record_;
+    NotingWebClient noting_;
+    std::optional<KeptChoices> kept_;
 };

@@ -16,5 +16,7 @@ bool Writable(const QString& path, QString* error);
 
 // The folder of the program's state (where the restore records are kept): the default place of the record.
 QString StateFolder();
+// The record's default file: "provision.jsonl" in the state folder.
+QString DefaultPath();
 
 } // namespace RecordFile

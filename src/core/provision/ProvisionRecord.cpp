@@ -1,5 +1,8 @@
 #include "provision/ProvisionRecord.h"
 
+#include "session/Session.h"
+#include "upload/UploadSteps.h"
+
 #include <QJsonDocument>
 
 QString ProvisionRecord::OutcomeName(Outcome outcome)
@@ -21,6 +24,30 @@ QString ProvisionRecord::MaskSecrets(QString text, const QStringList& secrets)
         if (secret.size() >= 3)
             text.replace(secret, QStringLiteral("***"));
     return text;
+}
+
+void ProvisionRecord::TakeUploadSteps(const UploadSteps& steps, bool saved)
+{
+    rows = QJsonObject();
+    for (int i = 0; i < StatusRowCount; ++i) {
+        const auto area = static_cast<StatusRow>(i);
+        rows.insert(StatusRowKey(area), UploadAreaWord(steps.AreaOutcome(area)));
+    }
+    writes = QJsonArray();
+    for (const UploadStep& s : steps.Steps())
+        writes.append(UploadStepJson(s));
+    configSaved = saved;
+}
+
+QStringList ProvisionRecord::SessionSecrets(const Session& session)
+{
+    QStringList secrets{session.settings.webUserPassword, session.settings.webAdminPassword,
+                        session.settings.telnetRootPassword, session.settings.telnetAdminPassword,
+                        session.webPassword};
+    if (const TDevice* d = session.Device.get())
+        secrets << d->PppoePass << d->PhonePass[0] << d->PhonePass[1] << d->WifiKey;
+    secrets.removeAll(QString());
+    return secrets;
 }
 
 QJsonObject ProvisionRecord::ToJson() const

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <optional>
 
+class UploadSteps;
+struct Session;
+
 // What was done to one terminal of a provisioning run: one JSON object on one line of the record file.
 // Never a secret: every text is passed through MaskSecrets before it is written.
 struct ProvisionRecord
@@ -42,6 +45,11 @@ struct ProvisionRecord
     QString version;     // the program's
 
     static QString OutcomeName(Outcome outcome);
+    // The rows and writes of a configuration as kmctl configure reports them (its "Areas" and "Steps"), so
+    // the wizard's line and kmctl's line say the same of the same run.
+    void TakeUploadSteps(const UploadSteps& steps, bool saved);
+    // What a line of this session must never show: the accounts' passwords and the secrets of the choices.
+    static QStringList SessionSecrets(const Session& session);
     // One line, no line break, every text masked.
     QByteArray ToLine(const QStringList& secrets) const;
     QJsonObject ToJson() const;

@@ -5,6 +5,12 @@
 void RunCloseSequence(Session& session, CloseHost& host)
 {
     session.Closing = true;
+    RunTerminalEnd(session, host);
+    session.Device.reset();
+}
+
+void RunTerminalEnd(Session& session, CloseHost& host)
+{
     host.DisconnectWebClient();
     // The restore works from the settings saved before the change, whether or not the adapter list
     // still exists (going back past the adapter page releases it).
@@ -17,5 +23,19 @@ void RunCloseSequence(Session& session, CloseHost& host)
     }
     session.SavedAdapter.reset();
     session.AdapterList.reset();
+}
+
+void ResetForNextTerminal(Session& session)
+{
     session.Device.reset();
+    session.KmbFwMajor = 0;
+    session.KmbFwMinor = 0;
+    session.KmbFwBuild = 0;
+    session.ConfigSaved = false;
+    session.AdapterChanged = false;
+    session.PingReplies = 0;
+    session.PingMisses = 0;
+    session.UpdateMode = false;
+    session.NavLinks = DefaultNavTable();
+    ApplyConfigModeLinks(session.NavLinks);
 }

@@ -22,3 +22,11 @@ public:
 // configuration was written, release the adapter list and the terminal record. A second run
 // (the window's destroy after its close, a signal after a close) finds nothing left to do.
 void RunCloseSequence(Session& session, CloseHost& host);
+
+// The end of one terminal, as the close sequence ends it, without the end of the program: disconnect,
+// restore the adapter when the wizard changed it and no configuration was written (else keep the change),
+// release the adapter list.
+void RunTerminalEnd(Session& session, CloseHost& host);
+// After RunTerminalEnd, the session as a new start of the program with the same type and addresses would
+// have it in configuration mode: no terminal record, no firmware, nothing saved, the default links.
+void ResetForNextTerminal(Session& session);

@@ -51,6 +51,15 @@ void SessionGuard::Close()
     state_ = State::Closed;
 }
 
+bool SessionGuard::NextTerminal()
+{
+    if (state_ != State::Open || changing_ || stopOperation_ || pendingEnd_ || endSignal_)
+        return false;
+    RunTerminalEnd(session_, *this);
+    ResetForNextTerminal(session_);
+    return true;
+}
+
 void SessionGuard::RequestEnd(int signalNumber)
 {
     if (changing_) {

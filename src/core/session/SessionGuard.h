@@ -67,6 +67,10 @@ public:
 
     // The close box, "Выход", the end of a verb: the close sequence, once.
     void Close();
+    // The next terminal of a batch: this terminal ends as the close sequence ends it (the adapter restored
+    // or its change kept), the program goes on. False, and nothing done, while a change or an operation
+    // runs or once the close sequence began.
+    bool NextTerminal();
     // A termination signal (Ctrl-C, SIGTERM, SIGHUP): the close sequence, then the end of the program.
     void RequestEnd(int signalNumber);
 

@@ -41,6 +41,7 @@ Settings Settings::FromEnvironment(const QProcessEnvironment& env)
     s.helpDcUrl = site + QStringLiteral("/help/dcpp-setup.html");
     take("KM_HELP_UTORRENT_URL", s.helpTorrentUrl);
     take("KM_HELP_DCPP_URL", s.helpDcUrl);
+    take("KM_PROVISION_RECORD", s.recordFile);
     flag("KM_USE_ADMIN_ACCOUNT", s.UseAdminAccount);
     flag("KM_USE_USER_ACCOUNT", s.UseUserAccount);
     bool ok = false;

@@ -14,6 +14,8 @@
 //   KM_TELNET_PORT                                       port of the terminals' telnet consoles (23)
 //   KM_IDENTIFY_BUDGET                                   seconds identification with its probes may take (90)
 //   KM_HELP_UTORRENT_URL, KM_HELP_DCPP_URL               help articles linked from the P2P ports page
+//   KM_PROVISION_RECORD                                  the provisioning record the wizard appends each
+//                                                        terminal's line to (kmctl provision's default too)
 struct Settings
 {
     QString webUserName = QStringLiteral("user");
@@ -30,6 +32,8 @@ struct Settings
     int identifyBudgetMs = 90000;
     QString helpTorrentUrl = QStringLiteral("http://www.vorna.example/help/utorrent-ports.html");
     QString helpDcUrl = QStringLiteral("http://www.vorna.example/help/dcpp-setup.html");
+    // The provisioning record's file; empty: "provision.jsonl" in the program's state folder.
+    QString recordFile;
     // Terminal address per type string, where it differs from the factory address.
     QMap<QString, QString> typeAddress;
 

@@ -21,6 +21,32 @@ QString UploadOutcomeName(UploadStep::Outcome outcome)
     return QString();
 }
 
+QString UploadAreaWord(UploadStep::Outcome outcome)
+{
+    return outcome == UploadStep::Outcome::Done ? QStringLiteral("ok") : UploadOutcomeName(outcome);
+}
+
+QJsonObject UploadStepJson(const UploadStep& s)
+{
+    QJsonObject o{{QStringLiteral("Area"), StatusRowKey(s.area)},
+                  {QStringLiteral("Request"), s.request},
+                  {QStringLiteral("Outcome"), UploadOutcomeName(s.outcome)}};
+    if (!s.reason.isEmpty())
+        o.insert(QStringLiteral("Reason"), s.reason);
+    return o;
+}
+
+QString UploadStepLine(const UploadStep& s)
+{
+    QString line = StatusRowCaption(s.area) + QStringLiteral(": ");
+    if (!s.request.isEmpty())
+        line += s.request + QStringLiteral(": ");
+    line += UploadOutcomeName(s.outcome);
+    if (!s.reason.isEmpty())
+        line += QStringLiteral(" (") + s.reason + QLatin1Char(')');
+    return line;
+}
+
 void UploadSteps::Add(const UploadStep& step)
 {
     steps_.append(step);

@@ -2,6 +2,7 @@
 
 #include "upload/StatusRowSink.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -27,6 +28,13 @@ struct UploadStep
 
 // "done", "failed", "skipped", "planned": the words kmctl's JSON uses.
 QString UploadOutcomeName(UploadStep::Outcome outcome);
+// How an area's outcome is named in kmctl's JSON and the provisioning record: only an area whose writes all
+// went through is "ok"; otherwise the step's word.
+QString UploadAreaWord(UploadStep::Outcome outcome);
+// One step as kmctl's JSON and the provisioning record hold it: {Area, Request, Outcome, Reason when given}.
+QJsonObject UploadStepJson(const UploadStep& step);
+// "caption: request: outcome (reason)": how a failed step is told.
+QString UploadStepLine(const UploadStep& step);
 
 // What one writer run did, step by step, in order. Filled by the writers; read by the front end when the
 // run has ended (kmctl prints it, decides its exit status from it; the wizard keeps drawing its rows).

@@ -13,6 +13,7 @@
 #include "session/SessionGuard.h"
 #include "terminal/WebClient.h"
 #include "ui_TFPage13.h"
+#include "provision/WizardRecord.h"
 #include "upload/UploadContext.h"
 
 #include <exception>
@@ -30,9 +31,9 @@ TFPage13::TFPage13(PageContext& context, QWidget* parent)
              Row{ui->LabelWiFi, ui->WiFiConfig, ui->WiFiConfigImage},
              Row{ui->LabelApply, ui->Apply, ui->ApplyImage},
              Row{ui->LabelReboot, ui->Reboot, ui->RebootImage}};
-    for (Row& r : rows_)
-        r.icon->hide();
-    ui->ProgressReboot->hide();
+    for (int i = 0; i < StatusRowCount; ++i)
+        firstTexts_[i] = rows_[i].status->text();
+    ResetRows();
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &TFPage13::TimerRebootTimer);
 }
@@ -87,8 +88,27 @@ private:
 
 } // namespace
 
+void TFPage13::ResetRows()
+{
+    for (int i = 0; i < StatusRowCount; ++i) {
+        Row& r = rows_[i];
+        r.caption->show();
+        r.status->setText(firstTexts_[i]);
+        r.status->show();
+        r.icon->clear();
+        r.icon->setProperty("ok", QVariant());
+        r.icon->hide();
+    }
+    ui->ProgressReboot->setValue(0);
+    ui->ProgressReboot->hide();
+    RebootTicks = RebootWait();
+}
+
 void TFPage13::Enter(bool)
 {
+    // A terminal before this one (a batch) left its icons and hidden rows: each terminal starts afresh.
+    timer_.stop();
+    ResetRows();
     StoppableWeb web(ctx.DevConnect());
     UploadContext context{ctx.session(), web, ctx.dialogs(), ctx, *this, ProgramClock()};
     SessionGuard& guard = ctx.Guard();
@@ -97,15 +117,21 @@ void TFPage13::Enter(bool)
     guard.SetCloseRisk([] { return SessionGuard::ConfigurationRisk(); });
     guard.RunChange(
         [&] {
+            QString error;
             try {
                 UploadRun::Run(context);
             } catch (const OperationCancelled&) {
                 // Told to stop: the close or the signal goes on from here.
             } catch (const std::exception& e) {
                 // The writer stopped: the rows stay as they were and the page stays.
+                error = ExceptionText(e);
                 if (!guard.StopRequested())
-                    ctx.dialogs().ErrorBox(Texts::ProgramName, ExceptionText(e));
+                    ctx.dialogs().ErrorBox(Texts::ProgramName, error);
             }
+            // The terminal's line goes to the record before anything else happens to the adapter (a close
+            // restores it right after this), whatever the outcome.
+            ctx.Record().ConfigurationEnded(context.steps, ctx.session().ConfigSaved, guard.StopRequested(), error);
+            ctx.AppendRecord();
             return true;
         },
         [&web] { web.Stop(); });

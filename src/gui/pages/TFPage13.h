@@ -35,6 +35,8 @@ public:
     // One tick of the reboot wait (the timer's handler).
     void TimerRebootTimer();
     QTimer* TimerReboot() { return &timer_; }
+    // Every row as the page first shows it, no reboot wait: the next terminal of a batch starts from there.
+    void ResetRows();
 
 private:
     struct Row
@@ -47,6 +49,7 @@ private:
 
     std::unique_ptr<Ui::TFPage13> ui;
     std::array<Row, StatusRowCount> rows_{};
+    std::array<QString, StatusRowCount> firstTexts_;
     QTimer timer_;
     RebootWait RebootTicks;
 };

@@ -8,9 +8,29 @@
 #include "terminal/TerminalUrl.h"
 #include "ui_TFPage14.h"
 
+#include "Dialogs.h"
+#include "diag/SafeFile.h"
+#include "provision/WizardRecord.h"
+#include "terminal/SavedReport.h"
+
+#include <QBuffer>
+#include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTextDocument>
 #include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString SaveCaption = QStringLiteral("Сохранение отчёта");
+}
 
 TFPage14::TFPage14(PageContext& context, QWidget* parent)
     : TWizardPage(context, parent)
@@ -20,6 +40,34 @@ TFPage14::TFPage14(PageContext& context, QWidget* parent)
     PageStyle::SetFont(ui->Panel1, 16, true);
     ui->Panel2->hide();
     opener_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+    // The report to keep: saved or printed, with the subscriber's card on request.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ReportBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 2, 12, 4);
+    CardBox = new QCheckBox(QStringLiteral("Карточка абонента (имя и ключ WiFi)"), bar);
+    CardBox->setObjectName(QStringLiteral("CardBox"));
+    BtnSaveReport = new QPushButton(QStringLiteral("Сохранить отчёт"), bar);
+    BtnSaveReport->setObjectName(QStringLiteral("BtnSaveReport"));
+    BtnPrintReport = new QPushButton(QStringLiteral("Печать"), bar);
+    BtnPrintReport->setObjectName(QStringLiteral("BtnPrintReport"));
+    row->addWidget(CardBox);
+    row->addStretch(1);
+    row->addWidget(BtnSaveReport);
+    row->addWidget(BtnPrintReport);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->addWidget(bar);
+    connect(BtnSaveReport, &QPushButton::clicked, this, &TFPage14::BtnSaveReportClick);
+    connect(BtnPrintReport, &QPushButton::clicked, this, &TFPage14::BtnPrintReportClick);
+    chooser_ = [this](const QString& suggested) {
+        return QFileDialog::getSaveFileName(this, SaveCaption, suggested,
+                                            QStringLiteral("Отчёт HTML (*.html);;Отчёт PDF (*.pdf)"));
+    };
+    printDialog_ = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     connect(ui->CppWebBrowser1, &ReportBrowser::LinkOpened, this, [this](const QUrl& link) {
         // Links of the terminal's page are relative to the page as it was fetched (address and port),
         // not to our report file. Only web links leave the program: no javascript:, file: or others.
@@ -79,4 +127,62 @@ void TFPage14::ShowReport()
     ui->Panel2->show();
     ctx.CloseButton()->show();
     ctx.CloseButton()->setEnabled(true);
+}
+
+void TFPage14::NewTerminal()
+{
+    ui->Panel2->hide();
+    ui->CppWebBrowser1->clear();
+    CardBox->setChecked(false);
+}
+
+QString TFPage14::SavedReportHtml() const
+{
+    Session& session = ctx.session();
+    return SavedReport::Html(ctx.Record().Current(), session.DevType, session.EnsureDevice(), CardBox->isChecked());
+}
+
+bool TFPage14::SaveReport(const QString& path)
+{
+    QString error;
+    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        QTextDocument document;
+        document.setHtml(SavedReportHtml());
+        // Drawn in memory first: a planted link or a FIFO in the file's place is refused by the write below,
+        // not followed by the PDF writer.
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            writer.setTitle(QStringLiteral("Отчёт о настройке терминала"));
+            writer.setCreator(QStringLiteral("AutoUpdateKmaKmb"));
+            document.print(&writer);
+        }
+        if (SafeFile::Write(path, pdf, SafeFile::Mode::Truncate, &error))
+            return true;
+    } else if (SafeFile::Write(path, SavedReportHtml().toUtf8(), SafeFile::Mode::Truncate, &error)) {
+        return true;
+    }
+    ctx.dialogs().ErrorBox(SaveCaption, QStringLiteral("Не удалось сохранить отчёт:\n") + error);
+    return false;
+}
+
+void TFPage14::BtnSaveReportClick()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = chooser_(QDir(folder).filePath(SavedReport::FileName(ctx.Record().Current(), QStringLiteral("html"))));
+    if (!path.isEmpty())
+        SaveReport(path);
+}
+
+void TFPage14::BtnPrintReportClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Отчёт о настройке терминала"));
+    if (!printDialog_(printer))
+        return;
+    QTextDocument document;
+    document.setHtml(SavedReportHtml());
+    document.print(&printer);
 }

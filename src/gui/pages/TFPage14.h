@@ -9,6 +9,9 @@
 namespace Ui {
 class TFPage14;
 }
+class QCheckBox;
+class QPrinter;
+class QPushButton;
 class ReportBrowser;
 
 // Wizard page 14: the terminal's own status page after the configuration; BtnClose ("Обновить
@@ -30,7 +33,29 @@ public:
     // The address the report page is fetched from, against which its relative links resolve.
     QUrl ReportAddress() const;
 
+    // The next terminal of a batch: the report of the terminal before goes.
+    void NewTerminal();
+
+    // The report a technician keeps: the terminal, its firmware and the choices written, passwords masked
+    // unless the subscriber's card is asked for (CardBox).
+    QString SavedReportHtml() const;
+    // Writes the report to `path`: PDF when the name ends in ".pdf", else HTML. False with a box that says why.
+    bool SaveReport(const QString& path);
+    // "Сохранить отчёт": asks where (the chooser), then saves.
+    void BtnSaveReportClick();
+    // "Печать": the print dialog, then the report to the printer chosen.
+    void BtnPrintReportClick();
+    // Where a save goes: a file dialog unless a test puts another chooser in its place (empty: cancelled).
+    void SetFileChooser(std::function<QString(const QString& suggested)> chooser) { chooser_ = std::move(chooser); }
+    // The print dialog: Qt's unless a test puts another in its place; false: cancelled.
+    void SetPrintDialog(std::function<bool(QPrinter&)> dialog) { printDialog_ = std::move(dialog); }
+
 private:
     std::unique_ptr<Ui::TFPage14> ui;
     std::function<void(const QUrl&)> opener_;
+    QCheckBox* CardBox;
+    QPushButton* BtnSaveReport;
+    QPushButton* BtnPrintReport;
+    std::function<QString(const QString&)> chooser_;
+    std::function<bool(QPrinter&)> printDialog_;
 };

@@ -17,6 +17,8 @@ public:
     ~TFPage15() override;
     void Enter(bool back) override;
     void MainImageClick();
+    // "Следующий терминал": the next terminal of a batch, same type and choices, from the adapter page.
+    void BtnNextTerminalClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,6 +12,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <utility>
 
 TFPage3::TFPage3(PageContext& context, QWidget* parent)
     : TWizardPage(context, parent)
@@ -78,6 +79,17 @@ void TFPage3::GetInterfacesList()
         item->setTextAlignment(0, Qt::AlignCenter);
         item->setIcon(1, icon);
         item->setText(1, caption);
+    }
+    const QString offer = std::exchange(offer_, QString());
+    if (offer.isEmpty() || !ctx.session().AdapterList)
+        return;
+    for (const auto& record : *ctx.session().AdapterList) {
+        if (!record || record->AdapterName != offer)
+            continue;
+        const auto found = ui->Device->findItems(record->Caption, Qt::MatchExactly, 1);
+        if (!found.isEmpty())
+            ui->Device->setCurrentItem(found.first()); // selects it: its settings and Next are shown
+        break;
     }
 }
 

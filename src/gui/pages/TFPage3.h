@@ -24,6 +24,10 @@ public:
     // Where the adapters come from (the system unless a test sets another source).
     void SetAdapterSource(std::unique_ptr<AdapterSource> source);
 
+    // The next terminal of a batch: its next listing picks this adapter (system name) if it is listed, so
+    // Next takes it with one click.
+    void OfferAdapter(const QString& adapterName) { offer_ = adapterName; }
+
     void GetInterfacesList();
     void DeviceDblClick();
     void EDNSChange();
@@ -38,4 +42,5 @@ private:
 
     std::unique_ptr<Ui::TFPage3> ui;
     std::unique_ptr<AdapterSource> source_;
+    QString offer_;
 };

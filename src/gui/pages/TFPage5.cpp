@@ -8,6 +8,8 @@
 #include "session/Session.h"
 #include "session/Pages.h"
 #include "session/ResetAdvice.h"
+#include "session/TerminalChoice.h"
+#include "provision/WizardRecord.h"
 #include "terminal/BudgetExceeded.h"
 #include "terminal/Identification.h"
 #include "terminal/TerminalContext.h"
@@ -16,6 +18,7 @@
 #include "terminal/WizardHost.h"
 #include "ui_TFPage5.h"
 
+#include <QDateTime>
 #include <exception>
 
 // The window's buttons and links for the terminal steps; the page is repainted before events run.
@@ -109,26 +112,53 @@ void TFPage5::Enter(bool)
     // pages after it have none.
     const int budgetMs = ctx.session().settings.identifyBudgetMs;
     web.SetBudget(budgetMs);
+    ctx.Record().IdentificationStarting(QDateTime::currentDateTimeUtc());
+    auto outcome = Identification::Outcome::FetchFailed;
+    QString error;
     try {
-        if (identification.ConnectionToDevice(false) == Identification::Outcome::FetchFailed &&
-            ctx.session().UpdateMode) {
+        outcome = identification.ConnectionToDevice(false);
+        if (outcome == Identification::Outcome::FetchFailed && ctx.session().UpdateMode) {
             state_.AttText = UpdateModeNote.arg(ctx.session().my_ip_addr, ctx.session().my_mask);
             state_.picture = Page5State::Picture::Att;
         }
     } catch (const BudgetExceeded&) {
         // The probes' answers are incomplete: only the way back is offered.
+        outcome = Identification::Outcome::FetchFailed;
+        error = QStringLiteral("identification outlasted its budget");
         ctx.dialogs().ErrorBox(BudgetCaption, BudgetText.arg(budgetMs / 1000.0));
         host.ShowNextButton(false);
         host.ShowBackButton(true);
     } catch (const std::exception& e) {
         // What no step handles reaches the standard error box; the wizard stays on the page.
+        outcome = Identification::Outcome::FetchFailed;
+        error = ExceptionText(e);
         ctx.dialogs().ErrorBox(Texts::ProgramName, ExceptionText(e));
     }
     web.SetBudget(0);
+    const bool found = outcome == Identification::Outcome::VersionFound;
+    if (error.isEmpty() && !found)
+        error = outcome == Identification::Outcome::NoVersion  ? QStringLiteral("no firmware version line")
+                : outcome == Identification::Outcome::BadVersion ? QStringLiteral("the firmware version is no number")
+                                                                 : QStringLiteral("the information page could not be fetched");
+    ctx.Record().Identified(ctx.session(), state_.DevText, state_.VersionText, found, error);
+    if (found)
+        ctx.TerminalIdentified();
     lastProbe_ = identification.ProbeClass();
     lastChain_ = identification.Chain();
     ShowState();
     running_ = false;
+}
+
+void TFPage5::NewTerminal()
+{
+    state_ = Page5State();
+    ident_ = IdentificationState();
+    // Counted as gathered for the start page's choice: identification must not take the next terminal for
+    // another type and start the configuration pages afresh, the choices are kept.
+    ident_.Terminal = TerminalChoice::Count();
+    lastProbe_.clear();
+    lastChain_.clear();
+    ShowState();
 }
 
 void TFPage5::FPage05BtnUpdateClick()

@@ -22,6 +22,8 @@ public:
     void Enter(bool back) override;
 
     const Page5State& State() const { return state_; }
+    // The next terminal of a batch: nothing identification told of the terminal before is kept.
+    void NewTerminal();
     const IdentificationState& Flags() const { return ident_; }
     const QString& LastProbe() const { return lastProbe_; }
     const QList<int>& LastChain() const { return lastChain_; }

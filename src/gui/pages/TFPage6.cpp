@@ -10,9 +10,11 @@
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
+#include "provision/WizardRecord.h"
 #include "update/UpdateProgressText.h"
 
 #include <QLabel>
+#include <utility>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -24,7 +26,13 @@ TFPage6::TFPage6(PageContext& context, QWidget* parent)
     , ProgressSend(new QProgressBar(this))
     , TimeLeftText(new QLabel(this))
     , VersionsText(new QLabel(this))
+    , RecordText(new QLabel(this))
 {
+    RecordText->setObjectName(QStringLiteral("RecordText"));
+    RecordText->setAlignment(Qt::AlignCenter);
+    RecordText->setWordWrap(true);
+    RecordText->setStyleSheet(QStringLiteral("color: #c62828;"));
+    RecordText->hide();
     StepText->setObjectName(QStringLiteral("StepText"));
     StepText->setAlignment(Qt::AlignCenter);
     PageStyle::SetFont(StepText, 11, false);
@@ -51,6 +59,7 @@ TFPage6::TFPage6(PageContext& context, QWidget* parent)
         box->addWidget(ProgressSend);
         box->addWidget(TimeLeftText);
         box->addWidget(VersionsText);
+        box->addWidget(RecordText);
         box->addStretch(2);
     } else {
         StepText->setGeometry(40, 90, 480, 24);
@@ -58,6 +67,7 @@ TFPage6::TFPage6(PageContext& context, QWidget* parent)
         ProgressSend->setGeometry(40, 200, 480, 20);
         TimeLeftText->setGeometry(40, 224, 480, 20);
         VersionsText->setGeometry(40, 260, 480, 48);
+        RecordText->setGeometry(40, 240, 480, 20);
     }
 }
 
@@ -85,11 +95,20 @@ void TFPage6::Enter(bool back)
     StepText->hide();
     TimeLeftText->hide();
     VersionsText->hide();
+    RecordText->hide();
+    writtenVersion_.clear();
     // A second update in the same run starts from a fresh state.
     driver_ = std::make_unique<UpdateDriver>(ctx.session(), ctx.DevConnect(), ctx.dialogs(), ctx,
                                              static_cast<UpdateView&>(*this), ProgramClock());
     connect(driver_.get(), &UpdateDriver::Finished, this, &TFPage6::Finished);
-    ctx.Guard().BeginOperation([driver = driver_.get()] { driver->Stop(); });
+    endRecorded_ = false;
+    ctx.Guard().BeginOperation([this, driver = driver_.get()] {
+        driver->Stop();
+        // Written now, before the adapter goes back and the program ends.
+        UpdateOutcome stopped;
+        stopped.result = UpdateOutcome::Result::Stopped;
+        RecordEnd(stopped);
+    });
     ctx.Guard().SetCloseRisk(
         [driver = driver_.get()] { return driver->Run().AtTheFirmware() ? SessionGuard::FirmwareRisk() : QString(); });
     driver_->Start();
@@ -99,7 +118,24 @@ void TFPage6::Finished(const UpdateOutcome& outcome)
 {
     ctx.Guard().EndOperation();
     ctx.Guard().SetCloseRisk(nullptr);
+    RecordEnd(outcome);
     Q_EMIT UpdateFinished(outcome);
+}
+
+void TFPage6::RecordEnd(const UpdateOutcome& outcome)
+{
+    if (std::exchange(endRecorded_, true))
+        return;
+    // The update's end closes the terminal's record in update mode, and whenever the update did not end in
+    // new firmware (the run of this terminal ends here); after a good update in configuration mode the
+    // configuration's end closes it.
+    ctx.Record().UpdateEnded(outcome, outcome.result == UpdateOutcome::Result::Updated ? writtenVersion_ : QString());
+    if (ctx.session().UpdateMode || outcome.result != UpdateOutcome::Result::Updated) {
+        if (!ctx.AppendRecord()) {
+            RecordText->setText(QStringLiteral("Запись о терминале не сохранена: ") + ctx.Record().writeError);
+            RecordText->show();
+        }
+    }
 }
 
 void TFPage6::SetStatus(const QString& text)
@@ -136,6 +172,7 @@ void TFPage6::SetTimeLeft(int seconds)
 
 void TFPage6::SetVersions(const QString& before, const QString& after)
 {
+    writtenVersion_ = after;
     VersionsText->setText(UpdateProgressText::Versions(before, after));
     VersionsText->show();
 }

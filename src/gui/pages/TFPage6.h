@@ -39,6 +39,9 @@ private:
     void SetTimeLeft(int seconds) override;
     void SetVersions(const QString& before, const QString& after) override;
     void Finished(const UpdateOutcome& outcome);
+    // The terminal's record takes the update's end once, whether the end comes from the update or from a
+    // close that stops it (whose end is reported only after the close sequence has run).
+    void RecordEnd(const UpdateOutcome& outcome);
 
     QLabel* Label1;
     QLabel* StepText;
@@ -46,5 +49,8 @@ private:
     QProgressBar* ProgressSend;
     QLabel* TimeLeftText;
     QLabel* VersionsText;
+    QLabel* RecordText; // shown when the provisioning record could not take the update's line
     std::unique_ptr<UpdateDriver> driver_;
+    QString writtenVersion_;
+    bool endRecorded_ = false;
 };

@@ -111,4 +111,9 @@ QString StateFolder()
     return FileRestoreStore::DefaultFolder();
 }
 
+QString DefaultPath()
+{
+    return StateFolder() + QStringLiteral("/provision.jsonl");
+}
+
 } // namespace RecordFile

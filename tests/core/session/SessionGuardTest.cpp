@@ -22,6 +22,12 @@ public:
             std::exchange(duringRestore, nullptr)();
     }
     void EndProgram(int signalNumber) override { events << QStringLiteral("end %1").arg(signalNumber); }
+    bool recordKeep = false;
+    void KeepAdapterChange(const std::shared_ptr<SIfcInfo>&) override
+    {
+        if (recordKeep)
+            events << QStringLiteral("keep");
+    }
 };
 
 struct GuardRig
@@ -153,4 +159,59 @@ TEST(SessionGuard, RunningOperationStopsBeforeTheCloseSequence)
     ended.guard.EndOperation();
     ended.guard.Close();
     EXPECT_FALSE(ended.host.events.contains(QStringLiteral("stop update")));
+}
+
+// The next terminal of a batch ends this one as a close would (restore, or keep after a written
+// configuration) but the program goes on: the guard stays open, and a later close restores only what the
+// next terminal changes.
+TEST(SessionGuard, NextTerminalEndsTheTerminalAsTheCloseWouldAndGoesOn)
+{
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "configuration written" : "nothing written");
+        GuardRig rig;
+        rig.host.recordKeep = true;
+        rig.session.AdapterChanged = true;
+        rig.session.ConfigSaved = saved;
+        rig.session.EnsureDevice().PppoeLogin = QStringLiteral("abonent");
+        rig.session.KmbFwMajor = 3;
+        rig.session.NavLinks[Pages::PortRoles].Next = {true, Pages::Summary};
+        ASSERT_TRUE(rig.guard.NextTerminal());
+        EXPECT_EQ(rig.host.events, QStringList({QStringLiteral("disconnect"),
+                                                saved ? QStringLiteral("keep") : QStringLiteral("restore eth1")}));
+        EXPECT_FALSE(rig.session.AdapterChanged);
+        EXPECT_FALSE(rig.session.ConfigSaved);
+        EXPECT_FALSE(rig.session.Device);
+        EXPECT_FALSE(rig.session.SavedAdapter);
+        EXPECT_FALSE(rig.session.AdapterList);
+        EXPECT_EQ(rig.session.KmbFwMajor, 0);
+        EXPECT_FALSE(rig.session.Closing);
+        NavTable expected = DefaultNavTable();
+        ApplyConfigModeLinks(expected);
+        EXPECT_EQ(rig.session.NavLinks, expected);
+        EXPECT_FALSE(rig.guard.CloseRunning() || rig.guard.Closed());
+
+        // The next terminal's run changes nothing: the close has nothing left to restore.
+        rig.host.events.clear();
+        rig.guard.Close();
+        EXPECT_EQ(rig.host.events, QStringList({QStringLiteral("close"), QStringLiteral("disconnect")}));
+    }
+}
+
+TEST(SessionGuard, NextTerminalIsRefusedWhileWorkRunsOrOnceClosing)
+{
+    GuardRig rig;
+    rig.session.AdapterChanged = true;
+    bool during = true;
+    rig.Change([&] { during = rig.guard.NextTerminal(); });
+    EXPECT_FALSE(during);
+    EXPECT_TRUE(rig.session.SavedAdapter); // nothing was released under the change
+
+    rig.guard.BeginOperation([] {});
+    EXPECT_FALSE(rig.guard.NextTerminal());
+    rig.guard.EndOperation();
+
+    rig.guard.Close();
+    rig.host.events.clear();
+    EXPECT_FALSE(rig.guard.NextTerminal());
+    EXPECT_TRUE(rig.host.events.isEmpty());
 }

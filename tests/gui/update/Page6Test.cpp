@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,7 +31,19 @@ private:
     std::unique_ptr<Session> session;
     RecordingDialogs dialogs;
     std::unique_ptr<TMDialog> window;
-    QTemporaryDir firmware, work;
+    QTemporaryDir firmware, work, records;
+
+    // The lines the provisioning record holds.
+    QList<QJsonObject> RecordLines() const
+    {
+        QFile f(records.filePath(QStringLiteral("provision.jsonl")));
+        QList<QJsonObject> lines;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.isEmpty())
+                    lines << QJsonDocument::fromJson(line).object();
+        return lines;
+    }
 
     QLabel* LBild() { return window->Page(Pages::Update)->findChild<QLabel*>(QStringLiteral("LBild")); }
     QProgressBar* ProgressSend()
@@ -58,6 +72,8 @@ private Q_SLOTS:
 
         session = std::make_unique<Session>(Settings());
         session->FirmwareDir = firmware.path();
+        session->settings.recordFile = records.filePath(QStringLiteral("provision.jsonl"));
+        QFile::remove(session->settings.recordFile);
         dialogs.boxes.clear();
         window = std::make_unique<TMDialog>(*session, &dialogs);
         window->SetDevConnect(std::make_unique<FakeWebClient>());
@@ -101,6 +117,13 @@ private Q_SLOTS:
         QCOMPARE(sim->State().value(QStringLiteral("firmware")).toString(), QStringLiteral("3.14.2.22"));
         QVERIFY(PackagesLeft().isEmpty());
         QTRY_VERIFY(!window->Guard().OperationRunning());
+        // The update's end, in update mode, is the terminal's line in the provisioning record.
+        const QList<QJsonObject> lines = RecordLines();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].value(QStringLiteral("Outcome")).toString(), QStringLiteral("provisioned"));
+        QCOMPARE(lines[0].value(QStringLiteral("Type")).toString(), DevTypes::KmaRgRevB);
+        QCOMPARE(lines[0].value(QStringLiteral("FwAfter")).toString(), session->Catalogue.KmaRevBEntry.VersionText());
+        QVERIFY(!page->findChild<QLabel*>(QStringLiteral("RecordText"))->isVisible());
     }
 
     // Closing while the firmware is sent or flashed asks first: no leaves the update running; yes stops it
@@ -138,9 +161,14 @@ private Q_SLOTS:
         QCOMPARE(restores, 1);
         QVERIFY(stoppedAtRestore);
         QCOMPARE(dialogs.boxes.size(), 2);
+        // The stopped update is the terminal's line, written before the adapter went back.
+        const QList<QJsonObject> lines = RecordLines();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].value(QStringLiteral("Outcome")).toString(), QStringLiteral("interrupted"));
         // Nothing of the update goes on after the close.
         QTest::qWait(300);
         QCOMPARE(LBild()->text(), status);
+        QCOMPARE(RecordLines().size(), 1);
     }
 };
 
