@@ -302,6 +302,10 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             view_.ShowBack(true);
             return false;
         }
+        // A restore that failed for an earlier terminal left the wizard's settings: with nothing to change
+        // now, the end of this terminal must still put the first settings back.
+        if (!plan.setAddress && !plan.setDns && current_ && current_->saved.AdapterName == adapter.AdapterName)
+            MarkChanged(session, adapter);
         if ((plan.setAddress || plan.setDns) && !stop_)
             RecordBeforeChange(adapter);
         if (plan.setAddress && !stop_) {
@@ -376,9 +380,12 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
 
 void AdapterSetup::MarkChanged(Session& session, const SIfcInfo& adapter)
 {
-    // Only the first change saves: later runs see the wizard's own settings on the adapter.
+    // Only the first change saves: later runs see the wizard's own settings on the adapter. That holds
+    // across terminals too: after a restore that failed, the next terminal's change must put back the
+    // settings from before the first change, not the wizard's that the failure left.
     if (!session.SavedAdapter)
-        session.SavedAdapter = std::make_shared<SIfcInfo>(adapter);
+        session.SavedAdapter = std::make_shared<SIfcInfo>(
+            current_ && current_->saved.AdapterName == adapter.AdapterName ? current_->saved : adapter);
     session.AdapterChanged = true;
 }
 

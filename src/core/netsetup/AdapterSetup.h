@@ -101,7 +101,7 @@ private:
     void LaunchError();
     // Writes the record of the adapter before its first change (once per adapter and run).
     void RecordBeforeChange(const SIfcInfo& adapter);
-    static void MarkChanged(Session& session, const SIfcInfo& adapter);
+    void MarkChanged(Session& session, const SIfcInfo& adapter);
 
     AdapterConfigurator& configurator_;
     EchoClient& echo_;

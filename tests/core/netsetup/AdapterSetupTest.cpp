@@ -608,6 +608,52 @@ TEST_F(RecordFixture, AFailedRestoreKeepsTheRecordAndAWrittenConfigurationDropsI
     EXPECT_TRUE(store.records.isEmpty());
 }
 
+// A restore that fails at the end of one terminal leaves the wizard's settings on the adapter; the next
+// terminal's change must still put back, and only then forget, the settings from before the first change.
+TEST_F(RecordFixture, AfterAFailedRestoreTheNextTerminalRestoresTheFirstSettings)
+{
+    // The adapter as the next terminal's page reads it: the wizard's settings as they are, or changed since.
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince);
+        MemoryStore records;
+        SnapshotConfigurator backend;
+        AdapterSetup wizard{backend, echo, clock, dialogs, view};
+        wizard.SetRestoreStore(&records);
+        Session s;
+        s.DevType = session.DevType;
+        s.DevAddr = session.DevAddr;
+        s.my_ip_addr = session.my_ip_addr;
+        s.my_mask = session.my_mask;
+        s.my_dns = session.my_dns;
+        s.AdapterList = std::make_unique<AdapterListType>();
+        s.AdapterList->append(std::make_shared<SIfcInfo>(*adapter));
+        ASSERT_TRUE(wizard.SetAdapterInfo(s));
+        backend.results = {Result::Failed};
+        EXPECT_FALSE(wizard.RestoreAdapterInfo(s));
+
+        // The next terminal: the session forgets the adapter and the page reads it anew.
+        s.SavedAdapter.reset();
+        s.AdapterChanged = false;
+        auto reread = std::make_shared<SIfcInfo>(*adapter);
+        reread->IpAddress = s.my_ip_addr;
+        reread->Gateway = s.DevAddr;
+        reread->Dns = changedSince ? QStringLiteral("10.0.0.99") : s.my_dns;
+        s.AdapterList = std::make_unique<AdapterListType>();
+        s.AdapterList->append(reread);
+        ASSERT_TRUE(wizard.SetAdapterInfo(s));
+        EXPECT_TRUE(s.AdapterChanged);
+        ASSERT_TRUE(s.SavedAdapter);
+        EXPECT_EQ(s.SavedAdapter->IpAddress, QStringLiteral("10.0.0.5"));
+        EXPECT_EQ(records.saves, 1);
+
+        backend.calls.clear();
+        EXPECT_TRUE(wizard.RestoreAdapterInfo(s));
+        EXPECT_EQ(backend.calls, (QStringList{QStringLiteral("restore address eth0 10.0.0.5 dhcp=0"),
+                                              QStringLiteral("restore dns eth0 10.0.0.53")}));
+        EXPECT_TRUE(records.records.isEmpty());
+    }
+}
+
 TEST_F(RecordFixture, NoChangeNoRecord)
 {
     adapter->IpAddress = session.my_ip_addr;
