@@ -136,8 +136,8 @@ TEST(NmcliPath, ANormalUserIsToldBeforeTryingUnlessNetworkManagerHasTheAdapter)
     };
     const Case cases[] = {
         {"nmcli missing", QByteArray(), Backend::Iproute, 0},
-        {"NetworkManager not running",
-         "echo 'Error: NetworkManager is not running.' >&2; exit 8\n", Backend::Iproute, 1},
+        {"NetworkManager not running", "echo 'Error: NetworkManager is not running.' >&2; exit 8\n", Backend::Iproute,
+         1},
         {"running, but no answer word", "echo stopped\n", Backend::Iproute, 1},
         {"unmanaged", Answers("echo '10 (unmanaged)'"), Backend::Iproute, 2},
         {"managed, not connected", Answers("echo '30 (disconnected)'"), Backend::Iproute, 2},
