@@ -1,12 +1,14 @@
 // The NetworkManager road of the adapter change, against a stand-in `nmcli` on PATH that records its
 // arguments and answers as nmcli does (or as a broken or hostile one might). Nothing here changes an
 // adapter: the stand-in only writes down what it was asked; the addresses are read, never set.
+#include "NetnsPair.h"
 #include "linux/LinuxAdapterConfigurator.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <grp.h>
@@ -41,6 +43,7 @@ public:
     }
     ~FakeNmcli() { qputenv("PATH", oldPath); }
     void OnPath() { qputenv("PATH", dir.path().toLocal8Bit()); }
+    QString Path() const { return dir.path(); }
     QStringList Calls() const
     {
         QFile f(dir.filePath(QStringLiteral("calls")));
@@ -210,6 +213,46 @@ TEST(NmcliPath, AChangeCountsOnlyWhenTheAdapterCarriesTheAddress)
         else
             EXPECT_TRUE(configurator.LastFailure().contains(QString::fromUtf8(c.failureWords)))
                 << configurator.LastFailure().toStdString();
+    }
+}
+
+// kmctl as a desktop user on a virtual cable NetworkManager does not have: it says why and which way
+// out before anything changes, exits 2, and the cable and the state folder stay as they were.
+TEST(NmcliPath, KmctlAsANormalUserWithoutNetworkManagerRefusesBeforeTheChange)
+{
+    NetnsPair pair;
+    QString why;
+    if (!pair.Create(why))
+        GTEST_SKIP() << why.toStdString();
+    const QByteArray unmanaged = Answers("echo '10 (unmanaged)'");
+    for (const QByteArray& answers : {QByteArray(), unmanaged}) {
+        SCOPED_TRACE(answers.isNull() ? "nmcli missing" : "unmanaged");
+        FakeNmcli nmcli(answers);
+        QTemporaryDir state;
+        chmod(QFile::encodeName(state.path()).constData(), 0777);
+        QProcess kmctl;
+        kmctl.start(
+            QStringLiteral("ip"),
+            pair.InPc(QStringLiteral("setpriv"),
+                      {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups"), QStringLiteral("env"),
+                       QStringLiteral("--chdir=") + state.path(),
+                       QStringLiteral("PATH=") + nmcli.Path() + QStringLiteral(":/usr/sbin:/usr/bin:/sbin:/bin"),
+                       QStringLiteral("KM_STATE_DIR=") + state.filePath(QStringLiteral("records")),
+                       QStringLiteral("HOME=") + state.path(), QStringLiteral(KM_BIN_DIR "/kmctl"),
+                       QStringLiteral("identify"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                       QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf)}));
+        ASSERT_TRUE(kmctl.waitForFinished(60000));
+        const QString err = QString::fromUtf8(kmctl.readAllStandardError());
+        EXPECT_EQ(kmctl.exitCode(), 2) << err.toStdString();
+        for (const char* word : {"Недостаточно прав", "pkexec", "NetworkManager", "kmlan0"})
+            EXPECT_TRUE(err.contains(QString::fromUtf8(word))) << word << " in " << err.toStdString();
+        EXPECT_EQ(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+        EXPECT_EQ(QDir(state.filePath(QStringLiteral("records"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList())
+            << "nothing recorded for a change that never happened";
+        for (const QString& call : nmcli.Calls())
+            EXPECT_FALSE(call.startsWith(QStringLiteral("[device] [modify]")));
     }
 }
 
