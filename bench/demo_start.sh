@@ -42,7 +42,7 @@ for run in $(seq "$runs"); do
         printf 'run %d: window on %s after %.2f s\n' "$run" "$display" "$(echo "$end - $start" | bc)"
     else
         printf 'run %d: %s:\n' "$run" "$result"
-        sed 's/^/    /' "$log"
+        sed 's/^/    /' "$log"; cp "$log" "build/demo/demo_start.failed-$run.log"
     fi
     stop_demo
     left=$(ip netns list 2>/dev/null | grep -c '^kmdemo-' || true)

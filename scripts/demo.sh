@@ -22,7 +22,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # other X servers on the machine (or one still starting) never make the window miss its display.
     ready=build/demo/xvfb.display
     rm -f "$ready"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$ready" 2>build/demo/xvfb.log &
+    # -noreset: an X server resets when its last client leaves, and the check below is such a client; a
+    # wizard connecting during that reset would find no display.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$ready" 2>build/demo/xvfb.log &
     pids+=($!)
     for _ in $(seq 500); do
         [ -s "$ready" ] && break

@@ -9,9 +9,11 @@
 #include "netsetup/ResolvConf.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 LinuxAdapterConfigurator::LinuxAdapterConfigurator(QString resolvConf)
     : resolvConf_(std::move(resolvConf))
@@ -73,10 +75,47 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddress(const SIfcInfo&
                                                                  const QString& mask, const QString& gateway)
 {
     failure_.clear();
-    if (BackendFor(adapter.AdapterName) == Backend::Nmcli)
-        return Run(nmcli_.SetAddress(adapter, ip, mask, gateway));
+    if (BackendFor(adapter.AdapterName) == Backend::Nmcli) {
+        const Result r = Run(nmcli_.SetAddress(adapter, ip, mask, gateway));
+        if (r != Result::Ok)
+            return r;
+        // nmcli can end with status 0 while NetworkManager refused or never applied the change (a policy
+        // agent, a wrapper, a profile it rebuilt): the adapter itself must carry the address, else the
+        // reachability check would blame the cable.
+        const int prefix = AdapterCommands::PrefixLength(mask);
+        if (!CarriesAddress(adapter.AdapterName, ip, prefix)) {
+            failure_ = QStringLiteral("NetworkManager сообщил об успехе, но адрес %1/%2 на адаптере %3 не появился")
+                           .arg(ip)
+                           .arg(prefix)
+                           .arg(adapter.AdapterName);
+            WriteLog(failure_);
+            return Result::Failed;
+        }
+        return r;
+    }
     TakeIprouteSnapshot(adapter);
     return Run(iproute_.SetAddress(adapter, ip, mask, gateway));
+}
+
+bool LinuxAdapterConfigurator::CarriesAddress(const QString& adapterName, const QString& ip, int prefix) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int ifindex = -1;
+        for (const auto& i : LinuxNetInfo::Interfaces())
+            if (i.name == adapterName)
+                ifindex = i.ifindex;
+        QList<LinuxNetInfo::Address> addresses;
+        if (ifindex >= 0 && LinuxNetInfo::Addresses(addresses))
+            for (const auto& a : addresses)
+                if (a.ifindex == ifindex && a.address == ip && a.prefix == prefix)
+                    return true;
+        if (waited.elapsed() >= addressWaitMs_)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(50);
+    }
 }
 
 void LinuxAdapterConfigurator::TakeIprouteSnapshot(const SIfcInfo& adapter)

@@ -31,6 +31,9 @@ public:
 
     // The backend of an adapter: chosen (asking NetworkManager) when the adapter is first touched, then kept.
     Backend BackendFor(const QString& adapterName);
+    // How long a change through NetworkManager may take to show on the adapter (real time).
+    static constexpr int AddressWaitMs = 3000;
+    void SetAddressWait(int ms) { addressWaitMs_ = ms; }
 
 private:
     // Runs a step's commands and keeps the first failure for LastFailure().
@@ -38,6 +41,8 @@ private:
     Result WriteResolver(const QByteArray& bytes);
     // The iproute2 snapshot of the adapter, taken once before its first change.
     void TakeIprouteSnapshot(const SIfcInfo& adapter);
+    // Whether the adapter carries the address, waiting up to the address wait for it to show.
+    bool CarriesAddress(const QString& adapterName, const QString& ip, int prefix) const;
     // The file to replace: the target when the resolver file is a link to another one.
     QString ResolverTarget() const;
     QString resolvConf_;
@@ -45,5 +50,6 @@ private:
     IprouteCommands iproute_;
     QHash<QString, Backend> backends_;
     std::optional<QByteArray> savedResolver_;
+    int addressWaitMs_ = AddressWaitMs;
     QString failure_; // the first failed command of the step in hand, with what it said
 };

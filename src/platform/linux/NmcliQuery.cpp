@@ -7,8 +7,8 @@
 
 bool NmcliQuery::Running()
 {
-    static const bool installed = !QStandardPaths::findExecutable(Program()).isEmpty();
-    if (!installed)
+    // Looked up on every call: a look-up costs less than the query, and PATH may differ between calls.
+    if (QStandardPaths::findExecutable(Program()).isEmpty())
         return false;
     QString out;
     return ProcessRunner::Query(
