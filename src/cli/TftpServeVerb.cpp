@@ -47,6 +47,11 @@ int TftpServeVerb::Execute(CliContext& c)
         }
     }
 
+    // Taken before the "serving" line: a caller may stop the server as soon as it has read it.
+    QEventLoop loop;
+    TerminationSignals signals;
+    QObject::connect(&signals, &TerminationSignals::Requested, &loop, [&](int) { loop.quit(); });
+
     FolderFileSource files(QDir(dir).absolutePath());
     TftpServerRunner runner(files, TftpServer::Options{true, Diag().LogEnabled}, ProgramClock());
     if (port >= 0) {
@@ -74,9 +79,6 @@ int TftpServeVerb::Execute(CliContext& c)
         c.err << Qt::endl;
     });
 
-    QEventLoop loop;
-    TerminationSignals signals;
-    QObject::connect(&signals, &TerminationSignals::Requested, &loop, [&](int) { loop.quit(); });
     loop.exec();
     runner.Close();
     return ExitStatus::Done;
