@@ -41,6 +41,10 @@ km_chroot_make() {
     # No package starts a service here: it would run in the host's network namespace.
     printf '#!/bin/sh\nexit 101\n' >"$dir/usr/sbin/policy-rc.d"
     chmod 755 "$dir/usr/sbin/policy-rc.d"
+    # The chroot's root a mount point of its own, private: `ip netns exec` remounts "/" in its namespace,
+    # which fails on a plain folder, and nothing mounted below it may reach the host's mounts.
+    mount --bind "$dir" "$dir"
+    mount --make-private "$dir"
     mount -t proc proc "$dir/proc"
     mount -t sysfs sysfs "$dir/sys"
     mount --rbind /dev "$dir/dev"
