@@ -138,6 +138,12 @@ wait "$timepid" || true
 rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/mem.err")
 printf '\nkmctl tftp-serve peak RSS over one transfer: %d kB (%.1f MB)\n' "$rss" "$(awk -v k="$rss" 'BEGIN {print k / 1024}')"
 [ -z "$rollup" ] || printf '  after the transfer: %s\n' "$rollup"
+# The floor under it: a bare Qt program with one UDP socket and an event loop, on this machine.
+if [ -x "$build/bin/bench_qt_floor" ]; then
+    /usr/bin/time -f "%M" -o "$work/floor" "$build/bin/bench_qt_floor"
+    floor=$(cat "$work/floor")
+    printf '  a bare Qt program with one UDP socket: %d kB (%.1f MB)\n' "$floor" "$(awk -v k="$floor" 'BEGIN {print k / 1024}')"
+fi
 
 # Peak memory of a whole update of a simulated terminal, 50 times faster than real time, with the
 # build's packages (the rev.B image is the 13.8 MB file above).
