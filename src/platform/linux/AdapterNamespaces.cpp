@@ -249,7 +249,9 @@ void MoveInLater(const QString& adapter, const QString& ns, const QString& termi
 {
     auto m = std::make_shared<LaterMove>();
     const auto ip = [](const QStringList& arguments) { return NetCommand{QStringLiteral("ip"), arguments}; };
-    m->steps = {MoveStep{NetnsNameCommands(QStringLiteral("add"), ns), {}},
+    // The namespace is made here and now, one adapter after another: the first `ip netns add` on a machine
+    // makes /run/netns a mount point, and several at once each make their own and hide the others' names.
+    m->steps = {MoveStep{{}, [ns](QString& why) { return NetnsName(QStringLiteral("add"), ns, &why); }},
                 MoveStep{{}, [ns, terminalAddress](QString& why) { return WriteResolver(ns, terminalAddress, why); }},
                 MoveStep{{ip({QStringLiteral("-n"), ns, QStringLiteral("link"), QStringLiteral("set"),
                               QStringLiteral("lo"), QStringLiteral("up")})},

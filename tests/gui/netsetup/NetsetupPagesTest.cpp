@@ -1,4 +1,5 @@
 #include "NetnsPair.h"
+#include "SignalProcess.h"
 #include "RealClock.h"
 #include "RecordingDialogs.h"
 #include "TFPage3.h"
@@ -559,7 +560,7 @@ private Q_SLOTS:
                 line = QString::fromUtf8(child.readLine()).trimmed();
         QCOMPARE(line, QStringLiteral("changed Изменены (KMB-RG)"));
         QCOMPARE(pair.PcAddresses(), QStringLiteral("192.168.1.2/24"));
-        ::kill(pid_t(child.processId()), SIGTERM);
+        QVERIFY(SignalProcess(child, SIGTERM));
         QVERIFY(child.waitForFinished(20000));
         QCOMPARE(QString::fromUtf8(child.readAll()).trimmed(), QStringLiteral("exited Восстановлены"));
         QCOMPARE(child.exitCode(), 0);
@@ -592,7 +593,7 @@ private Q_SLOTS:
             if (first.canReadLine() || first.waitForReadyRead(500))
                 line = QString::fromUtf8(first.readLine()).trimmed();
         QCOMPARE(line, QStringLiteral("changed Изменены (KMB-RG)"));
-        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(SignalProcess(first, SIGKILL));
         QVERIFY(first.waitForFinished(5000));
         QCOMPARE(pair.PcAddresses(), QStringLiteral("192.168.1.2/24"));
 

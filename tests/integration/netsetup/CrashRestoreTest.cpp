@@ -2,6 +2,7 @@
 // settings back from the record written before the first change. Everything happens inside network
 // namespaces made by the test, with the records in a folder of the test's own.
 #include "NetnsPairTest.h"
+#include "SignalProcess.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ protected:
         QThread::msleep(afterMs);
         ASSERT_EQ(p.state(), QProcess::Running) << "the run ended before it could be killed: " << err.toStdString();
         // "ip netns exec" replaces itself with kmctl: this is the program's own pid.
-        ::kill(pid_t(p.processId()), SIGKILL);
+        EXPECT_TRUE(SignalProcess(p, SIGKILL)) << "the process had already ended";
         ASSERT_TRUE(p.waitForFinished(5000));
         ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
         // Left in the terminal's subnet, with its record.
@@ -181,7 +182,7 @@ TEST_F(CrashRestore, ARecordOfARunningProcessIsLeftAlone)
     const ProcessRun r = Kmctl({QStringLiteral("restore")});
     EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: being changed by process"))) << r.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
-    ::kill(pid_t(p.processId()), SIGTERM);
+    EXPECT_TRUE(SignalProcess(p, SIGTERM)) << "the process had already ended";
     EXPECT_TRUE(p.waitForFinished(30000));
     ExpectOriginalSettings();
 }
@@ -220,7 +221,7 @@ TEST_F(CrashRestore, AKillWhileTheResolverIsRewrittenNeverLeavesItEmpty)
             ASSERT_TRUE(said.contains(QStringLiteral("looping")))
                 << (inNamespace ? "bind-mounted: " : "plain: ") << said.toStdString();
             QThread::msleep(1 + QRandomGenerator::global()->bounded(30));
-            ::kill(pid_t(child.processId()), SIGKILL);
+            EXPECT_TRUE(SignalProcess(child, SIGKILL)) << "the process had already ended";
             ASSERT_TRUE(child.waitForFinished(5000));
             QFile f(inNamespace ? QStringLiteral("/etc/netns/%1/resolv.conf").arg(pair->pcNs) : plain);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 // wrote nothing (a dry run, a terminal that refuses every write, a run stopped by a signal) puts the adapter
 // back and says so. Inside network namespaces made by the test; skipped where they cannot be made.
 #include "NetnsPairTest.h"
+#include "SignalProcess.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST_F(KmctlConfigureNetns, CtrlCDuringTheWritesStopsAndRestores)
     ASSERT_TRUE(JournalText().contains("/pppsettings/set/")) << JournalText().constData();
     const QByteArray before = JournalText();
     // "ip netns exec" runs the program in its own process: the signal reaches it.
-    ::kill(pid_t(k.processId()), SIGINT);
+    EXPECT_TRUE(SignalProcess(k, SIGINT)) << "the process had already ended";
     ASSERT_TRUE(k.waitForFinished(20000));
     EXPECT_EQ(k.exitCode(), 130) << k.readAllStandardError().toStdString();
     QThread::msleep(200);

@@ -1,4 +1,5 @@
 #include "NetnsChild.h"
+#include "SignalProcess.h"
 #include "NetnsPairTest.h"
 #include "ProcessRun.h"
 #include "QtPrinters.h"
@@ -170,7 +171,7 @@ TEST_F(NetsetupNetns, SigtermOrCtrlCDuringTheVerbRestores)
             << child.readAllStandardError().toStdString();
         EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
         // "ip netns exec" runs the program in its own process: the signal reaches it.
-        ::kill(pid_t(child.processId()), number);
+        EXPECT_TRUE(SignalProcess(child, number)) << "the process had already ended";
         ASSERT_TRUE(child.waitForFinished(20000));
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         // Interrupted, whatever the signal.

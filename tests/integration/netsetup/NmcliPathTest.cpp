@@ -224,6 +224,13 @@ TEST(NmcliPath, KmctlAsANormalUserWithoutNetworkManagerRefusesBeforeTheChange)
     QString why;
     if (!pair.Create(why))
         GTEST_SKIP() << why.toStdString();
+    // A build below a folder only root may enter (a checkout in /root) has no kmctl a normal user can run.
+    QProcess reach;
+    reach.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("test"),
+                                            QStringLiteral("-x"), QStringLiteral(KM_BIN_DIR "/kmctl")});
+    if (!reach.waitForFinished(10000) || reach.exitStatus() != QProcess::NormalExit || reach.exitCode() != 0)
+        GTEST_SKIP() << "a normal user cannot run " KM_BIN_DIR "/kmctl from here";
     const QByteArray unmanaged = Answers("echo '10 (unmanaged)'");
     for (const QByteArray& answers : {QByteArray(), unmanaged}) {
         SCOPED_TRACE(answers.isNull() ? "nmcli missing" : "unmanaged");

@@ -4,6 +4,7 @@
 // read requests, ACKs and ERRORs at the update's TFTP ports throughout. The update must finish and the
 // stranger must get nothing but ERROR "Unknown transfer ID". Skipped where namespaces cannot be made.
 #include "../update/FirmwareFolder.h"
+#include "SignalProcess.h"
 #include "Netns.h"
 #include "ProcessRun.h"
 
@@ -102,7 +103,7 @@ TEST(StrangerOnTheCable, UpdateFinishesAndTheStrangerGetsOnlyUnknownTransferId)
                    firmware.dir.path(), QStringLiteral("--time-scale"), QStringLiteral("0.02"), QStringLiteral("--yes"),
                    QStringLiteral("--json")}),
         env, data.path(), 120000);
-    ::kill(pid_t(stranger.processId()), SIGTERM);
+    EXPECT_TRUE(SignalProcess(stranger, SIGTERM)) << "the process had already ended";
     ASSERT_TRUE(stranger.waitForFinished(10000));
     const QString heard = QString::fromUtf8(stranger.readAll());
     sim.terminate();

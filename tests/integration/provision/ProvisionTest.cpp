@@ -2,6 +2,7 @@
 // another on each, every cable back to its starting settings afterwards; and a run killed mid-way whose
 // cables the next run brings back. Root only: everything happens inside namespaces the test makes.
 #include "Netns.h"
+#include "SignalProcess.h"
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
     ASSERT_TRUE(run.waitForStarted(5000));
     const bool all = WaitForLines(12, run);
     // Ctrl-C: every worker ends, every cable comes back.
-    ::kill(pid_t(run.processId()), SIGINT);
+    EXPECT_TRUE(SignalProcess(run, SIGINT)) << "the process had already ended";
     ASSERT_TRUE(run.waitForFinished(60000));
     const QString out = QString::fromUtf8(run.readAllStandardOutput());
     const QString err = QString::fromUtf8(run.readAllStandardError());
@@ -288,7 +289,7 @@ TEST_F(Provision, ATerminalSwappedBeforeTheConfigurationEndedIsNoticed)
     run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(true, scale, 1)));
     ASSERT_TRUE(run.waitForStarted(5000));
     const bool all = WaitForLines(3, run, 60000);
-    ::kill(pid_t(run.processId()), SIGINT);
+    EXPECT_TRUE(SignalProcess(run, SIGINT)) << "the process had already ended";
     ASSERT_TRUE(run.waitForFinished(60000));
     const QString err = QString::fromUtf8(run.readAllStandardError());
     ASSERT_TRUE(all) << err.toStdString();
@@ -320,7 +321,7 @@ TEST_F(Provision, ChoicesTheTypeDoesNotTakeAreWarnedOncePerAdapter)
     run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), args));
     ASSERT_TRUE(run.waitForStarted(5000));
     const bool all = WaitForLines(2, run, 60000);
-    ::kill(pid_t(run.processId()), SIGINT);
+    EXPECT_TRUE(SignalProcess(run, SIGINT)) << "the process had already ended";
     ASSERT_TRUE(run.waitForFinished(60000));
     const QString err = QString::fromUtf8(run.readAllStandardError());
     ASSERT_TRUE(all) << err.toStdString();
@@ -352,7 +353,7 @@ TEST_F(Provision, AKilledRunIsRestoredByTheNext)
     ASSERT_TRUE(run.waitForStarted(5000));
     ASSERT_TRUE(WaitForLines(1, run)) << run.readAllStandardError().toStdString();
     // "ip netns exec" replaced itself with kmctl: this is the program's own pid.
-    ::kill(pid_t(run.processId()), SIGKILL);
+    EXPECT_TRUE(SignalProcess(run, SIGKILL)) << "the process had already ended";
     ASSERT_TRUE(run.waitForFinished(10000));
     EXPECT_EQ(Netns::Named(QStringLiteral("kmprov-")).size(), runsBefore.size() + int(std::size(Specs)));
     EXPECT_NE(lab->PcNetwork(), before);
@@ -390,7 +391,7 @@ TEST_F(Provision, ASignalWhileTheAdaptersMoveBringsEveryCableBack)
             err += QString::fromUtf8(run.readAllStandardError());
         }
         ASSERT_GE(err.count(QStringLiteral(" serves ")), c.servesLines) << err.toStdString();
-        ::kill(pid_t(run.processId()), c.signal);
+        EXPECT_TRUE(SignalProcess(run, c.signal)) << "the process had already ended";
         ASSERT_TRUE(run.waitForFinished(60000));
         err += QString::fromUtf8(run.readAllStandardError());
         EXPECT_EQ(run.exitCode(), 128 + c.signal) << err.toStdString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SignalProcess.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -37,7 +39,8 @@ public:
     // SIGTERM, then the exit status and everything printed.
     int Stop()
     {
-        ::kill(pid_t(process.processId()), SIGTERM);
+        // One that has already ended keeps its own exit status.
+        (void)SignalProcess(process, SIGTERM);
         process.waitForFinished(10000);
         out += QString::fromUtf8(process.readAllStandardOutput());
         err += QString::fromUtf8(process.readAllStandardError());

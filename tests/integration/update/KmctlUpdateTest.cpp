@@ -1,4 +1,5 @@
 #include "FirmwareFolder.h"
+#include "SignalProcess.h"
 #include "SimRunner.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST(KmctlUpdate, CtrlCMidTransferLeavesNoPackageBehind)
     KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.13.5.0"));
     ASSERT_TRUE(k.StartUntil(QStringLiteral("Загрузка ПО на устройство..."))) << k.err.toStdString();
     EXPECT_FALSE(k.PackagesLeft().isEmpty()) << "the image is in the working folder while it is served";
-    ::kill(pid_t(k.process.processId()), SIGINT);
+    EXPECT_TRUE(SignalProcess(k.process, SIGINT)) << "the process had already ended";
     ASSERT_TRUE(k.process.waitForFinished(20000));
     EXPECT_EQ(k.Collect(), 128 + SIGINT) << k.err.toStdString();
     EXPECT_TRUE(k.PackagesLeft().isEmpty()) << k.PackagesLeft().join(u' ').toStdString();
@@ -169,7 +170,7 @@ TEST(KmctlUpdate, PackagesLeftByAKilledUpdateAreRemovedAtTheNextStart)
                   {{QStringLiteral("upgrade_fault"), QStringLiteral("flash_stall")}});
     ASSERT_TRUE(k.StartUntil(QStringLiteral("Загружен файл"))) << k.err.toStdString();
     const QStringList before = k.PackagesLeft();
-    ::kill(pid_t(k.process.processId()), SIGKILL);
+    EXPECT_TRUE(SignalProcess(k.process, SIGKILL)) << "the process had already ended";
     ASSERT_TRUE(k.process.waitForFinished(20000));
     QStringList left = k.PackagesLeft();
     left.removeAll(QStringLiteral("update-packages.txt"));

@@ -1,4 +1,5 @@
 #include "ConfigureRig.h"
+#include "SignalProcess.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -293,7 +294,7 @@ TEST(KmctlConfigureOutcome, ASignalStopsTheWritesAndTheRebootWait)
         const qsizetype before = rig.sim->Journal().size();
         QElapsedTimer t;
         t.start();
-        ::kill(pid_t(k.process.processId()), c.signal);
+        EXPECT_TRUE(SignalProcess(k.process, c.signal)) << "the process had already ended";
         ASSERT_TRUE(k.process.waitForFinished(15000));
         EXPECT_LT(t.elapsed(), 10000);
         EXPECT_EQ(k.process.exitStatus(), QProcess::NormalExit);
