@@ -112,6 +112,18 @@ struct AdapterSetupFixture : ::testing::Test
     AdapterSetup setup{config, echo, clock, dialogs, view};
     std::shared_ptr<SIfcInfo> adapter = std::make_shared<SIfcInfo>();
 
+    // A session of its own, at the fixture's terminal and with the fixture's adapter as the only one listed.
+    void StartLike(Session& s) const
+    {
+        s.DevType = session.DevType;
+        s.DevAddr = session.DevAddr;
+        s.my_ip_addr = session.my_ip_addr;
+        s.my_mask = session.my_mask;
+        s.my_dns = session.my_dns;
+        s.AdapterList = std::make_unique<AdapterListType>();
+        s.AdapterList->append(std::make_shared<SIfcInfo>(*adapter));
+    }
+
     AdapterSetupFixture()
     {
         session.DevType = QStringLiteral("KMB-RG");
@@ -401,13 +413,7 @@ TEST_F(AdapterSetupFixture, CloseRestoresTheSettingsSavedBeforeTheFirstChangeWha
                               After::SameAdapterChangedAgain}) {
         SCOPED_TRACE(int(after));
         Session s;
-        s.DevType = session.DevType;
-        s.DevAddr = session.DevAddr;
-        s.my_ip_addr = session.my_ip_addr;
-        s.my_mask = session.my_mask;
-        s.my_dns = session.my_dns;
-        s.AdapterList = std::make_unique<AdapterListType>();
-        s.AdapterList->append(std::make_shared<SIfcInfo>(*adapter));
+        StartLike(s);
         ASSERT_TRUE(setup.SetAdapterInfo(s));
         if (after == After::BackPastTheAdapterPage) {
             s.AdapterList.reset();
@@ -620,13 +626,7 @@ TEST_F(RecordFixture, AfterAFailedRestoreTheNextTerminalRestoresTheFirstSettings
         AdapterSetup wizard{backend, echo, clock, dialogs, view};
         wizard.SetRestoreStore(&records);
         Session s;
-        s.DevType = session.DevType;
-        s.DevAddr = session.DevAddr;
-        s.my_ip_addr = session.my_ip_addr;
-        s.my_mask = session.my_mask;
-        s.my_dns = session.my_dns;
-        s.AdapterList = std::make_unique<AdapterListType>();
-        s.AdapterList->append(std::make_shared<SIfcInfo>(*adapter));
+        StartLike(s);
         ASSERT_TRUE(wizard.SetAdapterInfo(s));
         backend.results = {Result::Failed};
         EXPECT_FALSE(wizard.RestoreAdapterInfo(s));
