@@ -80,7 +80,9 @@ QList<NetCommand> NetnsNameCommands(const QString& verb, const QString& ns)
     if (const qint64 outside = OutsideMountNamespace())
         commands << NetCommand{QStringLiteral("nsenter"),
                                {QStringLiteral("-t"), QString::number(outside), QStringLiteral("-m"),
-                                QStringLiteral("--"), QStringLiteral("ip"), QStringLiteral("netns"), verb, ns}};
+                                // its root too: entering a mount namespace alone lands at that namespace's
+                                // root, outside a chroot the program runs in, where the name would be lost
+                                QStringLiteral("-r"), QStringLiteral("--"), QStringLiteral("ip"), QStringLiteral("netns"), verb, ns}};
     commands << NetCommand{QStringLiteral("ip"), {QStringLiteral("netns"), verb, ns}};
     return commands;
 }
