@@ -265,6 +265,13 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
         if (!rec.mac.isEmpty())
             rec.macFrom = QStringLiteral("neighbour table");
     }
+    // The terminal provisioned last, back after its reboot, is not provisioned twice, nor recorded again
+    // when the run ends while it is looked at.
+    const QString key = !rec.serial.isEmpty() ? QStringLiteral("serial ") + rec.serial
+                        : !rec.mac.isEmpty()  ? QStringLiteral("MAC ") + rec.mac
+                                              : QString();
+    if (s_.loop && !key.isEmpty() && key == lastIdentity_)
+        return false;
     if (signal_) {
         rec.outcome = ProvisionRecord::Outcome::Interrupted;
         return true;
@@ -282,12 +289,6 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
     }
     rec.steps << ProvisionRecord::Step{QStringLiteral("identify"), QStringLiteral("done"), QString()};
 
-    // The terminal provisioned last, back after its reboot, is not provisioned twice.
-    const QString key = !rec.serial.isEmpty() ? QStringLiteral("serial ") + rec.serial
-                        : !rec.mac.isEmpty()  ? QStringLiteral("MAC ") + rec.mac
-                                              : QString();
-    if (s_.loop && !key.isEmpty() && key == lastIdentity_)
-        return false;
     lastIdentity_ = key;
 
     const QStringList typeArgs{QStringLiteral("--type"), s_.type};
