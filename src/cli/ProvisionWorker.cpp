@@ -10,6 +10,7 @@
 #include "RecordFile.h"
 #include "TerminationSignals.h"
 #include "provision/CableProbe.h"
+#include "provision/NotingWebClient.h"
 #include "provision/TerminalPresence.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
@@ -36,33 +37,6 @@
 #include <QtAlgorithms>
 
 namespace {
-
-// The web client of the terminal, noting the serial number and MAC address of every page it fetches.
-class NotingWebClient : public WebClient
-{
-public:
-    NotingWebClient(WebClient& inner, TerminalIdentity& identity)
-        : inner_(inner)
-        , identity_(identity)
-    {
-    }
-    QString FetchPage(const QString& url) override
-    {
-        const QString page = inner_.FetchPage(url);
-        identity_.Scan(page, QUrl(url).path());
-        return page;
-    }
-    QString PostMultipartForm(const QString& url, const FormFields& fields) override
-    {
-        return inner_.PostMultipartForm(url, fields);
-    }
-    void Disconnect() override { inner_.Disconnect(); }
-    void SetBudget(int budgetMs) override { inner_.SetBudget(budgetMs); }
-
-private:
-    WebClient& inner_;
-    TerminalIdentity& identity_;
-};
 
 // The boxes of identification are kept, not printed: the record and the console line tell the error.
 class KeptDialogs : public DialogSink
@@ -126,9 +100,9 @@ ProvisionWorker::~ProvisionWorker() = default;
 
 QStringList ProvisionWorker::Secrets(const Session& session) const
 {
-    QStringList secrets{session.settings.webUserPassword, session.settings.webAdminPassword,
-                        session.settings.telnetRootPassword, session.settings.telnetAdminPassword,
-                        session.webPassword};
+    // The worker's own session never holds the choices (the configure child reads them), so their
+    // secrets come from the file.
+    QStringList secrets = ProvisionRecord::SessionSecrets(session);
     const ChoicesFile choices = ChoicesFile::Read(s_.choicesFile);
     for (const char* key : {"PppoePass", "PhonePass1", "PhonePass2", "WifiKey"})
         if (const auto e = choices.Find(QString::fromLatin1(key)))
@@ -232,7 +206,7 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
     TerminalIdentity identity;
     CurlWebClient curl(*session);
     curl.abandon = [this] { return signal_ != 0; };
-    NotingWebClient web(curl, identity);
+    NotingWebClient web(&curl, identity);
     KeptDialogs dialogs;
     SessionWizardHost host(*session);
     Page5Visit visit(*session, web, dialogs, host);
