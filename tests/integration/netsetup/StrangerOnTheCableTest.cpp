@@ -3,10 +3,8 @@
 // acknowledges each DATA block before the terminal can, asks for every file it sees asked for, and sends
 // read requests, ACKs and ERRORs at the update's TFTP ports throughout. The update must finish and the
 // stranger must get nothing but ERROR "Unknown transfer ID". Skipped where namespaces cannot be made.
-#include "../update/FirmwareFolder.h"
+#include "RevBUpdateBehindTheCable.h"
 #include "SignalProcess.h"
-#include "Netns.h"
-#include "ProcessRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +12,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -64,18 +61,7 @@ TEST(StrangerOnTheCable, UpdateFinishesAndTheStrangerGetsOnlyUnknownTransferId)
 
     // The rev.B terminal at its factory address, 50 times faster than real time like the PC side.
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QStringLiteral("ip"), Netns::In(termNs, KmBin("kmsim"),
-                                              {QStringLiteral("--type"), QStringLiteral("KMA-RG:rev.B"),
-                                               QStringLiteral("--address"), QStringLiteral("192.168.0.1"),
-                                               QStringLiteral("--port"), QStringLiteral("80"),
-                                               QStringLiteral("--telnet-port"), QStringLiteral("23"),
-                                               QStringLiteral("--time-scale"), QStringLiteral("0.02")}));
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    QString banner;
-    while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
-        banner += QString::fromUtf8(sim.readAll());
-    ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.0.1:80"))) << banner.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartRevBTerminal(sim, termNs));
 
     QProcess stranger;
     stranger.setProcessChannelMode(QProcess::MergedChannels);
@@ -87,22 +73,8 @@ TEST(StrangerOnTheCable, UpdateFinishesAndTheStrangerGetsOnlyUnknownTransferId)
                               QStringLiteral("upgrader")}));
     ASSERT_TRUE(stranger.waitForStarted(5000));
 
-    FirmwareFolder firmware;
-    QTemporaryDir data;
-    QTemporaryDir state;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
-    env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
-    for (const char* name : {"KM_HTTP_PORT", "KM_TELNET_PORT", "KM_TIME_SCALE"})
-        env.remove(QString::fromLatin1(name));
-    const ProcessRun r = RunProcess(
-        QStringLiteral("ip"),
-        Netns::In(lab.pcNs, KmBin("kmctl"),
-                  {QStringLiteral("update"), QStringLiteral("--adapter"), QStringLiteral("kmlan0"),
-                   QStringLiteral("--type"), QStringLiteral("KMA-RG:rev.B"), QStringLiteral("--firmware-dir"),
-                   firmware.dir.path(), QStringLiteral("--time-scale"), QStringLiteral("0.02"), QStringLiteral("--yes"),
-                   QStringLiteral("--json")}),
-        env, data.path(), 120000);
+    RevBUpdate update;
+    const ProcessRun r = update.Run(lab.pcNs, QStringLiteral("kmlan0"));
     EXPECT_TRUE(SignalProcess(stranger, SIGTERM)) << "the process had already ended";
     ASSERT_TRUE(stranger.waitForFinished(10000));
     const QString heard = QString::fromUtf8(stranger.readAll());
