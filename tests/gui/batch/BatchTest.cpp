@@ -2,6 +2,7 @@
 // one line of the provisioning record, "Следующий терминал" starts the next terminal with the same type
 // and choices and nothing else of the one before, and the report of page 14 can be kept (HTML, PDF, print).
 #include "RealClock.h"
+#include "RecordLines.h"
 #include "SimRunner.h"
 #include "TFPage13.h"
 #include "TFPage14.h"
@@ -87,17 +88,7 @@ private:
         Next();
         QCOMPARE(session->CurPage, 15);
     }
-    QList<QJsonObject> RecordLines()
-    {
-        QFile f(RecordPath());
-        QList<QJsonObject> lines;
-        if (!f.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (!line.isEmpty())
-                lines << QJsonDocument::fromJson(line).object();
-        return lines;
-    }
+    QList<QJsonObject> RecordLines() { return ReadRecordLines(RecordPath()); }
     bool JournalHas(const QString& text)
     {
         for (const QJsonObject& e : sim->Journal())

@@ -1,4 +1,5 @@
 #include "FakeWebClient.h"
+#include "RecordLines.h"
 #include "RecordingDialogs.h"
 #include "SimRunner.h"
 #include "TMDialog.h"
@@ -36,13 +37,7 @@ private:
     // The lines the provisioning record holds.
     QList<QJsonObject> RecordLines() const
     {
-        QFile f(records.filePath(QStringLiteral("provision.jsonl")));
-        QList<QJsonObject> lines;
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (!line.isEmpty())
-                    lines << QJsonDocument::fromJson(line).object();
-        return lines;
+        return ReadRecordLines(records.filePath(QStringLiteral("provision.jsonl")));
     }
 
     QLabel* LBild() { return window->Page(Pages::Update)->findChild<QLabel*>(QStringLiteral("LBild")); }

@@ -2,6 +2,7 @@
 // another on each, every cable back to its starting settings afterwards; and a run killed mid-way whose
 // cables the next run brings back. Root only: everything happens inside namespaces the test makes.
 #include "Netns.h"
+#include "RecordLines.h"
 #include "SignalProcess.h"
 #include "ProcessRun.h"
 
@@ -94,7 +95,8 @@ protected:
         return env;
     }
 
-    // A simulator of `type` on cable `index` presenting `count` terminals in turn, with the options given.
+    // A simulator of `type` on cable `index` presenting `count` terminals in turn, with the options given;
+    // returns once the first terminal is up.
     void StartTerminal(int index, const QString& type, int count, const QStringList& options)
     {
         const CableSpec& c = Specs[index];
@@ -117,35 +119,20 @@ protected:
         sims.push_back(std::move(sim));
     }
 
-    // A simulator on each of the first `cables` cables presenting `count` terminals in turn.
-    // A terminal whose settings changed is swapped for the next after `swapIdle` idle seconds of simulator
-    // time (10 ms each at the tests' time scale), the link down for `swapPause` seconds.
+    // A simulator on each of the first `cables` cables presenting `count` terminals in turn, of the cable's
+    // type and firmwares. A terminal whose settings changed is swapped for the next after `swapIdle` idle
+    // seconds of simulator time (10 ms each at the tests' time scale), the link down for `swapPause` seconds.
     void StartTerminals(int count, double swapIdle = 100, double swapPause = 20, const QString& scale = TimeScale,
                         int cables = int(std::size(Specs)))
     {
         for (int i = 0; i < cables; ++i) {
-            const CableSpec& c = Specs[i];
-            const QStringList firmwares = QString::fromLatin1(c.firmwares).split(QLatin1Char(','));
-            auto sim = std::make_unique<QProcess>();
-            sim->setProcessChannelMode(QProcess::MergedChannels);
-            sim->start(QStringLiteral("ip"),
-                       lab->InTerminal(i, KmBin("kmsim"),
-                                       {QStringLiteral("--type"), QString::fromLatin1(c.type), QStringLiteral("--address"),
-                                        QString::fromLatin1(c.address).section(QLatin1Char('/'), 0, 0),
-                                        QStringLiteral("--port"), QStringLiteral("80"), QStringLiteral("--firmware"),
-                                        firmwares.first(), QStringLiteral("--set"),
-                                        QStringLiteral("serial=") + QString::fromLatin1(c.serialBase),
-                                        QStringLiteral("--batch"), QString::number(count), QStringLiteral("--link"),
-                                        QStringLiteral("lan1"), QStringLiteral("--swap-idle"), QString::number(swapIdle),
-                                        QStringLiteral("--swap-pause"), QString::number(swapPause),
-                                        QStringLiteral("--firmwares"), firmwares.mid(1).join(QLatin1Char(',')),
-                                        QStringLiteral("--time-scale"), scale}));
-            ASSERT_TRUE(sim->waitForStarted(5000));
-            QString banner;
-            while (!banner.contains(QStringLiteral("listening")) && sim->waitForReadyRead(20000))
-                banner += QString::fromUtf8(sim->readAll());
-            ASSERT_TRUE(banner.contains(QStringLiteral("terminal 1 of"))) << banner.toStdString();
-            sims.push_back(std::move(sim));
+            const QStringList firmwares = QString::fromLatin1(Specs[i].firmwares).split(QLatin1Char(','));
+            ASSERT_NO_FATAL_FAILURE(StartTerminal(
+                i, QString::fromLatin1(Specs[i].type), count,
+                {QStringLiteral("--firmware"), firmwares.first(), QStringLiteral("--swap-idle"),
+                 QString::number(swapIdle), QStringLiteral("--swap-pause"), QString::number(swapPause),
+                 QStringLiteral("--firmwares"), firmwares.mid(1).join(QLatin1Char(',')), QStringLiteral("--time-scale"),
+                 scale}));
         }
     }
 
@@ -164,17 +151,7 @@ protected:
         return args;
     }
     QString RecordPath() const { return dir.filePath(QStringLiteral("record.jsonl")); }
-    QList<QJsonObject> Lines() const
-    {
-        QFile f(RecordPath());
-        QList<QJsonObject> lines;
-        if (!f.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (!line.isEmpty())
-                lines << QJsonDocument::fromJson(line).object();
-        return lines;
-    }
+    QList<QJsonObject> Lines() const { return ReadRecordLines(RecordPath()); }
     bool WaitForLines(int count, QProcess& run, int ms = 240000) const
     {
         QElapsedTimer t;
