@@ -69,7 +69,7 @@ check "bash completion of the verbs" sh -c 'apt-get install -y -q bash-completio
 
 # The wizard as the desktop user on a virtual display: its window, and no message box beside it.
 window_check='
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>/tmp/display 2>/tmp/xvfb.log &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>/tmp/display 2>/tmp/xvfb.log &
     xvfb=$!
     for _ in $(seq 500); do [ -s /tmp/display ] && break; sleep 0.02; done
     export DISPLAY=:$(cat /tmp/display)
