@@ -28,8 +28,10 @@ LinuxAdapterConfigurator::Backend LinuxAdapterConfigurator::BackendFor(const QSt
 {
     if (const auto it = backends_.constFind(adapterName); it != backends_.constEnd())
         return *it;
-    const Backend backend =
-        NmcliQuery::Running() && NmcliQuery::Connected(adapterName) ? Backend::Nmcli : Backend::Iproute;
+    const int state = NmcliQuery::Running() ? NmcliQuery::State(adapterName) : 0;
+    const Backend backend = state == 100 ? Backend::Nmcli : Backend::Iproute;
+    if (state > 10 && state < 100)
+        managedUnconnected_.insert(adapterName);
     WriteLog(QStringLiteral("adapter %1: %2")
                  .arg(adapterName, backend == Backend::Nmcli ? QStringLiteral("nmcli") : QStringLiteral("iproute2")));
     backends_.insert(adapterName, backend);
@@ -65,6 +67,13 @@ QString LinuxAdapterConfigurator::MissingPermission(const SIfcInfo& adapter)
 {
     if (BackendFor(adapter.AdapterName) == Backend::Nmcli || MayAdministerNetwork())
         return QString();
+    // NetworkManager has the adapter but no connection on it to change: the way out differs.
+    if (managedUnconnected_.contains(adapter.AdapterName))
+        return QStringLiteral("Адаптер %1 под управлением NetworkManager, но на нём нет активного подключения, а "
+                              "изменить его настройки без подключения могут только права администратора (root).\n\n"
+                              "Подключите адаптер в NetworkManager (например, nmcli device connect %1) или запустите "
+                              "программу через pkexec (например, pkexec %2).")
+            .arg(adapter.AdapterName, QCoreApplication::applicationName());
     return QStringLiteral("Адаптером %1 не управляет NetworkManager, а изменить его настройки без него могут только "
                           "права администратора (root).\n\nЗапустите программу через pkexec (например, pkexec %2) "
                           "или передайте адаптер под управление NetworkManager.")

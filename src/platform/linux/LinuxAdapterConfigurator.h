@@ -5,6 +5,7 @@
 #include "netsetup/NmcliCommands.h"
 
 #include <QHash>
+#include <QSet>
 #include <optional>
 
 // Changes an adapter through NetworkManager when it has an active connection on the adapter, else
@@ -49,6 +50,7 @@ private:
     NmcliCommands nmcli_;
     IprouteCommands iproute_;
     QHash<QString, Backend> backends_;
+    QSet<QString> managedUnconnected_; // NetworkManager manages them but has no active connection on them
     std::optional<QByteArray> savedResolver_;
     int addressWaitMs_ = AddressWaitMs;
     QString failure_; // the first failed command of the step in hand, with what it said

@@ -35,11 +35,6 @@ bool NmcliQuery::Manages(const QString& device)
     return State(device) > 10;
 }
 
-bool NmcliQuery::Connected(const QString& device)
-{
-    return State(device) == 100;
-}
-
 bool NmcliQuery::DeviceInfo(const QString& device, Device& info)
 {
     QString out;

@@ -18,12 +18,9 @@ public:
     static bool Running();
     // NetworkManager manages the device (its state is not "unmanaged").
     static bool Manages(const QString& device);
-    // The device has an active connection of NetworkManager ("connected"), which "device modify"
-    // can change.
-    static bool Connected(const QString& device);
     static bool DeviceInfo(const QString& device, Device& info);
     static QString Program() { return QStringLiteral("nmcli"); }
-
-private:
+    // The device's state number: 10 unmanaged, 20 unavailable, 30 disconnected, 40 to 90 on the way,
+    // 100 connected; 0 when nmcli gave no state.
     static int State(const QString& device);
 };

@@ -136,17 +136,23 @@ TEST(NmcliPath, ANormalUserIsToldBeforeTryingUnlessNetworkManagerHasTheAdapter)
         QByteArray answers; // null: no nmcli on PATH
         Backend backend;
         int calls; // how many times nmcli was asked
+        const char* way; // the way out the message names first, besides pkexec
     };
+    const char* const outside = "не управляет NetworkManager";
+    const char* const unconnected = "nmcli device connect lo";
     const Case cases[] = {
-        {"nmcli missing", QByteArray(), Backend::Iproute, 0},
+        {"nmcli missing", QByteArray(), Backend::Iproute, 0, outside},
         {"NetworkManager not running", "echo 'Error: NetworkManager is not running.' >&2; exit 8\n", Backend::Iproute,
-         1},
-        {"running, but no answer word", "echo stopped\n", Backend::Iproute, 1},
-        {"unmanaged", Answers("echo '10 (unmanaged)'"), Backend::Iproute, 2},
-        {"managed, not connected", Answers("echo '30 (disconnected)'"), Backend::Iproute, 2},
-        {"device refused with status 0", Answers("echo \"Error: Device '$5' not found.\""), Backend::Iproute, 2},
-        {"device refused", Answers("echo \"Error: Device '$5' not found.\" >&2; exit 10"), Backend::Iproute, 2},
-        {"connected", Answers("echo '100 (connected)'"), Backend::Nmcli, 2},
+         1, outside},
+        {"running, but no answer word", "echo stopped\n", Backend::Iproute, 1, outside},
+        {"unmanaged", Answers("echo '10 (unmanaged)'"), Backend::Iproute, 2, outside},
+        {"managed, not connected", Answers("echo '30 (disconnected)'"), Backend::Iproute, 2, unconnected},
+        {"managed, no carrier", Answers("echo '20 (unavailable)'"), Backend::Iproute, 2, unconnected},
+        {"device refused with status 0", Answers("echo \"Error: Device '$5' not found.\""), Backend::Iproute, 2,
+         outside},
+        {"device refused", Answers("echo \"Error: Device '$5' not found.\" >&2; exit 10"), Backend::Iproute, 2,
+         outside},
+        {"connected", Answers("echo '100 (connected)'"), Backend::Nmcli, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +170,7 @@ TEST(NmcliPath, ANormalUserIsToldBeforeTryingUnlessNetworkManagerHasTheAdapter)
             EXPECT_TRUE(missing.contains(QStringLiteral("NetworkManager"))) << missing.toStdString();
             EXPECT_TRUE(missing.contains(QStringLiteral("root"))) << missing.toStdString();
             EXPECT_TRUE(missing.contains(QStringLiteral("lo"))) << missing.toStdString();
+            EXPECT_TRUE(missing.contains(QString::fromUtf8(c.way))) << missing.toStdString();
         }
         for (const QString& call : nmcli.Calls())
             EXPECT_FALSE(call.startsWith(QStringLiteral("[device] [modify]"))) << "a change before the question";
