@@ -1,4 +1,5 @@
 #include "NetnsPair.h"
+#include "ProcessRun.h"
 #include "SignalProcess.h"
 #include "RealClock.h"
 #include "RecordingDialogs.h"
@@ -24,6 +25,7 @@
 #include <QTreeWidget>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <functional>
 #include <utility>
 
@@ -194,6 +196,41 @@ int WizardStartupChild(int argc, char** argv)
         return 3;
     std::printf("boxes %s\n", qPrintable(dialogs.boxes.join(QStringLiteral(" / ")).replace(QLatin1Char('\n'), u' ')));
     std::printf("restored %s\n", qPrintable(window.findChild<QLabel*>(QStringLiteral("MainResLabel"))->text()));
+    std::fflush(stdout);
+    return 0;
+}
+
+// The wizard as a desktop user in the PC namespace, with the real adapter and terminal code. Road
+// "configure": pages 3 and 4 for the cable, as far as the wizard lets a normal user go. Road "update":
+// straight to the identification, the PC already in the terminal's subnet. Prints the page reached, the
+// terminal found and every box shown.
+int WizardAsUserChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetProgramTimeScale(0.01);
+    Session session;
+    RecordingDialogs dialogs;
+    TMDialog window(session, &dialogs);
+    if (!window.FormCreate())
+        return 3;
+    SelectKmbRg(session);
+    window.show();
+    if (qgetenv("KM_WIZARD_PATH") == "configure") {
+        window.FMainPage1BtnConfigClick();
+        window.GoToPage(3, false);
+        auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("Device"));
+        const auto rows = tree->findItems(QString::fromLatin1(NetnsPair::PcIf), Qt::MatchExactly, 1);
+        if (rows.isEmpty())
+            return 4;
+        tree->setCurrentItem(rows.first());
+        static_cast<TFPage3*>(window.Page(3))->DeviceDblClick();
+        window.BtnNextClick();
+    } else {
+        window.FMainPage1BtnUpdateClick();
+    }
+    std::printf("page %d\n", session.CurPage);
+    std::printf("terminal %s\n", session.Device ? qPrintable(session.Device->Name) : "none");
+    std::printf("boxes %s\n", qPrintable(dialogs.boxes.join(QStringLiteral(" / ")).replace(QLatin1Char('\n'), u' ')));
     std::fflush(stdout);
     return 0;
 }
@@ -610,6 +647,77 @@ private Q_SLOTS:
         QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
         QVERIFY(QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
     }
+
+    // A desktop user without NetworkManager on the cable: the wizard says root is needed, with the ways
+    // out, before anything changes; once the PC is in the terminal's subnet (root or NetworkManager put it
+    // there), the same user's wizard identifies the terminal across the cable.
+    void aDesktopUserIsToldRootIsNeededThenIdentifiesTheTerminalInItsSubnet()
+    {
+        NetnsPair pair;
+        QString why;
+        if (!pair.Create(why))
+            QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here, adapter tests skipped: ") + why));
+        // A build below a folder only root may enter (a checkout in /root) has nothing a normal user can run.
+        const QString self = QCoreApplication::applicationFilePath();
+        QProcess reach;
+        reach.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                QStringLiteral("--clear-groups"), QStringLiteral("test"),
+                                                QStringLiteral("-x"), self});
+        if (!reach.waitForFinished(10000) || reach.exitStatus() != QProcess::NormalExit || reach.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("a normal user cannot run ") + self + QStringLiteral(" from here")));
+        // Debian lets every group ping without privileges; a new namespace starts without that.
+        QVERIFY(pair.AllowUnprivilegedPing());
+        QProcess sim;
+        sim.setProcessChannelMode(QProcess::MergedChannels);
+        sim.start(QStringLiteral("ip"), Netns::In(pair.termNs, KmBin("kmsim"),
+                                                  {QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                                                   QStringLiteral("--address"), QStringLiteral("192.168.1.1"),
+                                                   QStringLiteral("--port"), QStringLiteral("80")}));
+        QVERIFY(sim.waitForStarted(5000));
+        QString banner;
+        while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
+            banner += QString::fromUtf8(sim.readAll());
+        QVERIFY2(banner.contains(QStringLiteral("listening on 192.168.1.1:80")), qPrintable(banner));
+
+        QTemporaryDir home;
+        QCOMPARE(chmod(QFile::encodeName(home.path()).constData(), 0777), 0);
+        const auto asUser = [&](const char* road) {
+            QProcess child;
+            child.start(QStringLiteral("ip"),
+                        pair.InPc(QStringLiteral("setpriv"),
+                                  {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"),
+                                   QStringLiteral("--chdir=") + home.path(),
+                                   QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
+                                   QStringLiteral("HOME=") + home.path(), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                   QStringLiteral("KM_STATE_DIR=") + home.filePath(QStringLiteral("state")),
+                                   QStringLiteral("KM_NETNS_CHILD=wizard-user"),
+                                   QStringLiteral("KM_WIZARD_PATH=") + QString::fromLatin1(road), self}));
+            if (!child.waitForFinished(60000))
+                child.kill();
+            child.waitForFinished(5000);
+            return QString::fromUtf8(child.readAllStandardOutput()) + QStringLiteral("exit ") +
+                   QString::number(child.exitCode());
+        };
+
+        const QString refused = asUser("configure");
+        QVERIFY2(refused.contains(QStringLiteral("page 4\n")), qPrintable(refused));
+        for (const char* words : {"Недостаточно прав", "root", "pkexec", "NetworkManager", "kmlan0"})
+            QVERIFY2(refused.contains(QString::fromUtf8(words)), qPrintable(refused));
+        QVERIFY2(refused.endsWith(QStringLiteral("exit 0")), qPrintable(refused));
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+        QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+        QVERIFY(QDir(home.filePath(QStringLiteral("state"))).entryList({QStringLiteral("adapter-*.json")}).isEmpty());
+
+        QVERIFY(Netns::Ip({QStringLiteral("-n"), pair.pcNs, QStringLiteral("address"), QStringLiteral("add"),
+                           QStringLiteral("192.168.1.2/24"), QStringLiteral("dev"), QString::fromLatin1(NetnsPair::PcIf)}));
+        const QString identified = asUser("update");
+        sim.terminate();
+        sim.waitForFinished(5000);
+        QVERIFY2(identified.contains(QStringLiteral("page 5\n")), qPrintable(identified));
+        QVERIFY2(identified.contains(QStringLiteral("terminal KMB-RG")), qPrintable(identified));
+        QVERIFY2(identified.endsWith(QStringLiteral("exit 0")), qPrintable(identified));
+    }
 };
 
 int main(int argc, char** argv)
@@ -618,6 +726,8 @@ int main(int argc, char** argv)
         return WizardChild(argc, argv);
     if (qgetenv("KM_NETNS_CHILD") == "wizard-startup")
         return WizardStartupChild(argc, argv);
+    if (qgetenv("KM_NETNS_CHILD") == "wizard-user")
+        return WizardAsUserChild(argc, argv);
     QApplication app(argc, argv);
     SetProgramTimeScale(0.001);
     NetsetupPagesTest test;
