@@ -136,7 +136,7 @@ TEST(NmcliPath, ANormalUserIsToldBeforeTryingUnlessNetworkManagerHasTheAdapter)
         QByteArray answers; // null: no nmcli on PATH
         Backend backend;
         int calls; // how many times nmcli was asked
-        const char* way; // the way out the message names first, besides pkexec
+        const char* way; // words only the message for this case holds (which case, which way out)
     };
     const char* const outside = "не управляет NetworkManager";
     const char* const unconnected = "nmcli device connect lo";
