@@ -121,6 +121,25 @@ void SelectKmbRg(Session& session)
     logic.SelectType(QStringLiteral("KMB-RG"));
 }
 
+// Picks the PC's end of the virtual cable on page 3 as the user would (a double click); false when the
+// page does not list it.
+bool ChooseTheCable(TMDialog& window)
+{
+    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("Device"));
+    const auto rows = tree->findItems(QString::fromLatin1(NetnsPair::PcIf), Qt::MatchExactly, 1);
+    if (rows.isEmpty())
+        return false;
+    tree->setCurrentItem(rows.first());
+    static_cast<TFPage3*>(window.Page(3))->DeviceDblClick();
+    return true;
+}
+
+// The boxes shown, on one line.
+QString BoxesLine(const RecordingDialogs& dialogs)
+{
+    return dialogs.boxes.join(QStringLiteral(" / ")).replace(QLatin1Char('\n'), u' ');
+}
+
 // The wizard in the PC namespace: pages 3 and 4 with the real adapter code, then the event loop until
 // a signal ends it.
 int WizardChild(int argc, char** argv)
@@ -139,12 +158,8 @@ int WizardChild(int argc, char** argv)
     window.show();
     window.FMainPage1BtnConfigClick();
     window.GoToPage(3, false);
-    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("Device"));
-    const auto rows = tree->findItems(QString::fromLatin1(NetnsPair::PcIf), Qt::MatchExactly, 1);
-    if (rows.isEmpty())
+    if (!ChooseTheCable(window))
         return 4;
-    tree->setCurrentItem(rows.first());
-    static_cast<TFPage3*>(window.Page(3))->DeviceDblClick();
     window.BtnNextClick();
     const auto label = [&](const char* name) { return window.findChild<QLabel*>(QString::fromLatin1(name))->text(); };
     std::printf("changed %s\n", qPrintable(label("MainResLabel")));
@@ -158,11 +173,8 @@ int WizardChild(int argc, char** argv)
         std::printf("page %d list %d\n", session.CurPage, int(bool(session.AdapterList)));
     } else if (path == "choose-again") {
         window.BtnReturnClick();
-        const auto again = tree->findItems(QString::fromLatin1(NetnsPair::PcIf), Qt::MatchExactly, 1);
-        if (again.isEmpty())
+        if (!ChooseTheCable(window))
             return 4;
-        tree->setCurrentItem(again.first());
-        static_cast<TFPage3*>(window.Page(3))->DeviceDblClick();
         const auto edit = [&](const char* name) {
             return window.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
         };
@@ -194,7 +206,7 @@ int WizardStartupChild(int argc, char** argv)
     TMDialog window(session, &dialogs);
     if (!window.FormCreate())
         return 3;
-    std::printf("boxes %s\n", qPrintable(dialogs.boxes.join(QStringLiteral(" / ")).replace(QLatin1Char('\n'), u' ')));
+    std::printf("boxes %s\n", qPrintable(BoxesLine(dialogs)));
     std::printf("restored %s\n", qPrintable(window.findChild<QLabel*>(QStringLiteral("MainResLabel"))->text()));
     std::fflush(stdout);
     return 0;
@@ -218,19 +230,15 @@ int WizardAsUserChild(int argc, char** argv)
     if (qgetenv("KM_WIZARD_PATH") == "configure") {
         window.FMainPage1BtnConfigClick();
         window.GoToPage(3, false);
-        auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("Device"));
-        const auto rows = tree->findItems(QString::fromLatin1(NetnsPair::PcIf), Qt::MatchExactly, 1);
-        if (rows.isEmpty())
+        if (!ChooseTheCable(window))
             return 4;
-        tree->setCurrentItem(rows.first());
-        static_cast<TFPage3*>(window.Page(3))->DeviceDblClick();
         window.BtnNextClick();
     } else {
         window.FMainPage1BtnUpdateClick();
     }
     std::printf("page %d\n", session.CurPage);
     std::printf("terminal %s\n", session.Device ? qPrintable(session.Device->Name) : "none");
-    std::printf("boxes %s\n", qPrintable(dialogs.boxes.join(QStringLiteral(" / ")).replace(QLatin1Char('\n'), u' ')));
+    std::printf("boxes %s\n", qPrintable(BoxesLine(dialogs)));
     std::fflush(stdout);
     return 0;
 }
