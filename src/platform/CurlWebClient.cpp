@@ -164,6 +164,18 @@ void CurlWebClient::SetBudget(int budgetMs)
 {
     budgetMs_ = budgetMs;
     deadlineMs_ = budgetMs > 0 ? ProgramClock().NowMs() + budgetMs : -1;
+    budgetRealClock_.start();
+    budgetRealFloorMs_ = qMin(budgetMs, MinRealTimeoutMs);
+}
+
+bool CurlWebClient::BudgetSpent(int slackMs) const
+{
+    return deadlineMs_ - ProgramClock().NowMs() <= slackMs && BudgetFloorLeftMs() <= slackMs;
+}
+
+qint64 CurlWebClient::BudgetFloorLeftMs() const
+{
+    return budgetRealFloorMs_ - budgetRealClock_.elapsed();
 }
 
 namespace {
@@ -233,19 +245,18 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     if (!easy || !multi)
         throw SocketError(ENOMEM, QStringLiteral("curl could not start a request"));
 
-    // The request's time-outs, cut to what is left of the budget.
-    qint64 total = totalTimeoutMs;
+    // The request's time-outs, cut to what is left of the budget, but not to less than its real floor.
+    long realTotal = RealTimeout(totalTimeoutMs);
     bool cutByBudget = false;
     if (deadlineMs_ >= 0) {
-        const qint64 left = deadlineMs_ - ProgramClock().NowMs();
-        if (left <= 0)
+        if (BudgetSpent(0))
             throw BudgetExceeded(budgetMs_);
-        if (left < total) {
-            total = left;
+        const qint64 left = deadlineMs_ - ProgramClock().NowMs();
+        if (left < totalTimeoutMs) {
+            realTotal = long(qMax<qint64>(left > 0 ? RealTimeout(left) : 0, BudgetFloorLeftMs()));
             cutByBudget = true;
         }
     }
-    const long realTotal = RealTimeout(total);
     const long realConnect = qMin(realTotal, RealTimeout(connectTimeoutMs));
 
     Transfer transfer;
@@ -367,7 +378,9 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
         throw SocketError(EMSGSIZE, QStringLiteral("the response is larger than %1 bytes").arg(maxResponseBytes));
     if (transfer.tooManyLines)
         throw SocketError(EMSGSIZE, QStringLiteral("the response has more than %1 lines").arg(maxResponseLines));
-    if (cutByBudget && result == CURLE_OPERATION_TIMEDOUT && ProgramClock().NowMs() >= deadlineMs_)
+    // Curl's timer may end a few milliseconds before ours: a request cut by the budget that timed out
+    // that near its end was ended by the budget.
+    if (cutByBudget && result == CURLE_OPERATION_TIMEDOUT && BudgetSpent(10))
         throw BudgetExceeded(budgetMs_);
     if (result != CURLE_OK)
         throw SocketError(SocketErrorNumber(h, result), QString::fromUtf8(Curl().easy_strerror(result)));

@@ -3,6 +3,7 @@
 #include "terminal/WebClient.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <functional>
 
 struct Session;
@@ -64,8 +65,15 @@ private:
     const Session& session_;
     void ReleaseShare();
 
+    // The budget is spent (within `slackMs`) when its program time has passed and, like a request's
+    // time-out, at least MinRealTimeoutMs of real time (or the budget itself, when shorter): a scaled run
+    // on a loaded machine does not end an identification that is merely slow.
+    bool BudgetSpent(int slackMs) const;
+    qint64 BudgetFloorLeftMs() const; // real milliseconds left of that floor
     qint64 deadlineMs_ = -1; // program time when the budget runs out; -1: none
     int budgetMs_ = 0;
+    QElapsedTimer budgetRealClock_;
+    qint64 budgetRealFloorMs_ = 0;
     void* share_ = nullptr; // CURLSH: cookies, connections and names shared by the requests
     int active_ = 0;        // requests under way (one may be nested in another's wait)
     bool releasePending_ = false;

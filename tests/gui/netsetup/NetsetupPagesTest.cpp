@@ -700,9 +700,6 @@ private Q_SLOTS:
                                    QStringLiteral("HOME=") + home.path(), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                                    QStringLiteral("KM_STATE_DIR=") + home.filePath(QStringLiteral("state")),
                                    QStringLiteral("KM_NETNS_CHILD=wizard-user"),
-                                   // 90 s of identification are 0.9 s at the child's time scale: too
-                                   // little on a loaded machine.
-                                   QStringLiteral("KM_IDENTIFY_BUDGET=3600"),
                                    QStringLiteral("KM_WIZARD_PATH=") + QString::fromLatin1(road), self}));
             if (!child.waitForFinished(60000))
                 child.kill();

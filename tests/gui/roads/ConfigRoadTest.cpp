@@ -90,9 +90,6 @@ private Q_SLOTS:
         settings.httpPort = kmb2->Port();
         settings.typeAddress.insert(DevTypes::Kmb2, kmb2->Address());
         settings.typeAddress.insert(DevTypes::KmaRg, kma->Address());
-        // At this time scale the 90 s identification budget is 90 ms of real time, which a loaded machine
-        // spends on the probes alone; an hour of program time is 3.6 s.
-        settings.identifyBudgetMs = 3600 * 1000;
         QVERIFY(OpenWindow(settings));
         session->WorkDir = work.path();
         dialogs.answer = false; // no firmware update on the way

@@ -1,6 +1,8 @@
 #include "IdentifyRig.h"
 #include "ProcessRun.h"
+#include "RealClock.h"
 
+#include "terminal/BudgetExceeded.h"
 #include "terminal/HttpProtocolError.h"
 #include "terminal/MultipartBody.h"
 
@@ -201,6 +203,7 @@ TEST(CurlWebClient, NothingListeningIsASocketErrorWithItsNumber)
 //   /echo         the Cookie and Authorization headers it got, as the body
 //   /to-other     302 to /echo on the other responder (another host)
 //   /to-same      302 to /echo on this one
+//   /slow?MS      "slow" after MS milliseconds
 //   /to?TARGET    302 to TARGET, taken verbatim
 // Every request line's target is kept, so a test can tell that nothing reached a responder.
 class Responder : public QThread
@@ -288,6 +291,9 @@ private:
             head = "HTTP/1.1 302 Found\r\nLocation: " + path.mid(4) + "\r\n";
         } else if (path == "/to-same") {
             head = "HTTP/1.1 302 Found\r\nLocation: /echo\r\n";
+        } else if (path.startsWith("/slow?")) {
+            QThread::msleep(path.mid(6).toUInt());
+            body = "slow";
         } else if (path == "/breaks") {
             body = QByteArray(300000, '\n');
         } else if (path == "/crlf") {
@@ -320,6 +326,52 @@ struct AccountClient
     Session session;
     CurlWebClient web{session};
 };
+
+// Identification's budget is program time, shortened by the time scale like every wait, but like a
+// request's time-out it lasts at least MinRealTimeoutMs of real time (or itself, when shorter): a
+// thousandth of 90 s is too little for a loaded machine to answer in, and a budget still ends a terminal
+// that answers too late.
+TEST(CurlWebClient, AScaledBudgetLastsAtLeastItsRealFloor)
+{
+    AccountClient client;
+    Responder terminal(QStringLiteral("127.0.0.1"));
+    terminal.StartListening();
+    const double scale = ProgramClock().Scale();
+    SetProgramTimeScale(0.001);
+    struct Case
+    {
+        int budgetMs;     // program time
+        int answerMs;     // real time the terminal takes
+        bool answered;    // false: the budget ends the request
+    };
+    const Case cases[] = {
+        {90000, 400, true},   // 90 ms scaled, 3 s floor
+        {90000, 0, true},
+        {500, 1500, false},   // the floor is the budget itself: 500 ms real
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budgetMs);
+        SCOPED_TRACE(c.answerMs);
+        client.web.SetBudget(c.budgetMs);
+        QElapsedTimer t;
+        t.start();
+        if (c.answered) {
+            // The budget is looked at before every request: the one after the slow answer goes too.
+            EXPECT_EQ(client.web.FetchPage(terminal.Base() + QStringLiteral("/slow?%1").arg(c.answerMs)),
+                      QStringLiteral("slow"));
+            EXPECT_EQ(client.web.FetchPage(terminal.Base() + QStringLiteral("/slow?0")), QStringLiteral("slow"));
+        } else {
+            EXPECT_THROW(client.web.FetchPage(terminal.Base() + QStringLiteral("/slow?%1").arg(c.answerMs)),
+                         BudgetExceeded);
+            EXPECT_GE(t.elapsed(), c.budgetMs - 50);
+            EXPECT_LT(t.elapsed(), c.answerMs);
+            // Spent: the next request is refused before it is sent.
+            EXPECT_THROW(client.web.FetchPage(terminal.Base() + QStringLiteral("/slow?0")), BudgetExceeded);
+        }
+        client.web.SetBudget(0);
+    }
+    SetProgramTimeScale(scale);
+}
 
 TEST(CurlWebClient, CookiesAreKeptAndCredentialsStayWithTheirHost)
 {
