@@ -2,6 +2,7 @@
 
 #include "catalogue/FirmwareCatalogue.h"
 #include "netsetup/SIfcInfo.h"
+#include "session/FirmwareGeneration.h"
 #include "session/Navigation.h"
 #include "session/Settings.h"
 #include "session/TDevice.h"
@@ -82,7 +83,7 @@ struct TerminalRecord
     bool ConfigSaved = false;
 
     // Firmware 2.8 or later on a KMB terminal.
-    bool KmbFw28() const { return (KmbFwMajor == 2 && KmbFwMinor == 8) || KmbFwMajor > 2; }
+    bool KmbFw28() const { return IsKmbFw28(KmbFwMajor, KmbFwMinor); }
     // Creates the terminal record on first use and returns it.
     TDevice& EnsureDevice();
 };

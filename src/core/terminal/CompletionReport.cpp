@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "diag/Diag.h"
 #include "diag/SafeFile.h"
+#include "session/FirmwareGeneration.h"
 #include "session/Session.h"
 #include "terminal/TerminalFetch.h"
 #include "terminal/SocketError.h"
@@ -33,7 +34,7 @@ QStringList SplitLines(QString text)
 
 std::optional<CompletionReport::Choice> CompletionReport::ChooseReport(const QString& type, int major, int minor)
 {
-    const bool gen28 = major > 2 || (major == 2 && minor == 8);
+    const bool gen28 = IsKmbFw28(major, minor);
     const Choice wan{Kind::Page, QStringLiteral("userwaninfo.cmd")};
     const Choice devinfo{Kind::Page, QStringLiteral("devinfo.cmd")};
     if (type == QLatin1String("KMB-RG") || type == QLatin1String("KMB-2"))

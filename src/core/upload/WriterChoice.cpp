@@ -1,5 +1,6 @@
 #include "upload/WriterChoice.h"
 
+#include "session/FirmwareGeneration.h"
 #include "session/Session.h"
 #include "upload/SaveConfigHandler_KmaRg.h"
 #include "upload/SaveConfigHandler_Kmb2.h"
@@ -38,7 +39,7 @@ const Row kRows[] = {
 
 const Row* Find(const QString& type, int major, int minor)
 {
-    const bool gen28 = (major == 2 && minor == 8) || major > 2;
+    const bool gen28 = IsKmbFw28(major, minor);
     for (const Row& row : kRows)
         if (type == QLatin1String(row.type) && (!row.needsGen28 || gen28))
             return &row;
