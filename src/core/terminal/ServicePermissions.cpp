@@ -1,6 +1,7 @@
 #include "terminal/ServicePermissions.h"
 
 #include "diag/Diag.h"
+#include "session/PageChain.h"
 #include "session/Pages.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
@@ -28,25 +29,6 @@ std::unique_ptr<CheckServiceAllow> ChooseServiceProbe(TerminalContext& context)
     return std::make_unique<CheckServiceAllow_Deprecated>(context);
 }
 
-QList<int> ConfigurationChain(const Session& session)
-{
-    return session.Device ? ConfigurationChain(*session.Device) : ConfigurationChain(TDevice());
-}
-
-QList<int> ConfigurationChain(const TDevice& d)
-{
-    using namespace Pages;
-    QList<int> chain{PortRoles};
-    if (d.UseInternet)
-        chain << Internet;
-    if (d.HasPhone)
-        chain << Telephony;
-    if (d.HasWifi)
-        chain << Wifi;
-    chain << (d.UseP2p ? P2p : Summary);
-    return chain;
-}
-
 QList<int> ChaeckUsageAllPages(Session& session, WizardHost& host)
 {
     const TDevice& d = session.EnsureDevice();
@@ -54,20 +36,15 @@ QList<int> ChaeckUsageAllPages(Session& session, WizardHost& host)
     WriteLog(d.HasWifi ? QStringLiteral("USE wifi") : QStringLiteral("NO USE wifi"));
     WriteLog(d.HasPhone ? QStringLiteral("USE sip ") + QString::number(d.PhonePorts) : QStringLiteral("NO USE sip"));
     WriteLog(d.UseInternet ? QStringLiteral("USE ppp") : QStringLiteral("NO USE ppp"));
-    const QList<int> chain = ConfigurationChain(session);
+    const QList<int> walk = ConfigurationWalk(d, session.DevType);
     WriteLog(
         QStringLiteral("wifi %1  fxs %2  wan %3\n").arg(int(d.HasWifi)).arg(int(d.HasPhone)).arg(int(d.UseInternet)));
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
-        host.SetNextLink(chain[i], true, chain[i + 1]);
-        host.SetBackLink(chain[i + 1], true, chain[i]);
+    // The walk ends on the summary, so an earlier run that skipped page 11 leaves no Back link past it.
+    for (qsizetype i = 0; i + 1 < walk.size(); ++i) {
+        host.SetNextLink(walk[i], true, walk[i + 1]);
+        host.SetBackLink(walk[i + 1], true, walk[i]);
     }
-    // Page 11 always leads on to the summary; an earlier run that skipped 11 left the summary's Back
-    // pointing past it.
-    if (chain.contains(11)) {
-        host.SetNextLink(11, true, 12);
-        host.SetBackLink(12, true, 11);
-    }
-    return chain;
+    return ConfigurationChain(d);
 }
 
 namespace {

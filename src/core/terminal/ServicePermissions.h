@@ -6,7 +6,6 @@
 #include <memory>
 
 struct Session;
-struct TDevice;
 class WizardHost;
 
 // The probe for the terminal type and the KMB firmware generation last recorded:
@@ -16,11 +15,6 @@ class WizardHost;
 //   anything else                                 CheckServiceAllow_Deprecated
 std::unique_ptr<CheckServiceAllow> ChooseServiceProbe(TerminalContext& context);
 
-// The configuration pages the terminal allows, in order: 7; 8 with Internet; 9 with telephony; 10 with
-// WiFi; then 11 with P2P, else 12.
-QList<int> ConfigurationChain(const Session& session);
-QList<int> ConfigurationChain(const TDevice& device);
-
-// Rewires Next and Back between neighbours of the chain; links of pages outside it stay as they are.
-// Returns the chain.
+// Rewires Next and Back between neighbours of the terminal's walk through the configuration pages
+// (ConfigurationWalk); links of pages outside it stay as they are. Returns the chain the account allows.
 QList<int> ChaeckUsageAllPages(Session& session, WizardHost& host);

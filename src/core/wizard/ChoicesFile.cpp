@@ -1,9 +1,8 @@
 #include "ChoicesFile.h"
 
-#include "session/Navigation.h"
+#include "session/PageChain.h"
 #include "session/TDevice.h"
 #include "session/TerminalType.h"
-#include "terminal/ServicePermissions.h"
 #include "wizard/ChoiceRules.h"
 #include "wizard/ConfigChoices.h"
 
@@ -146,21 +145,7 @@ void ShowPortsPage(TDevice& d)
 
 QList<int> VisitedConfigPages(const TDevice& device, const QString& devType)
 {
-    NavTable table = DefaultNavTable();
-    ApplyConfigModeLinks(table);
-    const QList<int> chain = ConfigurationChain(device);
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
-        table[chain[i]].Next = {true, chain[i + 1]};
-        table[chain[i + 1]].Back = {true, chain[i]};
-    }
-    if (devType == DevTypes::Kmb2) {
-        table[8].Next = {true, 11};
-        table[11].Back = {true, 8};
-    }
-    QList<int> visited;
-    for (int page = 7; page >= 7 && page <= 12 && !visited.contains(page); page = table[page].Next.Target)
-        visited << page;
-    return visited;
+    return ConfigurationWalk(device, devType);
 }
 
 void ApplyUntouchedPages(TDevice& device, const QString& devType)

@@ -1,7 +1,10 @@
 #include "ConfigChoices.h"
 
+#include "session/PageChain.h"
 #include "session/TDevice.h"
 #include "session/TerminalType.h"
+
+#include <algorithm>
 
 using ChoiceRules::PortPair;
 
@@ -62,8 +65,11 @@ PortRolesView PortRolesShown(TDevice& device, const QString& devType, const Port
     } else if (devType == DevTypes::Kmb2) {
         view.kmbNotice = true;
         view.skipPhoneAndWifi = true;
-        view.skipFrom = device.UseInternet ? 8 : 7;
-        view.afterInternet = device.UseP2p ? 11 : 12;
+        // The pages on either side of the gap the chain leaves where telephony and WiFi would be.
+        const QList<int> chain = ConfigurationWalk(device, devType);
+        const auto after = std::find_if(chain.cbegin(), chain.cend(), [](int page) { return page > 8; });
+        view.afterInternet = *after;
+        view.skipFrom = *(after - 1);
         boxes.lanEnabled.fill(false);
         boxes.phoneEnabled.fill(false);
         boxes.lan[0] = 1;
