@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/SessionGuard.h"
 #include "update/PackageRecord.h"
 #include "update/TelnetAction.h"
 #include "update/TftpFileSource.h"
@@ -115,6 +116,8 @@ public:
     bool Ended() const { return state_ == State::Ended; }
     // The telnet stage runs: the terminal fetches or flashes the firmware, and a cut may leave it unusable.
     bool AtTheFirmware() const { return state_ == State::Telnet; }
+    // The question to ask before a close by hand: only while the firmware is being sent or flashed.
+    QString CloseRisk() const { return AtTheFirmware() ? SessionGuard::FirmwareRisk() : QString(); }
     // The status texts in the order they were shown.
     const QStringList& Stages() const { return stages_; }
     const UpdateOutcome& Outcome() const { return outcome_; }

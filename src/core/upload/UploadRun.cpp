@@ -3,10 +3,16 @@
 #include "Dialogs.h"
 #include "ProgramError.h"
 #include "Texts.h"
+#include "session/SessionGuard.h"
 #include "terminal/WebClient.h"
 #include "upload/SaveConfigHandler.h"
 #include "upload/UploadContext.h"
 #include "upload/WriterChoice.h"
+
+QString UploadRun::CloseRisk()
+{
+    return SessionGuard::ConfigurationRisk();
+}
 
 QString UploadRun::Run(UploadContext& c)
 {

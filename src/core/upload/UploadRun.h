@@ -16,6 +16,9 @@ class UploadRun
 public:
     // The writer's class name, or empty when no writer fits the type (the guard message has been shown).
     static QString Run(UploadContext& context);
+    // The question to ask before a close by hand while the writer runs: the terminal may be left half
+    // written.
+    static QString CloseRisk();
 };
 
 // The reboot wait after a KMA-RG writer: one tick a second; the wizard moves on after the 91st.

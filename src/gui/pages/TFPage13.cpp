@@ -114,7 +114,7 @@ void TFPage13::Enter(bool)
     SessionGuard& guard = ctx.Guard();
     // The writer runs under the guard as the adapter change does: a close or a signal stops it first, and
     // the adapter's restore follows once it has returned. Closing by hand asks first.
-    guard.SetCloseRisk([] { return SessionGuard::ConfigurationRisk(); });
+    guard.SetCloseRisk(&UploadRun::CloseRisk);
     guard.RunChange(
         [&] {
             QString error;

@@ -109,8 +109,7 @@ void TFPage6::Enter(bool back)
         stopped.result = UpdateOutcome::Result::Stopped;
         RecordEnd(stopped);
     });
-    ctx.Guard().SetCloseRisk(
-        [driver = driver_.get()] { return driver->Run().AtTheFirmware() ? SessionGuard::FirmwareRisk() : QString(); });
+    ctx.Guard().SetCloseRisk([driver = driver_.get()] { return driver->Run().CloseRisk(); });
     driver_->Start();
 }
 

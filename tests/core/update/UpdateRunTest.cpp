@@ -261,6 +261,7 @@ TEST_F(UpdateRunTest, KmaRgEnablesTelnetWaitsForTheRebootAndFlashes)
     web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
     Run().Start();
     EXPECT_EQ(view.status, QStringLiteral("Перезагружаем"));
+    EXPECT_TRUE(Run().CloseRisk().isEmpty()) << "nothing is at stake while the terminal reboots";
     EXPECT_EQ(view.maximum, 90);
     EXPECT_TRUE(telnet.opens.isEmpty());
     EXPECT_FALSE(AnyPackageLeft());
@@ -269,6 +270,7 @@ TEST_F(UpdateRunTest, KmaRgEnablesTelnetWaitsForTheRebootAndFlashes)
     EXPECT_TRUE(telnet.opens.isEmpty());
     Pass(1000);
     ASSERT_EQ(telnet.opens.size(), 1);
+    EXPECT_EQ(Run().CloseRisk(), SessionGuard::FirmwareRisk());
     EXPECT_TRUE(QFile::exists(Served(QStringLiteral("firmware.tgz"))));
     EXPECT_TRUE(QFile::exists(Served(QStringLiteral("upgrader.tgz"))));
 
@@ -283,7 +285,9 @@ TEST_F(UpdateRunTest, KmaRgEnablesTelnetWaitsForTheRebootAndFlashes)
     Pass(20000); // writing the flash
     Say("Update successfull\r\nroot@OpenWrt:~# ");
     EXPECT_EQ(telnet.sent.value(3), QByteArray("/tmp/busybox reboot\r\n"));
-    Pass(120000);
+    Pass(1000);
+    EXPECT_TRUE(Run().CloseRisk().isEmpty()) << "the firmware is flashed: the restart wait may be cut";
+    Pass(119000);
     ASSERT_EQ(ends, 1);
     EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
     EXPECT_FALSE(AnyPackageLeft());
