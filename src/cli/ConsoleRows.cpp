@@ -49,13 +49,6 @@ void ConsoleRows::StartRebootWait()
     rebootWaitStarted = true;
 }
 
-void ConsoleRows::Flush()
-{
-    for (int i = 0; i < StatusRowCount; ++i)
-        if (!rows_[i].printed)
-            Print(i);
-}
-
 QString ConsoleRows::State(StatusRow row) const
 {
     const Row& r = rows_[static_cast<int>(row)];
@@ -78,12 +71,4 @@ QJsonObject ConsoleRows::Json() const
     for (int i = 0; i < StatusRowCount; ++i)
         rows.insert(StatusRowKey(static_cast<StatusRow>(i)), State(static_cast<StatusRow>(i)));
     return rows;
-}
-
-bool ConsoleRows::AllShownOk() const
-{
-    for (const Row& r : rows_)
-        if (r.end != End::Ok && r.end != End::Hidden)
-            return false;
-    return true;
 }

@@ -28,12 +28,8 @@ public:
     void StartRebootWait() override;
     void GoToReport() override { movedOn = true; }
 
-    // Prints every row not printed yet.
-    void Flush();
     QString State(StatusRow row) const;
     QJsonObject Json() const;
-    // Every row that is shown ended with the success icon.
-    bool AllShownOk() const;
 
     bool rebootWaitStarted = false;
     bool movedOn = false;

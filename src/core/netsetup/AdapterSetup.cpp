@@ -82,15 +82,6 @@ void AdapterSetup::KeepChange(const SIfcInfo& adapter)
     current_.reset();
 }
 
-QList<RestoreRecord> AdapterSetup::StaleRecords(RestoreStore& store, const QString& adapterName)
-{
-    QList<RestoreRecord> stale;
-    for (const RestoreRecord& r : store.List())
-        if ((adapterName.isEmpty() || r.saved.AdapterName == adapterName) && !store.OwnerRunning(r))
-            stale << r;
-    return stale;
-}
-
 bool AdapterSetup::RestoreFromRecord(const RestoreRecord& record)
 {
     view_.ShowNext(false);

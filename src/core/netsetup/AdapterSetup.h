@@ -71,8 +71,6 @@ public:
     // Restores an adapter from a record a process left behind that ended without its restore; on
     // success the record goes. Shows the restore as RestoreAdapter does.
     bool RestoreFromRecord(const RestoreRecord& record);
-    // Records of adapters whose changing process no longer runs, optionally of one adapter only.
-    static QList<RestoreRecord> StaleRecords(RestoreStore& store, const QString& adapterName = QString());
 
     // Puts back every adapter a run left changed (killed, crashed, power lost): the records in the
     // store whose process no longer runs, of one adapter when named. With `ask` the user is asked

@@ -182,7 +182,6 @@ private:
     QString devType_;
     int fwMajorBefore_ = 0;
     int fwMinorBefore_ = 0;
-    bool resetPending_ = false;
 
     int progressMax_ = 0;
     int rebootTicks_ = 0;

@@ -108,13 +108,6 @@ const QStringList& WifiSecModeNames()
     return names;
 }
 
-int WifiKeyMinLength(int mode)
-{
-    if (mode == 0)
-        return 0;
-    return mode == 1 ? 5 : 8;
-}
-
 static bool AllOf(const QString& text, bool (*test)(QChar))
 {
     for (QChar c : text)

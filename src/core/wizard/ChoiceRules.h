@@ -57,8 +57,6 @@ QString DefaultSsid(const QString& devType);
 // Security modes, by list index: 0 "Выкл", 1 "WEP", 2 "WPA", 3 "WPA2", 4 "WPA и WPA2".
 const QStringList& WifiSecModeNames();
 constexpr int WifiModeNone = -1; // no mode selected in the list
-// Shortest key the mode takes: 0 for off, 5 for WEP, 8 for the WPA modes.
-int WifiKeyMinLength(int mode);
 // Longest key any mode takes (64 hexadecimal digits of a WPA key).
 constexpr int WifiKeyMaxLength = 64;
 // What the terminal takes as a key: WEP 5 or 13 ASCII characters or 10 or 26 hexadecimal digits; the WPA
