@@ -1,4 +1,5 @@
 #include "netsetup/AdapterSetup.h"
+#include "FakeEcho.h"
 #include "ManualClock.h"
 #include "RecordingDialogs.h"
 #include "RestoringCloseHost.h"
@@ -56,37 +57,6 @@ public:
     QString RestoreDnsCommandText(const SIfcInfo&) override { return QStringLiteral("dns"); }
     QString missing; // what MissingPermission answers
     QString MissingPermission(const SIfcInfo&) override { return missing; }
-};
-
-// Answers from a script, then always the last answer; each miss costs the time-out on the clock.
-class FakeEcho : public EchoClient
-{
-public:
-    explicit FakeEcho(ManualClock& clock)
-        : clock_(clock)
-    {
-    }
-    std::deque<Echo> script;
-    Echo last = Echo::Reply;
-    int sent = 0;
-    AdapterSetup* stopAfterFirst = nullptr;
-
-    Echo Send(const QString&, int timeoutMs) override
-    {
-        ++sent;
-        if (stopAfterFirst)
-            stopAfterFirst->RequestStop();
-        if (!script.empty()) {
-            last = script.front();
-            script.pop_front();
-        }
-        if (last == Echo::Miss)
-            clock_.Advance(timeoutMs);
-        return last;
-    }
-
-private:
-    ManualClock& clock_;
 };
 
 class RecordingView : public AdapterSetupView
@@ -378,7 +348,7 @@ TEST_F(AdapterSetupFixture, KmaFamilyPutsTheUserAccountBack)
 
 TEST_F(AdapterSetupFixture, StopRequestEndsTheChangeBeforeItsNextStep)
 {
-    echo.stopAfterFirst = &setup;
+    echo.beforeSend = [this](int) { setup.RequestStop(); };
     EXPECT_FALSE(setup.SetAdapterInfo(session));
     EXPECT_EQ(echo.sent, 1);
     EXPECT_EQ(clock.TotalSlept(), 0);
@@ -706,7 +676,7 @@ TEST_F(AdapterSetupFixture, StaleRecordsAreRestoredAfterTheUserAgreesAndLiveOnes
 
 TEST_F(AdapterSetupFixture, AStopInterruptsTheWaitsOfTheClock)
 {
-    echo.stopAfterFirst = &setup;
+    echo.beforeSend = [this](int) { setup.RequestStop(); };
     EXPECT_FALSE(setup.SetAdapterInfo(session));
     EXPECT_TRUE(clock.Interrupted());
     const qint64 before = clock.TotalSlept();

@@ -1,3 +1,4 @@
+#include "FakeEcho.h"
 #include "NetnsPair.h"
 #include "ProcessRun.h"
 #include "SignalProcess.h"
@@ -79,26 +80,19 @@ public:
     QString RestoreDnsCommandText(const SIfcInfo&) override { return QString(); }
 };
 
-class ScriptedEcho : public EchoClient
+// The first request meets a SIGTERM when `terminate` is set.
+std::unique_ptr<FakeEcho> ScriptedEcho(EchoClient::Echo answer, bool terminate)
 {
-public:
-    Echo answer;
-    bool terminate = false; // the first request meets a SIGTERM
-    int sent = 0;
-    explicit ScriptedEcho(Echo a, bool term = false)
-        : answer(a)
-        , terminate(term)
-    {
-    }
-    Echo Send(const QString&, int) override
-    {
-        if (sent++ == 0 && terminate) {
-            std::raise(SIGTERM);
-            QCoreApplication::processEvents();
-        }
-        return answer;
-    }
-};
+    auto echo = std::make_unique<FakeEcho>(answer);
+    if (terminate)
+        echo->beforeSend = [](int request) {
+            if (request == 0) {
+                std::raise(SIGTERM);
+                QCoreApplication::processEvents();
+            }
+        };
+    return echo;
+}
 
 DiscoveredAdapter Wired(quint32 index, const QString& name, const QString& description, const QString& ip)
 {
@@ -276,7 +270,7 @@ private:
         configurator->duringFirstCommand = std::move(duringFirstCommand);
         configurator->addressFailure = addressFailure;
         static_cast<TFPage4*>(window->Page(4))
-            ->SetServices(std::move(configurator), std::make_unique<ScriptedEcho>(echo, terminate));
+            ->SetServices(std::move(configurator), ScriptedEcho(echo, terminate));
         SelectKmbRg(*session);
         if (!terminal.isEmpty()) {
             StartPageLogic logic(*session, nullptr);
