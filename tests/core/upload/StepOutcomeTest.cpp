@@ -54,7 +54,7 @@ TEST_P(KeyMissing, TheWriteIsNotSentAndItsStepFails)
     if (c.fetchFails)
         rig.web.FailSocket(QString::fromLatin1(c.keyPage));
     else
-        rig.web.pages[QString::fromLatin1(c.keyPage)] = kNoKey;
+        rig.web.Page(QString::fromLatin1(c.keyPage), kNoKey);
     EXPECT_FALSE(UploadRun::Run(rig.context).isEmpty());
 
     EXPECT_FALSE(AnyRequestStartsWith(rig, QString::fromLatin1(c.write))) << rig.web.requests.join(u'\n').toStdString();

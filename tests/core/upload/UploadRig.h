@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeWebClient.h"
 #include "ManualClock.h"
 #include "RecordingDialogs.h"
 #include "WriterRequests.h"
@@ -18,55 +19,15 @@
 #include <ostream>
 
 // A terminal's web server as the writers see it: every key page carries the key "12345678", the
-// PPPoE page names its parameters with the suffix "1", every write is accepted. A request whose target
-// starts with a registered prefix fails with a socket error or an HTTP status instead. Every request is
-// recorded as "GET target" or "POST target", with the fields of each post.
-class UploadWeb : public WebClient
+// PPPoE page names its parameters with the suffix "1", every write is accepted.
+class UploadWeb : public FakeWebClient
 {
 public:
-    QString FetchPage(const QString& url) override { return Answer(QStringLiteral("GET"), url); }
-    QString PostMultipartForm(const QString& url, const FormFields& fields) override
+    static inline const QString KeyPage = QStringLiteral("<input type='hidden' value='12345678' name='sessionKey'>\n");
+    UploadWeb()
     {
-        posts.append(fields);
-        return Answer(QStringLiteral("POST"), url);
-    }
-    void Disconnect() override {}
-
-    void FailSocket(const QString& prefix) { failures[prefix] = 0; }
-    void FailStatus(const QString& prefix, int status) { failures[prefix] = status; }
-
-    static QString Target(const QString& url)
-    {
-        return url.mid(url.indexOf(QLatin1Char('/'), url.indexOf(QStringLiteral("://")) + 3));
-    }
-
-    QStringList requests;
-    QList<FormFields> posts;
-    QList<bool> multipartSeen;
-    QMap<QString, int> failures;
-    QMap<QString, QString> pages; // exact targets with their own page
-    std::function<void(const QString&)> onRequest; // told each request ("METHOD target") before it is answered
-    QString pppoePage = QStringLiteral("<input name='pppUsername_1' value=''>\n");
-
-private:
-    QString Answer(const QString& method, const QString& url)
-    {
-        const QString target = Target(url);
-        requests << method + QLatin1Char(' ') + target;
-        multipartSeen << MultipartMode();
-        if (onRequest)
-            onRequest(requests.last());
-        for (auto it = failures.constBegin(); it != failures.constEnd(); ++it)
-            if (target.startsWith(it.key())) {
-                if (it.value() == 0)
-                    throw SocketError(104, QStringLiteral("reset"));
-                throw HttpProtocolError(it.value(), QStringLiteral("status"));
-            }
-        if (pages.contains(target))
-            return pages.value(target);
-        if (target == QLatin1String("/pppoeusr.cmd"))
-            return pppoePage;
-        return QStringLiteral("<input type='hidden' value='12345678' name='sessionKey'>\n");
+        fallback = KeyPage;
+        Page(QStringLiteral("/pppoeusr.cmd"), QStringLiteral("<input name='pppUsername_1' value=''>\n"));
     }
 };
 

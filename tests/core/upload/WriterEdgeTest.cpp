@@ -39,7 +39,7 @@ FormFields PostTo(const UploadRig& rig, const QString& script, int nth = 0)
         if (!r.startsWith(QLatin1String("POST ")))
             continue;
         if (r.contains(script) && seen++ == nth)
-            return rig.web.posts.at(post);
+            return rig.web.posts.at(post).second;
         ++post;
     }
     return {};
@@ -223,7 +223,7 @@ TEST(RevBWriter, MissingSuffixShowsItsDialogAndSendsNoLogin)
 {
     for (const char* page : {"<p>no marker</p>\n", "<input name='pppUsername_0'>\n"}) {
         UploadRig rig(QStringLiteral("KMA-RG:rev.B"));
-        rig.web.pppoePage = QString::fromLatin1(page);
+        rig.web.Page(QStringLiteral("/pppoeusr.cmd"), QString::fromLatin1(page));
         UploadRun::Run(rig.context);
         EXPECT_TRUE(rig.dialogs.boxes.contains(
             QStringLiteral("Ошибка чтения параметров: Не найдены имена параметров для настройки PPPoE")));

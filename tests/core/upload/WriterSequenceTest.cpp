@@ -33,7 +33,7 @@ TEST_P(WriterSequence, SendsTheRequestsInOrderAndEndsThePage)
     EXPECT_EQ(rig.web.requests, c.requests);
     if (c.requests == KmaRg()) {
         QList<QStringList> names;
-        for (const FormFields& post : rig.web.posts) {
+        for (const auto& [target, post] : rig.web.posts) {
             names.append(QStringList());
             for (const auto& f : post)
                 names.last() << f.first;

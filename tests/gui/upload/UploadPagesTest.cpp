@@ -75,7 +75,7 @@ private Q_SLOTS:
     void kmb2WritesThenShowsTheReport()
     {
         Configure(QStringLiteral("KMB-2"), 2, 2);
-        web->pages.insert(QStringLiteral("/devinfo.cmd"), QStringLiteral("<table><tr><td>PPPoE abc</td></tr></table>"));
+        web->Page(QStringLiteral("/devinfo.cmd"), QStringLiteral("<table><tr><td>PPPoE abc</td></tr></table>"));
         window->GoToPage(13, false);
         QCOMPARE(session->CurPage, 14);
         QVERIFY(session->ConfigSaved);
