@@ -3,42 +3,13 @@
 #include "update/UpdateRun.h"
 
 #include "Dialogs.h"
+#include "KeepingDialogs.h"
 #include "session/Session.h"
 #include "terminal/WizardHost.h"
 #include "update/TelnetEnabling.h"
 #include "update/UpdateRunTexts.h"
 
 using namespace UpdateRunTexts;
-
-namespace {
-
-// The boxes of the enabling, passed on, the last error kept: a run that ends there ends with it.
-class KeepingSink : public DialogSink
-{
-public:
-    explicit KeepingSink(DialogSink& to)
-        : to_(to)
-    {
-    }
-    void Message(const QString& caption, const QString& text, Icon icon) override
-    {
-        if (icon == Icon::Error) {
-            this->caption = caption;
-            this->text = text;
-        }
-        to_.Message(caption, text, icon);
-    }
-    bool Question(const QString& caption, const QString& text, bool okCancel) override
-    {
-        return to_.Question(caption, text, okCancel);
-    }
-    QString caption, text;
-
-private:
-    DialogSink& to_;
-};
-
-} // namespace
 
 // What the enabling reports goes straight into the run.
 class UpdateRun::EnablingView : public TelnetEnablingView
@@ -67,7 +38,7 @@ private:
 void UpdateRun::EnableTelnet()
 {
     ShowStep(Step::EnableTelnet);
-    KeepingSink boxes(c_.dialogs);
+    KeepingDialogs boxes(&c_.dialogs);
     EnablingView view(*this);
     const auto result = TelnetEnabling::EnableTelnetAndReboot(c_.session, c_.web, boxes, c_.host, view);
     if (state_ == State::Ended) // the window was closed while the requests ran
@@ -90,7 +61,7 @@ void UpdateRun::EnableTelnet()
         // Its box has been shown; the terminal was not rebooted, so nothing follows.
         CloseAll();
         c_.host.ShowBackButton(true);
-        End(UpdateOutcome::Result::Failed, boxes.caption, boxes.text);
+        End(UpdateOutcome::Result::Failed, boxes.errorCaption, boxes.errorText);
         return;
     }
     Rearm();
