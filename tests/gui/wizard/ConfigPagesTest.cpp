@@ -546,6 +546,36 @@ private Q_SLOTS:
         }
     }
 
+    // The widest port ranges the P2P page takes are shown whole on every type's summary, not elided.
+    void summaryShowsTheWidestRangesWhole_data()
+    {
+        QTest::addColumn<QString>("type");
+        for (const auto& info : TerminalTypes())
+            QTest::newRow(qPrintable(info.type)) << QString(info.type);
+    }
+    void summaryShowsTheWidestRangesWhole()
+    {
+        QFETCH(QString, type);
+        const bool kmb2 = type == DevTypes::Kmb2;
+        RoadTo7(type, !kmb2, true, !kmb2, true);
+        TDevice& d = Device();
+        d.TorrentPortMin = d.TorrentPortMax = QStringLiteral("65535");
+        d.DcTcpPortMin = d.DcTcpPortMax = QStringLiteral("65535");
+        d.DcUdpPortMin = QStringLiteral("60000");
+        d.DcUdpPortMax = QStringLiteral("65535");
+        window->GoToPage(12, false);
+        QCoreApplication::processEvents();
+        const std::pair<const char*, QString> fields[] = {{"TcpUdpEdit", QStringLiteral("65535..65535")},
+                                                         {"TcpEdit", QStringLiteral("65535..65535")},
+                                                         {"UdpEdit", QStringLiteral("60000..65535")}};
+        for (const auto& [name, value] : fields) {
+            auto* edit = On<QLineEdit>(12, name);
+            QVERIFY2(Shown(edit), name);
+            QCOMPARE(edit->text(), value);
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(value) < edit->contentsRect().width(), name);
+        }
+    }
+
     void summaryKeepsWifiTextsGreyedWhenOff()
     {
         RoadTo7(DevTypes::KmaRg, false, false, true, false);
