@@ -174,13 +174,22 @@ private Q_SLOTS:
             QVERIFY(!window->findChild<QLabel*>(QString::fromLatin1(name))->isVisible());
         QVERIFY(att->isVisible());
         QVERIFY(att->toolTip().contains(QStringLiteral("\"x\"")));
-        // A refused address: the attention picture says which field and why.
+        // The reason stands in words beside the fields as well, as the user typed it (no markup).
+        auto* reason = window->findChild<QLabel*>(QStringLiteral("RefusalText"));
+        QVERIFY(reason->isVisible());
+        QCOMPARE(reason->text(), att->toolTip());
+        QCOMPARE(reason->textFormat(), Qt::PlainText);
+        // A refused address: the picture and the words say which field and why.
         Edit("CompAddr")->setText(QStringLiteral("10.0.1.8"));
         QVERIFY(att->isVisible());
-        QCOMPARE(att->toolTip(), QStringLiteral("Сетевой карте будет назначен IP-адрес: не в подсети терминала при этой маске"));
+        const QString refusal = QStringLiteral("Сетевой карте будет назначен IP-адрес: не в подсети терминала при этой маске");
+        QCOMPARE(att->toolTip(), refusal);
+        QVERIFY(reason->isVisible());
+        QCOMPARE(reason->text(), refusal);
         Edit("CompAddr")->setText(QStringLiteral("10.0.0.9"));
         QVERIFY(!att->isVisible());
         QVERIFY(att->toolTip().isEmpty());
+        QVERIFY(!reason->isVisible());
     }
 
     void pickingTheShownTypeAgainBringsBackItsAddresses()
