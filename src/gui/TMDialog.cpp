@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -53,8 +54,12 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("Обновление и настройка KMA/KMB"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    // Tahoma where the system has it, else DejaVu Sans. A missing first family is not named at all: Qt would
+    // ask fontconfig for a substitute for it on every new font, a good part of the first window's time.
+    static const bool tahoma = QFontDatabase::hasFamily(QStringLiteral("Tahoma"));
+    QFont font(tahoma ? QStringLiteral("Tahoma") : QStringLiteral("DejaVu Sans"));
+    font.setFamilies(tahoma ? QStringList{QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")}
+                            : QStringList{QStringLiteral("DejaVu Sans")});
     font.setPixelSize(11);
     setFont(font);
 
