@@ -1,4 +1,5 @@
 #include "../../core/upload/UploadRig.h"
+#include "Art.h"
 #include "GuiDialogs.h"
 #include "RealClock.h"
 #include "RecordingDialogs.h"
@@ -7,6 +8,7 @@
 #include "TWizardPage.h"
 #include "WindowRig.h"
 #include "session/Session.h"
+#include "session/Navigation.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
 
@@ -35,11 +37,14 @@ Settings LoopbackSettings()
     return s;
 }
 
+// The page shown, looked up among the pages built so far (asking for the others would build them).
 int VisiblePage(TMDialog& w)
 {
     int shown = -1;
     for (int i = 0; i < PageCount; ++i)
-        if (w.Page(i)->isVisibleTo(&w)) {
+        if (auto* page = w.findChild<TWizardPage*>(i == 0 ? QStringLiteral("FMainPage1")
+                                                          : QStringLiteral("FPage%1").arg(i, 2, 10, QLatin1Char('0')));
+            page && page->isVisibleTo(&w)) {
             if (shown >= 0)
                 return -2;  // more than one page visible
             shown = i;
@@ -111,6 +116,41 @@ private:
 private Q_SLOTS:
     void init() { QVERIFY(OpenWindow()); }
     void cleanup() { CloseWindow(); }
+
+    // The first window holds the start page and the adapter page (its left-over restore check) only; a page
+    // is built when first shown, hidden until then, and built once.
+    void pagesAreBuiltWhenFirstShown()
+    {
+        const auto built = [this] {
+            QStringList names;
+            for (auto* page : window->findChildren<TWizardPage*>())
+                names << page->objectName();
+            names.sort();
+            return names;
+        };
+        QCOMPARE(built(), (QStringList{QStringLiteral("FMainPage1"), QStringLiteral("FPage04")}));
+        QVERIFY(!window->findChild<TWizardPage*>(QStringLiteral("FPage04"))->isVisible());
+        Pick(DevTypes::KmbRg);
+        QTest::mouseClick(Button("BtnConfig"), Qt::LeftButton);
+        QCOMPARE(VisiblePage(*window), 1);
+        QCOMPARE(built(), (QStringList{QStringLiteral("FMainPage1"), QStringLiteral("FPage01"), QStringLiteral("FPage04")}));
+        TWizardPage* summary = window->Page(Pages::Summary);
+        QVERIFY(!summary->isVisible());
+        QCOMPARE(window->Page(Pages::Summary), summary);
+        QCOMPARE(window->findChildren<TWizardPage*>().size(), 4);
+        QCOMPARE(VisiblePage(*window), 1);
+    }
+
+    // A picture is drawn from its vector file once per size: the same pixmap comes back.
+    void picturesAreDrawnOnce()
+    {
+        const QPixmap first = Art::Pixmap(QStringLiteral("logo"), QSize(602, 64));
+        QVERIFY(!first.isNull());
+        QCOMPARE(Art::Pixmap(QStringLiteral("logo"), QSize(602, 64)).cacheKey(), first.cacheKey());
+        const QPixmap other = Art::Pixmap(QStringLiteral("logo"), QSize(560, 90));
+        QCOMPARE(other.size(), QSize(560, 90));
+        QVERIFY(other.cacheKey() != first.cacheKey());
+    }
 
     void startsOnTheStartPage()
     {
