@@ -62,6 +62,8 @@ check "desktop-file-validate" sh -c 'desktop-file-validate /usr/share/applicatio
 check "appstreamcli validate" sh -c 'appstreamcli validate --no-net /usr/share/metainfo/*.AutoUpdateKmaKmb.metainfo.xml'
 check "icon in SVG and PNG sizes" sh -c 'test -f /usr/share/icons/hicolor/scalable/apps/autoupdatekmakmb.svg &&
     for s in 16 24 32 48 64 128 256; do test -s /usr/share/icons/hicolor/${s}x$s/apps/autoupdatekmakmb.png || exit 1; done'
+check "bash-completion came with the package, which recommends it" sh -c \
+    'dpkg-query -W -f="\${Status}" bash-completion | grep -q "install ok installed"'
 check "bash completion of the verbs" sh -c 'apt-get install -y -q bash-completion >/dev/null &&
     runuser -u kmuser -- bash -c ". /usr/share/bash-completion/bash_completion; _completion_loader kmctl;
         COMP_WORDS=(kmctl ide); COMP_CWORD=1;

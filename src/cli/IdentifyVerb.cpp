@@ -1,4 +1,5 @@
 #include "IdentifyVerb.h"
+#include "IdentifyLines.h"
 
 #include "CurlWebClient.h"
 #include "Dialogs.h"
@@ -32,7 +33,8 @@ QList<QCommandLineOption> IdentifyVerb::Options() const
 QString IdentifyVerb::OutputHelp() const
 {
     return QStringLiteral(
-        "  One \"Key: value\" line per fact, or with --json one object on every outcome:\n"
+        "  In Russian sentences: the terminal, its firmware version, the update verdict and the pages its web\n"
+        "  account may configure. With --json one object on every outcome:\n"
         "  DevType, Name, DevText, VersionText  the terminal as page 5 shows it\n"
         "  Verdict      the update verdict (\"update needed\", \"up to date\", ...)\n"
         "  FwMajor, FwMinor, KmbFwMajor, KmbFwMinor, KmbFwBuild  the firmware version read\n"
@@ -176,24 +178,8 @@ int IdentifyVerb::Run(CliContext& c)
     if (c.json) {
         PrintJson(c, facts);
     } else {
-        for (auto it = facts.begin(); it != facts.end(); ++it) {
-            QString value;
-            if (it->isArray()) {
-                QStringList items;
-                for (const auto& p : it->toArray())
-                    items << (p.isObject() ? p.toObject().value(QStringLiteral("Page")).toString() + QStringLiteral(" (") +
-                                                 p.toObject().value(QStringLiteral("Error")).toString() + QLatin1Char(')')
-                                           : QString::number(p.toInt()));
-                value = items.join(it.key() == QStringLiteral("Chain") ? QStringLiteral(" ") : QStringLiteral("; "));
-            } else if (it->isObject()) {
-                continue; // the error box is the Error line; the debug members are for the JSON
-            } else if (it->isBool()) {
-                value = it->toBool() ? QStringLiteral("yes") : QStringLiteral("no");
-            } else {
-                value = it->toVariant().toString();
-            }
-            c.out << it.key() << ": " << value << "\n";
-        }
+        for (const QString& line : IdentifyLines::Lines(facts))
+            c.out << line << "\n";
         c.out.flush();
         c.reported = true;
     }

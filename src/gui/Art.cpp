@@ -1,5 +1,6 @@
 #include "Art.h"
 
+#include <QPixmapCache>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -15,7 +16,9 @@ static void EnsureArtResources()
 
 namespace Art {
 
-QPixmap Pixmap(const QString& name, QSize size)
+// Drawn from the vector file once per name and size: a page built again, or a picture switched back and
+// forth (WiFi on and off), takes the one already drawn.
+static QPixmap Render(const QString& name, QSize size)
 {
     EnsureArtResources();
     QSvgRenderer renderer(QStringLiteral(":/art/%1.svg").arg(name));
@@ -29,6 +32,19 @@ QPixmap Pixmap(const QString& name, QSize size)
     drawn.scale(QSizeF(size), Qt::KeepAspectRatio);
     renderer.render(&painter, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2),
                                      drawn));
+    return pixmap;
+}
+
+QPixmap Pixmap(const QString& name, QSize size)
+{
+    // Qt's pixmap cache: a few hundred kilobytes for every picture the program has, and let go with the
+    // application.
+    const QString key = QStringLiteral("km-art:%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = Render(name, size);
+        QPixmapCache::insert(key, pixmap);
+    }
     return pixmap;
 }
 

@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -53,8 +54,12 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("Обновление и настройка KMA/KMB"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    // Tahoma where the system has it, else DejaVu Sans. A missing first family is not named at all: Qt would
+    // ask fontconfig for a substitute for it on every new font, a good part of the first window's time.
+    static const bool tahoma = QFontDatabase::hasFamily(QStringLiteral("Tahoma"));
+    QFont font(tahoma ? QStringLiteral("Tahoma") : QStringLiteral("DejaVu Sans"));
+    font.setFamilies(tahoma ? QStringList{QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")}
+                            : QStringList{QStringLiteral("DejaVu Sans")});
     font.setPixelSize(11);
     setFont(font);
 
@@ -73,7 +78,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     column->setSpacing(0);
     Panel2 = new QWidget(central);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* stack = new QGridLayout(Panel2);
+    auto* stack = new QGridLayout(Panel2); // the pages, one over another
     stack->setContentsMargins(0, 0, 0, 0);
     column->addWidget(Panel2, 1);
 
@@ -116,36 +121,55 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     connect(BtnNext, &QPushButton::clicked, this, &TMDialog::BtnNextClick);
     connect(BtnReturn, &QPushButton::clicked, this, &TMDialog::BtnReturnClick);
 
-    // Each page sees the window only as its PageContext.
-    PageContext& context = *this;
-    using namespace Pages;
-    pages_[Start] = new TFMainPage(context, Panel2);
-    pages_[ResetAdvice] = new TFPage1(context, Panel2);
-    pages_[AdapterOffer] = new TFPage2(context, Panel2);
-    pages_[Adapters] = new TFPage3(context, Panel2);
-    pages_[AdapterChange] = new TFPage4(context, Panel2);
-    pages_[Identification] = new TFPage5(context, Panel2);
-    pages_[Update] = new TFPage6(context, Panel2);
-    pages_[PortRoles] = new TFPage7(context, Panel2);
-    pages_[Internet] = new TFPage8(context, Panel2);
-    pages_[Telephony] = new TFPage9(context, Panel2);
-    pages_[Wifi] = new TFPage10(context, Panel2);
-    pages_[P2p] = new TFPage11(context, Panel2);
-    pages_[Summary] = new TFPage12(context, Panel2);
-    pages_[Upload] = new TFPage13(context, Panel2);
-    pages_[Report] = new TFPage14(context, Panel2);
-    pages_[Farewell] = new TFPage15(context, Panel2);
-    for (int i = 0; i < PageCount; ++i) {
-        pages_[i]->setObjectName(i == 0 ? QStringLiteral("FMainPage1") : QStringLiteral("FPage%1").arg(i, 2, 10, QLatin1Char('0')));
-        stack->addWidget(pages_[i], 0, 0);
-        pages_[i]->setVisible(i == 0);
-    }
+    // Only the start page is built now: the others are built when first shown (or asked for), so the first
+    // window comes up without making fifteen pages nobody has seen yet.
+    Page(Pages::Start)->show();
     SetOuterHeight(StartHeight);
 }
 
 TMDialog::~TMDialog()
 {
     FormClose();
+}
+
+TWizardPage* TMDialog::Page(int index)
+{
+    TWizardPage*& page = pages_.at(index);
+    if (page)
+        return page;
+    // Each page sees the window only as its PageContext.
+    PageContext& context = *this;
+    using namespace Pages;
+    switch (index) {
+    case Start: page = new TFMainPage(context, Panel2); break;
+    case ResetAdvice: page = new TFPage1(context, Panel2); break;
+    case AdapterOffer: page = new TFPage2(context, Panel2); break;
+    case Adapters: page = new TFPage3(context, Panel2); break;
+    case AdapterChange: page = new TFPage4(context, Panel2); break;
+    case Identification: page = new TFPage5(context, Panel2); break;
+    case Update: page = new TFPage6(context, Panel2); break;
+    case PortRoles: page = new TFPage7(context, Panel2); break;
+    case Internet: page = new TFPage8(context, Panel2); break;
+    case Telephony: page = new TFPage9(context, Panel2); break;
+    case Wifi: page = new TFPage10(context, Panel2); break;
+    case P2p: page = new TFPage11(context, Panel2); break;
+    case Summary: page = new TFPage12(context, Panel2); break;
+    case Upload: page = new TFPage13(context, Panel2); break;
+    case Report: page = new TFPage14(context, Panel2); break;
+    case Farewell: page = new TFPage15(context, Panel2); break;
+    }
+    page->setObjectName(index == 0 ? QStringLiteral("FMainPage1") : QStringLiteral("FPage%1").arg(index, 2, 10, QLatin1Char('0')));
+    // Hidden explicitly: a widget added to a shown layout would otherwise show itself.
+    page->hide();
+    static_cast<QGridLayout*>(Panel2->layout())->addWidget(page, 0, 0);
+    return page;
+}
+
+void TMDialog::HideAllPages()
+{
+    for (TWizardPage* page : pages_)
+        if (page)
+            page->hide();
 }
 
 bool TMDialog::FormCreate()
@@ -157,7 +181,7 @@ bool TMDialog::FormCreate()
     Startup::ReadCatalogue(session_, *dialogs_);
     // A run killed in the middle of its change left the adapter in the terminal's subnet: offer to put
     // it back before anything else.
-    static_cast<TFPage4*>(pages_[Pages::AdapterChange])->RestoreLeftChanges();
+    static_cast<TFPage4*>(Page(Pages::AdapterChange))->RestoreLeftChanges();
     return true;
 }
 
@@ -176,19 +200,19 @@ void TMDialog::ShowStartPage()
 {
     SetOuterHeight(StartHeight);
     BtnPanel->hide();
-    pages_[Pages::Start]->show();
+    Page(Pages::Start)->show();
 }
 
 void TMDialog::HidePage(int page)
 {
-    if (page >= 0 && page < PageCount)
+    if (page >= 0 && page < PageCount && pages_[page])
         pages_[page]->hide();
 }
 
 void TMDialog::ShowPage(int page)
 {
     BtnPanel->show();
-    pages_[page]->show();
+    Page(page)->show();
 }
 
 void TMDialog::ApplyLinks(const NavEntry& links)
@@ -204,18 +228,17 @@ void TMDialog::ApplyLinks(const NavEntry& links)
 void TMDialog::LeaveHook(int page, bool back)
 {
     if (page > 0 && page < PageCount)
-        pages_[page]->Leave(back);
+        Page(page)->Leave(back);
 }
 
 void TMDialog::EntryHook(int page, bool back)
 {
-    pages_[page]->Enter(back);
+    Page(page)->Enter(back);
 }
 
 void TMDialog::PreviewPage(int page)
 {
-    for (int i = 0; i < PageCount; ++i)
-        pages_[i]->hide();
+    HideAllPages();
     if (page == 0) {
         ShowStartPage();
         return;
@@ -254,16 +277,16 @@ void TMDialog::FMainPage1BtnConfigClick()
     ApplyConfigModeLinks(session_.NavLinks);
     session_.UpdateMode = false;
     SetOuterHeight(WizardHeight);
-    pages_[Pages::Start]->hide();
-    pages_[Pages::ResetAdvice]->show();
+    Page(Pages::Start)->hide();
+    Page(Pages::ResetAdvice)->show();
     GoToPage(Pages::ResetAdvice, false);
 }
 
 void TMDialog::FMainPage1BtnUpdateClick()
 {
     SetOuterHeight(WizardHeight);
-    pages_[Pages::Start]->hide();
-    pages_[Pages::Identification]->show();
+    Page(Pages::Start)->hide();
+    Page(Pages::Identification)->show();
     ApplyUpdateModeLinks(session_.NavLinks);
     session_.UpdateMode = true;
     GoToPage(Pages::Identification, false);
@@ -360,14 +383,13 @@ void TMDialog::DisconnectWebClient()
 
 void TMDialog::KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved)
 {
-    static_cast<TFPage4*>(pages_[Pages::AdapterChange])->KeepChange(saved);
+    static_cast<TFPage4*>(Page(Pages::AdapterChange))->KeepChange(saved);
 }
 
 void TMDialog::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)
 {
-    for (int i = 0; i < PageCount; ++i)
-        pages_[i]->hide();
-    pages_[Pages::AdapterChange]->show();
+    HideAllPages();
+    Page(Pages::AdapterChange)->show();
     if (adapterRestore_)
         adapterRestore_(saved);
 }
@@ -419,14 +441,14 @@ void TMDialog::NextTerminal()
         return;
     kept_ = kept;
     record_.Clear();
-    static_cast<TFPage3*>(pages_[Pages::Adapters])->OfferAdapter(adapter);
-    static_cast<TFPage5*>(pages_[Pages::Identification])->NewTerminal();
-    static_cast<TFPage13*>(pages_[Pages::Upload])->ResetRows();
-    static_cast<TFPage14*>(pages_[Pages::Report])->NewTerminal();
+    static_cast<TFPage3*>(Page(Pages::Adapters))->OfferAdapter(adapter);
+    static_cast<TFPage5*>(Page(Pages::Identification))->NewTerminal();
+    static_cast<TFPage13*>(Page(Pages::Upload))->ResetRows();
+    static_cast<TFPage14*>(Page(Pages::Report))->NewTerminal();
     BtnClose->hide();
     // The restore showed page 4; the adapter page comes next as any forward step shows a page.
     for (int i = 0; i < PageCount; ++i)
-        if (i != session_.CurPage)
+        if (i != session_.CurPage && pages_[i])
             pages_[i]->hide();
     GoToPage(Pages::Adapters, false);
 }

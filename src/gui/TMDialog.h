@@ -42,7 +42,8 @@ public:
 
     Session& session() override { return session_; }
     DialogSink& dialogs() override { return *dialogs_; }
-    TWizardPage* Page(int index) const { return pages_.at(index); }
+    // The page (Pages::...), built on first use.
+    TWizardPage* Page(int index);
     int OuterHeight() const { return outerHeight_; }
     QPushButton* NextButton() const { return BtnNext; }
     QPushButton* BackButton() const { return BtnReturn; }
@@ -114,6 +115,7 @@ private:
     void EndProgram(int signalNumber) override;
 
     void SetOuterHeight(int height);
+    void HideAllPages();
 
     Session& session_;
     std::unique_ptr<DialogSink> ownDialogs_;

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 
 #include <QList>
+#include <functional>
 #include <QStringList>
 
 // Records every box instead of showing it, as "caption: text", with its icon. A question takes the
@@ -14,11 +15,15 @@ public:
     QList<Icon> icons;
     QList<bool> answers;
     bool answer = true;
+    // Runs while a box is "open", for what a real box does to the window (takes its focus).
+    std::function<void()> whileShown;
 
     void Message(const QString& caption, const QString& text, Icon icon) override
     {
         boxes << caption + QStringLiteral(": ") + text;
         icons << icon;
+        if (whileShown)
+            whileShown();
     }
     bool Question(const QString& caption, const QString& text, bool) override
     {

@@ -18,6 +18,9 @@ struct TDevice
     bool UsePortRoles = false;
     int32_t FwMajor = 0;
     int32_t FwMinor = 0;
+    // The firmware version whole, as the terminal's page gave it: the one text the pages, the update and
+    // kmctl show for it.
+    QString FwVersion;
     std::array<int32_t, 2> PhoneRole{};
     std::array<int32_t, 4> LanRole{};
     QString PppoeLogin;

@@ -45,14 +45,16 @@ QString OutcomeText(const ProvisionRecord& r)
     return QStringLiteral("ошибка");
 }
 
-QString AreaText(const QString& word)
+// The word agrees with the row's caption: "Применение настроек" is neuter, every other caption feminine.
+QString AreaText(StatusRow area, const QString& word)
 {
+    const bool neuter = area == StatusRow::Apply;
     if (word == QLatin1String("ok"))
-        return QStringLiteral("записано");
+        return neuter ? QStringLiteral("записано") : QStringLiteral("записана");
     if (word == QLatin1String("failed"))
         return QStringLiteral("ошибка");
     if (word == QLatin1String("skipped"))
-        return QStringLiteral("не менялось");
+        return neuter ? QStringLiteral("не менялось") : QStringLiteral("не менялась");
     return word;
 }
 
@@ -81,15 +83,16 @@ QString SavedReport::Html(const ProvisionRecord& r, const QString& devType, cons
             const auto area = static_cast<StatusRow>(i);
             const QString word = r.rows.value(StatusRowKey(area)).toString();
             if (!word.isEmpty())
-                html += Row(StatusRowCaption(area), AreaText(word));
+                html += Row(StatusRowCaption(area), AreaText(area, word));
         }
         html += QStringLiteral("</table>\n");
     }
 
     html += QStringLiteral("<h3>Записанные настройки</h3>\n<table cellpadding=\"3\">\n");
     QStringList ports;
+    // A port whose role the terminal does not take (shown blank on the summary) is left out, not listed empty.
     for (int i = 0; i < 4; ++i)
-        if (s.lanLabelsVisible[i])
+        if (s.lanLabelsVisible[i] && !s.lanLabels[i].trimmed().isEmpty())
             ports << QStringLiteral("LAN%1: %2").arg(i + 1).arg(s.lanLabels[i]);
     for (int i = 0; i < 2; ++i)
         if (s.phoneLabelsVisible[i])

@@ -92,7 +92,9 @@ QString UpdateDecision::CheckKmaVersion(const QString& line)
         WriteLog(QStringLiteral("if 4"));
         ShowVerdict(Verdict::NoUpdateNeeded, Texts::NoUpdateNeeded);
     }
-    return m <= 2 ? QString::number(b1) : QStringLiteral("%1.%2.%3").arg(m).arg(b1).arg(b2);
+    // One version text everywhere, and the whole one: not the shortened form the numbers were judged by.
+    device.FwVersion = s;
+    return s;
 }
 
 QString UpdateDecision::CheckKmaRevBVersion(const QString& version)
@@ -159,7 +161,9 @@ QString UpdateDecision::CheckKmaRevBVersion(const QString& version)
     }
     const QString shown = a < 3 ? QString::number(c) : QStringLiteral("%1.%2.%3").arg(a).arg(c).arg(d);
     WriteLog(prefix + shown);
-    return shown;
+    // One version text everywhere, and the whole one: "3.14.2.22", as the catalogue and the update say it.
+    device.FwVersion = t;
+    return t;
 }
 
 QString UpdateDecision::CheckKmbVersion(const QString& version)
@@ -180,6 +184,7 @@ QString UpdateDecision::CheckKmbVersion(const QString& version)
     c_.host.ShowNextButton(true);
     c_.host.ShowBackButton(true);
     c_.view.ShowKmbVersion();
+    c_.session.EnsureDevice().FwVersion = version;
     return version;
 }
 

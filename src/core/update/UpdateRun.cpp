@@ -108,8 +108,10 @@ void UpdateRun::Start()
     fwMinorBefore_ = s.Device ? s.Device->FwMinor : 0;
     resetWanted_ = devType_ == DevTypes::KmaRgRevB && fwMajorBefore_ <= 3 && fwMinorBefore_ < 10 && s.Device &&
                    s.Device->ResetToDefaults;
+    // "Before" is the version identification showed, whole; the numbers only where no text was kept.
     if (versionBefore_.isEmpty() && s.Device)
-        versionBefore_ = QStringLiteral("%1.%2").arg(fwMajorBefore_).arg(fwMinorBefore_);
+        versionBefore_ = !s.Device->FwVersion.isEmpty() ? s.Device->FwVersion
+                                                        : QStringLiteral("%1.%2").arg(fwMajorBefore_).arg(fwMinorBefore_);
     dialogue_ = TelnetDialogue::ForType(devType_, s.settings, s.Catalogue.KmaRevBEntry.FileName);
     if (!dialogue_) {
         const QString text = QStringLiteral("Обновление ПО устройств данного типа не поддерживается");

@@ -22,6 +22,9 @@ TFMainPage::TFMainPage(PageContext& context, QWidget* parent)
     ui->ImageInfo->setPixmap(Art::Pixmap(QStringLiteral("info"), icon));
     ui->ImageAtt->setPixmap(Art::Pixmap(QStringLiteral("att"), icon));
     ui->ImageOk->setPixmap(Art::Pixmap(QStringLiteral("ok"), icon));
+    ui->RefusalText->setStyleSheet(QStringLiteral("color: #c62828;"));
+    ui->RefusalText->setContentsMargins(16, 0, 16, 0);
+    ui->RefusalText->hide();
     for (const auto& type : TerminalTypes())
         ui->ComboBoxDevice->addItem(type.type);
     ui->ComboBoxDevice->setCurrentIndex(-1);
@@ -83,6 +86,9 @@ void TFMainPage::SyncFromLogic()
     ui->ImageInfo->setVisible(logic_.ShownPicture() == P::Info);
     ui->ImageAtt->setVisible(logic_.ShownPicture() == P::Att);
     ui->ImageAtt->setToolTip(logic_.Refusal());
+    // The reason in words beside the fields too, not only in the picture's tooltip.
+    ui->RefusalText->setText(logic_.Refusal());
+    ui->RefusalText->setVisible(logic_.ShownPicture() == P::Att && !logic_.Refusal().isEmpty());
     ui->ImageOk->setVisible(logic_.ShownPicture() == P::Ok);
     ui->BtnConfig->setEnabled(logic_.ConfigEnabled());
     ui->BtnUpdate->setEnabled(logic_.UpdateEnabled());

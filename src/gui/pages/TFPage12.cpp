@@ -63,6 +63,10 @@ TFPage12::TFPage12(PageContext& context, QWidget* parent)
         ui->PassEdit->setEchoMode(hide ? QLineEdit::Password : QLineEdit::Normal);
         ShowValue(ui->PassEdit);
     });
+    // The widest range the P2P page takes is shown whole, never elided.
+    for (QLineEdit* edit : {ui->TcpUdpEdit, ui->TcpEdit, ui->UdpEdit})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("65535..65535")) + edit->width()
+                              - TextRoom(edit));
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->installEventFilter(this); // a new width or echo mode shows the value anew
     // Summary boxes are looked at, not changed: only the password masks can be switched.

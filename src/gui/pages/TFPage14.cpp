@@ -9,6 +9,7 @@
 #include "ui_TFPage14.h"
 
 #include "Dialogs.h"
+#include "diag/Diag.h"
 #include "diag/SafeFile.h"
 #include "provision/WizardRecord.h"
 #include "terminal/SavedReport.h"
@@ -22,6 +23,8 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -30,6 +33,7 @@
 
 namespace {
 const QString SaveCaption = QStringLiteral("Сохранение отчёта");
+const QString PrintCaption = QStringLiteral("Печать отчёта");
 }
 
 TFPage14::TFPage14(PageContext& context, QWidget* parent)
@@ -144,6 +148,14 @@ QString TFPage14::SavedReportHtml() const
 
 bool TFPage14::SaveReport(const QString& path)
 {
+    if (!WriteReport(path, SaveCaption))
+        return false;
+    SavedTo(SaveCaption, path);
+    return true;
+}
+
+bool TFPage14::WriteReport(const QString& path, const QString& caption)
+{
     QString error;
     if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         QTextDocument document;
@@ -164,14 +176,30 @@ bool TFPage14::SaveReport(const QString& path)
     } else if (SafeFile::Write(path, SavedReportHtml().toUtf8(), SafeFile::Mode::Truncate, &error)) {
         return true;
     }
-    ctx.dialogs().ErrorBox(SaveCaption, QStringLiteral("Не удалось сохранить отчёт:\n") + error);
+    ctx.dialogs().ErrorBox(caption, QStringLiteral("Не удалось сохранить отчёт:\n") + error);
     return false;
+}
+
+void TFPage14::SavedTo(const QString& caption, const QString& path)
+{
+    const QString whole = QFileInfo(path).absoluteFilePath();
+    folder_ = QFileInfo(whole).absolutePath();
+    WriteLog(QStringLiteral("Отчёт сохранён в ") + whole);
+    ctx.dialogs().Message(caption, QStringLiteral("Отчёт сохранён в файл:\n") + whole, DialogSink::Icon::Information);
+}
+
+QString TFPage14::ReportFolder() const
+{
+    if (!folder_.isEmpty() && QFileInfo(folder_).isDir())
+        return folder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void TFPage14::BtnSaveReportClick()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = chooser_(QDir(folder).filePath(SavedReport::FileName(ctx.Record().Current(), QStringLiteral("html"))));
+    const QString path =
+        chooser_(QDir(ReportFolder()).filePath(SavedReport::FileName(ctx.Record().Current(), QStringLiteral("html"))));
     if (!path.isEmpty())
         SaveReport(path);
 }
@@ -180,9 +208,25 @@ void TFPage14::BtnPrintReportClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Отчёт о настройке терминала"));
+    // With no printer installed the dialog can only print to a file: it starts where saving does.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(
+            QDir(ReportFolder()).filePath(SavedReport::FileName(ctx.Record().Current(), QStringLiteral("pdf"))));
     if (!printDialog_(printer))
         return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // Printed to a file: written as a saved PDF is, so a planted link in its place is refused too.
+        if (WriteReport(printer.outputFileName(), PrintCaption))
+            SavedTo(PrintCaption, printer.outputFileName());
+        return;
+    }
     QTextDocument document;
     document.setHtml(SavedReportHtml());
     document.print(&printer);
+    const QString name = printer.printerName();
+    WriteLog(QStringLiteral("Отчёт отправлен на принтер ") + name);
+    ctx.dialogs().Message(PrintCaption,
+                          name.isEmpty() ? QStringLiteral("Отчёт отправлен на принтер.")
+                                         : QStringLiteral("Отчёт отправлен на принтер «%1».").arg(name),
+                          DialogSink::Icon::Information);
 }

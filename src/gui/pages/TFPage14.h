@@ -39,8 +39,12 @@ public:
     // The report a technician keeps: the terminal, its firmware and the choices written, passwords masked
     // unless the subscriber's card is asked for (CardBox).
     QString SavedReportHtml() const;
-    // Writes the report to `path`: PDF when the name ends in ".pdf", else HTML. False with a box that says why.
+    // Writes the report to `path`: PDF when the name ends in ".pdf", else HTML, and says where it went. False
+    // with a box that says why.
     bool SaveReport(const QString& path);
+    // Where saving and printing to a file start: the folder of the last report kept, else the documents
+    // folder (the home folder when there is none).
+    QString ReportFolder() const;
     // "Сохранить отчёт": asks where (the chooser), then saves.
     void BtnSaveReportClick();
     // "Печать": the print dialog, then the report to the printer chosen.
@@ -51,7 +55,11 @@ public:
     void SetPrintDialog(std::function<bool(QPrinter&)> dialog) { printDialog_ = std::move(dialog); }
 
 private:
+    bool WriteReport(const QString& path, const QString& caption);
+    void SavedTo(const QString& caption, const QString& path);
+
     std::unique_ptr<Ui::TFPage14> ui;
+    QString folder_;
     std::function<void(const QUrl&)> opener_;
     QCheckBox* CardBox;
     QPushButton* BtnSaveReport;

@@ -8,7 +8,7 @@
 #include "wizard/ChoiceRules.h"
 #include "wizard/ConfigChoices.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 
 TFPage8::TFPage8(PageContext& context, QWidget* parent)
     : TWizardPage(context, parent)
@@ -41,7 +41,12 @@ void TFPage8::Enter(bool back)
 bool TFPage8::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusOut)) {
+    // The window losing the focus to a box (the refusal of a character) or a popup is not leaving the field:
+    // the placeholder would come back under the user's typing.
+    const bool left = event->type() == QEvent::FocusOut
+                      && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
+                      && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+    if (edit && (event->type() == QEvent::MouseButtonPress || left)) {
         // Only a mouse click takes the placeholder away; Tab leaves it standing.
         const QString& placeholder =
             edit == ui->LoginEdit ? ChoiceRules::PppoeLoginPlaceholder : ChoiceRules::PppoePassPlaceholder;

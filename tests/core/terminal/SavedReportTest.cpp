@@ -4,6 +4,7 @@
 #include "session/TDevice.h"
 #include "terminal/SavedReport.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +94,71 @@ TEST(SavedReport, UnknownSerialAndNoWifiAreSaidSo)
     EXPECT_TRUE(html.contains(QStringLiteral("не известен")));
     EXPECT_FALSE(html.contains(QStringLiteral("wifi-Secret-3")));
     EXPECT_FALSE(html.contains(QStringLiteral("Home-Net-17")));
+}
+
+// Ports line per type: the roles written, and no "LAN1: " with nothing after it where the terminal takes none.
+struct PortsCase
+{
+    const char* type;
+    bool usePortRoles;
+    bool phone;
+    const char* expected; // the "Порты" row's value; empty: no such row
+};
+
+class SavedReportPorts : public ::testing::TestWithParam<PortsCase>
+{
+};
+
+TEST_P(SavedReportPorts, ListOnlyThePortsWithARole)
+{
+    const PortsCase c = GetParam();
+    Rig rig;
+    rig.device.UsePortRoles = c.usePortRoles;
+    rig.device.HasPhone = c.phone;
+    rig.device.LanRole = {0, 1, 2, 0};
+    const QString html = SavedReport::Html(rig.record, QString::fromLatin1(c.type), rig.device, false);
+    const QString row = QStringLiteral("<tr><th align=\"left\">Порты</th><td>");
+    const qsizetype at = html.indexOf(row);
+    if (*c.expected == 0) {
+        EXPECT_LT(at, 0) << html.toStdString();
+    } else {
+        ASSERT_GE(at, 0) << html.toStdString();
+        const qsizetype from = at + row.size();
+        EXPECT_EQ(html.mid(from, html.indexOf(QStringLiteral("</td>"), from) - from).toStdString(),
+                  std::string(c.expected));
+    }
+    EXPECT_FALSE(html.contains(QRegularExpression(QStringLiteral("LAN\\d: (,|<|\\s)")))) << html.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, SavedReportPorts,
+    ::testing::Values(PortsCase{"KMA-RG", false, true, "LAN1: ПК, LAN2: STB, LAN3: VoIP, LAN4: ПК, Phone 0: Тел, Phone 1: X"},
+                      PortsCase{"KMB-RG", false, true, "Phone 0: Тел, Phone 1: X"},
+                      PortsCase{"KMB-RG", false, false, ""},
+                      PortsCase{"KMB-RG", true, false, "LAN1: ПК, LAN2: STB, LAN3: VoIP, LAN4: ПК"},
+                      PortsCase{"KMB-RG:rev.C", false, true, "Phone 1: Тел, Phone 2: X"},
+                      PortsCase{"KMB-2", false, false, ""}));
+
+// Each area's word agrees with its caption.
+TEST(SavedReport, AreaWordsAgreeWithTheirCaptions)
+{
+    Rig rig;
+    rig.record.rows = QJsonObject{{QStringLiteral("Ports"), QStringLiteral("skipped")},
+                                  {QStringLiteral("Internet"), QStringLiteral("ok")},
+                                  {QStringLiteral("Apply"), QStringLiteral("skipped")},
+                                  {QStringLiteral("Reboot"), QStringLiteral("skipped")},
+                                  {QStringLiteral("WiFi"), QStringLiteral("failed")}};
+    const QString html = rig.Html(false);
+    const auto row = [](const char* caption, const char* word) {
+        return QStringLiteral("<tr><th align=\"left\">%1</th><td>%2</td></tr>")
+            .arg(QString::fromUtf8(caption), QString::fromUtf8(word));
+    };
+    EXPECT_TRUE(html.contains(row("Конфигурация портов", "не менялась"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(row("Настройка доступа в Интернет", "записана"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(row("Применение настроек", "не менялось"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(row("Перезагрузка", "не менялась"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(row("Настройка WiFi", "ошибка"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("портов</th><td>не менялось")));
 }
 
 TEST(SavedReport, FileNamesKeepOnlyHarmlessCharacters)

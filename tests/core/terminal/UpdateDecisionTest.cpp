@@ -48,6 +48,7 @@ TEST_P(DecisionTable, VerdictShownVersionAndButtons)
     UpdateDecision decision(rig.context);
     const QString shown = c.type == Kma ? decision.CheckKmaVersion(c.input) : decision.CheckKmaRevBVersion(c.input);
     EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(rig.session.Device->FwVersion, c.shown); // the same text the update and kmctl show
     EXPECT_EQ(rig.page.verdict, c.verdict);
     EXPECT_EQ(rig.page.AttText, c.attText);
     EXPECT_EQ(rig.page.BtnUpdateCaption, c.caption);
@@ -71,31 +72,31 @@ const DecisionCase DecisionCases[] = {
      NotNeeded, Stale, 6, 1},
     {"kma_6_2_0", Kma, QStringLiteral("#6.2.0 r"), false, Verdict::NoUpdateNeeded, QStringLiteral("6.2.0"), NotNeeded,
      Stale, 6, 2},
-    {"kma_2_5_3", Kma, QStringLiteral("#2.5.3 r"), false, Verdict::UpdateNeeded, QStringLiteral("5"), Needed, Update, 2,
+    {"kma_2_5_3", Kma, QStringLiteral("#2.5.3 r"), false, Verdict::UpdateNeeded, QStringLiteral("2.5.3"), Needed, Update, 2,
      5},
     {"kma_no_point", Kma, QStringLiteral("#1339 r"), false, Verdict::UpdateNeeded, QStringLiteral("1339"), Needed,
      Update, 1, 1339},
-    {"kma_major_above_100", Kma, QStringLiteral("#1339.0 r"), false, Verdict::UpdateNeeded, QStringLiteral("4.1339.0"),
+    {"kma_major_above_100", Kma, QStringLiteral("#1339.0 r"), false, Verdict::UpdateNeeded, QStringLiteral("1339.0"),
      Needed, Update, 4, 1339},
-    {"revb_2_10_1_1", RevB, QStringLiteral("2.10.1.1"), false, Verdict::UpdateNeeded, QStringLiteral("10"), NeededRevB,
+    {"revb_2_10_1_1", RevB, QStringLiteral("2.10.1.1"), false, Verdict::UpdateNeeded, QStringLiteral("2.10.1.1"), NeededRevB,
      Update, 2, 10},
-    {"revb_3_13_5_0", RevB, QStringLiteral("3.13.5.0"), false, Verdict::UpdateNeeded, QStringLiteral("3.13.5"),
+    {"revb_3_13_5_0", RevB, QStringLiteral("3.13.5.0"), false, Verdict::UpdateNeeded, QStringLiteral("3.13.5.0"),
      NeededRevB, Update, 3, 13},
-    {"revb_3_14_2_21", RevB, QStringLiteral("3.14.2.21"), false, Verdict::UpdateNeeded, QStringLiteral("3.14.2"),
+    {"revb_3_14_2_21", RevB, QStringLiteral("3.14.2.21"), false, Verdict::UpdateNeeded, QStringLiteral("3.14.2.21"),
      NeededRevB, Update, 3, 14},
     {"revb_3_14_2_22_config", RevB, QStringLiteral("3.14.2.22"), false, Verdict::NoUpdateNeeded,
-     QStringLiteral("3.14.2"), NotNeeded, Stale, 3, 14},
+     QStringLiteral("3.14.2.22"), NotNeeded, Stale, 3, 14},
     {"revb_3_14_2_22_update", RevB, QStringLiteral("3.14.2.22"), true, Verdict::NoUpdateNeeded,
-     QStringLiteral("3.14.2"), NotNeeded, Update, 3, 14},
-    {"revb_3_15_config", RevB, QStringLiteral("3.15.0.0"), false, Verdict::NoUpdateNeeded, QStringLiteral("3.15.0"),
+     QStringLiteral("3.14.2.22"), NotNeeded, Update, 3, 14},
+    {"revb_3_15_config", RevB, QStringLiteral("3.15.0.0"), false, Verdict::NoUpdateNeeded, QStringLiteral("3.15.0.0"),
      NotNeeded, Stale, 3, 15},
-    {"revb_3_15_update_rolls_back", RevB, QStringLiteral("3.15.0.0"), true, Verdict::RollBack, QStringLiteral("3.15.0"),
+    {"revb_3_15_update_rolls_back", RevB, QStringLiteral("3.15.0.0"), true, Verdict::RollBack, QStringLiteral("3.15.0.0"),
      RollBack, Undo, 3, 15},
     {"revb_4_1_judged_by_the_rest", RevB, QStringLiteral("4.1.0.0"), false, Verdict::UpdateNeeded,
-     QStringLiteral("4.1.0"), NeededRevB, Update, 4, 1},
+     QStringLiteral("4.1.0.0"), NeededRevB, Update, 4, 1},
     {"revb_no_point", RevB, QStringLiteral(" 12 "), false, Verdict::UpdateNeeded, QStringLiteral("12"), NeededRevB,
      Update, 1, 12},
-    {"revb_two_numbers", RevB, QStringLiteral("3.14"), true, Verdict::UpdateNeeded, QStringLiteral("3.14.0"),
+    {"revb_two_numbers", RevB, QStringLiteral("3.14"), true, Verdict::UpdateNeeded, QStringLiteral("3.14"),
      NeededRevB, Update, 3, 14},
 };
 

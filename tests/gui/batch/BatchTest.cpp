@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,12 +287,17 @@ private Q_SLOTS:
         QCOMPARE(session->CurPage, 14);
         auto* page = static_cast<TFPage14*>(window->Page(14));
         QString chosen;
-        page->SetFileChooser([&chosen](const QString& suggested) {
-            Q_UNUSED(suggested);
+        QString suggested;
+        page->SetFileChooser([&chosen, &suggested](const QString& offered) {
+            suggested = offered;
             return chosen;
         });
         chosen = work.filePath(QStringLiteral("report.html"));
+        dialogs.boxes.clear();
         QTest::mouseClick(On<QPushButton>(14, "BtnSaveReport"), Qt::LeftButton);
+        // The box says where the file went; the next save starts in that folder.
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Сохранение отчёта: Отчёт сохранён в файл:\n") + chosen});
+        QVERIFY(!suggested.startsWith(work.path()));
         QFile html(chosen);
         QVERIFY(html.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(html.readAll());
@@ -303,6 +309,8 @@ private Q_SLOTS:
 
         chosen = work.filePath(QStringLiteral("report.pdf"));
         QTest::mouseClick(On<QPushButton>(14, "BtnSaveReport"), Qt::LeftButton);
+        QCOMPARE(QFileInfo(suggested).absolutePath(), work.path());
+        QVERIFY(suggested.endsWith(QStringLiteral(".html")));
         QFile pdf(chosen);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray bytes = pdf.readAll();
@@ -330,10 +338,44 @@ private Q_SLOTS:
             printer.setOutputFileName(printed);
             return true;
         });
+        dialogs.boxes.clear();
         QTest::mouseClick(On<QPushButton>(14, "BtnPrintReport"), Qt::LeftButton);
         QFile out(printed);
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(out.readAll().startsWith("%PDF-"));
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Печать отчёта: Отчёт сохранён в файл:\n") + printed});
+
+        // Printed to a file in another folder: saving starts there next, and printing starts where saving does.
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral("printouts")));
+        const QString elsewhere = work.filePath(QStringLiteral("printouts/report.pdf"));
+        QString offeredToPrint;
+        page->SetPrintDialog([&](QPrinter& printer) {
+            offeredToPrint = printer.outputFileName();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(elsewhere);
+            return true;
+        });
+        QTest::mouseClick(On<QPushButton>(14, "BtnPrintReport"), Qt::LeftButton);
+        QVERIFY(QFileInfo(elsewhere).size() > 1000);
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            QCOMPARE(QFileInfo(offeredToPrint).absolutePath(), work.path());
+        chosen.clear(); // cancelled
+        QTest::mouseClick(On<QPushButton>(14, "BtnSaveReport"), Qt::LeftButton);
+        QCOMPARE(QFileInfo(suggested).absolutePath(), work.filePath(QStringLiteral("printouts")));
+
+        // A planted link where the print goes is refused as a save's is, its target left alone.
+        const QString plantedPrint = work.filePath(QStringLiteral("planted.pdf"));
+        QVERIFY(QFile::link(target, plantedPrint));
+        page->SetPrintDialog([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(plantedPrint);
+            return true;
+        });
+        dialogs.boxes.clear();
+        QTest::mouseClick(On<QPushButton>(14, "BtnPrintReport"), Qt::LeftButton);
+        QCOMPARE(QFileInfo(target).size(), 0);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY2(dialogs.boxes[0].startsWith(QStringLiteral("Печать отчёта: Не удалось")), qPrintable(dialogs.boxes[0]));
     }
 };
 

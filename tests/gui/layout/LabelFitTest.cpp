@@ -277,6 +277,19 @@ private Q_SLOTS:
             for (const QString& m : Misfits(window))
                 misfits << QStringLiteral("page %1: %2").arg(page).arg(m);
         }
+        // The start page saying the longest reason a refused address has, beside the fields.
+        if (height == TMDialog::StartHeight) {
+            PageTour::Show(window, 0, height);
+            QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("ChangeBut")), Qt::LeftButton);
+            window.findChild<QLineEdit*>(QStringLiteral("DevAddr"))->setText(QStringLiteral("230.0.0.1"));
+            auto* reason = window.findChild<QLabel*>(QStringLiteral("RefusalText"));
+            QVERIFY(reason->isVisibleTo(&window));
+            QVERIFY2(reason->text().contains(QStringLiteral("224.0.0.0")), qPrintable(reason->text()));
+            QCoreApplication::processEvents();
+            for (const QString& m : Misfits(window))
+                misfits << QStringLiteral("page 0 refusing: %1").arg(m);
+            dialogs.Clear();
+        }
         // Page 3 with adapters listed and the one with the longest name chosen, page 4 with its longest texts.
         auto* page3 = static_cast<TFPage3*>(window.Page(3));
         page3->SetAdapterSource(std::make_unique<Adapters>());

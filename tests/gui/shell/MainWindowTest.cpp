@@ -1,4 +1,5 @@
 #include "../../core/upload/UploadRig.h"
+#include "Art.h"
 #include "GuiDialogs.h"
 #include "RealClock.h"
 #include "RecordingDialogs.h"
@@ -7,6 +8,7 @@
 #include "TWizardPage.h"
 #include "WindowRig.h"
 #include "session/Session.h"
+#include "session/Navigation.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
 
@@ -35,11 +37,14 @@ Settings LoopbackSettings()
     return s;
 }
 
+// The page shown, looked up among the pages built so far (asking for the others would build them).
 int VisiblePage(TMDialog& w)
 {
     int shown = -1;
     for (int i = 0; i < PageCount; ++i)
-        if (w.Page(i)->isVisibleTo(&w)) {
+        if (auto* page = w.findChild<TWizardPage*>(i == 0 ? QStringLiteral("FMainPage1")
+                                                          : QStringLiteral("FPage%1").arg(i, 2, 10, QLatin1Char('0')));
+            page && page->isVisibleTo(&w)) {
             if (shown >= 0)
                 return -2;  // more than one page visible
             shown = i;
@@ -112,6 +117,41 @@ private Q_SLOTS:
     void init() { QVERIFY(OpenWindow()); }
     void cleanup() { CloseWindow(); }
 
+    // The first window holds the start page and the adapter page (its left-over restore check) only; a page
+    // is built when first shown, hidden until then, and built once.
+    void pagesAreBuiltWhenFirstShown()
+    {
+        const auto built = [this] {
+            QStringList names;
+            for (auto* page : window->findChildren<TWizardPage*>())
+                names << page->objectName();
+            names.sort();
+            return names;
+        };
+        QCOMPARE(built(), (QStringList{QStringLiteral("FMainPage1"), QStringLiteral("FPage04")}));
+        QVERIFY(!window->findChild<TWizardPage*>(QStringLiteral("FPage04"))->isVisible());
+        Pick(DevTypes::KmbRg);
+        QTest::mouseClick(Button("BtnConfig"), Qt::LeftButton);
+        QCOMPARE(VisiblePage(*window), 1);
+        QCOMPARE(built(), (QStringList{QStringLiteral("FMainPage1"), QStringLiteral("FPage01"), QStringLiteral("FPage04")}));
+        TWizardPage* summary = window->Page(Pages::Summary);
+        QVERIFY(!summary->isVisible());
+        QCOMPARE(window->Page(Pages::Summary), summary);
+        QCOMPARE(window->findChildren<TWizardPage*>().size(), 4);
+        QCOMPARE(VisiblePage(*window), 1);
+    }
+
+    // A picture is drawn from its vector file once per size: the same pixmap comes back.
+    void picturesAreDrawnOnce()
+    {
+        const QPixmap first = Art::Pixmap(QStringLiteral("logo"), QSize(602, 64));
+        QVERIFY(!first.isNull());
+        QCOMPARE(Art::Pixmap(QStringLiteral("logo"), QSize(602, 64)).cacheKey(), first.cacheKey());
+        const QPixmap other = Art::Pixmap(QStringLiteral("logo"), QSize(560, 90));
+        QCOMPARE(other.size(), QSize(560, 90));
+        QVERIFY(other.cacheKey() != first.cacheKey());
+    }
+
     void startsOnTheStartPage()
     {
         QCOMPARE(window->windowTitle(), QStringLiteral("Обновление и настройка KMA/KMB"));
@@ -174,13 +214,22 @@ private Q_SLOTS:
             QVERIFY(!window->findChild<QLabel*>(QString::fromLatin1(name))->isVisible());
         QVERIFY(att->isVisible());
         QVERIFY(att->toolTip().contains(QStringLiteral("\"x\"")));
-        // A refused address: the attention picture says which field and why.
+        // The reason stands in words beside the fields as well, as the user typed it (no markup).
+        auto* reason = window->findChild<QLabel*>(QStringLiteral("RefusalText"));
+        QVERIFY(reason->isVisible());
+        QCOMPARE(reason->text(), att->toolTip());
+        QCOMPARE(reason->textFormat(), Qt::PlainText);
+        // A refused address: the picture and the words say which field and why.
         Edit("CompAddr")->setText(QStringLiteral("10.0.1.8"));
         QVERIFY(att->isVisible());
-        QCOMPARE(att->toolTip(), QStringLiteral("Сетевой карте будет назначен IP-адрес: не в подсети терминала при этой маске"));
+        const QString refusal = QStringLiteral("Сетевой карте будет назначен IP-адрес: не в подсети терминала при этой маске");
+        QCOMPARE(att->toolTip(), refusal);
+        QVERIFY(reason->isVisible());
+        QCOMPARE(reason->text(), refusal);
         Edit("CompAddr")->setText(QStringLiteral("10.0.0.9"));
         QVERIFY(!att->isVisible());
         QVERIFY(att->toolTip().isEmpty());
+        QVERIFY(!reason->isVisible());
     }
 
     void pickingTheShownTypeAgainBringsBackItsAddresses()

@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(session->CurPage, 5);
         QVERIFY(!window->NextButton()->isVisible());
         QCOMPARE(Text("AttText"), QStringLiteral("Неоходимо обновить ПО до версии 3.14.2.22"));
-        QCOMPARE(Text("VersionText"), QStringLiteral("3.9.1"));
+        QCOMPARE(Text("VersionText"), QStringLiteral("3.9.1.1"));
         dialogs.boxes.clear();
         dialogs.answer = answer;
         QTest::mouseClick(On5<QPushButton>("BtnUpdate"), Qt::LeftButton);

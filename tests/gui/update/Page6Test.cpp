@@ -81,8 +81,10 @@ private Q_SLOTS:
         session->settings.telnetPort = sim->TelnetPort();
         session->UpdateMode = true;
         ApplyUpdateModeLinks(session->NavLinks);
+        // As identification of the 3.13.5.0 terminal leaves the record: its numbers and its version whole.
         session->EnsureDevice().FwMajor = 3;
         session->Device->FwMinor = 13;
+        session->Device->FwVersion = QStringLiteral("3.13.5.0");
     }
     void cleanup()
     {
@@ -105,7 +107,7 @@ private Q_SLOTS:
                  QStringLiteral("Шаг 3 из 3: Перезапуск устройства"));
         QLabel* versions = page->findChild<QLabel*>(QStringLiteral("VersionsText"));
         QVERIFY(versions->isVisible());
-        QCOMPARE(versions->text(), QStringLiteral("Версия ПО до обновления: 3.13\nЗаписана версия ПО: ") +
+        QCOMPARE(versions->text(), QStringLiteral("Версия ПО до обновления: 3.13.5.0\nЗаписана версия ПО: ") +
                                        session->Catalogue.KmaRevBEntry.VersionText());
         QVERIFY(!page->findChild<QLabel*>(QStringLiteral("TimeLeftText"))->isVisible());
         QCOMPARE(session->NavLinks[Pages::Identification].Next, (NavLink{true, Pages::PortRoles}));

@@ -246,6 +246,53 @@ private Q_SLOTS:
         QCOMPARE(pass->echoMode(), QLineEdit::Password);
     }
 
+    // A refused character on KMA-RG opens a box, which takes the window's focus; the field keeps what the
+    // user had (or stays empty) and typing goes on from there, not after a placeholder put back.
+    void refusedCharacterKeepsTheField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("password, first key refused") << "PassEdit" << "" << "abc";
+        QTest::newRow("password, after letters") << "PassEdit" << "x1" << "x1abc";
+        QTest::newRow("login, first key refused") << "LoginEdit" << "" << "abc";
+        QTest::newRow("login, after letters") << "LoginEdit" << "ivanov" << "ivanovabc";
+    }
+    void refusedCharacterKeepsTheField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QString, expected);
+        RoadTo7(DevTypes::KmaRg, false, true, false, false);
+        Next();
+        QCOMPARE(session->CurPage, 8);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* edit = On<QLineEdit>(8, field.toLatin1().constData());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(edit->text(), QString());
+        QTest::keyClicks(edit, before);
+        QWidget box; // what a real box does: comes up as a window of its own and takes the focus
+        dialogs.whileShown = [&] {
+            box.show();
+            box.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+            box.hide();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        };
+        QKeyEvent cyrillic(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
+        QCoreApplication::sendEvent(edit, &cyrillic);
+        dialogs.whileShown = nullptr;
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(edit->text(), before);
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QCOMPARE(edit->text(), expected);
+        const TDevice& d = Device();
+        QCOMPARE(field == QLatin1String("PassEdit") ? d.PppoePass : d.PppoeLogin, expected);
+    }
+
     void telephonyNextRuleAndResets()
     {
         RoadTo7(DevTypes::KmaRg, true, false, false, false);
@@ -496,6 +543,36 @@ private Q_SLOTS:
             QCOMPARE(On<QLineEdit>(12, "SecurityName")->text(), QStringLiteral("WPA2"));
             QCOMPARE(On<QLineEdit>(12, "KeyEdit")->text(), QStringLiteral("12345678"));
             QVERIFY(On<QLineEdit>(12, "NameEdit")->isEnabled());
+        }
+    }
+
+    // The widest port ranges the P2P page takes are shown whole on every type's summary, not elided.
+    void summaryShowsTheWidestRangesWhole_data()
+    {
+        QTest::addColumn<QString>("type");
+        for (const auto& info : TerminalTypes())
+            QTest::newRow(qPrintable(info.type)) << QString(info.type);
+    }
+    void summaryShowsTheWidestRangesWhole()
+    {
+        QFETCH(QString, type);
+        const bool kmb2 = type == DevTypes::Kmb2;
+        RoadTo7(type, !kmb2, true, !kmb2, true);
+        TDevice& d = Device();
+        d.TorrentPortMin = d.TorrentPortMax = QStringLiteral("65535");
+        d.DcTcpPortMin = d.DcTcpPortMax = QStringLiteral("65535");
+        d.DcUdpPortMin = QStringLiteral("60000");
+        d.DcUdpPortMax = QStringLiteral("65535");
+        window->GoToPage(12, false);
+        QCoreApplication::processEvents();
+        const std::pair<const char*, QString> fields[] = {{"TcpUdpEdit", QStringLiteral("65535..65535")},
+                                                         {"TcpEdit", QStringLiteral("65535..65535")},
+                                                         {"UdpEdit", QStringLiteral("60000..65535")}};
+        for (const auto& [name, value] : fields) {
+            auto* edit = On<QLineEdit>(12, name);
+            QVERIFY2(Shown(edit), name);
+            QCOMPARE(edit->text(), value);
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(value) < edit->contentsRect().width(), name);
         }
     }
 

@@ -58,6 +58,77 @@ TEST(KmctlIdentify, JsonCarriesTheFactsOfPageFive)
     EXPECT_EQ(sim->JournalTargets(), QStringList{QStringLiteral("/cgi-bin/webif/user/info.sh")});
 }
 
+// Without --json a person reads Russian sentences: what the terminal is, its firmware whole, the verdict in
+// page 5's words and the pages its account may configure; no internal names or numbers.
+struct HumanCase
+{
+    const char* name;
+    const char* type;
+    const char* firmware;
+    const char* scenario;
+    QStringList lines;
+};
+
+class KmctlIdentifyHuman : public ::testing::TestWithParam<HumanCase>
+{
+};
+
+TEST_P(KmctlIdentifyHuman, SaysWhatThePersonNeeds)
+{
+    const HumanCase& c = GetParam();
+    const QJsonObject scenario = QJsonDocument::fromJson(QByteArray(c.scenario)).object();
+    auto sim = SimRunner::Start(Options(QString::fromLatin1(c.type), QString::fromLatin1(c.firmware), scenario));
+    const auto run = Kmctl({QStringLiteral("--type"), QString::fromLatin1(c.type), QStringLiteral("--address"),
+                            sim->Address()},
+                           sim->Port());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString out = QString::fromUtf8(run.out);
+    EXPECT_EQ(out.split(u'\n', Qt::SkipEmptyParts), c.lines) << out.toStdString();
+    for (const char* internal : {"Chain", "FwMajor", "KmbFw", "Verdict", "DevType", "CheckService", ": yes", ": no"})
+        EXPECT_FALSE(out.contains(QString::fromLatin1(internal))) << internal << "\n" << out.toStdString();
+}
+
+const QString AllPages = QStringLiteral("Можно настроить: типы подключения портов, доступ в интернет (PPPoE), "
+                                        "телефонию (SIP), WiFi, порты файлообменных программ (uTorrent, DC++)");
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, KmctlIdentifyHuman,
+    ::testing::Values(
+        HumanCase{"kma_update_needed", "KMA-RG", "5.9.9", "{}",
+                  {"Терминал: KMA-RG 7702W (тип KMA-RG)", "Версия ПО: 5.9.9", "Неоходимо обновить ПО.", AllPages}},
+        HumanCase{"kma_without_wifi_and_phones", "KMA-RG", "6.1.1", R"({"wifi": false, "telephony": false})",
+                  {"Терминал: KMA-RG 7702 (тип KMA-RG)", "Версия ПО: 6.1.1", "Обновление ПО не требуется.",
+                   "Можно настроить: типы подключения портов, доступ в интернет (PPPoE), порты файлообменных "
+                   "программ (uTorrent, DC++)"}},
+        HumanCase{"revb_whole_version", "KMA-RG:rev.B", "3.13.5.0", "{}",
+                  {"Терминал: KMA-RG:rev.B WiFi (тип KMA-RG:rev.B)", "Версия ПО: 3.13.5.0",
+                   "Неоходимо обновить ПО до версии 3.14.2.22.", AllPages}},
+        HumanCase{"kmb_not_updated", "KMB-2", "", "{}",
+                  {"Терминал: KMB-2 7700 (тип KMB-2)", "Версия ПО: 2.2.2858",
+                   "ПО терминалов этого типа программа не обновляет.",
+                   "Можно настроить: типы подключения портов, доступ в интернет (PPPoE), порты файлообменных "
+                   "программ (uTorrent, DC++)"}},
+        // A stranger's model name with an escape sequence and a line break is shown, not acted on.
+        HumanCase{"hostile_model_name", "KMA-RG", "6.1.1", R"({"model": "KMA\u001b[2J\u009bRG\u0007"})",
+                  {"Терминал: KMA?[2J?RG? (тип KMA-RG)", "Версия ПО: 6.1.1", "Обновление ПО не требуется.",
+                   "Можно настроить: типы подключения портов, доступ в интернет (PPPoE), телефонию (SIP), порты "
+                   "файлообменных программ (uTorrent, DC++)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal that does not answer: said in words, with the reason, and the run fails.
+TEST(KmctlIdentify, AnUnansweredRunSaysSoInWords)
+{
+    const auto run = Kmctl({QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
+                            QStringLiteral("127.0.0.1"), QStringLiteral("--time-scale"), QStringLiteral("0.001")},
+                           9);
+    EXPECT_EQ(run.status, 1);
+    const QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << run.out.constData();
+    EXPECT_EQ(lines[0], QStringLiteral("Терминал типа KMB-RG не опознан."));
+    EXPECT_EQ(lines[1], QStringLiteral("Версия ПО не прочитана."));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Ошибка: Ошибка подключения"))) << run.out.constData();
+}
+
 TEST(KmctlIdentify, AccountOptionsChooseTheAdminPages)
 {
     auto sim = SimRunner::Start(Options(QStringLiteral("KMB-RG"), QStringLiteral("2.8.4102")));

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 true, true, true},
                       IdentCase{"KMA-RG", "6.1.1", false, R"({"wifi": false, "telephony": false})", "KMA-RG 7702",
                                 "6.1.1", "CheckServiceAllow_Deprecated", false, false, true},
-                      IdentCase{"KMA-RG:rev.B", "", false, "{}", "KMA-RG:rev.B WiFi", "3.13.5",
+                      IdentCase{"KMA-RG:rev.B", "", false, "{}", "KMA-RG:rev.B WiFi", "3.13.5.0",
                                 "CheckServiceAllow_Deprecated", true, true, true},
                       IdentCase{"KMB-RG", "2.2.1339", false, "{}", "KMB-RG WiFi", "2.2.1339",
                                 "CheckServiceAllow_Deprecated", true, true, true},

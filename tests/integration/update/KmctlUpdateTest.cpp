@@ -101,9 +101,11 @@ TEST(KmctlUpdate, UpdatesAndReadsTheNewVersionBack)
     ASSERT_EQ(k.Run(), 0) << k.err.toStdString();
     EXPECT_EQ(k.json.value(QStringLiteral("Result")).toString(), QStringLiteral("updated"));
     EXPECT_EQ(k.json.value(QStringLiteral("DevType")).toString(), QStringLiteral("KMA-RG:rev.B"));
-    EXPECT_TRUE(k.json.value(QStringLiteral("FwBefore")).toString().startsWith(QStringLiteral("3.13")));
-    EXPECT_TRUE(k.json.value(QStringLiteral("FwAfter")).toString().startsWith(QStringLiteral("3.14.2")))
-        << k.out.toStdString();
+    // One version text, the whole one: the report says what the progress said.
+    EXPECT_EQ(k.json.value(QStringLiteral("FwBefore")).toString(), QStringLiteral("3.13.5.0"));
+    EXPECT_EQ(k.json.value(QStringLiteral("FwAfter")).toString(), QStringLiteral("3.14.2.22")) << k.out.toStdString();
+    EXPECT_TRUE(k.err.contains(QStringLiteral("Версия ПО до обновления: 3.13.5.0\nЗаписана версия ПО: 3.14.2.22\n")))
+        << k.err.toStdString();
     EXPECT_EQ(k.json.value(QStringLiteral("Error")).toString(), QString());
     const QJsonArray stages = k.json.value(QStringLiteral("Stages")).toArray();
     ASSERT_FALSE(stages.isEmpty());
