@@ -139,12 +139,12 @@ struct Case
 {
     const char* name;
     QString firmware;
-    QJsonArray markers;
-    QJsonObject faults;
+    QJsonArray markers{};
+    QJsonObject faults{};
     TelnetEnabling::Result result;
-    QStringList requests;
-    QStringList boxes;
-    QStringList log;
+    QStringList requests{};
+    QStringList boxes{};
+    QStringList log{};
     int reboots;
     bool nextShown;
 };
