@@ -1,6 +1,9 @@
 #pragma once
 
 #include "AdapterVerb.h"
+#include "terminal/IdentificationRun.h"
+
+#include <QStringList>
 
 class QJsonObject;
 class Identification;
@@ -32,6 +35,9 @@ public:
 
     static QJsonObject Facts(const Session& session, const Page5State& page, const Identification& identification,
                              const IdentificationState& ident);
+
+    // What the run found against the choice (a model of another type), as identify and configure say it.
+    static QStringList Warnings(const Session& session, const IdentificationRun::Result& result);
 
 protected:
     int Run(CliContext& context) override;

@@ -151,8 +151,9 @@ TEST(KmctlIdentify, AFailedRunCarriesItsErrorBoxInTheJson)
         const auto run = Kmctl(args, port);
         EXPECT_EQ(run.status, 1);
         const QJsonObject o = QJsonDocument::fromJson(run.out).object();
-        EXPECT_EQ(o.value(QStringLiteral("Debug")).toObject().value(QStringLiteral("AttText")).toString(),
-                  QStringLiteral("Идет запрос данных..."));
+        // The page 5 text the run ends with is its failure, not the request under way.
+        EXPECT_TRUE(o.value(QStringLiteral("Debug")).toObject().value(QStringLiteral("AttText")).toString().startsWith(
+            QStringLiteral("Данные терминала не получены.")));
         const QJsonObject error = o.value(QStringLiteral("ErrorBox")).toObject();
         EXPECT_EQ(error.value(QStringLiteral("Caption")).toString(), row.caption) << run.out.toStdString();
         EXPECT_EQ(error.value(QStringLiteral("Text")).toString(), row.text);
