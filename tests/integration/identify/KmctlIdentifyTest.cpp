@@ -220,6 +220,51 @@ TEST(KmctlIdentify, TheBudgetEndsARunOfStallingProbes)
     }
 }
 
+// The terminal's own answer names another type: the Warnings member and a console line say which, whether
+// its model text says so or only another type's information page answers.
+TEST(KmctlIdentify, ATerminalOfAnotherTypeIsReported)
+{
+    struct Case
+    {
+        const char* sim;
+        const char* model; // the simulator's model text; empty: its default
+        const char* chosen;
+        int status;
+        const char* looksLike;
+    };
+    const Case cases[] = {
+        {"KMB-2", "KMB-RG 7702W", "KMB-2", 0, "KMB-RG"},
+        {"KMB-RG", "KMB-2 7700", "KMB-RG", 0, "KMB-2"},
+        {"KMA-RG", "", "KMB-RG", 1, "KMA-RG"}, // devinfo.cmd is missing, info.sh answers
+        {"KMB-RG", "", "KMB-RG", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " on " + c.sim);
+        QJsonObject scenario;
+        if (*c.model)
+            scenario.insert(QStringLiteral("model"), QString::fromUtf8(c.model));
+        auto sim = SimRunner::Start(Options(QString::fromUtf8(c.sim), QString(), scenario));
+        const QStringList args{QStringLiteral("--type"), QString::fromUtf8(c.chosen), QStringLiteral("--address"),
+                               sim->Address()};
+        const auto json = Kmctl(args + QStringList{QStringLiteral("--json")}, sim->Port());
+        EXPECT_EQ(json.status, c.status) << json.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+        if (!*c.looksLike) {
+            EXPECT_FALSE(o.contains(QStringLiteral("Warnings"))) << json.out.constData();
+            continue;
+        }
+        const QJsonArray warnings = o.value(QStringLiteral("Warnings")).toArray();
+        ASSERT_EQ(warnings.size(), 1) << json.out.constData();
+        const QString warning = warnings[0].toString();
+        EXPECT_TRUE(warning.startsWith(QStringLiteral("Терминал похож на %1 (модель «").arg(QLatin1String(c.looksLike))))
+            << warning.toStdString();
+        EXPECT_TRUE(warning.endsWith(QStringLiteral("а выбран тип %1.").arg(QLatin1String(c.chosen))));
+        const auto text = Kmctl(args, sim->Port());
+        EXPECT_TRUE(text.err.contains(QStringLiteral("kmctl identify: ") + warning)) << text.err.toStdString();
+        EXPECT_TRUE(text.Out().contains(QStringLiteral("Warnings: ") + warning)) << text.out.constData();
+    }
+}
+
 // Failures that used to end with exit status 1 and nothing said.
 TEST(KmctlIdentify, AnInformationPageWithoutVersionSaysSo)
 {
