@@ -5,8 +5,8 @@
 #include "Texts.h"
 #include "diag/Diag.h"
 #include "session/Session.h"
-#include "session/TerminalType.h"
 #include "session/TDevice.h"
+#include "session/TerminalType.h"
 #include "terminal/BudgetExceeded.h"
 #include "terminal/DeviceParsers.h"
 #include "terminal/IdentificationState.h"
@@ -128,8 +128,8 @@ void LookForAnotherType(TerminalContext& c, const Identification& identification
 
 } // namespace
 
-IdentificationRun::Result IdentificationRun::Run(Identification& identification, TerminalContext& context,
-                                                 int budgetMs, bool askAboutModel)
+IdentificationRun::Result IdentificationRun::Run(Identification& identification, TerminalContext& context, int budgetMs,
+                                                 bool askAboutModel)
 {
     Result r;
     {
@@ -177,10 +177,10 @@ IdentificationRun::Result IdentificationRun::Run(Identification& identification,
     WriteLog(QStringLiteral("Терминал похож на %1 (модель %2), выбран тип %3").arg(named, r.modelText, type));
     if (!askAboutModel)
         return r;
-    const QString question = r.ModelWarning(type) +
-                             QStringLiteral("\nНастройки и ПО для %1 могут не подойти этому терминалу.\n"
-                                            "Продолжить с типом %1?")
-                                 .arg(type);
+    const QString question =
+        r.ModelWarning(type) + QStringLiteral("\nНастройки и ПО для %1 могут не подойти этому терминалу.\n"
+                                              "Продолжить с типом %1?")
+                                   .arg(type);
     if (!context.dialogs.Question(ModelCaption, question, false)) {
         r.modelDeclined = true;
         EndWithBack(context, QStringLiteral("Подключён терминал другого типа (%1). Нажмите «Назад» и выберите его "
@@ -215,8 +215,7 @@ QString IdentificationRun::Result::ModelWarning(const QString& chosenType) const
 {
     if (looksLike.isEmpty())
         return QString();
-    return QStringLiteral("Терминал похож на %1 (модель «%2»), а выбран тип %3.")
-        .arg(looksLike, modelText, chosenType);
+    return QStringLiteral("Терминал похож на %1 (модель «%2»), а выбран тип %3.").arg(looksLike, modelText, chosenType);
 }
 
 QString IdentificationRun::TypeNamedBy(const QString& modelText)

@@ -35,9 +35,9 @@ TEST(IdentificationRun, TheModelTextNamesItsTypeByTheFamilyName)
         {"KMA-RG-7702-W", "KMA-RG", "KMA-RG", true},
         {"KMA-RG 7702W", "KMA-RG:rev.B", "KMA-RG", true},
         {"KMA-RG-7702-W", "KMB-RG", "KMA-RG", false},
-        {"kmb-2 7702w", "KMB-RG", "KMB-2", false},              // the terminal's own spelling
+        {"kmb-2 7702w", "KMB-RG", "KMB-2", false},                    // the terminal's own spelling
         {"KMB-RG 7702 (KMB-2 compatible)", "KMB-2", "KMB-RG", false}, // the first name counts
-        {"VRN ONT 7702", "KMB-2", "", true},                    // names no type: nothing to say
+        {"VRN ONT 7702", "KMB-2", "", true},                          // names no type: nothing to say
         {"", "KMA-RG", "", true},
         {"KMB-", "KMB-2", "", true},
         {"KMB-RGX", "KMB-RG", "KMB-RG", true},
@@ -62,8 +62,7 @@ TEST(IdentificationRun, ATerminalOfAnotherTypeIsNeverPassedInSilence)
     };
     const Case cases[] = {
         {"KMB-2", "/devinfo.cmd", KmbDevinfo(QStringLiteral("KMB-RG 7702W"), QStringLiteral("2.2.1339")), "KMB-RG"},
-        {"KMB-RG:rev.C", "/devinfo.cmd", KmbDevinfo(QStringLiteral("KMB-2 7700"), QStringLiteral("2.2.2858")),
-         "KMB-2"},
+        {"KMB-RG:rev.C", "/devinfo.cmd", KmbDevinfo(QStringLiteral("KMB-2 7700"), QStringLiteral("2.2.2858")), "KMB-2"},
         {"KMA-RG", "/cgi-bin/webif/user/info.sh", KmaInfo(QStringLiteral("KMB-RG 7702W")), "KMB-RG"},
         {"KMB-RG:rev.B", "/devinfo.cmd", KmbDevinfo(QStringLiteral("KMB-2 7702W"), QStringLiteral("2.8.4102")),
          "KMB-2"},
@@ -96,8 +95,8 @@ TEST(IdentificationRun, ATerminalOfAnotherTypeIsNeverPassedInSilence)
                 continue;
             }
             ASSERT_EQ(rig.dialogs.boxes.size(), 1);
-            EXPECT_TRUE(rig.dialogs.boxes[0].startsWith(IdentificationRun::ModelCaption + QStringLiteral(": ") +
-                                                        warning));
+            EXPECT_TRUE(
+                rig.dialogs.boxes[0].startsWith(IdentificationRun::ModelCaption + QStringLiteral(": ") + warning));
             EXPECT_EQ(rig.dialogs.icons[0], DialogSink::Icon::Question);
             EXPECT_EQ(r.Found(), answer == 1);
             EXPECT_EQ(r.modelDeclined, answer == 0);
@@ -140,14 +139,26 @@ TEST(IdentificationRun, AFirstPageThatDoesNotAnswerEndsWithTheFailureShown)
         QStringList targets;
     };
     const Case cases[] = {
-        {"KMA-RG:rev.B", "/cgi-bin/webif/user/info.sh", KmaInfo(QStringLiteral("KMA-RG 7702W")), "",
+        {"KMA-RG:rev.B",
+         "/cgi-bin/webif/user/info.sh",
+         KmaInfo(QStringLiteral("KMA-RG 7702W")),
+         "",
          {QStringLiteral("/info.html"), QStringLiteral("/cgi-bin/webif/user/info.sh"), QStringLiteral("/devinfo.cmd")}},
-        {"KMA-RG", "/devinfo.cmd", KmbDevinfo(QStringLiteral("KMB-2 7700"), QStringLiteral("2.2.2858")), "KMB-2",
+        {"KMA-RG",
+         "/devinfo.cmd",
+         KmbDevinfo(QStringLiteral("KMB-2 7700"), QStringLiteral("2.2.2858")),
+         "KMB-2",
          {QStringLiteral("/cgi-bin/webif/user/info.sh"), QStringLiteral("/info.html"), QStringLiteral("/devinfo.cmd")}},
-        {"KMA-RG:rev.B", "/cgi-bin/webif/user/info.sh", KmaInfo(QStringLiteral("KMB-RG 7702W")), "KMB-RG",
+        {"KMA-RG:rev.B",
+         "/cgi-bin/webif/user/info.sh",
+         KmaInfo(QStringLiteral("KMB-RG 7702W")),
+         "KMB-RG",
          {QStringLiteral("/info.html"), QStringLiteral("/cgi-bin/webif/user/info.sh")}},
         // What answers holds no model line, or garbage: nothing is named.
-        {"KMA-RG", "/info.html", QStringLiteral("\x01\x02<td>Board type:</td>"), "",
+        {"KMA-RG",
+         "/info.html",
+         QStringLiteral("\x01\x02<td>Board type:</td>"),
+         "",
          {QStringLiteral("/cgi-bin/webif/user/info.sh"), QStringLiteral("/info.html"), QStringLiteral("/devinfo.cmd")}},
     };
     for (const Case& c : cases) {
@@ -179,7 +190,8 @@ TEST(IdentificationRun, OnlyAMissingPageIsSearchedFurther)
     for (const bool unreachable : {true, false}) {
         SCOPED_TRACE(unreachable ? "unreachable" : "refused 401");
         TerminalRig rig(QStringLiteral("KMA-RG:rev.B"));
-        rig.web.Page(QStringLiteral("/devinfo.cmd"), KmbDevinfo(QStringLiteral("KMB-2 7700"), QStringLiteral("2.2.2858")));
+        rig.web.Page(QStringLiteral("/devinfo.cmd"),
+                     KmbDevinfo(QStringLiteral("KMB-2 7700"), QStringLiteral("2.2.2858")));
         if (unreachable)
             rig.web.Unreachable();
         else
