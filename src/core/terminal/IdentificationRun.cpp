@@ -175,13 +175,17 @@ IdentificationRun::Result IdentificationRun::Run(Identification& identification,
         return r;
     r.looksLike = named;
     WriteLog(QStringLiteral("Терминал похож на %1 (модель %2), выбран тип %3").arg(named, r.modelText, type));
-    if (!askAboutModel)
+    // Asked once for the terminal in hand: going back from a later page and entering again does not ask
+    // what the user has already agreed to.
+    if (!askAboutModel || context.ident.AcceptedModel == r.modelText)
         return r;
     const QString question =
         r.ModelWarning(type) + QStringLiteral("\nНастройки и ПО для %1 могут не подойти этому терминалу.\n"
                                               "Продолжить с типом %1?")
                                    .arg(type);
-    if (!context.dialogs.Question(ModelCaption, question, false)) {
+    if (context.dialogs.Question(ModelCaption, question, false)) {
+        context.ident.AcceptedModel = r.modelText;
+    } else {
         r.modelDeclined = true;
         EndWithBack(context, QStringLiteral("Подключён терминал другого типа (%1). Нажмите «Назад» и выберите его "
                                             "тип на начальной странице.")

@@ -100,6 +100,15 @@ TEST(IdentificationRun, ATerminalOfAnotherTypeIsNeverPassedInSilence)
             EXPECT_EQ(rig.dialogs.icons[0], DialogSink::Icon::Question);
             EXPECT_EQ(r.Found(), answer == 1);
             EXPECT_EQ(r.modelDeclined, answer == 0);
+            // Entered again for the same terminal: asked again only when the user said no.
+            {
+                rig.dialogs.Clear();
+                rig.host.EnterPage(Pages::Identification);
+                const auto again = RunOn(rig, true);
+                EXPECT_EQ(again.looksLike, looksLike);
+                EXPECT_EQ(rig.dialogs.boxes.size(), answer == 1 ? 0 : 1);
+                EXPECT_EQ(again.Found(), answer == 1);
+            }
             if (answer == 0) {
                 EXPECT_FALSE(rig.host.next.Visible);
                 EXPECT_TRUE(rig.host.back.Visible);

@@ -240,8 +240,13 @@ private Q_SLOTS:
         QCOMPARE(dialogs.icons[0], DialogSink::Icon::Question);
         QCOMPARE(window->NextButton()->isVisible(), answer);
         QVERIFY(window->BackButton()->isVisible());
-        if (answer)
+        if (answer) {
+            // Entering the page again for the same terminal does not ask again.
+            window->GoToPage(5, false);
+            QCOMPARE(dialogs.boxes.size(), 1);
+            QVERIFY(window->NextButton()->isVisible());
             return;
+        }
         QVERIFY(Shown("ImageAtt") || !Shown("GBUpdateInfo"));
         QVERIFY(Text("AttText").contains(QStringLiteral("KMB-RG")));
         QTest::mouseClick(window->BackButton(), Qt::LeftButton);
