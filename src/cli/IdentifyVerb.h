@@ -15,7 +15,8 @@ struct Session;
 // and prints the facts page 5 shows and the wizard records. Exit status 0 when a version line was
 // found and every probe read its pages; 1 when the terminal could not be reached, refused, gave no
 // usable version, a probe could not read a page (ProbeErrors) or the run outlasted its budget; 2 for
-// wrong usage.
+// wrong usage. A terminal whose answer names another type is reported (Warnings, standard error) without
+// changing the status.
 class IdentifyVerb : public AdapterVerb
 {
 public:
