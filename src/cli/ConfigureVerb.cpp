@@ -1,6 +1,7 @@
 #include "ConfigureVerb.h"
 
 #include "ConsoleRows.h"
+#include "IdentifyVerb.h"
 #include "CurlWebClient.h"
 #include "Dialogs.h"
 #include "ProgramError.h"
@@ -121,7 +122,10 @@ QList<QCommandLineOption> ConfigureVerb::Options() const
                 QStringLiteral("FILE")},
                {QStringLiteral("dry-run"),
                 QStringLiteral("Send only the reads; print the writes that would be sent. Nothing is written, the "
-                               "adapter is always restored.")}};
+                               "adapter is always restored.")},
+               {QStringLiteral("accept-model"),
+                QStringLiteral("Configure the terminal as --type even when its own model text names another type "
+                               "(without it such a terminal is refused with exit status 1).")}};
 }
 
 QString ConfigureVerb::OutputHelp() const
@@ -131,6 +135,7 @@ QString ConfigureVerb::OutputHelp() const
         "  per area and \"ConfigSaved: yes|no\"; with --json one object on every outcome:\n"
         "  Result       \"written\", \"planned\" (dry run), \"nothing to write\", \"failed\" or \"interrupted\"\n"
         "  Error        what failed (present only when something did)\n"
+        "  Warnings     [text]: the terminal's model names another type than --type (present only then)\n"
         "  ConfigSaved  the terminal took the configuration (some area's writes all went through)\n"
         "  Adapter      with --adapter: \"kept\" (configuration written), \"restored\" or \"not restored\"\n"
         "  Areas        Ports, Internet, FileSharing, Phones, WiFi, Apply, Reboot: {Outcome: \"ok\", \"failed\",\n"
@@ -251,11 +256,24 @@ int ConfigureVerb::Run(CliContext& c)
         web.Disconnect();
         return stopped();
     }
+    const QStringList warnings = IdentifyVerb::Warnings(session, visit.Result());
+    for (const QString& w : warnings)
+        c.err << "kmctl configure: " << w << Qt::endl;
+    if (!warnings.isEmpty())
+        report.insert(QStringLiteral("Warnings"), QJsonArray::fromStringList(warnings));
     if (!visit.Identified()) {
         web.Disconnect();
         return finish(ExitStatus::Failed, QStringLiteral("failed"),
                       dialogs.error.isEmpty() ? QStringLiteral("the terminal was not identified")
                                               : QStringLiteral("the terminal was not identified: ") + dialogs.error);
+    }
+    // Another type's writer sends requests this terminal reads otherwise: nothing goes out unless told.
+    if (!visit.Result().looksLike.isEmpty() && !c.parser.isSet(QStringLiteral("accept-model"))) {
+        web.Disconnect();
+        return finish(ExitStatus::Failed, QStringLiteral("failed"),
+                      QStringLiteral("the terminal looks like %1, not %2; nothing was written (--accept-model "
+                                     "configures it as %2)")
+                          .arg(visit.Result().looksLike, session.DevType));
     }
     const ChoicesFile::Outcome applied = choices.ApplyTo(*session.Device, session.DevType);
     for (const ChoicesProblem& p : applied.warnings)

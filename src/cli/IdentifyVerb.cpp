@@ -8,7 +8,6 @@
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
-#include "terminal/BudgetExceeded.h"
 #include "terminal/Identification.h"
 #include "terminal/Page5Visit.h"
 #include "terminal/SessionWizardHost.h"
@@ -42,6 +41,8 @@ QString IdentifyVerb::OutputHelp() const
         "               what the terminal has and what its web account may configure\n"
         "  Chain        the configuration pages the wizard would show, in order\n"
         "  ProbeErrors  [{Page, Error}]: pages a permission probe could not read\n"
+        "  Warnings     [text]: what the terminal's answer says against the choice (present only when it does),\n"
+        "               e.g. a model of another type than --type\n"
         "  Error        what failed (present only when something did); ErrorBox {Caption, Text} when a box said it\n"
         "  Debug        internals for diagnosis (page 5's attention text, the probe class); not stable\n");
 }
@@ -113,6 +114,12 @@ private:
 
 } // namespace
 
+QStringList IdentifyVerb::Warnings(const Session& session, const IdentificationRun::Result& result)
+{
+    const QString model = result.ModelWarning(session.DevType);
+    return model.isEmpty() ? QStringList() : QStringList{model};
+}
+
 int IdentifyVerb::Run(CliContext& c)
 {
     Session& session = c.session;
@@ -138,23 +145,22 @@ int IdentifyVerb::Run(CliContext& c)
     // The links a mode button leaves, then page 5 entered as GoToPage enters it.
     SessionWizardHost host(session);
     Page5Visit visit(session, web, dialogs, host);
-    web.SetBudget(budgetMs);
+    visit.budgetMs = budgetMs;
     Identification::Outcome outcome;
     try {
         outcome = visit.Identify();
-    } catch (const BudgetExceeded& e) {
-        web.Disconnect();
-        return Fail(c, ExitStatus::Failed,
-                    QStringLiteral("the terminal %1 gave no complete answer within %2 s (--budget); identification "
-                                   "stopped")
-                        .arg(session.DevAddr)
-                        .arg(budgetMs / 1000.0));
     } catch (const OperationCancelled&) {
         // Ended by a signal: the adapter verb says so.
         web.Disconnect();
         return ExitStatus::Interrupted;
     }
     web.Disconnect();
+    if (visit.Result().budgetExceeded)
+        return Fail(c, ExitStatus::Failed,
+                    QStringLiteral("the terminal %1 gave no complete answer within %2 s (--budget); identification "
+                                   "stopped")
+                        .arg(session.DevAddr)
+                        .arg(budgetMs / 1000.0));
 
     QJsonObject facts = Facts(session, visit.page, visit.identification, visit.ident);
     // A run that met a failure says which: the error box it showed, else the missing version or the first
@@ -175,6 +181,9 @@ int IdentifyVerb::Run(CliContext& c)
     }
     if (!error.isEmpty())
         facts.insert(QStringLiteral("Error"), error);
+    const QStringList warnings = Warnings(session, visit.Result());
+    if (!warnings.isEmpty())
+        facts.insert(QStringLiteral("Warnings"), QJsonArray::fromStringList(warnings));
     if (c.json) {
         PrintJson(c, facts);
     } else {
@@ -186,6 +195,8 @@ int IdentifyVerb::Run(CliContext& c)
     if (outcome == Identification::Outcome::NoVersion)
         c.err << "kmctl identify: the terminal's information page " << visit.identification.InfoPath(false)
               << " holds no firmware version line" << Qt::endl;
+    for (const QString& w : warnings)
+        c.err << "kmctl identify: " << w << Qt::endl;
     for (const ProbeError& e : visit.ident.ProbeErrors)
         c.err << "kmctl identify: the permission probe could not read " << e.page << ": " << e.error << Qt::endl;
     // A probe that could not read its page leaves answers that are guesses: not a success.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "AdapterVerb.h"
+#include "terminal/IdentificationRun.h"
+
+#include <QStringList>
 
 class QJsonObject;
 class Identification;
@@ -12,7 +15,8 @@ struct Session;
 // and prints the facts page 5 shows and the wizard records. Exit status 0 when a version line was
 // found and every probe read its pages; 1 when the terminal could not be reached, refused, gave no
 // usable version, a probe could not read a page (ProbeErrors) or the run outlasted its budget; 2 for
-// wrong usage.
+// wrong usage. A terminal whose answer names another type is reported (Warnings, standard error) without
+// changing the status.
 class IdentifyVerb : public AdapterVerb
 {
 public:
@@ -32,6 +36,9 @@ public:
 
     static QJsonObject Facts(const Session& session, const Page5State& page, const Identification& identification,
                              const IdentificationState& ident);
+
+    // What the run found against the choice (a model of another type), as identify and configure say it.
+    static QStringList Warnings(const Session& session, const IdentificationRun::Result& result);
 
 protected:
     int Run(CliContext& context) override;

@@ -14,7 +14,6 @@
 #include "provision/TerminalPresence.h"
 #include "session/Session.h"
 #include "session/TerminalType.h"
-#include "terminal/BudgetExceeded.h"
 #include "terminal/Page5Visit.h"
 #include "terminal/SessionWizardHost.h"
 #include "terminal/WebClient.h"
@@ -210,13 +209,12 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
     KeptDialogs dialogs;
     SessionWizardHost host(*session);
     Page5Visit visit(*session, web, dialogs, host);
-    web.SetBudget(session->settings.identifyBudgetMs);
     Identification::Outcome found = Identification::Outcome::FetchFailed;
     QString identifyError;
     try {
         found = visit.Identify();
-    } catch (const BudgetExceeded&) {
-        identifyError = QStringLiteral("identification outlasted its budget");
+        if (visit.Result().budgetExceeded || !visit.Result().exception.isEmpty())
+            identifyError = visit.Result().RecordError();
     } catch (const std::exception& e) {
         identifyError = QString::fromUtf8(e.what());
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "terminal/SocketError.h"
 
 #include <QCoreApplication>
+#include <QUrl>
 
 #include <cerrno>
 #include <climits>
@@ -34,29 +35,28 @@ struct Transfer
     qint64 lines = 0;
     bool tooLarge = false;
     bool tooManyLines = false;
-    // Redirects: the status and Location of the last response head, the address and port of the first
-    // request, and the target refused because it lies elsewhere.
+    // Redirects: the status and Location of the response head, the address and port the first request
+    // of the chain connected to, and the target refused because curl connected elsewhere.
     CURL* easy = nullptr;
     long status = 0;
     QByteArray location;
-    QByteArray originIp;
-    int originPort = -1;
+    CurlWebClient::Origin* origin = nullptr;
     QByteArray refusedTarget;
 };
 
-// Before each request goes out, its connection is known: a redirect is followed only to the address and
-// port the first request went to, so nothing of a query (it carries the user's secrets) reaches a
-// stranger. Compared as curl connected, not as a URL text reads, so no spelling of a host can slip by.
+// A redirect is decided before it is followed (Perform); as a second line, before each followed request
+// goes out its connection is known and must be the one the first request of the chain had, so nothing of
+// a query (it carries the user's secrets) reaches a stranger whatever a URL's spelling.
 int OnPrereq(void* user, char* remoteIp, char*, int remotePort, int)
 {
     auto* t = static_cast<Transfer*>(user);
     const QByteArray ip(remoteIp ? remoteIp : "");
-    if (t->originPort < 0) {
-        t->originIp = ip;
-        t->originPort = remotePort;
+    if (t->origin->port < 0) {
+        t->origin->ip = ip;
+        t->origin->port = remotePort;
         return CURL_PREREQFUNC_OK;
     }
-    if (ip == t->originIp && remotePort == t->originPort)
+    if (ip == t->origin->ip && remotePort == t->origin->port)
         return CURL_PREREQFUNC_OK;
     char* url = nullptr;
     Curl().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
@@ -228,7 +228,73 @@ QString CurlWebClient::PostMultipartForm(const QString& url, const FormFields& f
     return Perform(url, &body, MultipartBody::ContentType(boundary));
 }
 
+namespace {
+
+bool IsRedirect(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A URL without the account part of its authority ("user:password@"): curl writes the request's own
+// account into the target it reports, which must reach neither a log nor an error text.
+QByteArray WithoutUserInfo(const QByteArray& url)
+{
+    const qsizetype scheme = url.indexOf("://");
+    if (scheme < 0)
+        return url;
+    const qsizetype start = scheme + 3;
+    qsizetype end = url.size();
+    for (const char c : {'/', '?', '#'}) {
+        const qsizetype at = url.indexOf(c, start);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    const qsizetype at = url.lastIndexOf('@', end - 1);
+    return at >= start ? url.left(start) + url.mid(at + 1) : url;
+}
+
+// A redirect is followed only to the terminal it came from: http, the same host as written in the first
+// request (an address, compared as parsed) and the same port, and no account named by the terminal's
+// Location itself.
+bool SameTerminal(const QUrl& origin, const QByteArray& target, const QByteArray& location)
+{
+    const QUrl url(QString::fromLatin1(target), QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("http") && !origin.host().isEmpty() &&
+           url.host() == origin.host() && url.port(80) == origin.port(80) &&
+           QUrl(QString::fromLatin1(location)).userInfo().isEmpty() && !location.contains('@');
+}
+
+} // namespace
+
 QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, const QByteArray& postContentType)
+{
+    QByteArray target = WireUrl(url);
+    const QUrl origin(QString::fromLatin1(target));
+    Origin connection;
+    for (int hops = 0;; ++hops) {
+        Hop hop;
+        const QString page = PerformOne(target, postBody, postContentType, connection, hop);
+        if (hop.redirect.isEmpty())
+            return page;
+        const auto refused = [&](const QString& why) {
+            return HttpProtocolError(int(hop.status),
+                                     QStringLiteral("redirect to %1 refused: %2")
+                                         .arg(PrintableText::Escape(QString::fromLatin1(hop.redirect), 300), why));
+        };
+        // Decided on the target as written, before anything connects to it.
+        if (!SameTerminal(origin, hop.redirect, hop.location))
+            throw refused(QStringLiteral("only the terminal's own address and port over http are followed"));
+        if (hops >= MaxRedirects)
+            throw refused(QStringLiteral("more than %1 redirects").arg(MaxRedirects));
+        target = hop.redirect;
+        // As browsers do: a form answered by 301, 302 or 303 is followed by a plain GET.
+        if (hop.status != 307 && hop.status != 308)
+            postBody = nullptr;
+    }
+}
+
+QString CurlWebClient::PerformOne(const QByteArray& wireUrl, const QByteArray* postBody,
+                                  const QByteArray& postContentType, Origin& origin, Hop& hop)
 {
     // Nothing new goes out once the program is being ended.
     if (abandon && abandon())
@@ -263,7 +329,7 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     transfer.easy = easy.get();
     transfer.cap = maxResponseBytes;
     transfer.lineCap = maxResponseLines;
-    const QByteArray wireUrl = WireUrl(url);
+    transfer.origin = &origin;
     const QByteArray user = session_.webUser.toUtf8();
     const QByteArray password = session_.webPassword.toUtf8();
 
@@ -288,8 +354,7 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     Curl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
     Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     Curl().easy_setopt(h, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing read from disk
-    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L); // Perform decides and follows each redirect itself
     Curl().easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L); // no credentials to another host
     Curl().easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
     Curl().easy_setopt(h, CURLOPT_USERNAME, user.constData());
@@ -363,7 +428,7 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
         throw SocketError(EIO, QStringLiteral("the request was abandoned: %1").arg(QString::fromUtf8(
                                    multiCode != CURLM_OK ? Curl().multi_strerror(multiCode) : "no result")));
 
-    // A redirect to another host, port or scheme is refused, naming where it led.
+    // A followed request that connected elsewhere than the first (the second line of Perform's decision).
     const auto refusedRedirect = [&](const QByteArray& target) {
         return HttpProtocolError(int(transfer.status),
                                  QStringLiteral("redirect to %1 refused: only the terminal's own address and port "
@@ -372,8 +437,6 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
     };
     if (!transfer.refusedTarget.isEmpty())
         throw refusedRedirect(transfer.refusedTarget);
-    if (result == CURLE_UNSUPPORTED_PROTOCOL && !transfer.location.isEmpty())
-        throw refusedRedirect(transfer.location);
     if (transfer.tooLarge)
         throw SocketError(EMSGSIZE, QStringLiteral("the response is larger than %1 bytes").arg(maxResponseBytes));
     if (transfer.tooManyLines)
@@ -386,6 +449,16 @@ QString CurlWebClient::Perform(const QString& url, const QByteArray* postBody, c
         throw SocketError(SocketErrorNumber(h, result), QString::fromUtf8(Curl().easy_strerror(result)));
     long status = 0;
     Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (IsRedirect(status) && !transfer.location.isEmpty()) {
+        // The target as curl would follow it (a relative one made absolute); one it cannot make is refused
+        // under its own text.
+        char* next = nullptr;
+        Curl().easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
+        hop.status = status;
+        hop.redirect = WithoutUserInfo(next && *next ? QByteArray(next) : transfer.location);
+        hop.location = transfer.location;
+        return QString();
+    }
     if (status >= 400)
         throw HttpProtocolError(int(status), QStringLiteral("HTTP %1").arg(status));
     return ResponseDecoder::Decode(transfer.body, transfer.contentType);

@@ -16,7 +16,7 @@ struct Session;
 // another host after a redirect); Accept "text/html, */*" and the old client's User-Agent; the URL as
 // built (no re-encoding, dot segments kept; characters outside ASCII become "?"); redirects followed only
 // to the address and port of the first request and only over http (any other is an HttpProtocolError
-// naming the target, and nothing is sent there); HTTP/1.1; a body with
+// naming the target, decided before anything connects there); HTTP/1.1; a body with
 // Content-Length (no chunked encoding, no Expect: 100-continue); connect and overall time-outs; a cap on
 // the response size. While it runs, the curl multi handle is polled every 20 ms with the Qt event loop
 // served in between, so the window keeps painting.
@@ -59,8 +59,27 @@ public:
     // The URL as it goes on the wire: every character outside ASCII becomes "?".
     static QByteArray WireUrl(const QString& url);
 
+    static constexpr int MaxRedirects = 10;
+
+    // The connection the first request of a redirect chain had.
+    struct Origin
+    {
+        QByteArray ip;
+        int port = -1;
+    };
+
 private:
+    // What one request of a chain left: a redirect's status and absolute target, or nothing.
+    struct Hop
+    {
+        long status = 0;
+        QByteArray redirect; // absolute, without an account part
+        QByteArray location; // the Location header as the terminal sent it
+    };
+    // Follows redirects itself, each decided before anything connects to its target.
     QString Perform(const QString& url, const QByteArray* postBody, const QByteArray& postContentType);
+    QString PerformOne(const QByteArray& wireUrl, const QByteArray* postBody, const QByteArray& postContentType,
+                       Origin& origin, Hop& hop);
 
     const Session& session_;
     void ReleaseShare();

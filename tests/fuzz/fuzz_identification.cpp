@@ -1,5 +1,6 @@
-// Identification of a terminal: the information page's parsers, the version decisions and the
-// permission probes, with every page the run fetches taken from the input.
+// Identification of a terminal as every road runs it: the information page's parsers, the version
+// decisions, the permission probes, the model check and the other types' pages after a missing one, with
+// every page the run fetches taken from the input.
 #include "FuzzInput.h"
 #include "FuzzWebClient.h"
 #include "RecordingDialogs.h"
@@ -7,6 +8,7 @@
 #include "session/Session.h"
 #include "session/TerminalType.h"
 #include "terminal/Identification.h"
+#include "terminal/IdentificationRun.h"
 #include "terminal/IdentificationState.h"
 #include "terminal/Page5State.h"
 #include "terminal/SessionWizardHost.h"
@@ -40,9 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IdentificationState ident;
     TerminalContext context{session, web, dialogs, host, page, ident};
     Identification identification(context);
-    const auto outcome = identification.ConnectionToDevice(false);
-    // Each run asks a bounded number of pages: the information page (twice at most) and the probes'.
-    if (web.requests > 16)
+    const auto result = IdentificationRun::Run(identification, context, 0, true);
+    const auto outcome = result.outcome;
+    // Each run asks a bounded number of pages: the information page (twice at most), the probes', and
+    // after a missing information page the two other types' ones.
+    if (web.requests > 18)
+        std::abort();
+    // Another type is named only as the type list names it, and never the chosen one's family.
+    if (!result.looksLike.isEmpty() &&
+        (IdentificationRun::TypeNamedBy(result.looksLike) != result.looksLike ||
+         IdentificationRun::Fits(result.looksLike, session.DevType)))
         std::abort();
     // Whatever the pages held, a run that read its information page leaves a terminal record behind.
     if (outcome != Identification::Outcome::FetchFailed && !session.Device)

@@ -1,4 +1,6 @@
 #include "netsetup/AdapterSetup.h"
+
+#include "diag/PrintableText.h"
 #include "Texts.h"
 
 #include "Clock.h"
@@ -132,6 +134,24 @@ QString AdapterSetup::AdapterRefusal(const RestoreRecord& record, bool& present)
     return QStringLiteral("no such adapter on this PC now");
 }
 
+QString AdapterSetup::RestoreFailedText(const StaleOutcome& outcome)
+{
+    QStringList parts;
+    for (const StaleOutcome::Failure& f : outcome.failures) {
+        const QString adapter = PrintableText::Escape(f.adapter, 64);
+        const QString reason = PrintableText::Escape(f.reason, 300);
+        QString text = QStringLiteral("Не удалось восстановить настройки сетевой карты %1: %2.\n").arg(adapter, reason);
+        text += f.absent ? QStringLiteral("Подключите эту сетевую карту и запустите мастер снова: он предложит "
+                                          "восстановить её настройки. Или восстановите их позже командой:\n")
+                         : QStringLiteral("Сохранённые настройки не потеряны. Повторите восстановление командой:\n");
+        text += QStringLiteral("kmctl restore --adapter %1").arg(adapter);
+        parts << text;
+    }
+    if (parts.isEmpty() && outcome.failed > 0)
+        parts << QStringLiteral("Не удалось восстановить настройки сетевой карты.\nПодробности: kmctl restore");
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName, bool ask)
 {
     StaleOutcome out;
@@ -169,6 +189,12 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
             ++out.failed;
             out.report << QStringLiteral("%1: the settings saved at %2 were not restored (%3); the record stays")
                               .arg(name, saved, refusal);
+            const bool unreadable = source_ && refusal == QStringLiteral("the adapters of this PC cannot be read");
+            out.failures << StaleOutcome::Failure{
+                name,
+                unreadable ? QStringLiteral("список сетевых карт этого компьютера не удалось прочитать")
+                           : QStringLiteral("этой сетевой карты сейчас нет на компьютере"),
+                !unreadable};
             continue;
         }
         if (ask && !dialogs_.Question(QStringLiteral("Восстановление настроек"), RestoreQuestion(record), false)) {
@@ -188,6 +214,11 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
             out.report << QStringLiteral("%1: the settings saved at %2 could not be restored%3; the record stays")
                               .arg(name, saved,
                                    failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
+            out.failures << StaleOutcome::Failure{
+                name,
+                failure.isEmpty() ? QStringLiteral("система не приняла настройки")
+                                  : QStringLiteral("система не приняла настройки: ") + failure,
+                false};
         }
     }
     return out;

@@ -85,9 +85,19 @@ public:
         int unusable = 0; // records that could not be read or were refused, put aside
         QStringList report;
         QStringList setAside; // the report's lines of those records
+        // The records that stay because their restore failed: the adapter and why, as the user reads it.
+        struct Failure
+        {
+            QString adapter;
+            QString reason;
+            bool absent = false; // the adapter is not on this PC now
+        };
+        QList<Failure> failures;
     };
     StaleOutcome RestoreStale(const QString& adapterName, bool ask);
     static QString RestoreQuestion(const RestoreRecord& record);
+    // The box after start-up restores that failed: each adapter with its reason and what the user can do.
+    static QString RestoreFailedText(const StaleOutcome& outcome);
 
     static QString Waiting();
     // What the page shows for a terminal on loopback, which needs no adapter change.

@@ -95,6 +95,7 @@ Identification::Outcome Identification::ConnectionToDevice(bool retry)
     const QString url = DevUrl(session, InfoPath(retry));
     WriteLog(QStringLiteral("Попытка запроса страницы INFO: ") + url);
     const FetchResult fetched = TerminalFetch(c_.web, c_.failures).Get(url);
+    infoMissing_ = fetched.outcome == FetchResult::Outcome::HttpFailed && fetched.code == 404;
     if (!fetched.Ok())
         return Outcome::FetchFailed;
     const QString& text = fetched.page;
@@ -176,6 +177,7 @@ void Identification::ParseKma(const QStringList& lines, Parse& p)
             device.Name = DeviceParsers::GetKmaDevice(line, device, c_.session.DevType);
             c_.view.ShowDevice(device.Name);
             c_.ident.NameFound = true;
+            c_.ident.ModelText = device.Name;
         }
         if (!p.phoneFound && line.contains(QStringLiteral("PBX"))) {
             device.HasPhone = true;
@@ -226,6 +228,7 @@ void Identification::ParseKmb(const QStringList& lines, bool retry, Parse& p)
                 c_.view.ShowDevice(name);
                 device.Name = name;
                 c_.ident.NameFound = true;
+                c_.ident.ModelText = name;
             }
         }
         if (!p.phoneFound && line.contains(QStringLiteral("SIP"))) {
@@ -252,6 +255,7 @@ void Identification::ParseKmaRevB(const QStringList& lines, Parse& p)
             device.Name = DeviceParsers::GetKmaRevBDevice(line, device, c_.session.DevType);
             c_.view.ShowDevice(device.Name);
             c_.ident.NameFound = true;
+            c_.ident.ModelText = device.Name;
         }
         if (!p.phoneFound && line.contains(QStringLiteral("SIP"))) {
             device.HasPhone = true;

@@ -34,6 +34,9 @@ public:
 
     // The information page for the session's type and account.
     QString InfoPath(bool retry) const;
+    // The terminal answered the last run's request for the information page with "404 Not Found": it
+    // has no such page, as a terminal of another type has none.
+    bool InfoPageMissing() const { return infoMissing_; }
 
 private:
     struct Parse
@@ -48,5 +51,6 @@ private:
 
     TerminalContext& c_;
     QString probeClass_;
+    bool infoMissing_ = false;
     QList<int> chain_;
 };

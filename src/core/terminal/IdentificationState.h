@@ -31,6 +31,11 @@ struct IdentificationState
         int32_t PhonePorts = 0;
     };
     std::optional<ModelSettings> Model;
+    // The model name as the terminal's own page gave it (the probe of old firmware may put the chosen type
+    // into the record's name instead): what tells a terminal of another type.
+    QString ModelText;
+    // The model text of another type the user agreed to go on with (page 5's question).
+    QString AcceptedModel;
     // The start page's choice of terminal these flags were gathered for (TerminalChoice): a new choice
     // clears them.
     int Terminal = 0;

@@ -27,4 +27,6 @@ public:
     virtual void ShowVerdict(UpdateVerdict verdict, const QString& text) = 0;
     // A KMB version was read: there is no verdict and no update to offer.
     virtual void ShowKmbVersion() = 0;
+    // The run ended without a usable answer: what the page says instead of the request under way.
+    virtual void ShowFailure(const QString& text) { (void)text; }
 };

@@ -66,3 +66,11 @@ void Page5State::ShowKmbVersion()
     GBUpdateInfoVisible = false;
     picture = Picture::None;
 }
+
+void Page5State::ShowFailure(const QString& text)
+{
+    AttText = text;
+    BtnUpdateEnabled = false;
+    verdict = Verdict::None;
+    picture = Picture::Att;
+}

@@ -30,4 +30,5 @@ struct Page5State : IdentificationView
     void ShowVersion(const QString& text) override { VersionText = text; }
     void ShowVerdict(UpdateVerdict verdict, const QString& text) override;
     void ShowKmbVersion() override;
+    void ShowFailure(const QString& text) override;
 };

@@ -4,7 +4,8 @@
 #include "terminal/SessionWizardHost.h"
 
 Page5Visit::Page5Visit(Session& session, WebClient& web, DialogSink& dialogs, SessionWizardHost& host)
-    : session_(session)
+    : budgetMs(session.settings.identifyBudgetMs)
+    , session_(session)
     , host_(host)
     , context_{session, web, dialogs, host, page, ident}
 {
@@ -16,13 +17,13 @@ Page5Visit::Page5Visit(Session& session, WebClient& web, DialogSink& dialogs, Se
 
 Identification::Outcome Page5Visit::Identify()
 {
-    outcome_ = Identification::Outcome::FetchFailed;
+    result_ = IdentificationRun::Result{};
     host_.EnterPage(Pages::Identification);
-    outcome_ = identification.ConnectionToDevice(false);
-    return outcome_;
+    result_ = IdentificationRun::Run(identification, context_, budgetMs, false);
+    return result_.outcome;
 }
 
 bool Page5Visit::Identified() const
 {
-    return outcome_ == Identification::Outcome::VersionFound && session_.Device != nullptr;
+    return result_.Found() && session_.Device != nullptr;
 }

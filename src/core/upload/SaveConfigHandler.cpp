@@ -117,12 +117,8 @@ QString SaveConfigHandler::SendGet(StatusRow area, const QString& url)
 {
     CheckStop();
     const QString request = RequestText(QStringLiteral("GET"), url);
-    if (!keyMissing_.isEmpty()) {
-        const QString reason = QStringLiteral("ключ сессии со страницы %1 не получен, запрос не отправлен")
-                                   .arg(std::exchange(keyMissing_, QString()));
-        c_.steps.Failed(area, request, reason);
-        throw SessionKeyMissing(reason);
-    }
+    if (!keyMissing_.isEmpty())
+        NotSentWithoutKey(area, request);
     if (c_.dryRun) {
         c_.dryRun->Get(url);
         c_.steps.Planned(area, request);
@@ -135,18 +131,24 @@ QString SaveConfigHandler::SendPost(StatusRow area, const QString& url, const Fo
 {
     CheckStop();
     const QString request = RequestText(QStringLiteral("POST"), url);
-    if (!keyMissing_.isEmpty()) {
-        const QString reason = QStringLiteral("ключ сессии со страницы %1 не получен, запрос не отправлен")
-                                   .arg(std::exchange(keyMissing_, QString()));
-        c_.steps.Failed(area, request, reason);
-        throw SessionKeyMissing(reason);
-    }
+    if (!keyMissing_.isEmpty())
+        NotSentWithoutKey(area, request);
     if (c_.dryRun) {
         c_.dryRun->Post(url, fields);
         c_.steps.Planned(area, request);
         return QString();
     }
     return Recorded(c_.steps, area, request, [&] { return c_.web.PostMultipartForm(url, fields); });
+}
+
+void SaveConfigHandler::NotSentWithoutKey(StatusRow area, const QString& request)
+{
+    const QString reason = QStringLiteral("ключ сессии со страницы %1 не получен, запрос не отправлен")
+                               .arg(std::exchange(keyMissing_, QString()));
+    c_.steps.Failed(area, request, reason);
+    if (!hidden_[static_cast<int>(area)])
+        Mark(area, false);
+    throw SessionKeyMissing(reason);
 }
 
 bool SaveConfigHandler::Begin(StatusRow area)
@@ -215,6 +217,7 @@ void SaveConfigHandler::Mark(StatusRow row, bool ok)
 
 void SaveConfigHandler::Hide(StatusRow row)
 {
+    hidden_[static_cast<int>(row)] = true;
     c_.rows.HideRow(row);
 }
 

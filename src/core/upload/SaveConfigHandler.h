@@ -4,6 +4,7 @@
 #include "upload/StatusRowSink.h"
 
 #include <QString>
+#include <array>
 #include <optional>
 
 class SocketError;
@@ -82,8 +83,14 @@ protected:
     void kmb2Sequence();
 
     UploadContext& c_;
-    std::optional<MultipartScope> multipart_;
-    QString keyMissing_; // the page whose session key could not be read, until the write that needed it // open between SetMultipart(true) and SetMultipart(false)
+    std::optional<MultipartScope> multipart_; // open between SetMultipart(true) and SetMultipart(false)
+    QString keyMissing_; // the page whose session key could not be read, until the write that needed it
+    std::array<bool, StatusRowCount> hidden_{}; // rows the sequence hid: no icon is drawn on them
+
+private:
+    // A write not sent for want of its session key: its step fails and its row shows the failure at once,
+    // as a failed request's row does, whatever the writer's own handler then marks.
+    [[noreturn]] void NotSentWithoutKey(StatusRow area, const QString& request);
 };
 
 // "Загрузка ...": what a row shows while its step runs.

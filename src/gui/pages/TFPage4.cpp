@@ -70,9 +70,7 @@ bool TFPage4::RestoreLeftChanges()
     for (const QString& line : outcome.report)
         WriteLog(line);
     if (outcome.failed > 0)
-        ctx.dialogs().ErrorBox(QStringLiteral("Восстановление настроек"),
-                               QStringLiteral("Не удалось восстановить настройки сетевой карты.\nПодробности: "
-                                              "kmctl restore"));
+        ctx.dialogs().ErrorBox(QStringLiteral("Восстановление настроек"), AdapterSetup::RestoreFailedText(outcome));
     if (outcome.unusable > 0)
         ctx.dialogs().ErrorBox(QStringLiteral("Восстановление настроек"),
                                QStringLiteral("Запись для восстановления настроек сетевой карты не может быть "

@@ -10,8 +10,8 @@
 #include "session/ResetAdvice.h"
 #include "session/TerminalChoice.h"
 #include "provision/WizardRecord.h"
-#include "terminal/BudgetExceeded.h"
 #include "terminal/Identification.h"
+#include "terminal/IdentificationRun.h"
 #include "terminal/TerminalContext.h"
 #include "terminal/UpdateDecision.h"
 #include "terminal/WebClient.h"
@@ -47,9 +47,6 @@ private:
 
 namespace {
 
-const QString BudgetCaption = QStringLiteral("Терминал не отвечает");
-const QString BudgetText = QStringLiteral("Терминал не ответил полностью за %1 с.\nПроверьте подключение и повторите "
-                                          "попытку.");
 // The update road skips the adapter pages: a terminal out of reach is most often one in another subnet.
 const QString UpdateModeNote =
     QStringLiteral("В режиме «Обновление ПО терминала» настройки адаптера не меняются: компьютер уже должен иметь "
@@ -110,36 +107,21 @@ void TFPage5::Enter(bool)
     Identification identification(context);
     // Identification with its probes has an overall time limit, however slowly the terminal answers; the
     // pages after it have none.
-    const int budgetMs = ctx.session().settings.identifyBudgetMs;
-    web.SetBudget(budgetMs);
     ctx.Record().IdentificationStarting(QDateTime::currentDateTimeUtc());
-    auto outcome = Identification::Outcome::FetchFailed;
-    QString error;
+    IdentificationRun::Result result;
     try {
-        outcome = identification.ConnectionToDevice(false);
-        if (outcome == Identification::Outcome::FetchFailed && ctx.session().UpdateMode) {
-            state_.AttText = UpdateModeNote.arg(ctx.session().my_ip_addr, ctx.session().my_mask);
-            state_.picture = Page5State::Picture::Att;
-        }
-    } catch (const BudgetExceeded&) {
-        // The probes' answers are incomplete: only the way back is offered.
-        outcome = Identification::Outcome::FetchFailed;
-        error = QStringLiteral("identification outlasted its budget");
-        ctx.dialogs().ErrorBox(BudgetCaption, BudgetText.arg(budgetMs / 1000.0));
-        host.ShowNextButton(false);
-        host.ShowBackButton(true);
-    } catch (const std::exception& e) {
-        // What no step handles reaches the standard error box; the wizard stays on the page.
-        outcome = Identification::Outcome::FetchFailed;
-        error = ExceptionText(e);
-        ctx.dialogs().ErrorBox(Texts::ProgramName, ExceptionText(e));
+        result = IdentificationRun::Run(identification, context, ctx.session().settings.identifyBudgetMs, true);
+    } catch (const OperationCancelled&) {
+        // The program is being ended: nothing more to show.
+        result.exception = QStringLiteral("identification was stopped");
     }
-    web.SetBudget(0);
-    const bool found = outcome == Identification::Outcome::VersionFound;
-    if (error.isEmpty() && !found)
-        error = outcome == Identification::Outcome::NoVersion  ? QStringLiteral("no firmware version line")
-                : outcome == Identification::Outcome::BadVersion ? QStringLiteral("the firmware version is no number")
-                                                                 : QStringLiteral("the information page could not be fetched");
+    if (result.outcome == Identification::Outcome::FetchFailed && !result.budgetExceeded &&
+        result.exception.isEmpty() && ctx.session().UpdateMode) {
+        state_.AttText = UpdateModeNote.arg(ctx.session().my_ip_addr, ctx.session().my_mask);
+        state_.picture = Page5State::Picture::Att;
+    }
+    const bool found = result.Found();
+    const QString error = result.RecordError();
     ctx.Record().Identified(ctx.session(), state_.DevText, state_.VersionText, found, error);
     if (found)
         ctx.TerminalIdentified();

@@ -674,6 +674,86 @@ TEST_F(AdapterSetupFixture, StaleRecordsAreRestoredAfterTheUserAgreesAndLiveOnes
     EXPECT_EQ(view.main, QStringLiteral("Восстановлены"));
 }
 
+// A start-up restore that fails names the adapter and the reason and says what the user can do; the
+// record stays for that. A hostile adapter name in a record is shown escaped.
+TEST_F(AdapterSetupFixture, AFailedStartUpRestoreNamesTheAdapterTheReasonAndTheWayOn)
+{
+    class ListedSource : public AdapterSource
+    {
+    public:
+        bool readable = true;
+        bool Discover(QList<DiscoveredAdapter>& out) override
+        {
+            DiscoveredAdapter a;
+            a.SystemName = QStringLiteral("eth0");
+            out = {a};
+            return readable;
+        }
+    };
+    class FailingConfigurator : public SnapshotConfigurator
+    {
+    public:
+        QString LastFailure() const override { return QStringLiteral("nmcli: connection not found"); }
+    };
+    struct Case
+    {
+        const char* name;
+        QString adapter;
+        int source; // 0 none, 1 lists eth0 only, 2 cannot be read
+        bool restoreFails;
+        QString reason; // the box's words for why
+        QString advice; // the start of what the user can do
+        QString shownName;
+    };
+    const Case cases[] = {
+        {"absent", QStringLiteral("enx00e04c680001"), 1, false, QStringLiteral("этой сетевой карты сейчас нет на компьютере"),
+         QStringLiteral("Подключите эту сетевую карту"), QStringLiteral("enx00e04c680001")},
+        {"unreadable", QStringLiteral("eth0"), 2, false,
+         QStringLiteral("список сетевых карт этого компьютера не удалось прочитать"),
+         QStringLiteral("Сохранённые настройки не потеряны"), QStringLiteral("eth0")},
+        {"refused", QStringLiteral("eth0"), 0, true,
+         QStringLiteral("система не приняла настройки: nmcli: connection not found"),
+         QStringLiteral("Сохранённые настройки не потеряны"), QStringLiteral("eth0")},
+        {"hostile name", QStringLiteral("eth9\nOK: всё восстановлено"), 1, false,
+         QStringLiteral("этой сетевой карты сейчас нет на компьютере"), QStringLiteral("Подключите эту сетевую карту"),
+         QStringLiteral("eth9\\nOK: всё восстановлено")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore store;
+        FailingConfigurator snap;
+        if (c.restoreFails)
+            snap.results = {Result::Failed, Result::Failed, Result::Failed};
+        AnsweringDialogs ask;
+        ListedSource source;
+        source.readable = c.source != 2;
+        AdapterSetup start{snap, echo, clock, ask, view};
+        start.SetRestoreStore(&store);
+        if (c.source)
+            start.SetAdapterSource(&source);
+        RestoreRecord record;
+        record.saved.AdapterName = c.adapter;
+        record.saved.IpAddress = QStringLiteral("10.0.0.5");
+        record.backend = QStringLiteral("iproute2");
+        record.pid = 100;
+        record.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        store.records.insert(c.adapter, record);
+
+        const auto outcome = start.RestoreStale(QString(), true);
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_EQ(store.records.size(), 1) << "the record stays for a later restore";
+        const QString text = AdapterSetup::RestoreFailedText(outcome);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось восстановить настройки сетевой карты %1: %2.\n")
+                                        .arg(c.shownName, c.reason)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(u'\n' + c.advice)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("kmctl restore --adapter ") + c.shownName)) << text.toStdString();
+        EXPECT_EQ(text.count(u'\n'), 2) << "a name from a record file adds no line of its own";
+    }
+    // Nothing failed: nothing to say.
+    EXPECT_TRUE(AdapterSetup::RestoreFailedText(AdapterSetup::StaleOutcome{}).isEmpty());
+}
+
 TEST_F(AdapterSetupFixture, AStopInterruptsTheWaitsOfTheClock)
 {
     echo.beforeSend = [this](int) { setup.RequestStop(); };

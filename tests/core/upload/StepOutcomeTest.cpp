@@ -63,9 +63,10 @@ TEST_P(KeyMissing, TheWriteIsNotSentAndItsStepFails)
     EXPECT_EQ(steps.AreaOutcome(c.area), UploadStep::Outcome::Failed) << StepsText(steps).toStdString();
     EXPECT_TRUE(steps.AreaReason(c.area).contains(QStringLiteral("ключ сессии"))) << steps.AreaReason(c.area).toStdString();
     EXPECT_TRUE(steps.AnyFailed());
-    // The WiFi row ends with the icon of its security request, whatever the basic request gave.
+    // The row shows the failure, not "Загрузка ..." without an icon. The WiFi row ends with the icon of its
+    // security request, whatever the basic request gave.
     if (QLatin1String(c.write) != QLatin1String("GET /wlcfg.wl")) {
-        EXPECT_NE(rig.rows.State(c.area), QStringLiteral("ok"));
+        EXPECT_EQ(rig.rows.State(c.area), QStringLiteral("failed"));
     }
     // The step's own failure box, as for a broken connection.
     EXPECT_FALSE(rig.dialogs.boxes.isEmpty());

@@ -302,6 +302,45 @@ private Q_SLOTS:
     }
     void cleanup() { window.reset(); }
 
+    // A start-up restore that cannot run: the box names the adapter and the reason and says what the user
+    // can do; the record stays. The adapter list is only read, and the adapter is on no PC.
+    void aFailedStartUpRestoreNamesTheAdapterAndTheReason()
+    {
+        class OneRecord : public RestoreStore
+        {
+        public:
+            explicit OneRecord(const QString& adapter)
+            {
+                RestoreRecord r;
+                r.saved.AdapterName = adapter;
+                r.saved.IpAddress = QStringLiteral("10.0.0.5");
+                r.backend = QStringLiteral("iproute2");
+                r.pid = 1;
+                r.time = QDateTime::currentDateTimeUtc();
+                records << r;
+            }
+            bool Save(RestoreRecord&, QString*) override { return true; }
+            void Remove(const QString&) override { records.clear(); }
+            QList<RestoreRecord> List() override { return records; }
+            bool OwnerRunning(const RestoreRecord&) override { return false; }
+            QList<RestoreRecord> records;
+        };
+        const QString adapter = QStringLiteral("kmgone%1").arg(QCoreApplication::applicationPid() % 100000);
+        auto store = std::make_unique<OneRecord>(adapter);
+        OneRecord* kept = store.get();
+        static_cast<TFPage4*>(window->Page(4))->SetRestoreStore(std::move(store));
+        QVERIFY(window->FormCreate());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        const QString box = dialogs.boxes[0];
+        QVERIFY2(box.startsWith(QStringLiteral("Восстановление настроек: Не удалось восстановить настройки сетевой "
+                                               "карты %1: этой сетевой карты сейчас нет на компьютере.\n")
+                                    .arg(adapter)),
+                 qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("Подключите эту сетевую карту и запустите мастер снова")), qPrintable(box));
+        QVERIFY2(box.endsWith(QStringLiteral("kmctl restore --adapter ") + adapter), qPrintable(box));
+        QCOMPARE(kept->records.size(), 1);
+    }
+
     void adapterPageListsWiredAdaptersAndShowsTheChosenOne()
     {
         Start(EchoClient::Echo::Reply);

@@ -184,10 +184,73 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Ошибка подключения (EIdSocketError): Не удалось подключиться к "
                                             "устройству\nПроверьте правильность подключения и повторите "
                                             "попытку")});
-        QCOMPARE(Text("AttText"), QStringLiteral("Идет запрос данных..."));
-        QVERIFY(Shown("ImageInfo"));
+        // The run has ended: the page says so instead of a request under way, and Back leads out.
+        QVERIFY(Text("AttText").startsWith(QStringLiteral("Данные терминала не получены.")));
+        QVERIFY(Shown("ImageAtt"));
+        QVERIFY(!Shown("ImageInfo"));
         QVERIFY(!window->NextButton()->isVisible());
         QVERIFY(window->BackButton()->isVisible());
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QVERIFY(session->CurPage < 5);
+    }
+
+    // A type whose first page the terminal does not serve: the refusal's box, then the page says what
+    // happened and what the terminal is, Back leads out, and the right type then identifies it.
+    void aTypeWhoseFirstPageDoesNotAnswerEndsWithItsFailure()
+    {
+        web->Page(QStringLiteral("/devinfo.cmd"), KmbDevinfo(QStringLiteral("KMB-2 7700"), QStringLiteral("2.2.2858")));
+        ConfigurationRoadTo5(DevTypes::KmaRgRevB);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(dialogs.boxes[0].startsWith(QStringLiteral("Ошибка подключения (EIdHTTPProtocolException)")));
+        QVERIFY2(Text("AttText").contains(QStringLiteral("KMB-2")), qPrintable(Text("AttText")));
+        QVERIFY(Text("AttText") != QStringLiteral("Идет запрос данных..."));
+        QVERIFY(Shown("ImageAtt"));
+        QVERIFY(!window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QVERIFY(session->CurPage < 5);
+
+        dialogs.Clear();
+        ConfigurationRoadTo5(DevTypes::Kmb2);
+        QCOMPARE(session->CurPage, 5);
+        QCOMPARE(Text("DevText"), QStringLiteral("KMB-2 7700"));
+        QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.join(u'\n')));
+        QVERIFY(window->NextButton()->isVisible());
+    }
+
+    // A terminal of another type answers: page 5 names it and asks; only a yes goes on.
+    void aTerminalOfAnotherTypeIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("no: only Back") << false;
+        QTest::newRow("yes: goes on") << true;
+    }
+    void aTerminalOfAnotherTypeIsAskedAbout()
+    {
+        QFETCH(bool, answer);
+        web->Page(QStringLiteral("/devinfo.cmd"), KmbDevinfo(QStringLiteral("KMB-RG 7702W"), QStringLiteral("2.2.1339")));
+        web->Page(QStringLiteral("/main.html"), MainHtml(true, true, true, true));
+        dialogs.answer = answer;
+        ConfigurationRoadTo5(DevTypes::Kmb2);
+        QCOMPARE(session->CurPage, 5);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY2(dialogs.boxes[0].startsWith(QStringLiteral("Другой тип терминала: Терминал похож на KMB-RG (модель "
+                                                            "«KMB-RG 7702W»), а выбран тип KMB-2.")),
+                 qPrintable(dialogs.boxes[0]));
+        QCOMPARE(dialogs.icons[0], DialogSink::Icon::Question);
+        QCOMPARE(window->NextButton()->isVisible(), answer);
+        QVERIFY(window->BackButton()->isVisible());
+        if (answer) {
+            // Entering the page again for the same terminal does not ask again.
+            window->GoToPage(5, false);
+            QCOMPARE(dialogs.boxes.size(), 1);
+            QVERIFY(window->NextButton()->isVisible());
+            return;
+        }
+        QVERIFY(Shown("ImageAtt") || !Shown("GBUpdateInfo"));
+        QVERIFY(Text("AttText").contains(QStringLiteral("KMB-RG")));
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QVERIFY(session->CurPage < 5);
     }
 
     // The update road moved no adapter: the page says the PC must already be in the terminal's subnet,

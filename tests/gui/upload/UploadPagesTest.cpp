@@ -122,6 +122,25 @@ private Q_SLOTS:
         QVERIFY(!Set(13, "Reboot"));
     }
 
+    // A write not sent for want of its session key: its row shows the failure icon, not "Загрузка ..."
+    // without one, and a row with a key of its own is written as usual.
+    void aRowWhoseWriteHadNoSessionKeyShowsTheFailure()
+    {
+        Configure(QStringLiteral("KMA-RG:rev.B"), 0, 0);
+        web->pages.insert(QStringLiteral("/pmap.html"),
+                          QStringLiteral("<html><body>Invalid session key, please try again</body></html>\n"));
+        window->GoToPage(13, false);
+        QVERIFY(!Set(13, "PortConfigState"));
+        QVERIFY(Set(13, "PortConfigStateImage"));
+        QVERIFY(!On<QLabel>(13, "PortConfigStateImage")->property("ok").toBool());
+        // The Internet login takes its key from the same page: its row fails too. Port forwarding has its
+        // own key and goes through.
+        QVERIFY(!Set(13, "InternetConfig"));
+        QVERIFY(!On<QLabel>(13, "InternetConfigImage")->property("ok").toBool());
+        QVERIFY(Set(13, "SoftConfigImage"));
+        QVERIFY(On<QLabel>(13, "SoftConfigImage")->property("ok").toBool());
+    }
+
     void protocolErrorKeepsThePageWithItsRows()
     {
         Configure(QStringLiteral("KMB-RG"), 2, 2);

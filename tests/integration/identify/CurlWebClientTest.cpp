@@ -205,6 +205,7 @@ TEST(CurlWebClient, NothingListeningIsASocketErrorWithItsNumber)
 //   /to-same      302 to /echo on this one
 //   /slow?MS      "slow" after MS milliseconds
 //   /to?TARGET    302 to TARGET, taken verbatim
+//   /loop         302 to itself
 // Every request line's target is kept, so a test can tell that nothing reached a responder.
 class Responder : public QThread
 {
@@ -239,6 +240,12 @@ public:
         QMutexLocker lock(&mutex_);
         return seen_;
     }
+    // Connections accepted so far, whether or not a request came over them.
+    int Connections()
+    {
+        QMutexLocker lock(&mutex_);
+        return connections_;
+    }
     QString otherBase;
 
 protected:
@@ -247,8 +254,13 @@ protected:
         QTcpServer server;
         server.listen(QHostAddress(address_), 0);
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (QTcpSocket* s = server.nextPendingConnection())
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                {
+                    QMutexLocker lock(&mutex_);
+                    ++connections_;
+                }
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Serve(s); });
+            }
         });
         {
             QMutexLocker lock(&mutex_);
@@ -289,6 +301,8 @@ private:
             head = "HTTP/1.1 302 Found\r\nLocation: " + otherBase.toLatin1() + "/echo\r\n";
         } else if (path.startsWith("/to?")) {
             head = "HTTP/1.1 302 Found\r\nLocation: " + path.mid(4) + "\r\n";
+        } else if (path == "/loop") {
+            head = "HTTP/1.1 302 Found\r\nLocation: /loop\r\n";
         } else if (path == "/to-same") {
             head = "HTTP/1.1 302 Found\r\nLocation: /echo\r\n";
         } else if (path.startsWith("/slow?")) {
@@ -308,6 +322,7 @@ private:
     QMutex mutex_;
     int port_ = 0;
     QStringList seen_;
+    int connections_ = 0;
     QMap<QTcpSocket*, QByteArray> buffers_;
 };
 
@@ -447,6 +462,62 @@ TEST(CurlWebClient, ARedirectElsewhereIsRefusedAndNothingReachesIt)
     EXPECT_EQ(web.FetchPage(terminal.Base() + QStringLiteral("/to?") + terminal.Base() + secret),
               QStringLiteral("cookie=- auth=Basic dXNlcjpwZWFy"));
     EXPECT_EQ(terminal.Seen().last(), secret);
+}
+
+// The decision is made on the target before anything connects to it: a stranger sees no connection at all,
+// not merely no request. A chain that never ends is cut.
+TEST(CurlWebClient, ARedirectElsewhereIsRefusedBeforeAnyConnection)
+{
+    AccountClient client;
+    CurlWebClient& web = client.web;
+    Responder terminal(QStringLiteral("127.0.0.1"));
+    Responder otherHost(QStringLiteral("127.0.0.2"));
+    Responder otherPort(QStringLiteral("127.0.0.1"));
+    terminal.StartListening();
+    otherHost.StartListening();
+    otherPort.StartListening();
+    const QString secret = QStringLiteral("/echo?pppPassword=s3cret");
+    const QString targets[] = {
+        otherHost.Base() + secret,
+        otherPort.Base() + secret,
+        QStringLiteral("//127.0.0.2:%1").arg(otherHost.Port()) + secret,
+        QStringLiteral("http://localhost:%1").arg(otherPort.Port()) + secret,
+        QStringLiteral("http://user:pw@127.0.0.1:%1").arg(otherPort.Port()) + secret,
+        QStringLiteral("http://127.0.0.2:%1@127.0.0.1:%2").arg(otherHost.Port()).arg(otherPort.Port()) + secret,
+        QStringLiteral("http://0x7f000002:%1").arg(otherHost.Port()) + secret, // 127.0.0.2 spelt in hex
+        QStringLiteral("http://2130706434:%1").arg(otherHost.Port()) + secret, // and as one number
+    };
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        try {
+            web.FetchPage(terminal.Base() + QStringLiteral("/to?") + target);
+            ADD_FAILURE() << "followed";
+        } catch (const HttpProtocolError& e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.startsWith(QStringLiteral("redirect to http://"))) << e.what();
+            EXPECT_FALSE(text.contains(QStringLiteral("pear"))) << "the account's password in an error: " << e.what();
+        }
+    }
+    EXPECT_THROW(web.PostMultipartForm(terminal.Base() + QStringLiteral("/to?") + otherHost.Base() + secret,
+                                       {{QStringLiteral("submit"), QStringLiteral("1")}}),
+                 HttpProtocolError);
+    // One request of our own to each stranger: it is accepted after any earlier connection, so the count
+    // it finds holds everything that came before.
+    AccountClient probe;
+    EXPECT_EQ(probe.web.FetchPage(otherHost.Base() + QStringLiteral("/echo")), QStringLiteral("cookie=- auth=Basic dXNlcjpwZWFy"));
+    EXPECT_EQ(probe.web.FetchPage(otherPort.Base() + QStringLiteral("/echo")), QStringLiteral("cookie=- auth=Basic dXNlcjpwZWFy"));
+    EXPECT_EQ(otherHost.Connections(), 1);
+    EXPECT_EQ(otherPort.Connections(), 1);
+
+    try {
+        web.FetchPage(terminal.Base() + QStringLiteral("/loop"));
+        ADD_FAILURE() << "an endless chain was followed to its end";
+    } catch (const HttpProtocolError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("more than 10 redirects"))) << e.what();
+    }
+    EXPECT_EQ(terminal.Seen().count(QStringLiteral("/loop")), 11);
+    // A relative target on the terminal itself is followed as before.
+    EXPECT_EQ(web.FetchPage(terminal.Base() + QStringLiteral("/to-same")), QStringLiteral("cookie=- auth=Basic dXNlcjpwZWFy"));
 }
 
 } // namespace

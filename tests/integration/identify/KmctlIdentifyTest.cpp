@@ -222,8 +222,9 @@ TEST(KmctlIdentify, AFailedRunCarriesItsErrorBoxInTheJson)
         const auto run = Kmctl(args, port);
         EXPECT_EQ(run.status, 1);
         const QJsonObject o = QJsonDocument::fromJson(run.out).object();
-        EXPECT_EQ(o.value(QStringLiteral("Debug")).toObject().value(QStringLiteral("AttText")).toString(),
-                  QStringLiteral("Идет запрос данных..."));
+        // The page 5 text the run ends with is its failure, not the request under way.
+        EXPECT_TRUE(o.value(QStringLiteral("Debug")).toObject().value(QStringLiteral("AttText")).toString().startsWith(
+            QStringLiteral("Данные терминала не получены.")));
         const QJsonObject error = o.value(QStringLiteral("ErrorBox")).toObject();
         EXPECT_EQ(error.value(QStringLiteral("Caption")).toString(), row.caption) << run.out.toStdString();
         EXPECT_EQ(error.value(QStringLiteral("Text")).toString(), row.text);
@@ -287,6 +288,51 @@ TEST(KmctlIdentify, TheBudgetEndsARunOfStallingProbes)
         EXPECT_LT(t.elapsed(), 20000);
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.err.contains(QStringLiteral("gave no complete answer within 1.5 s"))) << run.err.toStdString();
+    }
+}
+
+// The terminal's own answer names another type: the Warnings member and a console line say which, whether
+// its model text says so or only another type's information page answers.
+TEST(KmctlIdentify, ATerminalOfAnotherTypeIsReported)
+{
+    struct Case
+    {
+        const char* sim;
+        const char* model; // the simulator's model text; empty: its default
+        const char* chosen;
+        int status;
+        const char* looksLike;
+    };
+    const Case cases[] = {
+        {"KMB-2", "KMB-RG 7702W", "KMB-2", 0, "KMB-RG"},
+        {"KMB-RG", "KMB-2 7700", "KMB-RG", 0, "KMB-2"},
+        {"KMA-RG", "", "KMB-RG", 1, "KMA-RG"}, // devinfo.cmd is missing, info.sh answers
+        {"KMB-RG", "", "KMB-RG", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " on " + c.sim);
+        QJsonObject scenario;
+        if (*c.model)
+            scenario.insert(QStringLiteral("model"), QString::fromUtf8(c.model));
+        auto sim = SimRunner::Start(Options(QString::fromUtf8(c.sim), QString(), scenario));
+        const QStringList args{QStringLiteral("--type"), QString::fromUtf8(c.chosen), QStringLiteral("--address"),
+                               sim->Address()};
+        const auto json = Kmctl(args + QStringList{QStringLiteral("--json")}, sim->Port());
+        EXPECT_EQ(json.status, c.status) << json.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+        if (!*c.looksLike) {
+            EXPECT_FALSE(o.contains(QStringLiteral("Warnings"))) << json.out.constData();
+            continue;
+        }
+        const QJsonArray warnings = o.value(QStringLiteral("Warnings")).toArray();
+        ASSERT_EQ(warnings.size(), 1) << json.out.constData();
+        const QString warning = warnings[0].toString();
+        EXPECT_TRUE(warning.startsWith(QStringLiteral("Терминал похож на %1 (модель «").arg(QLatin1String(c.looksLike))))
+            << warning.toStdString();
+        EXPECT_TRUE(warning.endsWith(QStringLiteral("а выбран тип %1.").arg(QLatin1String(c.chosen))));
+        const auto text = Kmctl(args, sim->Port());
+        EXPECT_TRUE(text.err.contains(QStringLiteral("kmctl identify: ") + warning)) << text.err.toStdString();
+        EXPECT_TRUE(text.Out().contains(QStringLiteral("Warnings: ") + warning)) << text.out.constData();
     }
 }
 

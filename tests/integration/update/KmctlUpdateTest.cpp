@@ -191,4 +191,19 @@ TEST(KmctlUpdate, PackagesLeftByAKilledUpdateAreRemovedAtTheNextStart)
     EXPECT_TRUE(k.PackagesLeft().isEmpty()) << k.PackagesLeft().join(u' ').toStdString();
 }
 
+// An information page that stalls ends at identification's budget, as page 5 ends it, and nothing is sent.
+TEST(KmctlUpdate, TheIdentificationBudgetEndsAStallingTerminal)
+{
+    KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.13.5.0"),
+                  QJsonObject{{QStringLiteral("faults"), QJsonObject{{QStringLiteral("info.html"), QStringLiteral("stall")}}}});
+    QProcessEnvironment env = k.process.processEnvironment();
+    env.insert(QStringLiteral("KM_IDENTIFY_BUDGET"), QStringLiteral("1"));
+    k.process.setProcessEnvironment(env);
+    EXPECT_EQ(k.Run(), 1) << k.err.toStdString();
+    EXPECT_EQ(k.json.value(QStringLiteral("Result")).toString(), QStringLiteral("failed"));
+    EXPECT_TRUE(k.json.value(QStringLiteral("Error")).toString().startsWith(QStringLiteral("Терминал не отвечает")))
+        << k.out.constData();
+    EXPECT_TRUE(k.json.value(QStringLiteral("Stages")).toArray().isEmpty());
+}
+
 } // namespace

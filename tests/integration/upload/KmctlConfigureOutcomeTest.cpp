@@ -309,4 +309,53 @@ TEST(KmctlConfigureOutcome, ASignalStopsTheWritesAndTheRebootWait)
     }
 }
 
+// A terminal whose own model names another type: reported, and nothing is written unless the user says
+// to go on; what the writer sends then is the chosen type's.
+TEST(KmctlConfigureOutcome, ATerminalOfAnotherTypeIsRefusedUnlessAccepted)
+{
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "--accept-model" : "refused");
+        Rig rig(QStringLiteral("KMB-2"), QString(), QJsonObject{{QStringLiteral("model"), QStringLiteral("KMB-RG 7702W")}});
+        const ProcessRun run =
+            rig.Run(accept ? QStringList{QStringLiteral("--json"), QStringLiteral("--accept-model")}
+                           : QStringList{QStringLiteral("--json")});
+        const QJsonObject o = Json(run);
+        const QJsonArray warnings = o.value(QStringLiteral("Warnings")).toArray();
+        ASSERT_EQ(warnings.size(), 1) << run.out.constData();
+        EXPECT_TRUE(warnings[0].toString().contains(QStringLiteral("KMB-RG 7702W")));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("kmctl configure: ") + warnings[0].toString()))
+            << run.err.toStdString();
+        EXPECT_EQ(run.status, accept ? 0 : 1) << run.err.toStdString();
+        EXPECT_EQ(o.value(QStringLiteral("Result")).toString(),
+                  accept ? QStringLiteral("written") : QStringLiteral("failed"));
+        if (!accept) {
+            EXPECT_TRUE(o.value(QStringLiteral("Error")).toString().contains(QStringLiteral("--accept-model")));
+            EXPECT_TRUE(o.value(QStringLiteral("Steps")).toArray().isEmpty());
+            for (const QJsonObject& entry : rig.sim->Journal())
+                EXPECT_EQ(entry.value(QStringLiteral("method")).toString(), QStringLiteral("GET"))
+                    << "nothing but the reads of identification";
+        }
+    }
+    // A terminal of the chosen type says nothing of the kind.
+    Rig rig(QStringLiteral("KMB-2"));
+    const QJsonObject o = Json(rig.Run({QStringLiteral("--json")}));
+    EXPECT_FALSE(o.contains(QStringLiteral("Warnings")));
+}
+
+// Probes that stall end at identification's budget, in configure as in identify.
+TEST(KmctlConfigureOutcome, TheIdentificationBudgetEndsStallingProbes)
+{
+    Rig rig(QStringLiteral("KMB-RG"), QStringLiteral("2.8.4102"), Faults({{QStringLiteral("main.html"), QStringLiteral("stall")}}));
+    QProcessEnvironment env = rig.Environment();
+    env.insert(QStringLiteral("KM_IDENTIFY_BUDGET"), QStringLiteral("1.5"));
+    const ProcessRun run = RunProcess(KmBin("kmctl"), rig.Arguments({QStringLiteral("--json")}), env, rig.dir.path());
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    const QJsonObject o = Json(run);
+    EXPECT_EQ(o.value(QStringLiteral("Result")).toString(), QStringLiteral("failed"));
+    EXPECT_TRUE(o.value(QStringLiteral("Error")).toString().contains(
+        QStringLiteral("Терминал не отвечает: Терминал не ответил полностью за 1.5 с.")))
+        << run.out.constData();
+    EXPECT_TRUE(o.value(QStringLiteral("Steps")).toArray().isEmpty()) << "nothing is written after it";
+}
+
 } // namespace
