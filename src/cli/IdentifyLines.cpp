@@ -79,6 +79,9 @@ QStringList Lines(const QJsonObject& facts)
     }
     if (identified && !pages.isEmpty())
         lines << QStringLiteral("Можно настроить: %1").arg(pages.join(QStringLiteral(", ")));
+    // What the terminal's answer says against the choice: never passed in silence.
+    for (const QJsonValue& warning : facts.value(QStringLiteral("Warnings")).toArray())
+        lines << QStringLiteral("Внимание: %1").arg(Printable(warning.toString()));
     const QString error = Printable(facts.value(QStringLiteral("Error")).toString(), true);
     if (!error.isEmpty())
         lines << QStringLiteral("Ошибка: %1").arg(error);

@@ -127,8 +127,8 @@ private Q_SLOTS:
     void aRowWhoseWriteHadNoSessionKeyShowsTheFailure()
     {
         Configure(QStringLiteral("KMA-RG:rev.B"), 0, 0);
-        web->pages.insert(QStringLiteral("/pmap.html"),
-                          QStringLiteral("<html><body>Invalid session key, please try again</body></html>\n"));
+        web->Page(QStringLiteral("/pmap.html"),
+                  QStringLiteral("<html><body>Invalid session key, please try again</body></html>\n"));
         window->GoToPage(13, false);
         QVERIFY(!Set(13, "PortConfigState"));
         QVERIFY(Set(13, "PortConfigStateImage"));

@@ -332,7 +332,7 @@ TEST(KmctlIdentify, ATerminalOfAnotherTypeIsReported)
         EXPECT_TRUE(warning.endsWith(QStringLiteral("а выбран тип %1.").arg(QLatin1String(c.chosen))));
         const auto text = Kmctl(args, sim->Port());
         EXPECT_TRUE(text.err.contains(QStringLiteral("kmctl identify: ") + warning)) << text.err.toStdString();
-        EXPECT_TRUE(text.Out().contains(QStringLiteral("Warnings: ") + warning)) << text.out.constData();
+        EXPECT_TRUE(text.Out().contains(QStringLiteral("Внимание: ") + warning)) << text.out.constData();
     }
 }
 
