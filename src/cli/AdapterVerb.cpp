@@ -8,6 +8,7 @@
 #include "TerminationSignals.h"
 #include "netsetup/AdapterSetup.h"
 #include "netsetup/AdapterListLogic.h"
+#include "netsetup/KeptSettings.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 
@@ -32,8 +33,11 @@ public:
     {
         if (saved)
             setup_.KeepChange(*saved);
+        kept = saved;
         context_.adapterOutcome = QStringLiteral("kept");
     }
+    // The settings the kept change replaced.
+    std::shared_ptr<SIfcInfo> kept;
     // The verb sees EndRequested and unwinds; the status is given when it has.
     void EndProgram(int) override {}
 
@@ -120,7 +124,7 @@ int AdapterVerb::Execute(CliContext& c)
         guard.RunChange([&] { return setup.SetAdapterInfo(session); }, [&setup] { setup.RequestStop(); });
     if (guard.EndRequested())
         return ended();
-    if (!reachable && setup.PermissionMissing()) {
+    if (!reachable && (setup.PermissionMissing() || setup.SubnetTaken())) {
         // The box said why and what to do; nothing was sent or changed.
         guard.Close();
         return 2;
@@ -139,9 +143,12 @@ int AdapterVerb::Execute(CliContext& c)
     if (guard.EndRequested())
         return ended();
     guard.Close();
-    if (c.adapterOutcome == QLatin1String("kept"))
+    if (c.adapterOutcome == QLatin1String("kept")) {
         c.err << "kmctl: the configuration was written; " << chosen->AdapterName << " keeps its new settings"
               << Qt::endl;
+        if (host.kept)
+            c.err << "kmctl: " << KeptSettings::Console(*host.kept) << Qt::endl;
+    }
     else if (c.adapterOutcome == QLatin1String("restored"))
         c.err << "kmctl: " << chosen->AdapterName << " has its settings back" << Qt::endl;
     else if (c.adapterOutcome == QLatin1String("not restored"))

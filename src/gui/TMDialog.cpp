@@ -27,6 +27,7 @@
 #include "app/WindowsVersion.h"
 #include "diag/Diag.h"
 #include "RecordFile.h"
+#include "netsetup/KeptSettings.h"
 #include "session/CloseSequence.h"
 
 #include <QCloseEvent>
@@ -59,6 +60,10 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     setFont(font);
 
     auto* fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
+    QAction* kept = fileMenu->addAction(KeptSettings::MenuItem());
+    kept->setObjectName(QStringLiteral("NKept"));
+    connect(kept, &QAction::triggered, this,
+            [this] { static_cast<TFPage4*>(pages_[Pages::AdapterChange])->RestoreKeptOnRequest(); });
     QAction* n6 = fileMenu->addAction(QStringLiteral("Выход"));
     n6->setObjectName(QStringLiteral("N6"));
     connect(n6, &QAction::triggered, this, &TMDialog::N6Click);

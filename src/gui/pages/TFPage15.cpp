@@ -3,6 +3,7 @@
 #include "Art.h"
 #include "PageStyle.h"
 #include "PageContext.h"
+#include "netsetup/KeptSettings.h"
 #include "session/MakerSite.h"
 #include "session/Session.h"
 #include "ui_TFPage15.h"
@@ -38,7 +39,15 @@ TFPage15::TFPage15(PageContext& context, QWidget* parent)
     bold.setPixelSize(13);
     bold.setBold(true);
     next->setFont(bold);
+    // The adapter a written configuration left in the terminal's subnet: its old settings and the way back.
+    auto* kept = new QLabel(this);
+    kept->setObjectName(QStringLiteral("KeptText"));
+    kept->setAlignment(Qt::AlignCenter);
+    kept->setWordWrap(true);
+    kept->setTextFormat(Qt::PlainText);
+    kept->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (auto* box = qobject_cast<QVBoxLayout*>(layout())) {
+        box->addWidget(kept);
         box->addWidget(record);
         box->addWidget(next, 0, Qt::AlignHCenter);
     }
@@ -52,6 +61,11 @@ void TFPage15::Enter(bool)
     ctx.CloseButton()->hide();
     ctx.CloseButton()->setEnabled(false);
     auto* record = findChild<QLabel*>(QStringLiteral("RecordText"));
+    const Session& session = ctx.session();
+    auto* kept = findChild<QLabel*>(QStringLiteral("KeptText"));
+    const bool keeps = session.AdapterChanged && session.ConfigSaved && session.SavedAdapter;
+    kept->setText(keeps ? KeptSettings::Farewell(*session.SavedAdapter) : QString());
+    kept->setVisible(keeps);
     const WizardRecord& r = ctx.Record();
     if (!r.writeError.isEmpty()) {
         record->setStyleSheet(QStringLiteral("color: #c62828;"));

@@ -33,8 +33,12 @@ public:
     // Start-up: adapters an earlier run left changed (it was killed before its restore) are restored,
     // each after the user said yes. False when a restore failed.
     bool RestoreLeftChanges();
-    // A written configuration made the change the intended one: nothing to restore later.
+    // A written configuration made the change the intended one: its old settings stay as a kept record.
     void KeepChange(const std::shared_ptr<SIfcInfo>& saved);
+    // The "Файл" menu's request: the kept settings of adapters are put back, each after the user said yes.
+    void RestoreKeptOnRequest();
+    // Where the other adapters of the PC are read (the system's unless a test sets another).
+    void SetAdapterSource(std::unique_ptr<AdapterSource> source);
 
     // The change, under the window's guard: a close or a signal that arrives meanwhile stops it, and
     // the restore follows once it has returned.
