@@ -140,6 +140,9 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     pages_[Upload] = new TFPage13(context, Panel2);
     pages_[Report] = new TFPage14(context, Panel2);
     pages_[Farewell] = new TFPage15(context, Panel2);
+    static_cast<TFPage4*>(pages_[AdapterChange])->SetAdapterSource([this]() -> AdapterSource& {
+        return static_cast<TFPage3*>(pages_[Pages::Adapters])->Source();
+    });
     for (int i = 0; i < PageCount; ++i) {
         pages_[i]->setObjectName(i == 0 ? QStringLiteral("FMainPage1") : QStringLiteral("FPage%1").arg(i, 2, 10, QLatin1Char('0')));
         stack->addWidget(pages_[i], 0, 0);

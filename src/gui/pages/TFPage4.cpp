@@ -83,9 +83,27 @@ bool TFPage4::RestoreLeftChanges()
     return outcome.failed == 0 && outcome.unusable == 0;
 }
 
-void TFPage4::SetAdapterSource(std::unique_ptr<AdapterSource> source)
+namespace {
+
+// The adapter page's source, asked afresh each time (a test may replace it).
+class FollowingSource : public AdapterSource
 {
-    source_ = std::move(source);
+public:
+    explicit FollowingSource(std::function<AdapterSource&()> source)
+        : source_(std::move(source))
+    {
+    }
+    bool Discover(QList<DiscoveredAdapter>& adapters) override { return source_().Discover(adapters); }
+
+private:
+    std::function<AdapterSource&()> source_;
+};
+
+} // namespace
+
+void TFPage4::SetAdapterSource(std::function<AdapterSource&()> source)
+{
+    source_ = std::make_unique<FollowingSource>(std::move(source));
     if (setup_)
         setup_->SetAdapterSource(source_.get());
 }

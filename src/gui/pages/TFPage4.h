@@ -3,6 +3,7 @@
 #include "TWizardPage.h"
 #include "netsetup/AdapterSetup.h"
 
+#include <functional>
 #include <memory>
 
 class AdapterConfigurator;
@@ -37,8 +38,10 @@ public:
     void KeepChange(const std::shared_ptr<SIfcInfo>& saved);
     // The "Файл" menu's request: the kept settings of adapters are put back, each after the user said yes.
     void RestoreKeptOnRequest();
-    // Where the other adapters of the PC are read (the system's unless a test sets another).
-    void SetAdapterSource(std::unique_ptr<AdapterSource> source);
+    // Where the adapters of the PC are read, for the check of the other adapters and for the records left
+    // behind: the adapter page's own source, so both see the same adapters (the system's unless a test
+    // sets another).
+    void SetAdapterSource(std::function<AdapterSource&()> source);
 
     // The change, under the window's guard: a close or a signal that arrives meanwhile stops it, and
     // the restore follows once it has returned.
