@@ -40,10 +40,15 @@ int RestoreVerb::Execute(CliContext& c)
         outcome.unusable += kept.unusable;
     } else {
         // Kept settings are the user's to ask for, adapter by adapter.
-        for (const RestoreRecord& r : setup.KeptRecords()) {
+        QStringList unusable;
+        for (const RestoreRecord& r : setup.KeptRecords(&unusable)) {
             c.out << "kmctl: " << KeptSettings::Console(r.saved) << Qt::endl;
             said = true;
         }
+        for (const QString& line : unusable)
+            c.out << "kmctl: " << line << Qt::endl;
+        said = said || !unusable.isEmpty();
+        outcome.unusable += int(unusable.size());
     }
     if (!said)
         c.out << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)

@@ -101,14 +101,16 @@ void AdapterSetup::KeepChange(const SIfcInfo& adapter)
     current_.reset();
 }
 
-QList<RestoreRecord> AdapterSetup::KeptRecords()
+QList<RestoreRecord> AdapterSetup::KeptRecords(QStringList* unusable)
 {
     if (!store_)
         return {};
-    QStringList unusable;
-    const QList<RestoreRecord> records = store_->ListKept(&unusable);
-    for (const QString& line : unusable)
+    QStringList lines;
+    const QList<RestoreRecord> records = store_->ListKept(&lines);
+    for (const QString& line : lines)
         WriteLog(line);
+    if (unusable)
+        *unusable << lines;
     return records;
 }
 

@@ -74,8 +74,9 @@ public:
     // Restores an adapter from a record a process left behind that ended without its restore, or from its
     // kept record (`kept`); on success the record goes. Shows the restore as RestoreAdapter does.
     bool RestoreFromRecord(const RestoreRecord& record, bool kept = false);
-    // The kept records of the store (none without one).
-    QList<RestoreRecord> KeptRecords();
+    // The kept records of the store (none without one); the lines about kept records that could not be
+    // used, and were put aside, go to the log and to `unusable`.
+    QList<RestoreRecord> KeptRecords(QStringList* unusable = nullptr);
     // Records of adapters whose changing process no longer runs, optionally of one adapter only.
     static QList<RestoreRecord> StaleRecords(RestoreStore& store, const QString& adapterName = QString());
 
