@@ -68,9 +68,12 @@ public:
         *calls << QStringLiteral("dns %1 %2").arg(a.AdapterName, dns);
         return Result::Ok;
     }
+    std::function<void(const SIfcInfo&)> restored; // what the PC shows once an adapter's address is back
     Result RestoreAddress(const SIfcInfo& a) override
     {
         *calls << QStringLiteral("restore address %1 %2").arg(a.AdapterName, a.IpAddress);
+        if (restored)
+            restored(a);
         return Result::Ok;
     }
     Result RestoreDns(const SIfcInfo& a) override
@@ -288,6 +291,7 @@ private:
     std::unique_ptr<TMDialog> window;
     QStringList calls;
     FixedSource* source = nullptr; // owned by page 3
+    RecordingConfigurator* config = nullptr; // owned by page 4
     QString addressFailure;        // the next Start's address command fails saying this
 
     template <typename T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
@@ -306,6 +310,7 @@ private:
             Wired(3, QStringLiteral("{B}"), QStringLiteral("Intel PRO/1000"), QStringLiteral("10.0.0.6"))};
         static_cast<TFPage3*>(window->Page(3))->SetAdapterSource(std::move(fixed));
         auto configurator = std::make_unique<RecordingConfigurator>(&calls);
+        config = configurator.get();
         configurator->duringFirstCommand = std::move(duringFirstCommand);
         configurator->addressFailure = addressFailure;
         static_cast<TFPage4*>(window->Page(4))
@@ -511,6 +516,11 @@ private Q_SLOTS:
         ChooseRow(0);
         QTest::mouseClick(window->NextButton(), Qt::LeftButton);
         ReportChanged(1);
+        // The first adapter's restore takes it out of the terminal's subnet again, as the PC then lists it.
+        config->restored = [this](const SIfcInfo& a) {
+            if (a.AdapterName == QStringLiteral("{A}"))
+                source->adapters[1].IpAddress = a.IpAddress;
+        };
         QTest::mouseClick(window->BackButton(), Qt::LeftButton);
         ChooseRow(1);
         calls.clear();
