@@ -32,12 +32,13 @@ public:
     void KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved) override
     {
         if (saved)
-            setup_.KeepChange(*saved);
+            recorded = setup_.KeepChange(*saved);
         kept = saved;
         context_.adapterOutcome = QStringLiteral("kept");
     }
-    // The settings the kept change replaced.
+    // The settings the kept change replaced, and whether the kept record holds them.
     std::shared_ptr<SIfcInfo> kept;
+    bool recorded = false;
     // The verb sees EndRequested and unwinds; the status is given when it has.
     void EndProgram(int) override {}
 
@@ -147,7 +148,9 @@ int AdapterVerb::Execute(CliContext& c)
         c.err << "kmctl: the configuration was written; " << chosen->AdapterName << " keeps its new settings"
               << Qt::endl;
         if (host.kept)
-            c.err << "kmctl: " << KeptSettings::Console(*host.kept) << Qt::endl;
+            c.err << "kmctl: "
+                  << (host.recorded ? KeptSettings::Console(*host.kept) : KeptSettings::ConsoleNotSaved(*host.kept))
+                  << Qt::endl;
     }
     else if (c.adapterOutcome == QLatin1String("restored"))
         c.err << "kmctl: " << chosen->AdapterName << " has its settings back" << Qt::endl;

@@ -371,6 +371,11 @@ void TMDialog::KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved)
     static_cast<TFPage4*>(pages_[Pages::AdapterChange])->KeepChange(saved);
 }
 
+QString TMDialog::KeptAdapterText()
+{
+    return static_cast<TFPage4*>(pages_[Pages::AdapterChange])->KeptText();
+}
+
 void TMDialog::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)
 {
     for (int i = 0; i < PageCount; ++i)

@@ -88,17 +88,29 @@ void AdapterSetup::RecordBeforeChange(const SIfcInfo& adapter)
     }
 }
 
-void AdapterSetup::KeepChange(const SIfcInfo& adapter)
+bool AdapterSetup::KeepChange(const SIfcInfo& adapter)
 {
+    bool kept = false;
     if (store_ && recorded_.removeAll(adapter.AdapterName) > 0) {
         QString error;
-        if (store_->Keep(adapter.AdapterName, &error))
+        kept = store_->Keep(adapter.AdapterName, &error);
+        if (kept)
             WriteLog(QStringLiteral("the old settings of %1 are kept: %2")
                          .arg(adapter.AdapterName, KeptSettings::RestoreCommand(adapter.AdapterName)));
         else
             WriteLog(QStringLiteral("the old settings of %1 could not be kept: %2").arg(adapter.AdapterName, error));
     }
     current_.reset();
+    return kept;
+}
+
+QString AdapterSetup::KeptText(const Session& session) const
+{
+    if (!session.AdapterChanged || !session.ConfigSaved || !session.SavedAdapter)
+        return QString();
+    const SIfcInfo& saved = *session.SavedAdapter;
+    return store_ && recorded_.contains(saved.AdapterName) ? KeptSettings::Farewell(saved)
+                                                           : KeptSettings::NotSaved(saved);
 }
 
 QList<RestoreRecord> AdapterSetup::KeptRecords(QStringList* unusable)

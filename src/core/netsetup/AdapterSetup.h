@@ -70,7 +70,11 @@ public:
     void SetAdapterSource(AdapterSource* source) { source_ = source; }
     // The change is the intended one now (a configuration was written): the adapter keeps its settings and
     // the record of its old ones stays as its kept record, put back only on request.
-    void KeepChange(const SIfcInfo& adapter);
+    // True when the old settings are in the kept record (false: they could not be written before the change).
+    bool KeepChange(const SIfcInfo& adapter);
+    // What the end of a terminal says of an adapter a written configuration keeps changed: its old settings
+    // and the way back, or that they could not be saved; empty when no change is kept.
+    QString KeptText(const Session& session) const;
     // Restores an adapter from a record a process left behind that ended without its restore, or from its
     // kept record (`kept`); on success the record goes. Shows the restore as RestoreAdapter does.
     bool RestoreFromRecord(const RestoreRecord& record, bool kept = false);

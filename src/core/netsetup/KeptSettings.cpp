@@ -54,6 +54,20 @@ QString KeptSettings::Console(const SIfcInfo& saved)
         .arg(saved.AdapterName, Describe(saved), RestoreCommand(saved.AdapterName));
 }
 
+QString KeptSettings::NotSaved(const SIfcInfo& saved)
+{
+    return QStringLiteral("Сетевая карта %1 оставлена с настройками для терминала.\nПрежние настройки (%2) "
+                          "сохранить не удалось: при необходимости верните их вручную.")
+        .arg(saved.AdapterName, Describe(saved));
+}
+
+QString KeptSettings::ConsoleNotSaved(const SIfcInfo& saved)
+{
+    return QStringLiteral("сетевая карта %1 оставлена с настройками для терминала; прежние настройки (%2) "
+                          "сохранить не удалось, при необходимости верните их вручную")
+        .arg(saved.AdapterName, Describe(saved));
+}
+
 QString KeptSettings::Question(const SIfcInfo& saved)
 {
     return QStringLiteral("Сетевая карта %1 оставлена с настройками для терминала.\nВернуть её прежние настройки "

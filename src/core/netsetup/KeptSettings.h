@@ -18,6 +18,9 @@ public:
     static QString Farewell(const SIfcInfo& saved);
     // kmctl's words at the end of a run that kept the change.
     static QString Console(const SIfcInfo& saved);
+    // The change is kept but its old settings could not be written down before it: said, not promised.
+    static QString NotSaved(const SIfcInfo& saved);
+    static QString ConsoleNotSaved(const SIfcInfo& saved);
     // The menu item's question before the settings are put back.
     static QString Question(const SIfcInfo& saved);
     static QString Caption();

@@ -3,7 +3,6 @@
 #include "Art.h"
 #include "PageStyle.h"
 #include "PageContext.h"
-#include "netsetup/KeptSettings.h"
 #include "session/MakerSite.h"
 #include "session/Session.h"
 #include "ui_TFPage15.h"
@@ -61,11 +60,10 @@ void TFPage15::Enter(bool)
     ctx.CloseButton()->hide();
     ctx.CloseButton()->setEnabled(false);
     auto* record = findChild<QLabel*>(QStringLiteral("RecordText"));
-    const Session& session = ctx.session();
     auto* kept = findChild<QLabel*>(QStringLiteral("KeptText"));
-    const bool keeps = session.AdapterChanged && session.ConfigSaved && session.SavedAdapter;
-    kept->setText(keeps ? KeptSettings::Farewell(*session.SavedAdapter) : QString());
-    kept->setVisible(keeps);
+    const QString keptText = ctx.KeptAdapterText();
+    kept->setText(keptText);
+    kept->setVisible(!keptText.isEmpty());
     const WizardRecord& r = ctx.Record();
     if (!r.writeError.isEmpty()) {
         record->setStyleSheet(QStringLiteral("color: #c62828;"));

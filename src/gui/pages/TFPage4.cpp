@@ -130,6 +130,11 @@ void TFPage4::RestoreKeptOnRequest()
                               DialogSink::Icon::Information);
 }
 
+QString TFPage4::KeptText()
+{
+    return Setup().KeptText(ctx.session());
+}
+
 void TFPage4::KeepChange(const std::shared_ptr<SIfcInfo>& saved)
 {
     if (saved)

@@ -38,6 +38,8 @@ public:
     void KeepChange(const std::shared_ptr<SIfcInfo>& saved);
     // The "Файл" menu's request: the kept settings of adapters are put back, each after the user said yes.
     void RestoreKeptOnRequest();
+    // What the farewell page says of the adapter a written configuration keeps changed.
+    QString KeptText();
     // Where the adapters of the PC are read, for the check of the other adapters and for the records left
     // behind: the adapter page's own source, so both see the same adapters (the system's unless a test
     // sets another).

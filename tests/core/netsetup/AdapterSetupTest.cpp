@@ -660,6 +660,30 @@ TEST_F(RecordFixture, AFailedRestoreKeepsTheRecordAndAWrittenConfigurationDropsI
     EXPECT_EQ(store.kept[QStringLiteral("eth0")].saved.Gateway, QStringLiteral("10.0.0.1"));
 }
 
+// The end of a terminal promises a way back only where the old settings are written down.
+TEST_F(RecordFixture, TheKeptTextPromisesAWayBackOnlyWhenTheRecordWasWritten)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        MemoryStore records;
+        records.failSave = fails;
+        AdapterSetup wizard{snap, echo, clock, dialogs, view};
+        wizard.SetRestoreStore(&records);
+        Session s;
+        StartLike(s);
+        ASSERT_TRUE(wizard.SetAdapterInfo(s));
+        EXPECT_TRUE(wizard.KeptText(s).isEmpty()) << "nothing is kept before a configuration was written";
+        s.ConfigSaved = true;
+        const QString text = wizard.KeptText(s);
+        EXPECT_TRUE(text.contains(QStringLiteral("адрес 10.0.0.5, маска 255.255.255.0, шлюз 10.0.0.1, DNS 10.0.0.53")))
+            << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("kmctl restore --adapter eth0")), !fails) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("сохранить не удалось")), fails) << text.toStdString();
+        EXPECT_EQ(wizard.KeepChange(*s.SavedAdapter), !fails);
+        EXPECT_EQ(records.kept.size(), fails ? 0 : 1);
+    }
+}
+
 // A kept record is never taken for a record of a killed run, and comes back only on request.
 TEST_F(RecordFixture, AKeptRecordIsRestoredOnlyOnRequestAndThenGoes)
 {
