@@ -614,6 +614,73 @@ private Q_SLOTS:
         QVERIFY(!Find<QLabel>("KeptText")->isVisible());
     }
 
+    // A batch with two cables: the first terminal configured (its adapter kept in the subnet), "Следующий
+    // терминал", another adapter chosen. The wizard offers the kept adapter's old settings back before it
+    // moves the second one; without that both would be in the subnet and the first terminal would answer.
+    void theNextTerminalOnAnotherAdapterPutsTheKeptOneBackFirst()
+    {
+        QTemporaryDir state;
+        Start(EchoClient::Echo::Reply);
+        const QByteArray folder = qgetenv("KM_STATE_DIR");
+        qputenv("KM_STATE_DIR", QFile::encodeName(state.path()));
+        static_cast<TFPage4*>(window->Page(4))->SetRestoreStore(NetPlatform::CreateRestoreStore());
+        qputenv("KM_STATE_DIR", folder);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        ReportChanged(1); // the PC now lists {A} in the terminal's subnet
+        config->restored = [this](const SIfcInfo& a) {
+            if (a.AdapterName == QStringLiteral("{A}"))
+                source->adapters[1].IpAddress = a.IpAddress;
+        };
+        session->ConfigSaved = true;
+        window->GoToPage(15, false);
+        calls.clear();
+        QTest::mouseClick(Find<QPushButton>("BtnNextTerminal"), Qt::LeftButton);
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(session->CurPage, 3);
+        QCOMPARE(QDir(state.path()).entryList({QStringLiteral("kept-*.json")}, QDir::Files).size(), 1);
+
+        // The user says no first: page 4 refuses, names {A} and the way back, and changes nothing.
+        dialogs.boxes.clear();
+        dialogs.answers = {false};
+        auto* tree = Find<QTreeWidget>("Device");
+        const auto second = tree->findItems(QStringLiteral("Intel PRO/1000"), Qt::MatchExactly, 1);
+        QVERIFY(!second.isEmpty());
+        tree->setCurrentItem(second.first());
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 4);
+        QVERIFY2(calls.isEmpty(), qPrintable(calls.join(u',')));
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Сбой изменения настроек"));
+        QVERIFY2(Find<QLabel>("ReasonLabel")->text().contains(QStringLiteral("{A} с адресом 192.168.1.2/24")),
+                 qPrintable(Find<QLabel>("ReasonLabel")->text()));
+        QVERIFY(!window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QVERIFY2(dialogs.boxes[0].contains(QStringLiteral("Сетевая карта {A} осталась в подсети терминала")),
+                 qPrintable(dialogs.boxes[0]));
+        QVERIFY2(dialogs.boxes[1].contains(QStringLiteral("kmctl restore --adapter {A}")), qPrintable(dialogs.boxes[1]));
+
+        // Back, the same adapter again, and yes: {A} gets its settings back, then {B} moves.
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 3);
+        dialogs.boxes.clear();
+        dialogs.answers = {true};
+        tree->setCurrentItem(tree->findItems(QStringLiteral("Intel PRO/1000"), Qt::MatchExactly, 1).first());
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {A} 10.0.0.5"),
+                                     QStringLiteral("restore dns {A} 10.0.0.53"),
+                                     QStringLiteral("address {B} 192.168.1.2"), QStringLiteral("dns {B} 192.168.1.1")}));
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        QVERIFY(window->NextButton()->isVisible());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(QDir(state.path()).entryList({QStringLiteral("kept-*.json")}, QDir::Files).isEmpty());
+        calls.clear();
+        window->close();
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {B} 10.0.0.6"),
+                                     QStringLiteral("restore dns {B} 10.0.0.53")}));
+    }
+
     void sigtermDuringTheChangeStopsItAndRestores()
     {
         Start(EchoClient::Echo::Reply, true);
