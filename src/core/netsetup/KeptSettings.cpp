@@ -43,7 +43,7 @@ QString KeptSettings::Caption()
 QString KeptSettings::Farewell(const SIfcInfo& saved)
 {
     return QStringLiteral("Сетевая карта %1 оставлена с настройками для терминала.\nПрежние настройки: %2.\n"
-                          "Вернуть их: меню «Файл» → «%3» или команда %4")
+                          "Вернуть их: меню «Файл» → «%3»\nили команда %4")
         .arg(saved.AdapterName, Describe(saved), MenuItem(), RestoreCommand(saved.AdapterName));
 }
 

@@ -64,6 +64,9 @@ void TFPage15::Enter(bool)
     const QString keptText = ctx.KeptAdapterText();
     kept->setText(keptText);
     kept->setVisible(!keptText.isEmpty());
+    // Every line of it: the layout would give a wrapped label only the height of its first guess.
+    const int margins = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 0;
+    kept->setMinimumHeight(keptText.isEmpty() ? 0 : kept->heightForWidth(width() - margins));
     const WizardRecord& r = ctx.Record();
     if (!r.writeError.isEmpty()) {
         record->setStyleSheet(QStringLiteral("color: #c62828;"));
@@ -72,6 +75,8 @@ void TFPage15::Enter(bool)
         record->setStyleSheet(QString());
         record->setText(r.writtenTo.isEmpty() ? QString() : QStringLiteral("Запись о терминале добавлена в ") + r.writtenTo);
     }
+    // An empty line would take the room the words above need.
+    record->setVisible(!record->text().isEmpty());
 }
 
 void TFPage15::BtnNextTerminalClick()

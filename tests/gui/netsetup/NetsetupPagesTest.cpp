@@ -566,6 +566,9 @@ private Q_SLOTS:
         QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
         session->ConfigSaved = true;
         window->GoToPage(15, false);
+        // With the bench's line of the record beneath, as after a terminal of a batch.
+        window->Record().writtenTo = QStringLiteral("/var/lib/autoupdatekmakmb/provision.jsonl");
+        window->Page(15)->Enter(false);
         const QString farewell = Find<QLabel>("KeptText")->text();
         QVERIFY2(farewell.contains(QStringLiteral("Сетевая карта {A} оставлена с настройками для терминала")),
                  qPrintable(farewell));
@@ -575,6 +578,11 @@ private Q_SLOTS:
                  qPrintable(farewell));
         QVERIFY2(farewell.contains(QStringLiteral("kmctl restore --adapter {A}")), qPrintable(farewell));
         QVERIFY(Find<QLabel>("KeptText")->isVisible());
+        // Every line is shown, beside the record's line of the bench.
+        auto* keptLabel = Find<QLabel>("KeptText");
+        QVERIFY2(keptLabel->height() >= keptLabel->heightForWidth(keptLabel->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(keptLabel->height()).arg(keptLabel->heightForWidth(keptLabel->width()))));
+        QVERIFY(window->Page(15)->findChild<QLabel*>(QStringLiteral("RecordText"))->isVisible());
 
         // The end of the terminal keeps the change: no restore, a kept record instead of the restore record.
         calls.clear();
