@@ -8,6 +8,7 @@
 #include "TerminationSignals.h"
 #include "netsetup/AdapterSetup.h"
 #include "netsetup/AdapterListLogic.h"
+#include "netsetup/KeptSettings.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 
@@ -31,9 +32,13 @@ public:
     void KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved) override
     {
         if (saved)
-            setup_.KeepChange(*saved);
+            recorded = setup_.KeepChange(*saved);
+        kept = saved;
         context_.adapterOutcome = QStringLiteral("kept");
     }
+    // The settings the kept change replaced, and whether the kept record holds them.
+    std::shared_ptr<SIfcInfo> kept;
+    bool recorded = false;
     // The verb sees EndRequested and unwinds; the status is given when it has.
     void EndProgram(int) override {}
 
@@ -120,7 +125,7 @@ int AdapterVerb::Execute(CliContext& c)
         guard.RunChange([&] { return setup.SetAdapterInfo(session); }, [&setup] { setup.RequestStop(); });
     if (guard.EndRequested())
         return ended();
-    if (!reachable && setup.PermissionMissing()) {
+    if (!reachable && (setup.PermissionMissing() || setup.SubnetTaken())) {
         // The box said why and what to do; nothing was sent or changed.
         guard.Close();
         return 2;
@@ -139,9 +144,14 @@ int AdapterVerb::Execute(CliContext& c)
     if (guard.EndRequested())
         return ended();
     guard.Close();
-    if (c.adapterOutcome == QLatin1String("kept"))
+    if (c.adapterOutcome == QLatin1String("kept")) {
         c.err << "kmctl: the configuration was written; " << chosen->AdapterName << " keeps its new settings"
               << Qt::endl;
+        if (host.kept)
+            c.err << "kmctl: "
+                  << (host.recorded ? KeptSettings::Console(*host.kept) : KeptSettings::ConsoleNotSaved(*host.kept))
+                  << Qt::endl;
+    }
     else if (c.adapterOutcome == QLatin1String("restored"))
         c.err << "kmctl: " << chosen->AdapterName << " has its settings back" << Qt::endl;
     else if (c.adapterOutcome == QLatin1String("not restored"))

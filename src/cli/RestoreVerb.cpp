@@ -6,11 +6,13 @@
 #include "ProvisionVerb.h"
 #include "RealClock.h"
 #include "netsetup/AdapterSetup.h"
+#include "netsetup/KeptSettings.h"
 
 QList<QCommandLineOption> RestoreVerb::Options() const
 {
     return {{QStringLiteral("adapter"),
-             QStringLiteral("Restore only this adapter (default: every adapter a killed run left changed)."),
+             QStringLiteral("Restore only this adapter, its kept settings included (default: every adapter a "
+                            "killed run left changed; kept settings are only listed)."),
              QStringLiteral("NAME")}};
 }
 
@@ -26,8 +28,29 @@ int RestoreVerb::Execute(CliContext& c)
     setup.SetRestoreStore(store.get());
     setup.SetAdapterSource(source.get());
     ProvisionVerb::ReturnStaleNamespaces(c.out);
-    const auto outcome = AdapterVerb::RestoreStaleAdapters(setup, c.out, adapter);
-    if (outcome.report.isEmpty())
+    auto outcome = AdapterVerb::RestoreStaleAdapters(setup, c.out, adapter);
+    bool said = !outcome.report.isEmpty();
+    if (!adapter.isEmpty()) {
+        // Named, the adapter's kept settings (a configuration that was written left it changed) come back too.
+        const auto kept = setup.RestoreKept(adapter, false);
+        for (const QString& line : kept.report)
+            c.out << "kmctl: " << line << Qt::endl;
+        said = said || !kept.report.isEmpty();
+        outcome.failed += kept.failed;
+        outcome.unusable += kept.unusable;
+    } else {
+        // Kept settings are the user's to ask for, adapter by adapter.
+        QStringList unusable;
+        for (const RestoreRecord& r : setup.KeptRecords(&unusable)) {
+            c.out << "kmctl: " << KeptSettings::Console(r.saved) << Qt::endl;
+            said = true;
+        }
+        for (const QString& line : unusable)
+            c.out << "kmctl: " << line << Qt::endl;
+        said = said || !unusable.isEmpty();
+        outcome.unusable += int(unusable.size());
+    }
+    if (!said)
         c.out << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)
               << Qt::endl;
     // A record that could not be used is a failure too: the adapter it meant may still be changed.

@@ -4,7 +4,9 @@
 
 // kmctl restore [--adapter IF]: puts back, by hand, the adapters a run left changed because it was
 // killed or crashed before its restore, from the records it wrote before its first change, and says
-// what it did. Records of runs still going are left alone. Exit status 0 when nothing failed, 1 when a
+// what it did. Records of runs still going are left alone. With --adapter the adapter's kept settings
+// (from before a configuration that was written) come back too; without, they are only listed with the
+// command that puts them back. Exit status 0 when nothing failed, 1 when a
 // restore failed or a record could not be used (it is named with its reason and renamed aside).
 class RestoreVerb : public Verb
 {

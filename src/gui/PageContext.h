@@ -50,4 +50,7 @@ public:
     // change kept after a written configuration), and the next one begins on the adapter page with the same
     // type and choices.
     virtual void NextTerminal() = 0;
+    // What the farewell page says of an adapter the written configuration keeps changed (its old settings
+    // and the way back); empty when none is.
+    virtual QString KeptAdapterText() = 0;
 };

@@ -27,6 +27,7 @@
 #include "app/WindowsVersion.h"
 #include "diag/Diag.h"
 #include "RecordFile.h"
+#include "netsetup/KeptSettings.h"
 #include "session/CloseSequence.h"
 
 #include <QCloseEvent>
@@ -64,6 +65,10 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     setFont(font);
 
     auto* fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
+    QAction* kept = fileMenu->addAction(KeptSettings::MenuItem());
+    kept->setObjectName(QStringLiteral("NKept"));
+    connect(kept, &QAction::triggered, this,
+            [this] { static_cast<TFPage4*>(Page(Pages::AdapterChange))->RestoreKeptOnRequest(); });
     QAction* n6 = fileMenu->addAction(QStringLiteral("Выход"));
     n6->setObjectName(QStringLiteral("N6"));
     connect(n6, &QAction::triggered, this, &TMDialog::N6Click);
@@ -145,7 +150,14 @@ TWizardPage* TMDialog::Page(int index)
     case ResetAdvice: page = new TFPage1(context, Panel2); break;
     case AdapterOffer: page = new TFPage2(context, Panel2); break;
     case Adapters: page = new TFPage3(context, Panel2); break;
-    case AdapterChange: page = new TFPage4(context, Panel2); break;
+    case AdapterChange: {
+        // Page 4 checks the other adapters against the list page 3 shows (built when first asked for).
+        auto* change = new TFPage4(context, Panel2);
+        change->SetAdapterSource(
+            [this]() -> AdapterSource& { return static_cast<TFPage3*>(Page(Pages::Adapters))->Source(); });
+        page = change;
+        break;
+    }
     case Identification: page = new TFPage5(context, Panel2); break;
     case Update: page = new TFPage6(context, Panel2); break;
     case PortRoles: page = new TFPage7(context, Panel2); break;
@@ -384,6 +396,11 @@ void TMDialog::DisconnectWebClient()
 void TMDialog::KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved)
 {
     static_cast<TFPage4*>(Page(Pages::AdapterChange))->KeepChange(saved);
+}
+
+QString TMDialog::KeptAdapterText()
+{
+    return static_cast<TFPage4*>(Page(Pages::AdapterChange))->KeptText();
 }
 
 void TMDialog::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)

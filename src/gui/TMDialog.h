@@ -66,6 +66,7 @@ public:
     }
     // Stop and restore: the close box, "Выход", the termination signals and page 4's change.
     SessionGuard& Guard() override { return guard_; }
+    QString KeptAdapterText() override;
     // Hook through which the terminal's web client is disconnected when the window closes.
     void SetWebDisconnect(std::function<void()> disconnect) { webDisconnect_ = std::move(disconnect); }
     // The terminal's web client (DevConnect), shared by every page; tests may put another in its place.

@@ -8,6 +8,8 @@
 #include "diag/Diag.h"
 #include "netsetup/AdapterChangePlan.h"
 #include "netsetup/AdapterListLogic.h"
+#include "netsetup/KeptSettings.h"
+#include "netsetup/SubnetConflict.h"
 #include "netsetup/PingCounter.h"
 #include "session/Session.h"
 #include "session/StartPageLogic.h"
@@ -63,28 +65,70 @@ void AdapterSetup::RecordBeforeChange(const SIfcInfo& adapter)
 {
     if (current_ && current_->saved.AdapterName == adapter.AdapterName)
         return;
+    // An adapter that a written configuration left in a terminal's subnet has its real old settings in
+    // its kept record: those are the ones to restore, not the terminal's settings it carries now.
+    std::optional<RestoreRecord> kept;
+    for (const RestoreRecord& r : KeptRecords())
+        if (r.saved.AdapterName == adapter.AdapterName)
+            kept = r;
     // The first snapshot of a run is the one that counts: a second change must not take the wizard's
     // own settings for the ones to restore.
-    current_ = configurator_.Snapshot(adapter);
+    current_ = kept ? *kept : configurator_.Snapshot(adapter);
+    if (kept)
+        WriteLog(QStringLiteral("the kept settings of %1 are the ones to restore").arg(adapter.AdapterName));
     if (!store_)
         return;
     QString error;
     if (store_->Save(*current_, &error)) {
         recorded_ << adapter.AdapterName;
+        // Now the restore record holds them: one record of the adapter, never two.
+        if (kept)
+            store_->RemoveKept(adapter.AdapterName);
         WriteLog(QStringLiteral("restore record written for ") + adapter.AdapterName);
     } else {
         WriteLog(QStringLiteral("restore record not written: ") + error);
     }
 }
 
-void AdapterSetup::KeepChange(const SIfcInfo& adapter)
+bool AdapterSetup::KeepChange(const SIfcInfo& adapter)
 {
-    if (store_ && recorded_.removeAll(adapter.AdapterName) > 0)
-        store_->Remove(adapter.AdapterName);
+    bool kept = false;
+    if (store_ && recorded_.removeAll(adapter.AdapterName) > 0) {
+        QString error;
+        kept = store_->Keep(adapter.AdapterName, &error);
+        if (kept)
+            WriteLog(QStringLiteral("the old settings of %1 are kept: %2")
+                         .arg(adapter.AdapterName, KeptSettings::RestoreCommand(adapter.AdapterName)));
+        else
+            WriteLog(QStringLiteral("the old settings of %1 could not be kept: %2").arg(adapter.AdapterName, error));
+    }
     current_.reset();
+    return kept;
 }
 
-bool AdapterSetup::RestoreFromRecord(const RestoreRecord& record)
+QString AdapterSetup::KeptText(const Session& session) const
+{
+    if (!session.AdapterChanged || !session.ConfigSaved || !session.SavedAdapter)
+        return QString();
+    const SIfcInfo& saved = *session.SavedAdapter;
+    return store_ && recorded_.contains(saved.AdapterName) ? KeptSettings::Farewell(saved)
+                                                           : KeptSettings::NotSaved(saved);
+}
+
+QList<RestoreRecord> AdapterSetup::KeptRecords(QStringList* unusable)
+{
+    if (!store_)
+        return {};
+    QStringList lines;
+    const QList<RestoreRecord> records = store_->ListKept(&lines);
+    for (const QString& line : lines)
+        WriteLog(line);
+    if (unusable)
+        *unusable << lines;
+    return records;
+}
+
+bool AdapterSetup::RestoreFromRecord(const RestoreRecord& record, bool kept)
 {
     view_.ShowNext(false);
     view_.ShowBack(false);
@@ -104,7 +148,9 @@ bool AdapterSetup::RestoreFromRecord(const RestoreRecord& record)
     view_.SetDnsRes(text);
     if (r != AdapterConfigurator::Result::Ok)
         return false;
-    if (store_)
+    if (store_ && kept)
+        store_->RemoveKept(record.saved.AdapterName);
+    else if (store_)
         store_->Remove(record.saved.AdapterName);
     return true;
 }
@@ -224,6 +270,110 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
     return out;
 }
 
+AdapterSetup::StaleOutcome AdapterSetup::RestoreKept(const QString& adapterName, bool ask)
+{
+    StaleOutcome out;
+    if (!store_)
+        return out;
+    QStringList unusable;
+    const QList<RestoreRecord> records = store_->ListKept(&unusable);
+    for (const QString& line : unusable) {
+        ++out.unusable;
+        out.report << line;
+        out.setAside << line;
+    }
+    for (const RestoreRecord& record : records) {
+        const QString& name = record.saved.AdapterName;
+        if (!adapterName.isEmpty() && name != adapterName)
+            continue;
+        const QString saved = record.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        bool present = true;
+        const QString refusal = AdapterRefusal(record, present);
+        if (!refusal.isEmpty()) {
+            ++out.failed;
+            out.report << QStringLiteral("%1: the settings kept since %2 were not restored (%3); the kept record stays")
+                              .arg(name, saved, refusal);
+            continue;
+        }
+        if (ask && !dialogs_.Question(KeptSettings::Caption(), KeptSettings::Question(record.saved), false)) {
+            ++out.declined;
+            out.report << QStringLiteral("%1: the settings kept since %2 were not restored (declined)").arg(name, saved);
+            continue;
+        }
+        if (RestoreFromRecord(record, true)) {
+            ++out.restored;
+            out.report << QStringLiteral("%1: restored the settings kept since %2 (%3)").arg(name, saved, record.backend);
+        } else {
+            ++out.failed;
+            const QString failure = configurator_.LastFailure();
+            out.report << QStringLiteral("%1: the settings kept since %2 could not be restored%3; the kept record stays")
+                              .arg(name, saved,
+                                   failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
+        }
+    }
+    return out;
+}
+
+bool AdapterSetup::SubnetClear(Session& session, const SIfcInfo& chosen)
+{
+    subnetTaken_ = false;
+    if (!source_)
+        return true;
+    // Each kept adapter is offered once; what is still in the subnet after that refuses the move.
+    QStringList offered;
+    for (;;) {
+        QList<DiscoveredAdapter> adapters;
+        if (!source_->Discover(adapters)) {
+            WriteLog(QStringLiteral("SetAdapterInfo: the other adapters cannot be read, the subnet is not checked"));
+            return true;
+        }
+        const QList<RestoreRecord> kept = KeptRecords();
+        QStringList keptNames;
+        for (const RestoreRecord& r : kept)
+            keptNames << r.saved.AdapterName;
+        const QList<SubnetConflict> conflicts =
+            SubnetConflict::Find(chosen.AdapterName, session.my_ip_addr, session.my_mask, adapters, keptNames);
+        if (conflicts.isEmpty())
+            return true;
+        const RestoreRecord* offer = nullptr;
+        const SubnetConflict* conflict = nullptr;
+        for (const SubnetConflict& c : conflicts)
+            if (!offer && c.kept && !offered.contains(c.adapterName))
+                for (const RestoreRecord& r : kept)
+                    if (r.saved.AdapterName == c.adapterName) {
+                        offer = &r;
+                        conflict = &c;
+                    }
+        bool putBack = false;
+        if (offer) {
+            offered << offer->saved.AdapterName;
+            WriteLog(QStringLiteral("SetAdapterInfo: %1 holds %2 in the terminal's subnet, its kept settings offered")
+                         .arg(conflict->adapterName, conflict->address));
+            if (dialogs_.Question(SubnetConflict::Caption(),
+                                  SubnetConflict::KeptQuestion(*conflict, KeptSettings::Describe(offer->saved)), false))
+                putBack = RestoreFromRecord(*offer, true);
+            view_.ShowNext(false);
+            view_.ShowBack(false);
+            view_.SetTitle(ChangeTitle());
+            view_.SetMainRes(Waiting());
+            view_.SetDnsRes(Waiting());
+        }
+        if (putBack && !stop_)
+            continue;
+        const QString refusal = SubnetConflict::Refusal(conflicts, chosen.AdapterName, session.my_ip_addr,
+                                                        session.my_mask);
+        WriteLog(QStringLiteral("SetAdapterInfo: ") + refusal);
+        subnetTaken_ = true;
+        view_.SetMainRes(ChangeFailed());
+        view_.SetDnsRes(ChangeFailed());
+        view_.SetReason(refusal);
+        if (!stop_)
+            dialogs_.ErrorBox(SubnetConflict::Caption(), refusal);
+        view_.ShowBack(true);
+        return false;
+    }
+}
+
 void AdapterSetup::LaunchError()
 {
     dialogs_.ErrorBox(QStringLiteral("Ошибка запуска"),
@@ -300,6 +450,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     }
     selected_ = chosen;
     const SIfcInfo& adapter = *selected_;
+    subnetTaken_ = false;
 
     const std::optional<TerminalFamily> kind = FamilyOf(session.DevType);
     const QString family = kind ? FamilyName(*kind) : QString();
@@ -324,6 +475,9 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             view_.ShowBack(true);
             return false;
         }
+        // Before any move into the subnet: another adapter there would take the terminal's requests.
+        if (!SubnetClear(session, adapter))
+            return false;
         // A restore that failed for an earlier terminal left the wizard's settings: with nothing to change
         // now, the end of this terminal must still put the first settings back.
         if (!plan.setAddress && !plan.setDns && current_ && current_->saved.AdapterName == adapter.AdapterName)

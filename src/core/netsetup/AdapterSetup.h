@@ -55,6 +55,9 @@ public:
     bool StopRequested() const { return stop_; }
     // The last SetAdapterInfo was refused before any change: the process may not change the adapter.
     bool PermissionMissing() const { return permissionMissing_; }
+    // The last SetAdapterInfo was refused before any change: another adapter holds an address in the
+    // terminal's subnet and was not got out of it.
+    bool SubnetTaken() const { return subnetTaken_; }
 
     // The record the last change or restore worked on.
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
@@ -65,12 +68,19 @@ public:
     // Where the restore of a record left on disk looks up its adapter: only an adapter the adapter page
     // would list (a wired one) is restored from a record. Without a source the record is taken as it is.
     void SetAdapterSource(AdapterSource* source) { source_ = source; }
-    // The change is the intended one now (a configuration was written): the record goes, the adapter
-    // keeps its settings.
-    void KeepChange(const SIfcInfo& adapter);
-    // Restores an adapter from a record a process left behind that ended without its restore; on
-    // success the record goes. Shows the restore as RestoreAdapter does.
-    bool RestoreFromRecord(const RestoreRecord& record);
+    // The change is the intended one now (a configuration was written): the adapter keeps its settings and
+    // the record of its old ones stays as its kept record, put back only on request.
+    // True when the old settings are in the kept record (false: they could not be written before the change).
+    bool KeepChange(const SIfcInfo& adapter);
+    // What the end of a terminal says of an adapter a written configuration keeps changed: its old settings
+    // and the way back, or that they could not be saved; empty when no change is kept.
+    QString KeptText(const Session& session) const;
+    // Restores an adapter from a record a process left behind that ended without its restore, or from its
+    // kept record (`kept`); on success the record goes. Shows the restore as RestoreAdapter does.
+    bool RestoreFromRecord(const RestoreRecord& record, bool kept = false);
+    // The kept records of the store (none without one); the lines about kept records that could not be
+    // used, and were put aside, go to the log and to `unusable`.
+    QList<RestoreRecord> KeptRecords(QStringList* unusable = nullptr);
 
     // Puts back every adapter a run left changed (killed, crashed, power lost): the records in the
     // store whose process no longer runs, of one adapter when named. With `ask` the user is asked
@@ -95,6 +105,9 @@ public:
         QList<Failure> failures;
     };
     StaleOutcome RestoreStale(const QString& adapterName, bool ask);
+    // Puts back kept settings on request, of one adapter when named; with `ask` the user is asked first
+    // for each. Counted and reported as RestoreStale does; a restored kept record goes.
+    StaleOutcome RestoreKept(const QString& adapterName, bool ask);
     static QString RestoreQuestion(const RestoreRecord& record);
     // The box after start-up restores that failed: each adapter with its reason and what the user can do.
     static QString RestoreFailedText(const StaleOutcome& outcome);
@@ -110,6 +123,9 @@ private:
     // Writes the record of the adapter before its first change (once per adapter and run).
     void RecordBeforeChange(const SIfcInfo& adapter);
     void MarkChanged(Session& session, const SIfcInfo& adapter);
+    // No other adapter of the PC holds an address in the terminal's subnet, or the user had the kept ones
+    // among them put back; else the refusal is shown and false returned.
+    bool SubnetClear(Session& session, const SIfcInfo& chosen);
 
     AdapterConfigurator& configurator_;
     EchoClient& echo_;
@@ -123,6 +139,7 @@ private:
     QString AdapterRefusal(const RestoreRecord& record, bool& present);
 
     bool permissionMissing_ = false;
+    bool subnetTaken_ = false;
     RestoreStore* store_ = nullptr;
     AdapterSource* source_ = nullptr;
     QStringList recorded_; // adapters whose record this run wrote and has not yet removed

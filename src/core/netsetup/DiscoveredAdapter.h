@@ -18,6 +18,7 @@ struct DiscoveredAdapter
     QString DhcpServer;     // when known
     QString ConnectionName; // the connection name the user sees; empty when unknown
     QString Dns;            // first IPv4 DNS server, empty when none
+    QStringList Addresses;  // every IPv4 address it holds, "a.b.c.d/p"; empty when the source lists the first only
 };
 
 // Where the adapter list comes from: the system, or a fixed list in tests.

@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <optional>
 
-// What puts an adapter back as it was, kept on disk from before the first change until the restore (or
-// until a written configuration makes the change the intended one), so a run that is killed, crashes
-// or loses power can be undone by the next one.
+// What puts an adapter back as it was, kept on disk from before the first change until the restore, so a
+// run that is killed, crashes or loses power can be undone by the next one. A written configuration makes
+// the change the intended one: the record then stays as the adapter's kept record, put back on request.
 struct RestoreRecord
 {
     static constexpr quint32 Forever = 0xffffffffu;
@@ -87,4 +87,22 @@ public:
         Remove(adapterName);
         return adapterName + QStringLiteral(": ") + reason;
     }
+
+    // Kept records: the settings an adapter had before a change that a written configuration made the
+    // intended one. They are put back only on request, never by themselves; List() does not return them.
+    // Turns the adapter's restore record into its kept record (one kept earlier is replaced); false with
+    // the reason.
+    virtual bool Keep(const QString& adapterName, QString* error)
+    {
+        (void)error;
+        Remove(adapterName);
+        return true;
+    }
+    // The sound kept records; the lines about any that could not be used (put aside) go to `unusable`.
+    virtual QList<RestoreRecord> ListKept(QStringList* unusable = nullptr)
+    {
+        (void)unusable;
+        return {};
+    }
+    virtual void RemoveKept(const QString& adapterName) { (void)adapterName; }
 };

@@ -38,7 +38,15 @@ TFPage15::TFPage15(PageContext& context, QWidget* parent)
     bold.setPixelSize(13);
     bold.setBold(true);
     next->setFont(bold);
+    // The adapter a written configuration left in the terminal's subnet: its old settings and the way back.
+    auto* kept = new QLabel(this);
+    kept->setObjectName(QStringLiteral("KeptText"));
+    kept->setAlignment(Qt::AlignCenter);
+    kept->setWordWrap(true);
+    kept->setTextFormat(Qt::PlainText);
+    kept->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (auto* box = qobject_cast<QVBoxLayout*>(layout())) {
+        box->addWidget(kept);
         box->addWidget(record);
         box->addWidget(next, 0, Qt::AlignHCenter);
     }
@@ -52,6 +60,13 @@ void TFPage15::Enter(bool)
     ctx.CloseButton()->hide();
     ctx.CloseButton()->setEnabled(false);
     auto* record = findChild<QLabel*>(QStringLiteral("RecordText"));
+    auto* kept = findChild<QLabel*>(QStringLiteral("KeptText"));
+    const QString keptText = ctx.KeptAdapterText();
+    kept->setText(keptText);
+    kept->setVisible(!keptText.isEmpty());
+    // Every line of it: the layout would give a wrapped label only the height of its first guess.
+    const int margins = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 0;
+    kept->setMinimumHeight(keptText.isEmpty() ? 0 : kept->heightForWidth(width() - margins));
     const WizardRecord& r = ctx.Record();
     if (!r.writeError.isEmpty()) {
         record->setStyleSheet(QStringLiteral("color: #c62828;"));
@@ -60,6 +75,8 @@ void TFPage15::Enter(bool)
         record->setStyleSheet(QString());
         record->setText(r.writtenTo.isEmpty() ? QString() : QStringLiteral("Запись о терминале добавлена в ") + r.writtenTo);
     }
+    // An empty line would take the room the words above need.
+    record->setVisible(!record->text().isEmpty());
 }
 
 void TFPage15::BtnNextTerminalClick()

@@ -49,6 +49,13 @@ void TFPage3::SetAdapterSource(std::unique_ptr<AdapterSource> source)
     source_ = std::move(source);
 }
 
+AdapterSource& TFPage3::Source()
+{
+    if (!source_)
+        source_ = NetPlatform::CreateAdapterSource();
+    return *source_;
+}
+
 void TFPage3::Enter(bool)
 {
     GetInterfacesList();
@@ -64,10 +71,8 @@ void TFPage3::GetInterfacesList()
     WriteLog(QStringLiteral("GetInterfacesList: старт"));
     ctx.ShowNextButton(false);
     ui->Device->clear();
-    if (!source_)
-        source_ = NetPlatform::CreateAdapterSource();
     QList<DiscoveredAdapter> adapters;
-    if (!source_->Discover(adapters)) {
+    if (!Source().Discover(adapters)) {
         WriteLog(QStringLiteral("Call to GetAdaptersInfo failed. Return Value: %1\n").arg(1, 8, 16, QLatin1Char('0')));
         return;
     }

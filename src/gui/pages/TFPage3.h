@@ -23,6 +23,8 @@ public:
 
     // Where the adapters come from (the system unless a test sets another source).
     void SetAdapterSource(std::unique_ptr<AdapterSource> source);
+    // Where the page reads the adapters (the system's unless a test set another).
+    AdapterSource& Source();
 
     // The next terminal of a batch: its next listing picks this adapter (system name) if it is listed, so
     // Next takes it with one click.

@@ -6,6 +6,8 @@
 #include "PageContext.h"
 #include "Dialogs.h"
 #include "diag/Diag.h"
+#include "netsetup/DiscoveredAdapter.h"
+#include "netsetup/KeptSettings.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "ui_TFPage4.h"
@@ -77,6 +79,58 @@ bool TFPage4::RestoreLeftChanges()
                                               "использована и отложена в сторону:\n") +
                                    outcome.setAside.join(QLatin1Char('\n')));
     return outcome.failed == 0 && outcome.unusable == 0;
+}
+
+namespace {
+
+// The adapter page's source, asked afresh each time (a test may replace it).
+class FollowingSource : public AdapterSource
+{
+public:
+    explicit FollowingSource(std::function<AdapterSource&()> source)
+        : source_(std::move(source))
+    {
+    }
+    bool Discover(QList<DiscoveredAdapter>& adapters) override { return source_().Discover(adapters); }
+
+private:
+    std::function<AdapterSource&()> source_;
+};
+
+} // namespace
+
+void TFPage4::SetAdapterSource(std::function<AdapterSource&()> source)
+{
+    source_ = std::make_unique<FollowingSource>(std::move(source));
+    if (setup_)
+        setup_->SetAdapterSource(source_.get());
+}
+
+void TFPage4::RestoreKeptOnRequest()
+{
+    // Not while the adapter is being changed or the program ends: that restore has the adapter now.
+    if (ctx.Guard().Changing() || ctx.Guard().StopRequested())
+        return;
+    const QString caption = KeptSettings::Caption();
+    if (Setup().KeptRecords().isEmpty()) {
+        ctx.dialogs().Message(caption, QStringLiteral("Сохранённых прежних настроек сетевых карт нет."),
+                              DialogSink::Icon::Information);
+        return;
+    }
+    const auto outcome = Setup().RestoreKept(QString(), true);
+    for (const QString& line : outcome.report)
+        WriteLog(line);
+    if (outcome.failed > 0 || outcome.unusable > 0)
+        ctx.dialogs().ErrorBox(caption, QStringLiteral("Не удалось вернуть прежние настройки сетевой карты:\n") +
+                                            outcome.report.join(QLatin1Char('\n')));
+    else if (outcome.restored > 0)
+        ctx.dialogs().Message(caption, QStringLiteral("Прежние настройки сетевой карты восстановлены."),
+                              DialogSink::Icon::Information);
+}
+
+QString TFPage4::KeptText()
+{
+    return Setup().KeptText(ctx.session());
 }
 
 void TFPage4::KeepChange(const std::shared_ptr<SIfcInfo>& saved)

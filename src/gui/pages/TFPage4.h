@@ -3,6 +3,7 @@
 #include "TWizardPage.h"
 #include "netsetup/AdapterSetup.h"
 
+#include <functional>
 #include <memory>
 
 class AdapterConfigurator;
@@ -33,8 +34,16 @@ public:
     // Start-up: adapters an earlier run left changed (it was killed before its restore) are restored,
     // each after the user said yes. False when a restore failed.
     bool RestoreLeftChanges();
-    // A written configuration made the change the intended one: nothing to restore later.
+    // A written configuration made the change the intended one: its old settings stay as a kept record.
     void KeepChange(const std::shared_ptr<SIfcInfo>& saved);
+    // The "Файл" menu's request: the kept settings of adapters are put back, each after the user said yes.
+    void RestoreKeptOnRequest();
+    // What the farewell page says of the adapter a written configuration keeps changed.
+    QString KeptText();
+    // Where the adapters of the PC are read, for the check of the other adapters and for the records left
+    // behind: the adapter page's own source, so both see the same adapters (the system's unless a test
+    // sets another).
+    void SetAdapterSource(std::function<AdapterSource&()> source);
 
     // The change, under the window's guard: a close or a signal that arrives meanwhile stops it, and
     // the restore follows once it has returned.

@@ -35,14 +35,28 @@ QString FileRestoreStore::DefaultFolder()
     return base + QStringLiteral("/autoupdatekmakmb");
 }
 
-QString FileRestoreStore::PathFor(const QString& adapterName) const
+namespace {
+
+// Interface names hold no "/" on Linux; anything odd is replaced so the name stays one file.
+QString FileName(const QString& prefix, const QString& adapterName)
 {
-    // Interface names hold no "/" on Linux; anything odd is replaced so the name stays one file.
     QString safe = adapterName;
     for (QChar& ch : safe)
         if (!(ch.isLetterOrNumber() || ch == u'-' || ch == u'_' || ch == u'.' || ch == u'@'))
             ch = u'_';
-    return QDir(folder_).filePath(QStringLiteral("adapter-") + safe + QStringLiteral(".json"));
+    return prefix + safe + QStringLiteral(".json");
+}
+
+} // namespace
+
+QString FileRestoreStore::PathFor(const QString& adapterName) const
+{
+    return QDir(folder_).filePath(FileName(QStringLiteral("adapter-"), adapterName));
+}
+
+QString FileRestoreStore::KeptPathFor(const QString& adapterName) const
+{
+    return QDir(folder_).filePath(FileName(QStringLiteral("kept-"), adapterName));
 }
 
 qint64 FileRestoreStore::ProcessStart(qint64 pid)
@@ -62,7 +76,7 @@ qint64 FileRestoreStore::ProcessStart(qint64 pid)
     return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
 }
 
-std::optional<RestoreRecord> FileRestoreStore::Read(const QString& path, QString& why) const
+std::optional<RestoreRecord> FileRestoreStore::Read(const QString& path, QString& why, bool kept) const
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st
@@ -113,7 +127,7 @@ std::optional<RestoreRecord> FileRestoreStore::Read(const QString& path, QString
         return std::nullopt;
     json.truncate(qsizetype(done));
     auto record = RestoreRecord::FromJson(json, &why);
-    if (record && PathFor(record->saved.AdapterName) != path) {
+    if (record && (kept ? KeptPathFor(record->saved.AdapterName) : PathFor(record->saved.AdapterName)) != path) {
         why = QStringLiteral("it names the adapter %1, not the one of its file")
                   .arg(PrintableText::Escape(record->saved.AdapterName, 40));
         return std::nullopt;
@@ -179,22 +193,55 @@ void FileRestoreStore::Remove(const QString& adapterName)
     QFile::remove(PathFor(adapterName));
 }
 
-QList<RestoreRecord> FileRestoreStore::List()
+QList<RestoreRecord> FileRestoreStore::ListFiles(const QString& pattern, bool kept, QStringList& unusable)
 {
     QList<RestoreRecord> records;
-    unusable_.clear();
     const QDir dir(folder_);
     // Every kind of entry: a FIFO, a device or a dangling link under a record's name is named, not skipped.
     const auto filter = QDir::Files | QDir::System | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot;
-    for (const QString& name : dir.entryList({QStringLiteral("adapter-*.json")}, filter, QDir::Name)) {
+    for (const QString& name : dir.entryList({pattern}, filter, QDir::Name)) {
         const QString path = dir.filePath(name);
         QString why;
-        if (auto r = Read(path, why))
+        if (auto r = Read(path, why, kept))
             records << *r;
         else
-            unusable_ << SetAsidePath(path, why);
+            unusable << SetAsidePath(path, why);
     }
     return records;
+}
+
+QList<RestoreRecord> FileRestoreStore::List()
+{
+    unusable_.clear();
+    return ListFiles(QStringLiteral("adapter-*.json"), false, unusable_);
+}
+
+QList<RestoreRecord> FileRestoreStore::ListKept(QStringList* unusable)
+{
+    QStringList lines;
+    const QList<RestoreRecord> records = ListFiles(QStringLiteral("kept-*.json"), true, lines);
+    if (unusable)
+        *unusable << lines;
+    return records;
+}
+
+bool FileRestoreStore::Keep(const QString& adapterName, QString* error)
+{
+    const QString from = PathFor(adapterName);
+    const QString to = KeptPathFor(adapterName);
+    // The record stays what it was, under the other name; rename() replaces a kept record of before
+    // in one step, so there is never a moment with neither.
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(from, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+void FileRestoreStore::RemoveKept(const QString& adapterName)
+{
+    QFile::remove(KeptPathFor(adapterName));
 }
 
 bool FileRestoreStore::OwnerRunning(const RestoreRecord& record)

@@ -26,10 +26,12 @@ bool LinuxAdapterSource::Discover(QList<DiscoveredAdapter>& adapters)
         for (const auto& address : addresses) {
             if (address.ifindex != i.ifindex)
                 continue;
-            a.IpAddress = address.address;
-            a.IpMask = LinuxNetInfo::MaskOfPrefix(address.prefix);
-            a.DhcpEnabled = address.dynamic;
-            break;
+            if (a.Addresses.isEmpty()) {
+                a.IpAddress = address.address;
+                a.IpMask = LinuxNetInfo::MaskOfPrefix(address.prefix);
+                a.DhcpEnabled = address.dynamic;
+            }
+            a.Addresses << address.address + QLatin1Char('/') + QString::number(address.prefix);
         }
         for (const auto& route : LinuxNetInfo::GatewayRoutes(i.name)) {
             if (route.destination == QStringLiteral("0.0.0.0/0")) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -499,7 +500,48 @@ public:
     void Remove(const QString& name) override { records.remove(name); }
     QList<RestoreRecord> List() override { return records.values(); }
     bool OwnerRunning(const RestoreRecord& r) override { return running.contains(r.pid); }
+
+    QMap<QString, RestoreRecord> kept;
+    bool Keep(const QString& name, QString* error) override
+    {
+        if (!records.contains(name)) {
+            *error = QStringLiteral("no record");
+            return false;
+        }
+        kept.insert(name, records.take(name));
+        return true;
+    }
+    QList<RestoreRecord> ListKept(QStringList*) override { return kept.values(); }
+    void RemoveKept(const QString& name) override { kept.remove(name); }
 };
+
+// The adapters of the PC as the test sets them.
+class ListedSource : public AdapterSource
+{
+public:
+    QList<DiscoveredAdapter> adapters;
+    bool fail = false;
+    int reads = 0;
+    std::function<void()> onRead; // what happens to the PC as it is read
+    bool Discover(QList<DiscoveredAdapter>& out) override
+    {
+        ++reads;
+        if (onRead)
+            onRead();
+        out = adapters;
+        return !fail;
+    }
+};
+
+DiscoveredAdapter Listed(const QString& name, const QString& ip)
+{
+    DiscoveredAdapter a;
+    a.SystemName = name;
+    a.Ethernet = true;
+    a.IpAddress = ip;
+    a.IpMask = QStringLiteral("255.255.255.0");
+    return a;
+}
 
 // Asks a preset answer and records the questions.
 class AnsweringDialogs : public DialogSink
@@ -581,7 +623,235 @@ TEST_F(RecordFixture, AFailedRestoreKeepsTheRecordAndAWrittenConfigurationDropsI
     session.ConfigSaved = true;
     RunCloseSequence(session, host);
     EXPECT_EQ(host.restores, 0);
+    // No longer a record the next start restores, but the old settings are not lost: they are kept.
     EXPECT_TRUE(store.records.isEmpty());
+    ASSERT_TRUE(store.kept.contains(QStringLiteral("eth0")));
+    EXPECT_EQ(store.kept[QStringLiteral("eth0")].saved.IpAddress, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(store.kept[QStringLiteral("eth0")].saved.Gateway, QStringLiteral("10.0.0.1"));
+}
+
+// The end of a terminal promises a way back only where the old settings are written down.
+TEST_F(RecordFixture, TheKeptTextPromisesAWayBackOnlyWhenTheRecordWasWritten)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        MemoryStore records;
+        records.failSave = fails;
+        AdapterSetup wizard{snap, echo, clock, dialogs, view};
+        wizard.SetRestoreStore(&records);
+        Session s;
+        StartLike(s);
+        ASSERT_TRUE(wizard.SetAdapterInfo(s));
+        EXPECT_TRUE(wizard.KeptText(s).isEmpty()) << "nothing is kept before a configuration was written";
+        s.ConfigSaved = true;
+        const QString text = wizard.KeptText(s);
+        EXPECT_TRUE(text.contains(QStringLiteral("адрес 10.0.0.5, маска 255.255.255.0, шлюз 10.0.0.1, DNS 10.0.0.53")))
+            << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("kmctl restore --adapter eth0")), !fails) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("сохранить не удалось")), fails) << text.toStdString();
+        EXPECT_EQ(wizard.KeepChange(*s.SavedAdapter), !fails);
+        EXPECT_EQ(records.kept.size(), fails ? 0 : 1);
+    }
+}
+
+// A kept record is never taken for a record of a killed run, and comes back only on request.
+TEST_F(RecordFixture, AKeptRecordIsRestoredOnlyOnRequestAndThenGoes)
+{
+    ASSERT_TRUE(recorded.SetAdapterInfo(session));
+    recorded.KeepChange(*session.SavedAdapter);
+    ASSERT_EQ(store.kept.size(), 1);
+    snap.calls.clear();
+
+    // The next start: nothing to restore by itself.
+    AnsweringDialogs ask;
+    AdapterSetup next{snap, echo, clock, ask, view};
+    next.SetRestoreStore(&store);
+    const auto stale = next.RestoreStale(QString(), true);
+    EXPECT_EQ(stale.restored + stale.failed + stale.declined, 0);
+    EXPECT_TRUE(ask.questions.isEmpty());
+    EXPECT_TRUE(snap.calls.isEmpty());
+    EXPECT_EQ(store.kept.size(), 1);
+
+    // Asked for another adapter: this one stays kept.
+    EXPECT_EQ(next.RestoreKept(QStringLiteral("eth9"), false).report.size(), 0);
+    EXPECT_EQ(store.kept.size(), 1);
+
+    // The user says no, then yes.
+    ask.answer = false;
+    auto outcome = next.RestoreKept(QString(), true);
+    EXPECT_EQ(outcome.declined, 1);
+    EXPECT_EQ(store.kept.size(), 1);
+    ASSERT_EQ(ask.questions.size(), 1);
+    EXPECT_TRUE(ask.questions[0].contains(QStringLiteral("адрес 10.0.0.5, маска 255.255.255.0, шлюз 10.0.0.1")))
+        << ask.questions[0].toStdString();
+    ask.answer = true;
+    outcome = next.RestoreKept(QStringLiteral("eth0"), true);
+    EXPECT_EQ(outcome.restored, 1);
+    ASSERT_EQ(snap.restoredFrom.size(), 1);
+    EXPECT_EQ(snap.restoredFrom[0].saved.IpAddress, QStringLiteral("10.0.0.5"));
+    EXPECT_TRUE(store.kept.isEmpty());
+    EXPECT_TRUE(store.records.isEmpty());
+
+    // A restore that fails leaves the kept record for another try.
+    store.kept.insert(QStringLiteral("eth0"), snap.restoredFrom[0]);
+    snap.results = {Result::Failed, Result::Ok};
+    outcome = next.RestoreKept(QStringLiteral("eth0"), false);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(store.kept.size(), 1);
+}
+
+// Changing an adapter that a configuration kept in a subnet: the old settings to restore are the kept
+// ones, not the terminal's settings it carries now; the kept record becomes the restore record.
+TEST_F(RecordFixture, AKeptAdapterChangedAgainRestoresItsRealOldSettings)
+{
+    ASSERT_TRUE(recorded.SetAdapterInfo(session));
+    recorded.KeepChange(*session.SavedAdapter);
+    ASSERT_EQ(store.kept.size(), 1);
+
+    // The next run finds the adapter on the first terminal's settings and a KMA terminal to reach.
+    Session s;
+    StartLike(s);
+    s.DevType = QStringLiteral("KMA-RG");
+    s.DevAddr = QStringLiteral("192.168.100.1");
+    s.my_ip_addr = QStringLiteral("192.168.100.2");
+    s.my_mask = QStringLiteral("255.255.0.0");
+    s.my_dns = QStringLiteral("192.168.100.1");
+    (*s.AdapterList)[0]->IpAddress = QStringLiteral("192.168.1.2");
+    (*s.AdapterList)[0]->Gateway = QStringLiteral("192.168.1.1");
+    (*s.AdapterList)[0]->Dns = QStringLiteral("192.168.1.1");
+    AdapterSetup again{snap, echo, clock, dialogs, view};
+    again.SetRestoreStore(&store);
+    snap.calls.clear();
+    ASSERT_TRUE(again.SetAdapterInfo(s));
+    EXPECT_FALSE(snap.calls.contains(QStringLiteral("snapshot eth0"))) << snap.calls.join(u',').toStdString();
+    EXPECT_TRUE(store.kept.isEmpty());
+    ASSERT_TRUE(store.records.contains(QStringLiteral("eth0")));
+    EXPECT_EQ(store.records[QStringLiteral("eth0")].saved.IpAddress, QStringLiteral("10.0.0.5"));
+    ASSERT_TRUE(s.SavedAdapter);
+    EXPECT_EQ(s.SavedAdapter->IpAddress, QStringLiteral("10.0.0.5"));
+    snap.calls.clear();
+    EXPECT_TRUE(again.RestoreAdapterInfo(s));
+    EXPECT_EQ(snap.calls.value(0), QStringLiteral("restore address eth0 10.0.0.5 dhcp=0"));
+    EXPECT_TRUE(store.records.isEmpty());
+    EXPECT_TRUE(store.kept.isEmpty());
+}
+
+// Another adapter in the terminal's subnet: the move is refused before anything changes, naming it.
+TEST_F(RecordFixture, AnotherAdapterInTheSubnetRefusesTheMove)
+{
+    ListedSource source;
+    source.adapters = {Listed(QStringLiteral("eth0"), QStringLiteral("10.0.0.5")),
+                       Listed(QStringLiteral("eth1"), QStringLiteral("192.168.1.2"))};
+    recorded.SetAdapterSource(&source);
+    RecordingDialogs boxes;
+    AdapterSetup guarded{snap, echo, clock, boxes, view};
+    guarded.SetRestoreStore(&store);
+    guarded.SetAdapterSource(&source);
+    EXPECT_FALSE(guarded.SetAdapterInfo(session));
+    EXPECT_TRUE(guarded.SubnetTaken());
+    EXPECT_TRUE(snap.calls.isEmpty()) << snap.calls.join(u',').toStdString();
+    EXPECT_EQ(echo.sent, 0);
+    EXPECT_EQ(store.saves, 0);
+    EXPECT_FALSE(session.AdapterChanged);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].startsWith(QStringLiteral("Другая сетевая карта в подсети терминала: ")));
+    EXPECT_TRUE(boxes.boxes[0].contains(QStringLiteral("eth1 с адресом 192.168.1.2/24")));
+    EXPECT_EQ(boxes.icons[0], DialogSink::Icon::Error);
+    EXPECT_EQ(view.main, QStringLiteral("Сбой изменения настроек"));
+    EXPECT_FALSE(view.next);
+    EXPECT_TRUE(view.back);
+
+    // Out of the way, the same move goes on.
+    source.adapters[1].IpAddress = QStringLiteral("10.0.0.6");
+    EXPECT_TRUE(guarded.SetAdapterInfo(session));
+    EXPECT_FALSE(guarded.SubnetTaken());
+    EXPECT_TRUE(session.AdapterChanged);
+}
+
+// The kept adapter in the subnet is offered for its old settings; yes puts them back and the move goes
+// on, no refuses it. Each is offered once: an adapter still there after its restore refuses the move.
+TEST_F(RecordFixture, TheKeptAdapterInTheSubnetIsOfferedAndPutBackFirst)
+{
+    RestoreRecord kept;
+    kept.saved.AdapterName = QStringLiteral("eth1");
+    kept.saved.IpAddress = QStringLiteral("10.0.0.6");
+    kept.saved.IpMask = QStringLiteral("255.255.255.0");
+    kept.saved.DhcpEnabled = true;
+    kept.backend = QStringLiteral("iproute2");
+    kept.pid = 77;
+    kept.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    struct Case
+    {
+        const char* what;
+        QList<bool> answers;
+        bool restoreWorks;
+        bool leavesTheSubnet;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"yes", {true}, true, true, true},
+        {"no", {false}, true, true, false},
+        {"yes, but the restore fails", {true}, false, true, false},
+        {"yes, but it is still there afterwards", {true}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStore records;
+        records.kept.insert(QStringLiteral("eth1"), kept);
+        SnapshotConfigurator backend;
+        ListedSource source;
+        source.adapters = {Listed(QStringLiteral("eth0"), QStringLiteral("10.0.0.5")),
+                           Listed(QStringLiteral("eth1"), QStringLiteral("192.168.1.3"))};
+        RecordingDialogs boxes;
+        boxes.answers = c.answers;
+        AdapterSetup wizard{backend, echo, clock, boxes, view};
+        wizard.SetRestoreStore(&records);
+        wizard.SetAdapterSource(&source);
+        if (!c.restoreWorks)
+            backend.results = {Result::Failed, Result::Failed};
+        source.onRead = [&] {
+            if (!backend.restoredFrom.isEmpty() && c.restoreWorks && c.leavesTheSubnet)
+                source.adapters[1].IpAddress = QStringLiteral("10.0.0.6");
+        };
+        Session s;
+        StartLike(s);
+        EXPECT_EQ(wizard.SetAdapterInfo(s), c.goesOn);
+        EXPECT_EQ(wizard.SubnetTaken(), !c.goesOn);
+        ASSERT_GE(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.icons[0], DialogSink::Icon::Question);
+        EXPECT_TRUE(boxes.boxes[0].contains(QStringLiteral("Сетевая карта eth1 осталась в подсети терминала с "
+                                                           "адресом 192.168.1.3/24")))
+            << boxes.boxes[0].toStdString();
+        EXPECT_TRUE(boxes.boxes[0].contains(QStringLiteral("получение адреса по DHCP")));
+        const int questions = int(std::count(boxes.icons.cbegin(), boxes.icons.cend(), DialogSink::Icon::Question));
+        EXPECT_EQ(questions, 1);
+        const bool answeredYes = c.answers.value(0);
+        EXPECT_EQ(backend.restoredFrom.size(), answeredYes ? 1 : 0);
+        if (answeredYes) {
+            EXPECT_EQ(backend.restoredFrom[0].saved.AdapterName, QStringLiteral("eth1"));
+        }
+        // A kept record goes only once its settings are back.
+        EXPECT_EQ(records.kept.isEmpty(), answeredYes && c.restoreWorks);
+        EXPECT_EQ(s.AdapterChanged, c.goesOn);
+        const bool eth0Moved = backend.calls.contains(QStringLiteral("address eth0 192.168.1.2 255.255.255.0 192.168.1.1"));
+        EXPECT_EQ(eth0Moved, c.goesOn) << backend.calls.join(u',').toStdString();
+        if (!c.goesOn) {
+            EXPECT_EQ(boxes.icons.last(), DialogSink::Icon::Error);
+            EXPECT_TRUE(boxes.boxes.last().contains(QStringLiteral("eth1 с адресом 192.168.1.3/24")));
+            EXPECT_EQ(records.saves, 0);
+        }
+    }
+}
+
+// Adapters that cannot be read leave the check to the change itself; no source, no check (the bench).
+TEST_F(RecordFixture, AnUnreadablePcOrNoSourceDoesNotBlockTheMove)
+{
+    ListedSource source;
+    source.fail = true;
+    source.adapters = {Listed(QStringLiteral("eth1"), QStringLiteral("192.168.1.2"))};
+    recorded.SetAdapterSource(&source);
+    EXPECT_TRUE(recorded.SetAdapterInfo(session));
+    EXPECT_GE(source.reads, 1);
 }
 
 // A restore that fails at the end of one terminal leaves the wizard's settings on the adapter; the next

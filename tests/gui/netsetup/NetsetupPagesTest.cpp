@@ -10,12 +10,15 @@
 #include "netsetup/AdapterConfigurator.h"
 #include "netsetup/AdapterSetup.h"
 #include "netsetup/DiscoveredAdapter.h"
+#include "NetPlatform.h"
 #include "session/Session.h"
 #include "session/StartPageLogic.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -66,9 +69,12 @@ public:
         *calls << QStringLiteral("dns %1 %2").arg(a.AdapterName, dns);
         return Result::Ok;
     }
+    std::function<void(const SIfcInfo&)> restored; // what the PC shows once an adapter's address is back
     Result RestoreAddress(const SIfcInfo& a) override
     {
         *calls << QStringLiteral("restore address %1 %2").arg(a.AdapterName, a.IpAddress);
+        if (restored)
+            restored(a);
         return Result::Ok;
     }
     Result RestoreDns(const SIfcInfo& a) override
@@ -117,10 +123,10 @@ void SelectKmbRg(Session& session)
 
 // Picks the PC's end of the virtual cable on page 3 as the user would (a double click); false when the
 // page does not list it.
-bool ChooseTheCable(TMDialog& window)
+bool ChooseTheCable(TMDialog& window, const QString& cable = QString::fromLatin1(NetnsPair::PcIf))
 {
     auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("Device"));
-    const auto rows = tree->findItems(QString::fromLatin1(NetnsPair::PcIf), Qt::MatchExactly, 1);
+    const auto rows = tree->findItems(cable, Qt::MatchExactly, 1);
     if (rows.isEmpty())
         return false;
     tree->setCurrentItem(rows.first());
@@ -190,6 +196,36 @@ int WizardChild(int argc, char** argv)
     return 0;
 }
 
+// The wizard in a PC namespace with two cables: page 4 for the cable KM_WIZARD_CABLE, the question about
+// another adapter answered KM_WIZARD_ANSWER; prints what page 4 shows and every box, then closes.
+int WizardSecondCableChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetProgramTimeScale(0.01);
+    Session session;
+    RecordingDialogs dialogs;
+    dialogs.answer = qgetenv("KM_WIZARD_ANSWER") == "yes";
+    TMDialog window(session, &dialogs);
+    if (!window.FormCreate())
+        return 3;
+    SelectKmbRg(session);
+    window.show();
+    window.FMainPage1BtnConfigClick();
+    window.GoToPage(3, false);
+    if (!ChooseTheCable(window, QString::fromLocal8Bit(qgetenv("KM_WIZARD_CABLE"))))
+        return 4;
+    window.BtnNextClick();
+    const auto label = [&](const char* name) { return window.findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    std::printf("page %d next %d\n", session.CurPage, int(window.NextButton()->isVisible()));
+    std::printf("changed %s\n", qPrintable(label("MainResLabel")));
+    std::printf("reason %s\n", qPrintable(label("ReasonLabel").replace(QLatin1Char('\n'), u' ')));
+    std::printf("boxes %s\n", qPrintable(BoxesLine(dialogs)));
+    std::fflush(stdout);
+    window.close();
+    std::printf("exited %s\n", qPrintable(label("MainResLabel")));
+    return 0;
+}
+
 // The wizard starting in the PC namespace after a run was killed: it asks, restores, and tells.
 int WizardStartupChild(int argc, char** argv)
 {
@@ -249,6 +285,7 @@ private:
     std::unique_ptr<TMDialog> window;
     QStringList calls;
     FixedSource* source = nullptr; // owned by page 3
+    RecordingConfigurator* config = nullptr; // owned by page 4
     QString addressFailure;        // the next Start's address command fails saying this
 
     template <typename T> T* Find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
@@ -267,6 +304,7 @@ private:
             Wired(3, QStringLiteral("{B}"), QStringLiteral("Intel PRO/1000"), QStringLiteral("10.0.0.6"))};
         static_cast<TFPage3*>(window->Page(3))->SetAdapterSource(std::move(fixed));
         auto configurator = std::make_unique<RecordingConfigurator>(&calls);
+        config = configurator.get();
         configurator->duringFirstCommand = std::move(duringFirstCommand);
         configurator->addressFailure = addressFailure;
         static_cast<TFPage4*>(window->Page(4))
@@ -511,6 +549,11 @@ private Q_SLOTS:
         ChooseRow(0);
         QTest::mouseClick(window->NextButton(), Qt::LeftButton);
         ReportChanged(1);
+        // The first adapter's restore takes it out of the terminal's subnet again, as the PC then lists it.
+        config->restored = [this](const SIfcInfo& a) {
+            if (a.AdapterName == QStringLiteral("{A}"))
+                source->adapters[1].IpAddress = a.IpAddress;
+        };
         QTest::mouseClick(window->BackButton(), Qt::LeftButton);
         ChooseRow(1);
         calls.clear();
@@ -537,6 +580,146 @@ private Q_SLOTS:
         session->ConfigSaved = true;
         window->close();
         QVERIFY(calls.isEmpty());
+    }
+
+    // A written configuration: the farewell page names the old settings and the way back; they are kept,
+    // not restored by the next start, and the "Файл" menu puts them back on request.
+    void theKeptSettingsAreShownAtTheEndAndComeBackFromTheMenu()
+    {
+        QTemporaryDir state;
+        Start(EchoClient::Echo::Reply);
+        auto* page4 = static_cast<TFPage4*>(window->Page(4));
+        // The system's store, in a folder of this test's own.
+        const QByteArray folder = qgetenv("KM_STATE_DIR");
+        qputenv("KM_STATE_DIR", QFile::encodeName(state.path()));
+        page4->SetRestoreStore(NetPlatform::CreateRestoreStore());
+        qputenv("KM_STATE_DIR", folder);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        session->ConfigSaved = true;
+        window->GoToPage(15, false);
+        // With the bench's line of the record beneath, as after a terminal of a batch.
+        window->Record().writtenTo = QStringLiteral("/var/lib/autoupdatekmakmb/provision.jsonl");
+        window->Page(15)->Enter(false);
+        const QString farewell = Find<QLabel>("KeptText")->text();
+        QVERIFY2(farewell.contains(QStringLiteral("Сетевая карта {A} оставлена с настройками для терминала")),
+                 qPrintable(farewell));
+        QVERIFY2(farewell.contains(QStringLiteral("адрес 10.0.0.5, маска 255.255.255.0, шлюз 10.0.0.1, DNS 10.0.0.53")),
+                 qPrintable(farewell));
+        QVERIFY2(farewell.contains(QStringLiteral("меню «Файл» → «Вернуть прежние настройки сетевой карты»")),
+                 qPrintable(farewell));
+        QVERIFY2(farewell.contains(QStringLiteral("kmctl restore --adapter {A}")), qPrintable(farewell));
+        QVERIFY(Find<QLabel>("KeptText")->isVisible());
+        // Every line is shown, beside the record's line of the bench.
+        auto* keptLabel = Find<QLabel>("KeptText");
+        QVERIFY2(keptLabel->height() >= keptLabel->heightForWidth(keptLabel->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(keptLabel->height()).arg(keptLabel->heightForWidth(keptLabel->width()))));
+        QVERIFY(window->Page(15)->findChild<QLabel*>(QStringLiteral("RecordText"))->isVisible());
+
+        // The end of the terminal keeps the change: no restore, a kept record instead of the restore record.
+        calls.clear();
+        QVERIFY(window->Guard().NextTerminal());
+        QVERIFY(calls.isEmpty());
+        const QDir dir(state.path());
+        QCOMPARE(dir.entryList({QStringLiteral("kept-*.json")}, QDir::Files).size(), 1);
+        QVERIFY(dir.entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
+        // A start-up does not restore it by itself, and asks nothing.
+        dialogs.boxes.clear();
+        QVERIFY(page4->RestoreLeftChanges());
+        QVERIFY(calls.isEmpty());
+        QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.join(u'|')));
+
+        auto* item = window->findChild<QAction*>(QStringLiteral("NKept"));
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Вернуть прежние настройки сетевой карты"));
+        dialogs.answers = {false};
+        item->trigger();
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(dir.entryList({QStringLiteral("kept-*.json")}, QDir::Files).size(), 1);
+        dialogs.boxes.clear();
+        item->trigger();
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {A} 10.0.0.5"),
+                                     QStringLiteral("restore dns {A} 10.0.0.53")}));
+        QVERIFY2(dialogs.boxes.value(0).contains(QStringLiteral("Вернуть её прежние настройки (адрес 10.0.0.5")),
+                 qPrintable(dialogs.boxes.join(u'|')));
+        QCOMPARE(dialogs.boxes.value(1), QStringLiteral("Прежние настройки сетевой карты: Прежние настройки сетевой "
+                                                        "карты восстановлены."));
+        QVERIFY(dir.entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty());
+        dialogs.boxes.clear();
+        item->trigger();
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Прежние настройки сетевой карты: Сохранённых прежних "
+                                                           "настроек сетевых карт нет.")});
+        // Without a change kept, the farewell page says nothing of one.
+        window->GoToPage(15, false);
+        QVERIFY(!Find<QLabel>("KeptText")->isVisible());
+    }
+
+    // A batch with two cables: the first terminal configured (its adapter kept in the subnet), "Следующий
+    // терминал", another adapter chosen. The wizard offers the kept adapter's old settings back before it
+    // moves the second one; without that both would be in the subnet and the first terminal would answer.
+    void theNextTerminalOnAnotherAdapterPutsTheKeptOneBackFirst()
+    {
+        QTemporaryDir state;
+        Start(EchoClient::Echo::Reply);
+        const QByteArray folder = qgetenv("KM_STATE_DIR");
+        qputenv("KM_STATE_DIR", QFile::encodeName(state.path()));
+        static_cast<TFPage4*>(window->Page(4))->SetRestoreStore(NetPlatform::CreateRestoreStore());
+        qputenv("KM_STATE_DIR", folder);
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        ReportChanged(1); // the PC now lists {A} in the terminal's subnet
+        config->restored = [this](const SIfcInfo& a) {
+            if (a.AdapterName == QStringLiteral("{A}"))
+                source->adapters[1].IpAddress = a.IpAddress;
+        };
+        session->ConfigSaved = true;
+        window->GoToPage(15, false);
+        calls.clear();
+        QTest::mouseClick(Find<QPushButton>("BtnNextTerminal"), Qt::LeftButton);
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(session->CurPage, 3);
+        QCOMPARE(QDir(state.path()).entryList({QStringLiteral("kept-*.json")}, QDir::Files).size(), 1);
+
+        // The user says no first: page 4 refuses, names {A} and the way back, and changes nothing.
+        dialogs.boxes.clear();
+        dialogs.answers = {false};
+        auto* tree = Find<QTreeWidget>("Device");
+        const auto second = tree->findItems(QStringLiteral("Intel PRO/1000"), Qt::MatchExactly, 1);
+        QVERIFY(!second.isEmpty());
+        tree->setCurrentItem(second.first());
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 4);
+        QVERIFY2(calls.isEmpty(), qPrintable(calls.join(u',')));
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Сбой изменения настроек"));
+        QVERIFY2(Find<QLabel>("ReasonLabel")->text().contains(QStringLiteral("{A} с адресом 192.168.1.2/24")),
+                 qPrintable(Find<QLabel>("ReasonLabel")->text()));
+        QVERIFY(!window->NextButton()->isVisible());
+        QVERIFY(window->BackButton()->isVisible());
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QVERIFY2(dialogs.boxes[0].contains(QStringLiteral("Сетевая карта {A} осталась в подсети терминала")),
+                 qPrintable(dialogs.boxes[0]));
+        QVERIFY2(dialogs.boxes[1].contains(QStringLiteral("kmctl restore --adapter {A}")), qPrintable(dialogs.boxes[1]));
+
+        // Back, the same adapter again, and yes: {A} gets its settings back, then {B} moves.
+        QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+        QCOMPARE(session->CurPage, 3);
+        dialogs.boxes.clear();
+        dialogs.answers = {true};
+        tree->setCurrentItem(tree->findItems(QStringLiteral("Intel PRO/1000"), Qt::MatchExactly, 1).first());
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {A} 10.0.0.5"),
+                                     QStringLiteral("restore dns {A} 10.0.0.53"),
+                                     QStringLiteral("address {B} 192.168.1.2"), QStringLiteral("dns {B} 192.168.1.1")}));
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        QVERIFY(window->NextButton()->isVisible());
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QVERIFY(QDir(state.path()).entryList({QStringLiteral("kept-*.json")}, QDir::Files).isEmpty());
+        calls.clear();
+        window->close();
+        QCOMPARE(calls, (QStringList{QStringLiteral("restore address {B} 10.0.0.6"),
+                                     QStringLiteral("restore dns {B} 10.0.0.53")}));
     }
 
     void sigtermDuringTheChangeStopsItAndRestores()
@@ -759,6 +942,111 @@ private Q_SLOTS:
         QVERIFY2(identified.contains(QStringLiteral("terminal KMB-RG")), qPrintable(identified));
         QVERIFY2(identified.endsWith(QStringLiteral("exit 0")), qPrintable(identified));
     }
+
+    // Two cables of one PC, the second adapter already in the terminal's subnet: kept there by a
+    // configuration kmctl wrote (offered for its old settings), or put there by someone else (only named).
+    void aSecondAdapterInTheSubnetRefusesTheMoveOrIsPutBackFirst_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("another adapter's own address") << false << QByteArray("yes");
+        QTest::newRow("the kept adapter, put back") << true << QByteArray("yes");
+        QTest::newRow("the kept adapter, left as it is") << true << QByteArray("no");
+    }
+    void aSecondAdapterInTheSubnetRefusesTheMoveOrIsPutBackFirst()
+    {
+        QFETCH(bool, kept);
+        QFETCH(QByteArray, answer);
+        Netns::Lab lab(QStringLiteral("kmtwo"));
+        QString why;
+        if (!lab.Create(NetnsPair::ResolverText, why))
+            QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here, adapter tests skipped: ") + why));
+        QVERIFY2(lab.AddCable(QStringLiteral("kmlan0"), QStringLiteral("10.9.8.7/24"), QStringLiteral("10.9.8.1"),
+                              QStringLiteral("kmterm0"), QStringLiteral("192.168.1.1/24"), why),
+                 qPrintable(why));
+        QVERIFY2(lab.AddCable(QStringLiteral("kmlan1"), QStringLiteral("10.9.9.7/24"), QString(),
+                              QStringLiteral("kmterm1"), QStringLiteral("192.168.1.1/24"), why),
+                 qPrintable(why));
+        QTemporaryDir state;
+        QTemporaryDir work;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
+        QProcess sim;
+        if (kept) {
+            // The first terminal configured through the first cable: the adapter stays in its subnet.
+            sim.setProcessChannelMode(QProcess::MergedChannels);
+            sim.start(QStringLiteral("ip"), lab.InTerminal(0, KmBin("kmsim"),
+                                                           {QStringLiteral("--type"), QStringLiteral("KMB-2"),
+                                                            QStringLiteral("--address"), QStringLiteral("192.168.1.1"),
+                                                            QStringLiteral("--port"), QStringLiteral("80"),
+                                                            QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+            QVERIFY(sim.waitForStarted(5000));
+            QString banner;
+            while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
+                banner += QString::fromUtf8(sim.readAll());
+            QFile choices(work.filePath(QStringLiteral("choices.txt")));
+            QVERIFY(choices.open(QIODevice::WriteOnly));
+            choices.write("PppoeLogin=two.user\nPppoePass=TwoSecret\n");
+            choices.close();
+            const ProcessRun configured = RunProcess(
+                QStringLiteral("ip"),
+                lab.InPc(KmBin("kmctl"), {QStringLiteral("configure"), QStringLiteral("--adapter"),
+                                          QStringLiteral("kmlan0"), QStringLiteral("--type"), QStringLiteral("KMB-2"),
+                                          QStringLiteral("--choices"), choices.fileName(), QStringLiteral("--time-scale"),
+                                          QStringLiteral("0.01")}),
+                env, work.path(), 90000);
+            sim.terminate();
+            sim.waitForFinished(5000);
+            QVERIFY2(configured.status == 0, qPrintable(configured.err));
+            QVERIFY2(QFileInfo::exists(QDir(state.path()).filePath(QStringLiteral("kept-kmlan0.json"))),
+                     qPrintable(configured.err));
+        } else {
+            QVERIFY(Netns::Ip({QStringLiteral("-n"), lab.pcNs, QStringLiteral("address"), QStringLiteral("flush"),
+                               QStringLiteral("dev"), QStringLiteral("kmlan0")}));
+            QVERIFY(Netns::Ip({QStringLiteral("-n"), lab.pcNs, QStringLiteral("address"), QStringLiteral("add"),
+                               QStringLiteral("192.168.1.2/24"), QStringLiteral("dev"), QStringLiteral("kmlan0")}));
+        }
+        QCOMPARE(lab.Addresses(QStringLiteral("kmlan0")), QStringLiteral("192.168.1.2/24"));
+
+        QProcess child;
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard-second"));
+        env.insert(QStringLiteral("KM_WIZARD_CABLE"), QStringLiteral("kmlan1"));
+        env.insert(QStringLiteral("KM_WIZARD_ANSWER"), QString::fromLatin1(answer));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("ip"), lab.InPc(QCoreApplication::applicationFilePath(), {}));
+        QVERIFY(child.waitForStarted(5000));
+        QVERIFY(child.waitForFinished(60000));
+        const QString said = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        QCOMPARE(child.exitCode(), 0);
+        const QString question = QStringLiteral("Другая сетевая карта в подсети терминала: Сетевая карта kmlan0 "
+                                                "осталась в подсети терминала с адресом 192.168.1.2/24");
+        QCOMPARE(said.contains(question), kept);
+        const bool goesOn = kept && answer == "yes";
+        if (goesOn) {
+            QVERIFY2(said.contains(QStringLiteral("page 4 next 1\nchanged Изменены (KMB-RG)\n")), qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("адрес 10.9.8.7, маска 255.255.255.0, шлюз 10.9.8.1, DNS 10.9.8.53")),
+                     qPrintable(said));
+            QVERIFY2(said.endsWith(QStringLiteral("exited Восстановлены")), qPrintable(said));
+            // The kept adapter has its old settings, the second one went back at the close.
+            QCOMPARE(lab.Addresses(QStringLiteral("kmlan0")), QStringLiteral("10.9.8.7/24"));
+            QVERIFY2(lab.Routes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")), qPrintable(lab.Routes()));
+            QCOMPARE(lab.Resolver(), QString::fromLatin1(NetnsPair::ResolverText));
+            QVERIFY(QDir(state.path()).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty());
+        } else {
+            QVERIFY2(said.contains(QStringLiteral("page 4 next 0\nchanged Сбой изменения настроек\n")), qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("reason Сетевая карта kmlan1 не переведена в подсеть терминала "
+                                                  "192.168.1.0/24")),
+                     qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("kmlan0 с адресом 192.168.1.2/24")), qPrintable(said));
+            QCOMPARE(said.contains(QStringLiteral("kmctl restore --adapter kmlan0")), kept);
+            QCOMPARE(lab.Addresses(QStringLiteral("kmlan0")), QStringLiteral("192.168.1.2/24"));
+            QCOMPARE(QFileInfo::exists(QDir(state.path()).filePath(QStringLiteral("kept-kmlan0.json"))), kept);
+        }
+        QCOMPARE(lab.Addresses(QStringLiteral("kmlan1")), QStringLiteral("10.9.9.7/24"));
+        QVERIFY(QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
+    }
 };
 
 int main(int argc, char** argv)
@@ -769,6 +1057,8 @@ int main(int argc, char** argv)
         return WizardStartupChild(argc, argv);
     if (qgetenv("KM_NETNS_CHILD") == "wizard-user")
         return WizardAsUserChild(argc, argv);
+    if (qgetenv("KM_NETNS_CHILD") == "wizard-second")
+        return WizardSecondCableChild(argc, argv);
     QApplication app(argc, argv);
     SetProgramTimeScale(0.001);
     NetsetupPagesTest test;

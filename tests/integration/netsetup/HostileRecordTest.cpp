@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -175,6 +176,92 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
     EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")))
         << pair->PcRoutes().toStdString();
     (void)routesBefore;
+}
+
+// Kept records are read with the same suspicion, whether asked for by name or only listed: a kept record
+// that is no sound record of its adapter is named, put aside and never acted on.
+TEST_F(HostileRecord, UnusableKeptRecordsAreNamedPutAsideAndChangeNothing)
+{
+    const QString pc = QString::fromLatin1(NetnsPair::PcIf);
+    const QString file = QStringLiteral("kept-%1.json").arg(pc);
+    const QByteArray whole = Json(SoundRecord());
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(QStringLiteral("record.json"));
+    {
+        QFile f(linked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole);
+    }
+    const auto write = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+        QString said;
+    };
+    const Case cases[] = {
+        {"garbage", write(QByteArray("\x00\x01" "binary{{{", 11)), QStringLiteral("not JSON")},
+        {"truncated", write(whole.left(whole.size() / 2)), QStringLiteral("not JSON")},
+        {"symbolic link", [&](const QString& path) { return QFile::link(linked, path); },
+         QStringLiteral("a symbolic link")},
+        {"fifo", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         QStringLiteral("not a regular file")},
+        {"2 MB", write(whole + QByteArray(2 * 1024 * 1024, ' ')), QStringLiteral("larger than 262144 bytes")},
+        {"filed under another name", write(Json(SoundRecord(QStringLiteral("lo")))),
+         QStringLiteral("names the adapter lo, not the one of its file")},
+    };
+    // Moved first: a record that were used would bring 10.9.8.7 back.
+    ASSERT_EQ(NetnsPair::Exec(pair->pcNs, {QStringLiteral("ip"), QStringLiteral("address"), QStringLiteral("add"),
+                                           QStringLiteral("192.168.1.2/24"), QStringLiteral("dev"), pc}),
+              QString());
+    const QString moved = pair->PcAddresses();
+    for (const bool named : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (named ? " (named)" : " (listed)"));
+            QTemporaryDir state;
+            ASSERT_TRUE(c.make(QDir(state.path()).filePath(file)));
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+            QStringList args{QStringLiteral("restore")};
+            if (named)
+                args << QStringLiteral("--adapter") << pc;
+            const ProcessRun r = RunProcess(QStringLiteral("ip"), pair->InPc(KmBin("kmctl"), args), env, {}, 30000);
+            EXPECT_EQ(r.status, 1) << r.Out().toStdString() << r.err.toStdString();
+            EXPECT_TRUE(r.Out().contains(c.said)) << r.Out().toStdString();
+            const QDir dir(state.path());
+            const auto all = QDir::Files | QDir::System | QDir::Hidden;
+            EXPECT_TRUE(dir.entryList({QStringLiteral("kept-*.json")}, all).isEmpty());
+            EXPECT_EQ(dir.entryList({file + QStringLiteral(".unusable-*")}, all).size(), 1)
+                << dir.entryList(all).join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(pair->PcAddresses(), moved);
+            EXPECT_EQ(pair->PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+        }
+    }
+    // A sound kept record of loopback is refused by name and stays where it is; loopback is untouched.
+    QTemporaryDir state;
+    QJsonObject lo = SoundRecord(QStringLiteral("lo"));
+    lo[QStringLiteral("addresses")] = QJsonArray{QJsonObject{{QStringLiteral("cidr"), QStringLiteral("10.1.2.3/8")},
+                                                             {QStringLiteral("valid"), QStringLiteral("forever")},
+                                                             {QStringLiteral("preferred"), QStringLiteral("forever")}}};
+    lo[QStringLiteral("routes")] = QJsonArray{};
+    ASSERT_TRUE(write(Json(lo))(QDir(state.path()).filePath(QStringLiteral("kept-lo.json"))));
+    const QString loBefore = LoAddresses();
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+    const ProcessRun r = RunProcess(
+        QStringLiteral("ip"),
+        pair->InPc(KmBin("kmctl"), {QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("lo")}), env,
+        {}, 30000);
+    EXPECT_EQ(r.status, 1) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("lo: the settings kept since"))) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("not a wired adapter this program changes"))) << r.Out().toStdString();
+    EXPECT_EQ(LoAddresses(), loBefore);
+    EXPECT_TRUE(QFileInfo::exists(QDir(state.path()).filePath(QStringLiteral("kept-lo.json"))));
 }
 
 // A live pid alone is no owner: a record whose start time is missing (or another) belongs to no running
