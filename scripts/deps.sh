@@ -5,7 +5,7 @@
 # (xdpyinfo, xwininfo) lets the demo wait for its X server and the benchmark find the window.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libboost-regex-dev
-          libcurl4-openssl-dev libgtest-dev libgmock-dev fonts-dejavu-core iproute2 iputils-ping xvfb xauth x11-utils
+          libcurl4-openssl-dev libxcb1-dev libgtest-dev libgmock-dev fonts-dejavu-core iproute2 iputils-ping xvfb xauth x11-utils
           busybox tftp-hpa atftp tftpd-hpa time clang-14 libfuzzer-14-dev libclang-rt-14-dev ccache dpkg-dev file
           qt6-translations-l10n)
 # One query for all: a second run with everything installed costs a few milliseconds and never calls apt-get.

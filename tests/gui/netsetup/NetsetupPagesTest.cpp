@@ -6,6 +6,7 @@
 #include "TFPage3.h"
 #include "TFPage4.h"
 #include "TMDialog.h"
+#include "XvfbDisplay.h"
 #include "netsetup/AdapterConfigurator.h"
 #include "netsetup/AdapterSetup.h"
 #include "netsetup/DiscoveredAdapter.h"
@@ -612,6 +613,66 @@ private Q_SLOTS:
         QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
         QVERIFY(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
         QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+    }
+
+    void theDisplayGoingAwayRestoresAsSigtermDoes_data()
+    {
+        QTest::addColumn<QString>("logging"); // the logging rules the wizard runs with
+        // Qt's X11 plug-in warns, then calls exit(): the restore runs from the warning...
+        QTest::newRow("warning shown") << QString();
+        // ...or, with the warning filtered out, from the program's exit handlers.
+        QTest::newRow("warning filtered out") << QStringLiteral("default.warning=false");
+    }
+
+    // The wizard's X server ends under it (the desktop session closed, the demo's display killed): the
+    // plug-in ends the program from its own code, and the adapter still comes back as on SIGTERM, without a
+    // window, with SIGTERM's exit status and no restore record left for the next start.
+    void theDisplayGoingAwayRestoresAsSigtermDoes()
+    {
+        QFETCH(QString, logging);
+        NetnsPair pair;
+        QString why;
+        if (!pair.Create(why))
+            QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here, adapter tests skipped: ") + why));
+        XvfbDisplay display;
+        if (!display.Start(why))
+            QSKIP(qPrintable(QStringLiteral("no X server for the test: ") + why));
+        QTemporaryDir state;
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard"));
+        env.remove(QStringLiteral("KM_WIZARD_PATH"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display.Name());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+        if (!logging.isEmpty())
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), logging);
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("ip"), pair.InPc(QCoreApplication::applicationFilePath(), {}));
+        QVERIFY(child.waitForStarted(5000));
+        QString line;
+        QElapsedTimer t;
+        t.start();
+        while (!line.startsWith(QStringLiteral("changed")) && t.elapsed() < 30000)
+            if (child.canReadLine() || child.waitForReadyRead(500))
+                line = QString::fromUtf8(child.readLine()).trimmed();
+        QVERIFY2(line == QStringLiteral("changed Изменены (KMB-RG)"),
+                 qPrintable(line + QString::fromUtf8(child.readAllStandardError())));
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("192.168.1.2/24"));
+        QCOMPARE(QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).size(), 1);
+        display.Stop();
+        QVERIFY(child.waitForFinished(20000));
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == TMDialog::SignalEndStatus, qPrintable(err));
+        // The window's own end never came: the program ended where the display went.
+        QVERIFY2(!QString::fromUtf8(child.readAllStandardOutput()).contains(QStringLiteral("exited")), qPrintable(err));
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+        QVERIFY2(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")), qPrintable(pair.PcRoutes()));
+        QVERIFY(!pair.PcRoutes().contains(QStringLiteral("192.168.1.1")));
+        QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+        QVERIFY(QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
     }
 
     // Pull the plug in the middle of a run (kill -9), start the wizard again: it offers to bring the
