@@ -100,6 +100,14 @@ make() {
         printf 'Adapter %-14s (%s) leads to a simulated %-12s at %s\n' "$ns" "$start" "$type" "${factory%/*}"
         if [ "${start%.*}" = "${factory%.*}" ]; then
             printf '    already in its terminal'"'"'s subnet: "Обновление ПО терминала" with %s reaches it as it is\n' "$type"
+            # A second adapter in the same subnet would take the sibling's traffic.
+            local other o_type o_short o_factory o_start
+            for other in "${cables[@]}"; do
+                read -r o_type o_short o_factory o_start <<<"$other"
+                [ "$o_short" != "$short" ] && [ "$o_factory" = "$factory" ] || continue
+                printf '    it is in the way of the %s'"'"'s configuration road: for that, start the demo with --no-update-road\n' \
+                    "$o_type"
+            done
         fi
     done
 }
