@@ -20,6 +20,7 @@ std::function<int()>& WatchedEnd()
     static std::function<int()> end;
     return end;
 }
+const void* g_owner = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
 bool g_installed = false;
 
@@ -52,8 +53,9 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 }
 } // namespace
 
-void DisplayLoss::Watch(std::function<int()> end)
+void DisplayLoss::Watch(const void* owner, std::function<int()> end)
 {
+    g_owner = owner;
     WatchedEnd() = std::move(end);
     if (g_installed)
         return;
@@ -63,8 +65,11 @@ void DisplayLoss::Watch(std::function<int()> end)
     std::atexit(EndIfLost);
 }
 
-void DisplayLoss::Unwatch()
+void DisplayLoss::Unwatch(const void* owner)
 {
+    if (owner != g_owner)
+        return;
+    g_owner = nullptr;
     WatchedEnd() = nullptr;
 }
 

@@ -11,8 +11,9 @@
 class DisplayLoss
 {
 public:
-    static void Watch(std::function<int()> end);
-    static void Unwatch();
+    // One end at a time: a later watch takes the place of an earlier one, and only its owner ends it.
+    static void Watch(const void* owner, std::function<int()> end);
+    static void Unwatch(const void* owner);
     // The program's display connection is broken now (false without an X11 display).
     static bool Broken();
 };

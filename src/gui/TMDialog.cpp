@@ -32,7 +32,6 @@
 #include "session/CloseSequence.h"
 
 #include <QCloseEvent>
-#include <csignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -43,6 +42,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <csignal>
 
 TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     : QMainWindow(parent)
@@ -107,7 +107,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
 
     auto* signals = new TerminationSignals(this);
     connect(signals, &TerminationSignals::Requested, this, [this](int number) { guard_.RequestEnd(number); });
-    DisplayLoss::Watch([this] { return EndWithoutDisplay(); });
+    DisplayLoss::Watch(this, [this] { return EndWithoutDisplay(); });
 
     auto curl = std::make_unique<CurlWebClient>(session_);
     // A request of work under the guard (page 13's writer) is given up once the program is being ended:
@@ -149,7 +149,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
 
 TMDialog::~TMDialog()
 {
-    DisplayLoss::Unwatch();
+    DisplayLoss::Unwatch(this);
     FormClose();
 }
 
