@@ -27,8 +27,8 @@ bool g_installed = false;
 void EndIfLost()
 {
     auto& end = WatchedEnd();
-    if (!end || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()
-        || !DisplayLoss::Broken())
+    if (!end || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread() ||
+        !DisplayLoss::Broken())
         return;
     const auto run = std::exchange(end, nullptr);
     // Every event loop would hand the broken connection back to the plug-in, which calls exit() again.

@@ -2,8 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QString>
 #include <QStandardPaths>
+#include <QString>
 
 // A virtual X display of the test's own: Xvfb picks a free display number itself and reports it once it
 // accepts connections, so tests running beside each other never share one. Local socket only.
@@ -18,10 +18,10 @@ public:
             return false;
         }
         // -noreset: the server stays as it is when its last client leaves.
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("800x600x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                               QStringLiteral("-noreset")});
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!server_.waitForStarted(5000)) {
             why = server_.errorString();
             return false;
