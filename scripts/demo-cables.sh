@@ -5,12 +5,17 @@
 #
 #   demo-cables.sh up            remove what an earlier demo left, make the cables, start the simulators
 #   demo-cables.sh down          stop the simulators, remove the namespaces, cables and resolver files
-#   demo-cables.sh run CMD...    up, run CMD inside the demo PC namespace, down (also on Ctrl-C and SIGTERM)
+#   demo-cables.sh run CMD...    CMD inside the demo PC namespace: on the cables of a demo that runs now (they
+#                                stay as they are), else on cables made for it and removed after it (also on
+#                                Ctrl-C and SIGTERM)
 #   demo-cables.sh list          what is there now (namespaces and resolver files of the prefix)
 #
 # KM_DEMO_PREFIX (default "kmdemo", at most 8 characters) names everything: the namespaces PREFIX-pc
 # and PREFIX-<type>, the cables PREFIX-<type> inside PREFIX-pc, the resolver file /etc/netns/PREFIX-pc/.
 # KM_DEMO_BATCH=N makes every cable present N terminals one after another (kmsim --batch).
+# KM_DEMO_OWN_CABLES=1 (the demo's own run) refuses to share the cables of a demo that runs.
+# The KMA-RG's cable starts in its terminal's subnet (192.168.0.10/24), so that the update road, which
+# moves no adapter, reaches a terminal; KM_DEMO_UPDATE_ROAD=0 starts it outside like the others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix=${KM_DEMO_PREFIX:-kmdemo}
@@ -20,8 +25,11 @@ bin=${KM_BIN_DIR:-build/bin}
 journal_dir=${KM_DEMO_JOURNALS:-build/demo}
 
 # type, short name, factory address/prefix, the cable's ordinary starting address on the PC side
+update_road=${KM_DEMO_UPDATE_ROAD:-1}
+kmarg_start=10.200.1.10/24
+[ "$update_road" = 0 ] || kmarg_start=192.168.0.10/24
 cables=(
-    "KMA-RG        kmarg  192.168.0.1/24 10.200.1.10/24"
+    "KMA-RG        kmarg  192.168.0.1/24 $kmarg_start"
     "KMA-RG:rev.B  kmargb 192.168.0.1/24 10.200.2.10/24"
     "KMB-RG        kmbrg  192.168.1.1/24 10.200.3.10/24"
     "KMB-RG:rev.B  kmbrgb 192.168.1.1/24 10.200.4.10/24"
@@ -63,7 +71,6 @@ make() {
     # "ip netns exec" shows this file as /etc/resolv.conf inside the demo PC: the wizard's DNS change
     # lands here.
     mkdir -p /etc/netns/"$pc_ns"
-    printf 'nameserver 10.200.1.1\n' >/etc/netns/"$pc_ns"/resolv.conf
     local line type short factory start ns first=1
     sim_pids=()
     for line in "${cables[@]}"; do
@@ -77,8 +84,11 @@ make() {
         ip -n "$ns" link set lan1 up
         ip -n "$pc_ns" address add "$start" dev "$ns"
         ip -n "$pc_ns" link set "$ns" up
-        if [ $first -eq 1 ]; then
+        # The PC's LAN, with its router and name server, is behind the first cable outside its terminal's
+        # subnet.
+        if [ $first -eq 1 ] && [ "${start%.*}" != "${factory%.*}" ]; then
             ip -n "$pc_ns" route add default via "${start%.*}.1" dev "$ns"
+            printf 'nameserver %s\n' "${start%.*}.1" >/etc/netns/"$pc_ns"/resolv.conf
             first=0
         fi
         rm -f "$journal_dir/journal-$short.jsonl"
@@ -88,6 +98,27 @@ make() {
             "${batch[@]}" --journal "$journal_dir/journal-$short.jsonl" >"$journal_dir/kmsim-$short.log" 2>&1 </dev/null &
         sim_pids+=($!)
         printf 'Adapter %-14s (%s) leads to a simulated %-12s at %s\n' "$ns" "$start" "$type" "${factory%/*}"
+        if [ "${start%.*}" = "${factory%.*}" ]; then
+            printf '    already in its terminal'"'"'s subnet: "Обновление ПО терминала" with %s reaches it as it is\n' "$type"
+            # A second adapter in the same subnet would take the sibling's traffic.
+            local other o_type o_short o_factory o_start
+            for other in "${cables[@]}"; do
+                read -r o_type o_short o_factory o_start <<<"$other"
+                [ "$o_short" != "$short" ] && [ "$o_factory" = "$factory" ] || continue
+                printf '    it is in the way of the %s'"'"'s configuration road: for that, start the demo with --no-update-road\n' \
+                    "$o_type"
+            done
+        fi
+    done
+}
+
+# A demo runs now: its demo PC namespace is there and a simulator runs in every terminal's namespace.
+running() {
+    local line type short factory start
+    ip netns list 2>/dev/null | awk '{print $1}' | grep -qx "$pc_ns" || return 1
+    for line in "${cables[@]}"; do
+        read -r type short factory start <<<"$line"
+        [ -n "$(ip netns pids "$prefix-$short" 2>/dev/null)" ] || return 1
     done
 }
 
@@ -122,6 +153,26 @@ list)
 run)
     shift
     [ $# -gt 0 ] || { echo "run needs a command" >&2; exit 2; }
+    # The demo's restore records and provisioning record stay with the demo, never in the machine's folder.
+    export KM_STATE_DIR=${KM_STATE_DIR:-$PWD/build/demo/state}
+    mkdir -p "$KM_STATE_DIR"
+    if running && [ "${KM_DEMO_OWN_CABLES:-0}" = 1 ]; then
+        echo "A demo runs already on the cables of $pc_ns. End it first (or, if it was killed and left them," \
+            "bash scripts/demo-cables.sh down), or start this one with another KM_DEMO_PREFIX." >&2
+        exit 2
+    fi
+    if running; then
+        # Never pulled from under a running demo's wizard: the command gets the same cables and terminals,
+        # which stay when it ends.
+        echo "The demo's cables are up ($pc_ns): $1 runs on them; they stay as they are when it ends" >&2
+        ip netns exec "$pc_ns" "$@" &
+        child=$!
+        trap 'kill -TERM "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; exit 130' INT
+        trap 'kill -TERM "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; exit 143' TERM
+        status=0
+        wait "$child" || status=$?
+        exit $status
+    fi
     trap down EXIT
     make
     # In the background, so that a signal reaches the traps at once: the command is asked to end (the
@@ -138,7 +189,7 @@ run)
     exit $status
     ;;
 *)
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -11,6 +11,9 @@ kmctl=$PWD/build/bin/kmctl
 [ -x "$kmctl" ] || { echo "$kmctl is not built: run scripts/demo.sh first" >&2; exit 2; }
 pc_ns=${KM_DEMO_PREFIX:-kmdemo}-pc
 mkdir -p build/demo
+# The demo's own state folder: the restore records of the wizard's demo and of these runs, the provisioning record.
+export KM_STATE_DIR=${KM_STATE_DIR:-$PWD/build/demo/state}
+mkdir -p "$KM_STATE_DIR"
 if ip netns list 2>/dev/null | grep -q "^$pc_ns\b"; then
     [ "$(id -u)" -eq 0 ] || { echo "the demo's namespace needs root: sudo bash $0 $*" >&2; exit 2; }
     exec ip netns exec "$pc_ns" env -C build/demo "$kmctl" "$@"

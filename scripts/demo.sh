@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the wizard against simulated terminals. Without a
-# display it runs on a virtual one (Xvfb on the first free display number), which a screenshot tool or
-# VNC can look at. The wizard works in build/demo/ (Log.txt, dumps, journals, simulator logs).
+# display it runs on a virtual one (Xvfb on the first free display number, with a small window manager),
+# which a screenshot tool or VNC can look at. The wizard works in build/demo/ (Log.txt, dumps, journals,
+# simulator logs) and keeps its restore records and provisioning record in build/demo/state/.
+#
+#   bash scripts/demo.sh [--fast] [--no-update-road] [WIZARD SWITCHES...]
+#   --fast             every wait of the wizard and the simulated terminals ten times shorter
+#                      (KM_TIME_SCALE=0.1): the countdowns tick faster
+#   --no-update-road   the KMA-RG's cable starts outside its terminal's subnet like the others
 #
 # As root the simulated terminals hang on virtual cables (scripts/demo-cables.sh): the wizard runs in
 # a "demo PC" network namespace whose only wired adapters are those cables, so pages 3 and 4 really
@@ -10,21 +16,39 @@
 # them; KM_DEMO_SIMULATORS=0 leaves them out when a real terminal is cabled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+wizard_args=()
+for a in "$@"; do
+    case "$a" in
+    --fast) export KM_TIME_SCALE=${KM_TIME_SCALE:-0.1} ;;
+    --no-update-road) export KM_DEMO_UPDATE_ROAD=0 ;;
+    *) wizard_args+=("$a") ;;
+    esac
+done
+set -- ${wizard_args[@]+"${wizard_args[@]}"}
 bash scripts/deps.sh
 KM_BUILD_TARGETS="AutoUpdateKmaKmb kmsim kmctl" bash scripts/build.sh build
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 # The wizard works in a folder of its own: Log.txt and the page dumps land there, not in the checkout.
+# Its restore records and the provisioning record too: a demo never reads or leaves any in the
+# machine's own state folder.
 mkdir -p build/demo
+export KM_STATE_DIR=${KM_STATE_DIR:-$PWD/build/demo/state}
+mkdir -p "$KM_STATE_DIR"
+if [ -n "${KM_TIME_SCALE:-}" ]; then
+    echo "Time scale $KM_TIME_SCALE (KM_TIME_SCALE): every wait of the wizard and the simulated terminals is" \
+        "scaled, the countdowns on pages 6 and 13 tick that much faster"
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # Xvfb picks a free display number itself and writes it down only once it accepts connections, so
     # other X servers on the machine (or one still starting) never make the window miss its display.
     ready=build/demo/xvfb.display
     rm -f "$ready"
     # -noreset: an X server resets when its last client leaves, and the check below is such a client; a
-    # wizard connecting during that reset would find no display.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$ready" 2>build/demo/xvfb.log &
+    # wizard connecting during that reset would find no display. setsid: a session of its own, so that
+    # Ctrl-C on the demo reaches the wizard (which then puts its cable back) but not its display.
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$ready" 2>build/demo/xvfb.log &
     pids+=($!)
     for _ in $(seq 500); do
         [ -s "$ready" ] && break
@@ -39,6 +63,15 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     fi
     export DISPLAY=:$number
     echo "No display: the wizard runs on the virtual display $DISPLAY"
+    # A window manager gives the window its frame and close box (closing it puts the cable back).
+    if command -v openbox >/dev/null; then
+        setsid openbox --sm-disable >build/demo/openbox.log 2>&1 </dev/null &
+        pids+=($!)
+    else
+        echo "openbox is not installed: the window has no frame (scripts/deps.sh installs it)" >&2
+    fi
+    echo "To look at it: a picture with \"import -display $DISPLAY -window root demo.png\" (ImageMagick), or live" \
+        "with \"x11vnc -display $DISPLAY -localhost\" and a VNC viewer on localhost:5900 (packages imagemagick, x11vnc)"
 fi
 mode=${KM_DEMO_SIMULATORS:-cables}
 if [ "$mode" != "0" ] && [ "$mode" != "loopback" ] && [ "$(id -u)" -ne 0 ]; then
@@ -63,7 +96,7 @@ loopback) ;;
     trap 'cleanup; exit 130' INT
     trap 'cleanup; exit 143' TERM
     status=0
-    bash scripts/demo-cables.sh run env -C build/demo "$PWD/build/bin/AutoUpdateKmaKmb" "$@" || status=$?
+    KM_DEMO_OWN_CABLES=1 bash scripts/demo-cables.sh run env -C build/demo "$PWD/build/bin/AutoUpdateKmaKmb" "$@" || status=$?
     cleanup
     exit $status
     ;;

@@ -1,9 +1,29 @@
 #include "GuiDialogs.h"
 
+#include "EventServing.h"
+#include "diag/Diag.h"
+
 #include <QMessageBox>
+#include <cstdio>
+
+namespace {
+// With the display gone no box can be shown: what it would have said goes to the log and the console, and
+// a question takes its cautious answer.
+bool Unshown(const QString& caption, const QString& text)
+{
+    if (!EventServing::Withheld())
+        return false;
+    const QString line = caption + QStringLiteral(": ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    WriteLog(line);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    return true;
+}
+} // namespace
 
 void GuiDialogs::Message(const QString& caption, const QString& text, Icon icon)
 {
+    if (Unshown(caption, text))
+        return;
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
     switch (icon) {
     case Icon::Information: qicon = QMessageBox::Information; break;
@@ -18,6 +38,8 @@ void GuiDialogs::Message(const QString& caption, const QString& text, Icon icon)
 
 bool GuiDialogs::Question(const QString& caption, const QString& text, bool okCancel)
 {
+    if (Unshown(caption, text))
+        return false;
     const auto buttons = okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : (QMessageBox::Yes | QMessageBox::No);
     QMessageBox box(QMessageBox::Question, caption, text, buttons, parent_);
     const int answer = box.exec();
@@ -26,6 +48,8 @@ bool GuiDialogs::Question(const QString& caption, const QString& text, bool okCa
 
 bool GuiDialogs::WarningQuestion(const QString& caption, const QString& text)
 {
+    if (Unshown(caption, text))
+        return false;
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
     return box.exec() == QMessageBox::Yes;
 }

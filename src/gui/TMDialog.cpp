@@ -3,6 +3,8 @@
 
 #include "Art.h"
 #include "CurlWebClient.h"
+#include "DisplayLoss.h"
+#include "EventServing.h"
 #include "GuiDialogs.h"
 #include "HostInfo.h"
 #include "TAboutBox.h"
@@ -42,6 +44,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <csignal>
 
 TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     : QMainWindow(parent)
@@ -114,6 +117,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
 
     auto* signals = new TerminationSignals(this);
     connect(signals, &TerminationSignals::Requested, this, [this](int number) { guard_.RequestEnd(number); });
+    DisplayLoss::Watch(this, [this] { return EndWithoutDisplay(); });
 
     auto curl = std::make_unique<CurlWebClient>(session_);
     // A request of work under the guard (page 13's writer) is given up once the program is being ended:
@@ -134,6 +138,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
 
 TMDialog::~TMDialog()
 {
+    DisplayLoss::Unwatch(this);
     FormClose();
 }
 
@@ -361,6 +366,8 @@ void TMDialog::FormClose()
 
 void TMDialog::CloseStarted()
 {
+    if (displayGone_)
+        return;
     // No second close while the steps run: the close box goes away (changing flags hides the window).
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -373,12 +380,22 @@ void TMDialog::EndProgram(int)
 {
     // The close sequence has run; a close already under way refuses a second one.
     close();
-    QCoreApplication::quit();
+    QCoreApplication::exit(SignalEndStatus);
+}
+
+int TMDialog::EndWithoutDisplay()
+{
+    // No window can be shown or waited for: the restore runs with its waits blocking, boxes go to the log.
+    displayGone_ = true;
+    WriteLog(QStringLiteral("Соединение с дисплеем потеряно: программа завершается, настройки адаптера "
+                            "восстанавливаются без окна"));
+    guard_.EndAbandoned(SIGHUP);
+    return SignalEndStatus;
 }
 
 void TMDialog::ProcessEvents()
 {
-    QCoreApplication::processEvents();
+    EventServing::Serve(-1);
 }
 
 void TMDialog::SetDevConnect(std::unique_ptr<WebClient> client)
@@ -405,8 +422,10 @@ QString TMDialog::KeptAdapterText()
 
 void TMDialog::RestoreAdapter(const std::shared_ptr<SIfcInfo>& saved)
 {
-    HideAllPages();
-    Page(Pages::AdapterChange)->show();
+    if (!displayGone_) {
+        HideAllPages();
+        Page(Pages::AdapterChange)->show();
+    }
     if (adapterRestore_)
         adapterRestore_(saved);
 }

@@ -31,6 +31,8 @@ public:
     static constexpr int WizardHeight = 405;
     // Title bar and borders of the outer height; the rest is ours.
     static constexpr int FrameHeight = 31;
+    // The program's status after it was ended by a termination signal, or by its display going away.
+    static constexpr int SignalEndStatus = 0;
 
     // `dialogs` may be null: then message boxes are shown.
     TMDialog(Session& session, DialogSink* dialogs = nullptr, QWidget* parent = nullptr);
@@ -117,6 +119,8 @@ private:
 
     void SetOuterHeight(int height);
     void HideAllPages();
+    // The display connection broke: the close sequence without a window; returns the program's status.
+    int EndWithoutDisplay();
 
     Session& session_;
     std::unique_ptr<DialogSink> ownDialogs_;
@@ -137,4 +141,5 @@ private:
     WizardRecord record_;
     NotingWebClient noting_;
     std::optional<KeptChoices> kept_;
+    bool displayGone_ = false;
 };

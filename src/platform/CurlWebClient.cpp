@@ -1,4 +1,5 @@
 #include "CurlWebClient.h"
+#include "EventServing.h"
 
 #include "CurlLibrary.h"
 #include "ProgramError.h"
@@ -148,10 +149,7 @@ int SocketErrorNumber(CURL* easy, CURLcode code)
 CurlWebClient::CurlWebClient(const Session& session)
     : session_(session)
 {
-    idle = [] {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
+    idle = [] { EventServing::Serve(10); };
 }
 
 CurlWebClient::~CurlWebClient()

@@ -1,4 +1,5 @@
 #include "ProcessRunner.h"
+#include "EventServing.h"
 
 #include "diag/Diag.h"
 #include "diag/PrintableText.h"
@@ -24,7 +25,7 @@ CommandResult ProcessRunner::Run(const NetCommand& command, QString* output)
     while (!process.waitForFinished(SliceMs)) {
         if (process.state() == QProcess::NotRunning)
             break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, SliceMs);
+        EventServing::Serve(SliceMs);
         if (elapsed.elapsed() > LimitMs) {
             process.kill();
             process.waitForFinished(2000);

@@ -15,6 +15,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 
@@ -22,6 +24,11 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A state folder of its own, empty, unless one is given: the machine's restore records are never
+    // looked at (a leftover one would put up the start-up question).
+    QTemporaryDir ownState;
+    if (qEnvironmentVariableIsEmpty("KM_STATE_DIR"))
+        qputenv("KM_STATE_DIR", QFile::encodeName(ownState.path()));
     TApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();

@@ -33,7 +33,7 @@ bool SessionGuard::RunChange(const std::function<bool()>& change, const std::fun
         result = change();
     }
     if (std::exchange(restorePending_, false))
-        host_.RestoreAdapter(std::exchange(pendingRestore_, nullptr));
+        Restore(std::exchange(pendingRestore_, nullptr));
     if (pendingEnd_)
         End(std::exchange(pendingEnd_, 0));
     return result;
@@ -71,6 +71,21 @@ void SessionGuard::RequestEnd(int signalNumber)
     End(signalNumber);
 }
 
+void SessionGuard::EndAbandoned(int signalNumber)
+{
+    changing_ = false;
+    stopChange_ = nullptr;
+    pendingEnd_ = 0;
+    // A restore whose commands were running, or one that waited for the change to return.
+    auto cut = std::exchange(restoring_, nullptr);
+    if (std::exchange(restorePending_, false))
+        cut = std::exchange(pendingRestore_, nullptr);
+    endSignal_ = signalNumber;
+    Close();
+    if (cut)
+        Restore(cut);
+}
+
 void SessionGuard::End(int signalNumber)
 {
     endSignal_ = signalNumber;
@@ -99,7 +114,14 @@ void SessionGuard::RestoreAdapter()
             stopChange_();
         return;
     }
+    Restore(saved);
+}
+
+void SessionGuard::Restore(const std::shared_ptr<SIfcInfo>& saved)
+{
+    restoring_ = saved;
     host_.RestoreAdapter(saved);
+    restoring_.reset();
 }
 
 QString SessionGuard::RiskCaption()

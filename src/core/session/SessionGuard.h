@@ -73,6 +73,11 @@ public:
     bool NextTerminal();
     // A termination signal (Ctrl-C, SIGTERM, SIGHUP): the close sequence, then the end of the program.
     void RequestEnd(int signalNumber);
+    // The front end can wait for nothing any more (its display is gone): whatever was under way (a change,
+    // work under the guard, a restore) never returns. The close sequence runs now as for a termination
+    // signal, without waiting for the change to return; a restore that was cut short runs again. The
+    // caller ends the program itself afterwards (EndProgram is not called).
+    void EndAbandoned(int signalNumber);
 
     bool Changing() const { return changing_; }
     // The close sequence is under way (its restore waits serve events) or done.
@@ -85,6 +90,7 @@ public:
 private:
     enum class State { Open, Closing, Closed };
     void End(int signalNumber);
+    void Restore(const std::shared_ptr<SIfcInfo>& saved);
     // CloseHost, for the close sequence.
     void DisconnectWebClient() override;
     void RestoreAdapter() override;
@@ -99,6 +105,7 @@ private:
     std::function<QString()> risk_;
     bool restorePending_ = false;
     std::shared_ptr<SIfcInfo> pendingRestore_;
+    std::shared_ptr<SIfcInfo> restoring_; // the restore under way, while its commands run
     int pendingEnd_ = 0;
     int endSignal_ = 0;
 };

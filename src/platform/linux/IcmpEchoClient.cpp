@@ -1,4 +1,5 @@
 #include "IcmpEchoClient.h"
+#include "EventServing.h"
 
 #include "RealClock.h"
 #include "diag/Diag.h"
@@ -103,7 +104,7 @@ EchoClient::Echo IcmpEchoClient::Send(const QString& host, int timeoutMs)
                 (datagram_ || ntohs(answer->un.echo.id) == id_) && size_t(n) > offset + sizeof(icmphdr))
                 return Echo::Reply;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EventServing::Serve(5);
     }
     return Echo::Miss;
 }

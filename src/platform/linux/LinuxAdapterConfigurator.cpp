@@ -1,4 +1,5 @@
 #include "LinuxAdapterConfigurator.h"
+#include "EventServing.h"
 
 #include "AtomicFile.h"
 #include "LinuxNetInfo.h"
@@ -122,7 +123,7 @@ bool LinuxAdapterConfigurator::CarriesAddress(const QString& adapterName, const 
                     return true;
         if (waited.elapsed() >= addressWaitMs_)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EventServing::Serve(50);
         QThread::msleep(50);
     }
 }

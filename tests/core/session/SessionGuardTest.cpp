@@ -124,6 +124,73 @@ TEST(SessionGuard, CloseAndEndRestoreOnceAndOnlyWhenTheyMay)
     }
 }
 
+// The display gone: nothing under way will ever return, so the restore runs at once, also from inside the
+// change, and a restore that was cut short runs again; the program is not asked to end (its caller ends it).
+TEST(SessionGuard, AbandonedEndRestoresAtOnceWhateverWasUnderWay)
+{
+    struct Row
+    {
+        const char* name;
+        bool configSaved;
+        std::function<void(GuardRig&)> act;
+        QStringList events;
+    };
+    const Row rows[] = {
+        {"inside the change, which is not waited for", false,
+         [](GuardRig& r) { r.Change([&r] { r.guard.EndAbandoned(1); }); },
+         {"change", "close", "disconnect", "restore eth1", "change done"}},
+        {"after the change", false,
+         [](GuardRig& r) {
+             r.Change([] {});
+             r.guard.EndAbandoned(1);
+         },
+         {"change", "change done", "close", "disconnect", "restore eth1"}},
+        {"inside the close's restore: it runs again", false,
+         [](GuardRig& r) {
+             r.Change([] {});
+             r.host.duringRestore = [&r] { r.guard.EndAbandoned(1); };
+             r.guard.Close();
+         },
+         {"change", "change done", "close", "disconnect", "restore eth1", "restore eth1"}},
+        {"a close that waited for the change restores now", false,
+         [](GuardRig& r) {
+             r.Change([&r] {
+                 r.guard.Close();
+                 r.guard.EndAbandoned(1);
+             });
+         },
+         {"change", "close", "disconnect", "restore eth1", "change stopped"}},
+        {"a signal that waited for the change restores now", false,
+         [](GuardRig& r) {
+             r.Change([&r] {
+                 r.guard.RequestEnd(15);
+                 r.guard.EndAbandoned(1);
+             });
+         },
+         {"change", "close", "disconnect", "restore eth1", "change stopped"}},
+        {"after a finished close: nothing again", false,
+         [](GuardRig& r) {
+             r.Change([] {});
+             r.guard.Close();
+             r.guard.EndAbandoned(1);
+         },
+         {"change", "change done", "close", "disconnect", "restore eth1"}},
+        {"a written configuration keeps the adapter", true,
+         [](GuardRig& r) { r.Change([&r] { r.guard.EndAbandoned(1); }); },
+         {"change", "close", "disconnect", "change done"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GuardRig rig;
+        rig.session.ConfigSaved = row.configSaved;
+        row.act(rig);
+        EXPECT_EQ(rig.host.events, row.events) << rig.host.events.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(rig.host.events.join(QLatin1Char(' ')).contains(QStringLiteral("end ")));
+        EXPECT_TRUE(rig.guard.Closed());
+        EXPECT_FALSE(rig.guard.Changing());
+    }
+}
+
 TEST(SessionGuard, AChangeThatThrowsLeavesTheGuardReady)
 {
     GuardRig rig;

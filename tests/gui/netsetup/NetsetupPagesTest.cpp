@@ -7,6 +7,9 @@
 #include "TFPage3.h"
 #include "TFPage4.h"
 #include "TMDialog.h"
+#include "GuiDialogs.h"
+#include "UnansweredModal.h"
+#include "XvfbDisplay.h"
 #include "netsetup/AdapterConfigurator.h"
 #include "netsetup/AdapterSetup.h"
 #include "netsetup/DiscoveredAdapter.h"
@@ -26,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <csignal>
 #include <cstdio>
@@ -182,6 +186,20 @@ int WizardChild(int argc, char** argv)
                     qPrintable(edit("EDNS")));
         window.BtnNextClick();
         std::printf("changed again %s\n", qPrintable(label("MainResLabel")));
+    } else if (path == "box") {
+        // A real box open when the display goes: it is the test's own to end, by ending the display.
+        UnansweredModal::Expect();
+        QTimer::singleShot(0, [] {
+            std::printf("box shown\n");
+            std::fflush(stdout);
+        });
+        GuiDialogs boxes(&window);
+        boxes.Message(QStringLiteral("Ошибка подключения"), QStringLiteral("Не удалось загрузить страницу"),
+                      DialogSink::Icon::Error);
+        std::printf("box closed\n");
+        std::fflush(stdout);
+        app.exec();
+        return 0;
     }
     std::fflush(stdout);
     if (!path.isEmpty()) {
@@ -828,6 +846,78 @@ private Q_SLOTS:
         QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
         QVERIFY(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
         QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+    }
+
+    void theDisplayGoingAwayRestoresAsSigtermDoes_data()
+    {
+        QTest::addColumn<QString>("logging"); // the logging rules the wizard runs with
+        QTest::addColumn<QByteArray>("path");  // what the wizard does when the display goes
+        // Qt's X11 plug-in warns, then calls exit(): the restore runs from the warning...
+        QTest::newRow("warning shown") << QString() << QByteArray();
+        // ...or, with the warning filtered out, from the program's exit handlers.
+        QTest::newRow("warning filtered out") << QStringLiteral("default.warning=false") << QByteArray();
+        // An error box waits in its own event loop for a click that never comes.
+        QTest::newRow("a box open") << QString() << QByteArray("box");
+    }
+
+    // The wizard's X server ends under it (the desktop session closed, the demo's display killed): the
+    // plug-in ends the program from its own code, and the adapter still comes back as on SIGTERM, without a
+    // window, with SIGTERM's exit status and no restore record left for the next start.
+    void theDisplayGoingAwayRestoresAsSigtermDoes()
+    {
+        QFETCH(QString, logging);
+        QFETCH(QByteArray, path);
+        NetnsPair pair;
+        QString why;
+        if (!pair.Create(why))
+            QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here, adapter tests skipped: ") + why));
+        XvfbDisplay display;
+        if (!display.Start(why))
+            QSKIP(qPrintable(QStringLiteral("no X server for the test: ") + why));
+        QTemporaryDir state;
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard"));
+        env.insert(QStringLiteral("KM_WIZARD_PATH"), QString::fromLatin1(path));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display.Name());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+        if (!logging.isEmpty())
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), logging);
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("ip"), pair.InPc(QCoreApplication::applicationFilePath(), {}));
+        QVERIFY(child.waitForStarted(5000));
+        QString line;
+        QElapsedTimer t;
+        t.start();
+        while (!line.startsWith(QStringLiteral("changed")) && t.elapsed() < 30000)
+            if (child.canReadLine() || child.waitForReadyRead(500))
+                line = QString::fromUtf8(child.readLine()).trimmed();
+        QVERIFY2(line == QStringLiteral("changed Изменены (KMB-RG)"),
+                 qPrintable(line + QString::fromUtf8(child.readAllStandardError())));
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("192.168.1.2/24"));
+        QCOMPARE(QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).size(), 1);
+        if (!path.isEmpty()) {
+            while (!line.startsWith(QStringLiteral("box")) && t.elapsed() < 30000)
+                if (child.canReadLine() || child.waitForReadyRead(500))
+                    line = QString::fromUtf8(child.readLine()).trimmed();
+            QCOMPARE(line, QStringLiteral("box shown"));
+        }
+        display.Stop();
+        QVERIFY(child.waitForFinished(20000));
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == TMDialog::SignalEndStatus, qPrintable(err));
+        // The window's own end never came, nor the box's: the program ended where the display went.
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(!out.contains(QStringLiteral("exited")) && !out.contains(QStringLiteral("box closed")),
+                 qPrintable(out + err));
+        QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+        QVERIFY2(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")), qPrintable(pair.PcRoutes()));
+        QVERIFY(!pair.PcRoutes().contains(QStringLiteral("192.168.1.1")));
+        QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+        QVERIFY(QDir(state.path()).entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
     }
 
     // Pull the plug in the middle of a run (kill -9), start the wizard again: it offers to bring the

@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <cstdio>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,6 +338,46 @@ private Q_SLOTS:
         QCOMPARE(icon, QMessageBox::Warning);
         QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(caption, QStringLiteral("Обновление ПО"));
+    }
+
+    // Run by the test below as a child: a real box that nobody answers.
+    void unansweredBoxChild()
+    {
+        if (qgetenv("KM_UNANSWERED_CHILD") != "1")
+            QSKIP("runs only as the child of unansweredBoxFailsTheTestAtOnce");
+        GuiDialogs boxes(window.get());
+        const bool answer = boxes.Question(QStringLiteral("Обновление ПО"), QStringLiteral("Продолжить?"), false);
+        std::printf("went on: %d\n", int(answer));
+        std::fflush(stdout);
+    }
+
+    // Offscreen nobody can click a box: the test that shows one unanswered fails at once, naming the box,
+    // and goes on to its end with the box cancelled, instead of waiting for the runner's time-out.
+    void unansweredBoxFailsTheTestAtOnce()
+    {
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_UNANSWERED_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer t;
+        t.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("unansweredBoxChild")});
+        QVERIFY(child.waitForStarted(5000));
+        if (!child.waitForFinished(30000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            QFAIL("the unanswered box held the test");
+        }
+        const QString said = QString::fromUtf8(child.readAll());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 1, qPrintable(said)); // one failed test function
+        QVERIFY2(said.contains(QStringLiteral("FAIL!  : MainWindowTest::unansweredBoxChild() a modal window nobody "
+                                              "answers: Обновление ПО: Продолжить?")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("went on: 0")), qPrintable(said));
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
     }
 
     void configurationModeWalksForwardAndBack()

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -151,6 +152,85 @@ TEST_F(DemoCables, UpIdentifyThroughACableAndDown)
     for (int pid : sims)
         EXPECT_FALSE(Alive(pid)) << pid;
     EXPECT_EQ(Netns::HostNetwork(), hostBefore);
+}
+
+// The update road moves no adapter: the KMA-RG's cable starts in its terminal's subnet (and says so), and
+// kmctl's update-road identification reaches the KMA-RG through it as it is. A second "run" beside a running
+// demo uses its cables and leaves them, its wizard (here a sleep) and its terminals as they were; the demo's
+// own run refuses to share them. No cable in a subnet when asked not to.
+TEST_F(DemoCables, UpdateRoadCableAndARunBesideARunningDemo)
+{
+    QProcess demo;
+    demo.setProcessEnvironment(env);
+    demo.start(QStringLiteral("bash"), {Netns::DemoCablesScript(), QStringLiteral("run"), QStringLiteral("sleep"),
+                                        QStringLiteral("600")});
+    ASSERT_TRUE(demo.waitForStarted(5000));
+    QElapsedTimer t;
+    t.start();
+    QList<int> inside;
+    while (t.elapsed() < 60000) {
+        inside.clear();
+        for (int pid : PidsIn(prefix + QStringLiteral("-pc")) + SimulatorPids())
+            if (const QString name = Name(pid); name == QStringLiteral("sleep") || name == QStringLiteral("kmsim"))
+                inside << pid;
+        if (inside.size() == 7)
+            break;
+        QThread::msleep(100);
+    }
+    ASSERT_EQ(inside.size(), 7) << demo.readAllStandardError().toStdString();
+    const QString kmarg = prefix + QStringLiteral("-kmarg");
+    const auto addresses = [&] {
+        return InPc({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("address")})
+            .replace(QRegularExpression(QStringLiteral("valid_lft.*")), QString());
+    };
+    const QString before = addresses();
+    EXPECT_TRUE(before.contains(kmarg + QStringLiteral("    inet 192.168.0.10/24"))) << before.toStdString();
+
+    const ProcessRun identify = RunProcess(
+        QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), prefix + QStringLiteral("-pc"),
+                               QStringLiteral(KM_BIN_DIR "/kmctl"), QStringLiteral("identify"), QStringLiteral("--type"),
+                               QStringLiteral("KMA-RG"), QStringLiteral("--update-mode"), QStringLiteral("--json"),
+                               QStringLiteral("--time-scale"), QStringLiteral("0.01")});
+    ASSERT_EQ(identify.status, 0) << identify.Out().toStdString() << identify.err.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(identify.Out().toUtf8())
+                    .object()
+                    .value(QStringLiteral("DevText"))
+                    .toString()
+                    .startsWith(QStringLiteral("KMA-RG")))
+        << identify.Out().toStdString();
+
+    const QString inPc = QStringLiteral("ip -o link show; cat /etc/resolv.conf");
+    const ProcessRun beside = Script(QStringLiteral("run"), {QStringLiteral("sh"), QStringLiteral("-c"), inPc});
+    EXPECT_EQ(beside.status, 0) << beside.err.toStdString();
+    EXPECT_TRUE(beside.err.contains(QStringLiteral("The demo's cables are up"))) << beside.err.toStdString();
+    EXPECT_EQ(beside.Out().count(QStringLiteral(": ") + prefix + QLatin1Char('-')), 6) << beside.Out().toStdString();
+    auto own = env;
+    own.insert(QStringLiteral("KM_DEMO_OWN_CABLES"), QStringLiteral("1"));
+    const ProcessRun second =
+        RunProcess(QStringLiteral("bash"), {Netns::DemoCablesScript(), QStringLiteral("run"), QStringLiteral("true")}, own);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("A demo runs already"))) << second.err.toStdString();
+    // The running demo is as it was: its cables, addresses, wizard and terminals.
+    EXPECT_EQ(Leftovers(), Expected());
+    EXPECT_EQ(addresses(), before);
+    for (int pid : inside)
+        EXPECT_TRUE(Alive(pid)) << pid;
+    ::kill(int(demo.processId()), SIGTERM);
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    EXPECT_EQ(Leftovers(), QStringList());
+    const QString said = QString::fromUtf8(demo.readAllStandardOutput());
+    EXPECT_TRUE(said.contains(QStringLiteral("(192.168.0.10/24) leads to a simulated KMA-RG       at 192.168.0.1\n"
+                                             "    already in its terminal's subnet")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("in the way of the KMA-RG:rev.B's configuration road"))) << said.toStdString();
+
+    auto outside = env;
+    outside.insert(QStringLiteral("KM_DEMO_UPDATE_ROAD"), QStringLiteral("0"));
+    const ProcessRun up =
+        RunProcess(QStringLiteral("bash"), {Netns::DemoCablesScript(), QStringLiteral("up")}, outside);
+    ASSERT_EQ(up.status, 0) << up.err.toStdString();
+    EXPECT_FALSE(up.Out().contains(QStringLiteral("already in"))) << up.Out().toStdString();
+    EXPECT_FALSE(addresses().contains(QStringLiteral("inet 192.168."))) << addresses().toStdString();
 }
 
 // A demo that ends by a signal removes its cables itself; one that is killed leaves them, and the next
