@@ -123,7 +123,8 @@ int AdapterVerb::Execute(CliContext& c)
     if (!reachable && setup.PermissionMissing()) {
         // The box said why and what to do; nothing was sent or changed.
         guard.Close();
-        return 2;
+        return Fail(c, ExitStatus::Refused,
+                    QStringLiteral("not allowed to change %1; nothing was changed").arg(chosen->AdapterName));
     }
     if (!reachable) {
         guard.Close();

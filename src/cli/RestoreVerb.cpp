@@ -7,6 +7,9 @@
 #include "RealClock.h"
 #include "netsetup/AdapterSetup.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 QList<QCommandLineOption> RestoreVerb::Options() const
 {
     return {{QStringLiteral("adapter"),
@@ -25,11 +28,19 @@ int RestoreVerb::Execute(CliContext& c)
     AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
     setup.SetRestoreStore(store.get());
     setup.SetAdapterSource(source.get());
-    ProvisionVerb::ReturnStaleNamespaces(c.out);
-    const auto outcome = AdapterVerb::RestoreStaleAdapters(setup, c.out, adapter);
+    // With --json the one object is all standard output holds; the lines go to standard error.
+    QTextStream& lines = c.json ? c.err : c.out;
+    ProvisionVerb::ReturnStaleNamespaces(lines);
+    const auto outcome = AdapterVerb::RestoreStaleAdapters(setup, lines, adapter);
     if (outcome.report.isEmpty())
-        c.out << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)
+        lines << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)
               << Qt::endl;
+    if (c.json)
+        PrintJson(c, QJsonObject{{QStringLiteral("Restored"), outcome.restored},
+                                 {QStringLiteral("Failed"), outcome.failed},
+                                 {QStringLiteral("Busy"), outcome.busy},
+                                 {QStringLiteral("Unusable"), outcome.unusable},
+                                 {QStringLiteral("Report"), QJsonArray::fromStringList(outcome.report)}});
     // A record that could not be used is a failure too: the adapter it meant may still be changed.
     return outcome.failed > 0 || outcome.unusable > 0 ? ExitStatus::Failed : ExitStatus::Done;
 }

@@ -180,11 +180,18 @@ public:
             .section(QLatin1Char(' '), 0, 0)
             .toInt();
     }
-    // The stored profile as the daemon shows it, every property.
+    // The stored profile as the daemon shows it, every setting. Left out: the time of its last
+    // activation, which the daemon keeps apart from the profile (its timestamps file) and moves on its own,
+    // and what the active connection shows beside the settings.
     QString StoredProfile() const
     {
-        return Nmcli({QStringLiteral("-t"), QStringLiteral("connection"), QStringLiteral("show"),
-                      QStringLiteral("uuid"), QString::fromLatin1(ProfileUuid)});
+        QStringList lines = Nmcli({QStringLiteral("-t"), QStringLiteral("-f"),
+                                   QStringLiteral("connection,802-3-ethernet,ipv4,ipv6,proxy"),
+                                   QStringLiteral("connection"), QStringLiteral("show"), QStringLiteral("uuid"),
+                                   QString::fromLatin1(ProfileUuid)})
+                                .split(QLatin1Char('\n'));
+        lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("connection.timestamp:")); });
+        return lines.join(QLatin1Char('\n'));
     }
     // The profile's keyfile, byte for byte.
     QByteArray Keyfile() const

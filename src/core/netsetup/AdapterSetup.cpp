@@ -308,10 +308,18 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             MarkChanged(session, adapter);
         if ((plan.setAddress || plan.setDns) && !stop_)
             RecordBeforeChange(adapter);
+        // A backend that applies the settings as a whole takes both in one change: two would restart the
+        // link twice.
+        const bool together = plan.setAddress && plan.setDns && configurator_.ChangesAsAWhole(adapter);
         if (plan.setAddress && !stop_) {
             // Marked before the command runs: a close that arrives while it runs must restore.
             MarkChanged(session, adapter);
-            const auto r = configurator_.SetAddress(adapter, session.my_ip_addr, session.my_mask, session.DevAddr);
+            if (together)
+                WriteLog(QStringLiteral("ONT dns cmd = ") + configurator_.DnsCommandText(adapter, session.my_dns));
+            const auto r = together ? configurator_.SetAddressAndDns(adapter, session.my_ip_addr, session.my_mask,
+                                                                     session.DevAddr, session.my_dns)
+                                    : configurator_.SetAddress(adapter, session.my_ip_addr, session.my_mask,
+                                                               session.DevAddr);
             if (r == AdapterConfigurator::Result::NotStarted) {
                 LaunchError();
                 return false;
@@ -320,11 +328,15 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
                 view_.SetMainRes(ChangeFailed());
                 reasons << failure(QStringLiteral("Адрес сетевой карты не изменён"));
                 mainFailed = true;
+                if (together) {
+                    view_.SetDnsRes(ChangeFailed());
+                    dnsFailed = true;
+                }
             }
         }
         WriteLog(QStringLiteral("ONT cur dns = ") + adapter.Dns);
         WriteLog(QStringLiteral("ONT kma host = ") + session.DevAddr);
-        if (plan.setDns && !stop_) {
+        if (plan.setDns && !together && !stop_) {
             WriteLog(QStringLiteral("ONT dns cmd = ") + configurator_.DnsCommandText(adapter, session.my_dns));
             MarkChanged(session, adapter);
             const auto r = configurator_.SetDns(adapter, session.my_dns);
@@ -365,7 +377,9 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         WriteLog(Texts::CheckConnection);
         if (error)
             WriteLog(QStringLiteral("Ping к %1 на ").arg(family) + session.DevAddr + QStringLiteral(" не установлен"));
-        reasons << (error ? QStringLiteral("Не удалось проверить связь с терминалом %1 (ping)").arg(session.DevAddr)
+        const QString why = echo_.LastError();
+        reasons << (error ? QStringLiteral("Не удалось проверить связь с терминалом %1 (ping)").arg(session.DevAddr) +
+                                (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
                           : QStringLiteral("Терминал %1 не отвечает").arg(session.DevAddr));
     }
     view_.SetReason(reasons.join(u'\n'));

@@ -65,3 +65,43 @@ bool NmcliQuery::DeviceInfo(const QString& device, Device& info)
     }
     return true;
 }
+
+QString NmcliQuery::NetworkControl()
+{
+    QString out;
+    if (!ProcessRunner::Query(Program(),
+                              {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("PERMISSION,VALUE"),
+                               QStringLiteral("general"), QStringLiteral("permissions")},
+                              out))
+        return QString();
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.section(QLatin1Char(':'), 0, 0) == QStringLiteral("org.freedesktop.NetworkManager.network-control"))
+            return line.section(QLatin1Char(':'), 1).trimmed();
+    return QString();
+}
+
+bool NmcliQuery::ActiveProfile(const QString& device, Profile& profile)
+{
+    QString uuid;
+    if (!ProcessRunner::Query(Program(),
+                              {QStringLiteral("-g"), QStringLiteral("GENERAL.CON-UUID"), QStringLiteral("device"),
+                               QStringLiteral("show"), device},
+                              uuid) ||
+        uuid.trimmed().isEmpty())
+        return false;
+    QString out;
+    // One value a line, in the order asked; a list is "a, b".
+    if (!ProcessRunner::Query(Program(),
+                              {QStringLiteral("-g"), QStringLiteral("ipv4.method,ipv4.addresses"),
+                               QStringLiteral("connection"), QStringLiteral("show"), QStringLiteral("uuid"),
+                               uuid.trimmed()},
+                              out))
+        return false;
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    profile.method = lines.value(0).trimmed();
+    profile.addresses.clear();
+    for (const QString& a : lines.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!a.trimmed().isEmpty())
+            profile.addresses << a.trimmed();
+    return !profile.method.isEmpty();
+}
