@@ -200,6 +200,20 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::ReapplyProfile(const QStri
     }
 }
 
+void LinuxAdapterConfigurator::HandBackToNetworkManager(const QString& adapterName)
+{
+    // NetworkManager takes the addresses the change put beside it for a connection of its own and keeps
+    // that connection after they are gone: the device would stay "connected (externally)" instead of as
+    // it was. Let go and taken again, the device is looked at afresh; it leaves the addresses alone.
+    if (!NmcliQuery::Running() || !NmcliQuery::External(adapterName))
+        return;
+    WriteLog(QStringLiteral("%1: handed back to NetworkManager").arg(adapterName));
+    for (const char* managed : {"no", "yes"})
+        ProcessRunner::Run({NmcliQuery::Program(),
+                            {QStringLiteral("device"), QStringLiteral("set"), adapterName, QStringLiteral("managed"),
+                             QString::fromLatin1(managed)}});
+}
+
 bool LinuxAdapterConfigurator::CarriesAddress(const QString& adapterName, const QString& ip, int prefix) const
 {
     QElapsedTimer waited;
@@ -353,7 +367,10 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreAddress(const SIfcI
 {
     if (BackendFor(saved.AdapterName) == Backend::Nmcli)
         return ReapplyProfile(saved.AdapterName);
-    return Run(iproute_.RestoreAddress(saved));
+    const Result r = Run(iproute_.RestoreAddress(saved));
+    if (r == Result::Ok)
+        HandBackToNetworkManager(saved.AdapterName);
+    return r;
 }
 
 AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreDns(const SIfcInfo& saved)

@@ -52,6 +52,8 @@ private:
     Result WriteResolver(const QByteArray& bytes);
     // The iproute2 snapshot of the adapter, taken once before its first change.
     void TakeIprouteSnapshot(const SIfcInfo& adapter);
+    // After a restore through iproute2: a device NetworkManager took for an outside connection is given back.
+    void HandBackToNetworkManager(const QString& adapterName);
     // Ok when the adapter carries the address a change through nmcli gave it (waiting for it to show).
     Result NmcliChangeShows(const QString& adapterName, const QString& ip, const QString& mask);
     // Whether the adapter carries the address, waiting up to the address wait for it to show.

@@ -30,6 +30,16 @@ int NmcliQuery::State(const QString& device)
     return out.trimmed().section(QLatin1Char(' '), 0, 0).toInt();
 }
 
+bool NmcliQuery::External(const QString& device)
+{
+    QString out;
+    return ProcessRunner::Query(Program(),
+                                {QStringLiteral("-g"), QStringLiteral("GENERAL.STATE"), QStringLiteral("device"),
+                                 QStringLiteral("show"), device},
+                                out) &&
+           out.contains(QStringLiteral("externally"));
+}
+
 bool NmcliQuery::Manages(const QString& device)
 {
     return State(device) > 10;

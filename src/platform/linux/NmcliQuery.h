@@ -33,6 +33,9 @@ public:
         QStringList addresses;
     };
     static bool ActiveProfile(const QString& device, Profile& profile);
+    // The device is connected to a connection NetworkManager made up from settings put on it by others
+    // ("connected (externally)").
+    static bool External(const QString& device);
     // The device's state number: 10 unmanaged, 20 unavailable, 30 disconnected, 40 to 90 on the way,
     // 100 connected; 0 when nmcli gave no state.
     static int State(const QString& device);
