@@ -69,13 +69,17 @@ private:
 };
 
 // Answers of a NetworkManager that runs and reports the device in this state; `modify` is the shell
-// text that answers "device modify".
-QByteArray Answers(const QByteArray& state, const QByteArray& modify = "exit 0")
+// text that answers "device modify", `permissions` the one that answers "general permissions".
+QByteArray Answers(const QByteArray& state, const QByteArray& modify = "exit 0",
+                   const QByteArray& permissions = "echo org.freedesktop.NetworkManager.network-control:yes")
 {
     return "case \"$*\" in\n"
            "'-t -f RUNNING general') echo running ;;\n"
            "'-g GENERAL.STATE device show '*) " +
            state +
+           " ;;\n"
+           "'-t -f PERMISSION,VALUE general permissions') " +
+           permissions +
            " ;;\n"
            "'device modify '*) " +
            modify +
@@ -152,7 +156,25 @@ TEST(NmcliPath, ANormalUserIsToldBeforeTryingUnlessNetworkManagerHasTheAdapter)
          outside},
         {"device refused", Answers("echo \"Error: Device '$5' not found.\" >&2; exit 10"), Backend::Iproute, 2,
          outside},
-        {"connected", Answers("echo '100 (connected)'"), Backend::Nmcli, 2, ""},
+        {"connected", Answers("echo '100 (connected)'"), Backend::Nmcli, 3, ""},
+        // The daemon's answer for the right to change the network decides, and only its exact line does.
+        {"connected, polkit will ask",
+         Answers("echo '100 (connected)'", "exit 0", "echo org.freedesktop.NetworkManager.network-control:auth"),
+         Backend::Nmcli, 3, ""},
+        {"connected, right refused",
+         Answers("echo '100 (connected)'", "exit 0", "echo org.freedesktop.NetworkManager.network-control:no"),
+         Backend::Nmcli, 3, "network-control: no"},
+        {"connected, permissions not answered",
+         Answers("echo '100 (connected)'", "exit 0", "echo 'Error: NetworkManager is not running.' >&2; exit 8"),
+         Backend::Nmcli, 3, "network-control: нет ответа"},
+        {"connected, yes only for a look-alike right",
+         Answers("echo '100 (connected)'", "exit 0",
+                 "echo org.freedesktop.NetworkManager.network-control-x:yes; "
+                 "echo org.freedesktop.NetworkManager.network-control:unknown; echo :yes"),
+         Backend::Nmcli, 3, "network-control: unknown"},
+        {"connected, binary answer",
+         Answers("echo '100 (connected)'", "exit 0", "head -c 300 /dev/urandom"), Backend::Nmcli, 3,
+         "network-control: нет ответа"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,8 +185,14 @@ TEST(NmcliPath, ANormalUserIsToldBeforeTryingUnlessNetworkManagerHasTheAdapter)
         EXPECT_EQ(backend, c.backend);
         EXPECT_EQ(nmcli.Calls().size(), c.calls) << nmcli.Calls().join(QLatin1Char('\n')).toStdString();
         if (c.backend == Backend::Nmcli) {
-            EXPECT_EQ(missing, QString());
             EXPECT_EQ(nmcli.Calls().value(1), QStringLiteral("[-g] [GENERAL.STATE] [device] [show] [lo]"));
+            EXPECT_EQ(nmcli.Calls().value(2), QStringLiteral("[-t] [-f] [PERMISSION,VALUE] [general] [permissions]"));
+        }
+        if (c.backend == Backend::Nmcli && !*c.way) {
+            EXPECT_EQ(missing, QString());
+        } else if (c.backend == Backend::Nmcli) {
+            for (const char* word : {"pkexec", "NetworkManager", "lo", c.way})
+                EXPECT_TRUE(missing.contains(QString::fromUtf8(word))) << word << " in " << missing.toStdString();
         } else {
             EXPECT_TRUE(missing.contains(QStringLiteral("pkexec"))) << missing.toStdString();
             EXPECT_TRUE(missing.contains(QStringLiteral("NetworkManager"))) << missing.toStdString();
