@@ -44,6 +44,7 @@ public:
     {
         Profile profile = Profile::Static;
         bool authPolkit = false; // true with no polkit daemon: a user without the right
+        bool desktopPing = true; // every group may open unprivileged ICMP sockets, as on a desktop
     };
 
     explicit NmLab(Options options)
@@ -93,7 +94,9 @@ public:
         // A desktop lets every group open unprivileged ICMP sockets; a new namespace lets none.
         int status = -1;
         Netns::Exec(pcNs,
-                    {QStringLiteral("sysctl"), QStringLiteral("-qw"), QStringLiteral("net.ipv4.ping_group_range=0 2147483647")},
+                    {QStringLiteral("sysctl"), QStringLiteral("-qw"),
+                     options_.desktopPing ? QStringLiteral("net.ipv4.ping_group_range=0 2147483647")
+                                          : QStringLiteral("net.ipv4.ping_group_range=1 0")},
                     &status);
         if (status != 0) {
             why = QStringLiteral("cannot set ping_group_range in ") + pcNs;

@@ -251,6 +251,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     const auto chosen = AdapterListLogic::LastSelected(session.AdapterList.get());
     if (!chosen)
         return false;
+    echoFailed_ = false;
     view_.SetMainRes(Waiting());
     view_.SetDnsRes(Waiting());
     view_.SetReason(QString());
@@ -354,6 +355,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             return false;
         bool error = false;
         answered = Reachable(session, error);
+        echoFailed_ = error;
         if (stop_)
             return false;
         if (answered) {

@@ -55,6 +55,8 @@ public:
     bool StopRequested() const { return stop_; }
     // The last SetAdapterInfo was refused before any change: the process may not change the adapter.
     bool PermissionMissing() const { return permissionMissing_; }
+    // The last SetAdapterInfo could not check the terminal at all: the pinger itself failed.
+    bool EchoFailed() const { return echoFailed_; }
 
     // The record the last change or restore worked on.
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
@@ -115,6 +117,7 @@ private:
     QString AdapterRefusal(const RestoreRecord& record, bool& present);
 
     bool permissionMissing_ = false;
+    bool echoFailed_ = false;
     RestoreStore* store_ = nullptr;
     AdapterSource* source_ = nullptr;
     QStringList recorded_; // adapters whose record this run wrote and has not yet removed

@@ -335,6 +335,30 @@ TEST_P(KmctlNetworkManager, AnAdapterWithoutAConnectionOrNotManaged)
     }
 }
 
+// Where the system lets no group have an unprivileged ICMP socket (a new namespace's "1 0"), the desktop
+// user's check cannot ping: the output names the setting instead of blaming the terminal alone, and the
+// adapter comes back. Root pings with a raw socket.
+TEST_P(KmctlNetworkManager, AnIcmpSocketRefusedNamesTheSetting)
+{
+    NmLab::Options options;
+    options.desktopPing = false;
+    KM_BEGIN(options);
+    const Seen before = Look();
+    StartTerminal();
+    const ProcessRun r = Kmctl(Identify());
+    if (GetParam() == User::Root) {
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    } else {
+        EXPECT_EQ(r.status, 1) << r.err.toStdString();
+        for (const char* word : {"ping_group_range", "(1 0)", "192.168.1.1", "could not be checked",
+                                 "Сетевые настройки: Восстановлены"})
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(word))) << word << " in " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("does not answer"))) << r.err.toStdString();
+    }
+    ExpectAsBefore(before);
+    EXPECT_EQ(Records(), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(Users, KmctlNetworkManager, ::testing::Values(User::Nobody, User::Root),
                          [](const ::testing::TestParamInfo<User>& info) { return std::string(UserName(info.param)); });
 
