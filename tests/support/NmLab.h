@@ -45,6 +45,7 @@ public:
         Profile profile = Profile::Static;
         bool authPolkit = false; // true with no polkit daemon: a user without the right
         bool desktopPing = true; // every group may open unprivileged ICMP sockets, as on a desktop
+        QString terminal = QStringLiteral("192.168.1.1/24"); // the far end's address
     };
 
     explicit NmLab(Options options)
@@ -57,6 +58,10 @@ public:
     ~NmLab()
     {
         Stop();
+        if (dhcp_) {
+            dhcp_->kill();
+            dhcp_->waitForFinished(5000);
+        }
         // The lab's namespaces go with Netns::Lab; the mounts went with the daemon's mount namespace.
         QDir(state_).removeRecursively();
     }
@@ -87,7 +92,7 @@ public:
         if (!lab_.Create(ResolverText, why))
             return false;
         if (!lab_.AddCable(QString::fromLatin1(PcIf), QString(), QString(), QString::fromLatin1(TermIf),
-                           QStringLiteral("192.168.1.1/24"), why))
+                           options_.terminal, why))
             return false;
         pcNs = lab_.pcNs;
         termNs = lab_.cables.first().termNs;
@@ -216,6 +221,19 @@ public:
     {
         return lab_.InPc(program, arguments);
     }
+    // What the DHCP server on the far end has said so far.
+    QString DhcpLog()
+    {
+        if (dhcp_)
+            dhcpLog_ += QString::fromLocal8Bit(dhcp_->readAll());
+        return dhcpLog_;
+    }
+    // How many times the daemon has applied settings to a running device so far ("device modify" and
+    // "device reapply" alike), from its audit lines.
+    int Reapplies() const
+    {
+        return Netns::ReadText(state_ + QStringLiteral("/nm.log")).count(QStringLiteral("op=\"device-reapply\""));
+    }
     QString Log() const { return Netns::ReadText(state_ + QStringLiteral("/nm.log")).right(3000); }
     const QString& State() const { return state_; }
     const QString& Prefix() const { return lab_.Prefix(); }
@@ -287,6 +305,7 @@ private:
                        &why))
             return false;
         dhcp_ = std::make_unique<QProcess>();
+        dhcp_->setProcessChannelMode(QProcess::MergedChannels);
         dhcp_->start(QStringLiteral("ip"), lab_.InTerminal(0, QStringLiteral("busybox"),
                                                            {QStringLiteral("udhcpd"), QStringLiteral("-f"), conf}));
         if (!dhcp_->waitForStarted(5000)) {
@@ -361,5 +380,6 @@ private:
     Netns::Lab lab_;
     QString state_;
     std::unique_ptr<QProcess> dhcp_;
+    QString dhcpLog_;
     std::unique_ptr<QProcess> daemon_;
 };

@@ -23,7 +23,7 @@ while [ ! -S /run/dbus/system_bus_socket ]; do
     [ $tries -lt 200 ] || { echo "the bus did not start" >&2; exit 1; }
     sleep 0.05
 done
-setpriv --pdeathsig KILL NetworkManager --no-daemon --config="$state/etc/NetworkManager.conf" >"$state/nm.log" 2>&1 &
+setpriv --pdeathsig KILL NetworkManager --no-daemon --debug --config="$state/etc/NetworkManager.conf" >"$state/nm.log" 2>&1 &
 nm=$!
 # Asked to end, the script ends both and collects them, so no process is left for another to collect.
 trap 'kill -TERM $nm $bus 2>/dev/null; wait; exit 0' TERM

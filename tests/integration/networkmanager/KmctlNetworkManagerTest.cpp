@@ -1,6 +1,7 @@
 // kmctl on an adapter a real NetworkManager holds, as a desktop user (nobody) and as root: the change goes
 // through the daemon on the running device only, the stored profile never changes, and the restore puts
 // the link back exactly as the profile has it. A terminal simulator sits at the far end of the cable.
+#include "../update/FirmwareFolder.h"
 #include "NmLab.h"
 #include "QtPrinters.h"
 #include "ProcessRun.h"
@@ -196,7 +197,9 @@ TEST_P(KmctlNetworkManager, AStaticProfileComesBackWhole)
     };
     for (const Case& c : {Case{"identify", Identify()}, Case{"dry run", Configure({QStringLiteral("--dry-run")})}}) {
         SCOPED_TRACE(c.name);
+        const int reapplies = lab->Reapplies();
         const ProcessRun r = Kmctl(c.arguments);
+        EXPECT_EQ(lab->Reapplies() - reapplies, 2) << "one change and one restore";
         EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0 has its settings back"))) << r.err.toStdString();
         ExpectAsBefore(before);
@@ -215,6 +218,42 @@ TEST_P(KmctlNetworkManager, AStaticProfileComesBackWhole)
     // The way back the daemon offers: the profile as stored.
     lab->Nmcli({QStringLiteral("device"), QStringLiteral("reapply"), QString::fromLatin1(NmLab::PcIf)});
     EXPECT_TRUE(NmLab::WaitFor([&] { return lab->Addresses() == before.addresses; }, 5000)) << lab->Addresses().toStdString();
+}
+
+// A firmware update of a rev.B terminal through the daemon's adapter, with the TFTP transfer from the PC:
+// done, and the link and profile as before.
+TEST_P(KmctlNetworkManager, AnUpdateThroughTheDaemonsAdapter)
+{
+    NmLab::Options options;
+    options.terminal = QStringLiteral("192.168.0.1/24");
+    KM_BEGIN(options);
+    const Seen before = Look();
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(QStringLiteral("ip"),
+              Netns::In(lab->termNs, KmBin("kmsim"),
+                        {QStringLiteral("--type"), QStringLiteral("KMA-RG:rev.B"), QStringLiteral("--address"),
+                         QStringLiteral("192.168.0.1"), QStringLiteral("--port"), QStringLiteral("80"),
+                         QStringLiteral("--telnet-port"), QStringLiteral("23"), QStringLiteral("--time-scale"),
+                         QStringLiteral("0.02")}));
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    QString banner;
+    while (!banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
+        banner += QString::fromUtf8(sim.readAll());
+    ASSERT_TRUE(banner.contains(QStringLiteral("listening on 192.168.0.1:80"))) << banner.toStdString();
+    FirmwareFolder firmware;
+    ::chmod(QFile::encodeName(firmware.dir.path()).constData(), 0755); // read by nobody too
+    const ProcessRun r = Kmctl({QStringLiteral("update"), QStringLiteral("--adapter"), QString::fromLatin1(NmLab::PcIf),
+                                QStringLiteral("--type"), QStringLiteral("KMA-RG:rev.B"), QStringLiteral("--firmware-dir"),
+                                firmware.dir.path(), QStringLiteral("--time-scale"), QStringLiteral("0.02"),
+                                QStringLiteral("--yes"), QStringLiteral("--json")},
+                               120000);
+    EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(report.value(QStringLiteral("Result")).toString(), QStringLiteral("updated")) << r.Out().toStdString();
+    EXPECT_TRUE(report.value(QStringLiteral("FwAfter")).toString().startsWith(QStringLiteral("3.14.2")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Изменены (KMA-RG:rev.B)"))) << r.err.toStdString();
+    ExpectAsBefore(before);
+    EXPECT_EQ(Records(), QStringList());
 }
 
 // Killed in the middle of a write, the run leaves the running device changed and the profile as it was;
@@ -271,8 +310,11 @@ TEST_P(KmctlNetworkManager, ADhcpProfileIsOnItsLeaseAgain)
     ASSERT_TRUE(before.addresses.startsWith(QStringLiteral("10.9.8.1"))) << before.addresses.toStdString();
     ASSERT_TRUE(before.dns.startsWith(QStringLiteral("10.9.8.53"))) << before.dns.toStdString();
     StartTerminal();
+    const int reapplies = lab->Reapplies();
     const ProcessRun r = Kmctl(Configure({QStringLiteral("--dry-run")}));
     EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
+    // One for the change and one for the restore: each restarts the lease.
+    EXPECT_EQ(lab->Reapplies() - reapplies, 2);
     const Seen now = Look();
     EXPECT_EQ(now.addresses, before.addresses) << "one lease, nothing beside it";
     EXPECT_TRUE(lab->AddressDetails().contains(QStringLiteral("dynamic"))) << lab->AddressDetails().toStdString();
