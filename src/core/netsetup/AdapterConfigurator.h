@@ -48,6 +48,9 @@ public:
     // The command that failed last, with what it said ("ip address add ...: Error: ..."); empty when
     // the backend cannot tell.
     virtual QString LastFailure() const { return QString(); }
+    // The last change that failed left the adapter as it was (the backend refused it whole); false when
+    // the backend cannot be sure.
+    virtual bool LastChangeLeftNothing() const { return false; }
     // Puts the adapter back from a record, one written by this process or by one that ended without
     // its restore. The address step runs even when the DNS step fails, and the other way round.
     virtual Result RestoreFrom(const RestoreRecord& record)

@@ -307,6 +307,9 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         // now, the end of this terminal must still put the first settings back.
         if (!plan.setAddress && !plan.setDns && current_ && current_->saved.AdapterName == adapter.AdapterName)
             MarkChanged(session, adapter);
+        // Nothing of this run changed the adapter yet: a change the backend refuses whole leaves nothing to
+        // restore, and its record goes again.
+        const bool fresh = !session.AdapterChanged && !current_;
         if ((plan.setAddress || plan.setDns) && !stop_)
             RecordBeforeChange(adapter);
         // A backend that applies the settings as a whole takes both in one change: two would restart the
@@ -332,6 +335,8 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
                 if (together) {
                     view_.SetDnsRes(ChangeFailed());
                     dnsFailed = true;
+                    if (fresh && configurator_.LastChangeLeftNothing())
+                        ForgetUnmadeChange(session, adapter);
                 }
             }
         }
@@ -392,6 +397,16 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     view_.ShowNext(false);
     view_.ShowBack(true);
     return false;
+}
+
+void AdapterSetup::ForgetUnmadeChange(Session& session, const SIfcInfo& adapter)
+{
+    WriteLog(QStringLiteral("change of %1 refused, nothing to restore").arg(adapter.AdapterName));
+    if (store_ && recorded_.removeAll(adapter.AdapterName) > 0)
+        store_->Remove(adapter.AdapterName);
+    current_.reset();
+    session.SavedAdapter.reset();
+    session.AdapterChanged = false;
 }
 
 void AdapterSetup::MarkChanged(Session& session, const SIfcInfo& adapter)

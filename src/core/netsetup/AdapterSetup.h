@@ -104,6 +104,8 @@ private:
     // Writes the record of the adapter before its first change (once per adapter and run).
     void RecordBeforeChange(const SIfcInfo& adapter);
     void MarkChanged(Session& session, const SIfcInfo& adapter);
+    // The first change of the run was refused whole: its record goes, and the end has nothing to restore.
+    void ForgetUnmadeChange(Session& session, const SIfcInfo& adapter);
 
     AdapterConfigurator& configurator_;
     EchoClient& echo_;

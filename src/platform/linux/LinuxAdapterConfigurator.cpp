@@ -119,6 +119,7 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddressAndDns(const SIf
         return AdapterConfigurator::SetAddressAndDns(adapter, ip, mask, gateway, dns);
     failure_.clear();
     const Result r = Run(nmcli_.SetAddressAndDns(adapter, ip, mask, gateway, dns));
+    refusedWhole_ = r != Result::Ok;
     return r == Result::Ok ? NmcliChangeShows(adapter.AdapterName, ip, mask) : r;
 }
 

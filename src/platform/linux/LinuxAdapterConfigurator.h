@@ -32,6 +32,8 @@ public:
     QString MissingPermission(const SIfcInfo& adapter) override;
     Result RestoreFrom(const RestoreRecord& record) override;
     QString LastFailure() const override { return failure_; }
+    // NetworkManager applies a device modify whole or not at all: one it refused changed nothing.
+    bool LastChangeLeftNothing() const override { return refusedWhole_; }
 
     // The backend of an adapter: chosen (asking NetworkManager) when the adapter is first touched, then kept.
     Backend BackendFor(const QString& adapterName);
@@ -68,4 +70,5 @@ private:
     std::optional<QByteArray> savedResolver_;
     int addressWaitMs_ = AddressWaitMs;
     QString failure_; // the first failed command of the step in hand, with what it said
+    bool refusedWhole_ = false;
 };

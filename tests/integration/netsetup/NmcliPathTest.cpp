@@ -298,4 +298,38 @@ TEST(NmcliPath, KmctlAsANormalUserWithoutNetworkManagerRefusesBeforeTheChange)
     }
 }
 
+// A change NetworkManager refuses whole (here with the right granted, which the real daemon shows only in
+// rarer ways: a device gone, a setting it rejects) changed nothing: no record is left for it and nothing is
+// "restored" at the end.
+TEST(NmcliPath, AChangeTheDaemonRefusesLeavesNoRecord)
+{
+    NetnsPair pair;
+    QString why;
+    if (!pair.Create(why))
+        GTEST_SKIP() << why.toStdString();
+    FakeNmcli nmcli(Answers("echo '100 (connected)'",
+                            "echo \"Error: Reapplying connection to device '$3' failed: not possible\" >&2; exit 1"));
+    QTemporaryDir state;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), nmcli.Path() + QStringLiteral(":/usr/sbin:/usr/bin:/sbin:/bin"));
+    env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+    QProcess kmctl;
+    kmctl.setProcessEnvironment(env);
+    kmctl.start(QStringLiteral("ip"),
+                pair.InPc(QStringLiteral(KM_BIN_DIR "/kmctl"),
+                          {QStringLiteral("identify"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                           QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--time-scale"),
+                           QStringLiteral("0.01")}));
+    ASSERT_TRUE(kmctl.waitForFinished(60000));
+    const QString err = QString::fromUtf8(kmctl.readAllStandardError());
+    EXPECT_EQ(kmctl.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("not possible"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Восстановление"))) << "nothing to restore: " << err.toStdString();
+    EXPECT_EQ(QDir(state.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    const QStringList calls = nmcli.Calls();
+    EXPECT_EQ(calls.filter(QStringLiteral("[device] [modify]")).size(), 1) << calls.join(u'\n').toStdString();
+    EXPECT_EQ(calls.filter(QStringLiteral("[device] [reapply]")).size(), 0) << calls.join(u'\n').toStdString();
+    EXPECT_EQ(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+}
+
 } // namespace
