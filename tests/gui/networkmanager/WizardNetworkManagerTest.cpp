@@ -19,7 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -71,26 +73,50 @@ int WizardChild(int argc, char** argv)
     return 0;
 }
 
+// The wizard's next start after a run was killed: it asks, restores, and tells.
+int StartupChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetProgramTimeScale(0.01);
+    Session session;
+    RecordingDialogs dialogs;
+    TMDialog window(session, &dialogs);
+    if (!window.FormCreate())
+        return 3;
+    std::printf("boxes %s\nrestored %s / %s\n",
+                qPrintable(dialogs.boxes.join(QStringLiteral(" / ")).replace(QLatin1Char('\n'), u' ')),
+                qPrintable(window.findChild<QLabel*>(QStringLiteral("MainResLabel"))->text()),
+                qPrintable(window.findChild<QLabel*>(QStringLiteral("DnsResLabel"))->text()));
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 class WizardNetworkManagerTest : public QObject
 {
     Q_OBJECT
 
-    // Runs the wizard as nobody in the lab's PC namespace; `atPage4` is called while it waits there.
-    QString RunWizard(NmLab& lab, const QString& home, const std::function<void(const QString&)>& atPage4)
+    // The argument list of `ip` that runs this program as nobody in the lab's PC namespace, as `role`.
+    static QStringList AsNobody(NmLab& lab, const QString& home, const char* role)
     {
-        QProcess child;
-        child.start(QStringLiteral("ip"),
-                    lab.InPc(QStringLiteral("setpriv"),
+        return lab.InPc(QStringLiteral("setpriv"),
                              QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                          QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"),
                                          QStringLiteral("--chdir=") + home,
                                          QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
                                          QStringLiteral("HOME=") + home, QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                                          QStringLiteral("KM_STATE_DIR=") + home + QStringLiteral("/state"),
-                                         QStringLiteral("KM_NM_CHILD=wizard")} +
-                                 lab.Environment() + QStringList{QCoreApplication::applicationFilePath()}));
+                                         QStringLiteral("KM_NM_CHILD=") + QLatin1String(role)} +
+                            lab.Environment() + QStringList{QCoreApplication::applicationFilePath()});
+    }
+
+    // Runs the wizard as nobody in the lab's PC namespace; `atPage4` is called while it waits there and
+    // returns false to kill it there.
+    QString RunWizard(NmLab& lab, const QString& home, const std::function<bool(const QString&)>& atPage4)
+    {
+        QProcess child;
+        child.start(QStringLiteral("ip"), AsNobody(lab, home, "wizard"));
         if (!child.waitForStarted(5000))
             return QStringLiteral("not started");
         QString out;
@@ -98,7 +124,12 @@ class WizardNetworkManagerTest : public QObject
             out += QString::fromUtf8(child.readAllStandardOutput());
         while (!out.endsWith(u'\n') && child.waitForReadyRead(5000))
             out += QString::fromUtf8(child.readAllStandardOutput());
-        atPage4(out);
+        if (!atPage4(out)) {
+            // "ip netns exec" and setpriv run the wizard in their own process: the signal reaches it.
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished(5000);
+            return out + QStringLiteral("killed");
+        }
         child.write("go\n");
         child.closeWriteChannel();
         if (!child.waitForFinished(90000))
@@ -165,6 +196,7 @@ private Q_SLOTS:
         const QString out = RunWizard(*lab, home.path(), [&](const QString&) {
             atPage4 = lab->Addresses() + QStringLiteral(" | ") +
                       QDir(home.filePath(QStringLiteral("state"))).entryList({QStringLiteral("adapter-*.json")}).join(u' ');
+            return true;
         });
         sim.terminate();
         sim.waitForFinished(5000);
@@ -175,6 +207,41 @@ private Q_SLOTS:
         QVERIFY2(out.contains(QStringLiteral("page 5 terminal KMB-RG")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("exited Восстановлены / Восстановлены")), qPrintable(out));
         QVERIFY2(out.endsWith(QStringLiteral("exit 0")), qPrintable(out));
+        QCOMPARE(lab->Addresses(), addresses);
+        QCOMPARE(lab->Routes(), routes);
+        QCOMPARE(lab->StoredProfile(), profile);
+        QCOMPARE(lab->Keyfile(), keyfile);
+        QVERIFY(QDir(home.filePath(QStringLiteral("state"))).entryList({QStringLiteral("adapter-*.json")}).isEmpty());
+    }
+
+    // Killed on page 4, the wizard leaves the running device changed and the profile as it was; its next
+    // start asks, and puts the link back from the daemon's profile.
+    void aWizardKilledOnPageFourIsPutBackByItsNextStart()
+    {
+        const auto lab = StartLab({});
+        if (!lab && !skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QVERIFY2(lab, qPrintable(failure));
+        QProcess sim;
+        QVERIFY(StartTerminal(*lab, sim));
+        QTemporaryDir home;
+        QCOMPARE(chmod(QFile::encodeName(home.path()).constData(), 0777), 0);
+        const QString addresses = lab->Addresses();
+        const QString routes = lab->Routes();
+        const QString profile = lab->StoredProfile();
+        const QByteArray keyfile = lab->Keyfile();
+        const QString out = RunWizard(*lab, home.path(), [](const QString&) { return false; });
+        sim.terminate();
+        sim.waitForFinished(5000);
+        QVERIFY2(out.contains(QStringLiteral("page 4 changed Изменены (KMB-RG)")) && out.endsWith(QStringLiteral("killed")),
+                 qPrintable(out));
+        QCOMPARE(lab->Addresses(), QStringLiteral("192.168.1.2/24"));
+        QCOMPARE(lab->Keyfile(), keyfile);
+        QCOMPARE(lab->StoredProfile(), profile);
+
+        const ProcessRun next = RunProcess(QStringLiteral("ip"), AsNobody(*lab, home.path(), "startup"), {}, {}, 60000);
+        QVERIFY2(next.Out().contains(QStringLiteral("Восстановить настройки kmlan0, сохранённые")), qPrintable(next.Out()));
+        QVERIFY2(next.Out().contains(QStringLiteral("restored Восстановлены / Восстановлены")), qPrintable(next.Out()));
         QCOMPARE(lab->Addresses(), addresses);
         QCOMPARE(lab->Routes(), routes);
         QCOMPARE(lab->StoredProfile(), profile);
@@ -195,7 +262,10 @@ private Q_SLOTS:
         const QString addresses = lab->Addresses();
         const QByteArray keyfile = lab->Keyfile();
         QString atPage4;
-        const QString out = RunWizard(*lab, home.path(), [&](const QString&) { atPage4 = lab->Addresses(); });
+        const QString out = RunWizard(*lab, home.path(), [&](const QString&) {
+            atPage4 = lab->Addresses();
+            return true;
+        });
         sim.terminate();
         sim.waitForFinished(5000);
         QVERIFY2(out.contains(QStringLiteral("page 4 changed Сбой изменения настроек")), qPrintable(out));
@@ -214,6 +284,8 @@ int main(int argc, char** argv)
 {
     if (qgetenv("KM_NM_CHILD") == "wizard")
         return WizardChild(argc, argv);
+    if (qgetenv("KM_NM_CHILD") == "startup")
+        return StartupChild(argc, argv);
     QApplication app(argc, argv);
     WizardNetworkManagerTest test;
     return QTest::qExec(&test, argc, argv);
