@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +37,28 @@ QStringList DaemonsHere()
             here << entry;
     }
     return here;
+}
+
+// What the machine's own daemon folders hold: names, sizes and times of change, every level down.
+QString MachineDaemonFolders()
+{
+    QString seen;
+    for (const char* root : {"/run/NetworkManager", "/run/dbus", "/var/lib/NetworkManager", "/etc/NetworkManager",
+                             "/etc/resolv.conf"}) {
+        QFileInfoList entries{QFileInfo(QString::fromLatin1(root))};
+        for (int i = 0; i < entries.size(); ++i) {
+            const QFileInfo& e = entries.at(i);
+            seen += QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(e.filePath())
+                        .arg(e.exists())
+                        .arg(e.isDir() ? 0 : e.size())
+                        .arg(e.lastModified().toMSecsSinceEpoch());
+            if (e.isDir() && !e.isSymLink())
+                entries += QDir(e.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                            QDir::System, QDir::Name);
+        }
+    }
+    return seen;
 }
 
 TEST(NmLabProbe, EndsAsItIsTold)
@@ -77,6 +101,8 @@ TEST(NmLabFixture, NothingIsLeftHoweverATestEnds)
     if (const QString why = NmLab::Unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     const QString hostBefore = Netns::HostNetwork();
+    // The daemon and its bus write only below the test's own folders, never the machine's.
+    const QString foldersBefore = MachineDaemonFolders();
     const struct
     {
         const char* how;
@@ -125,6 +151,7 @@ TEST(NmLabFixture, NothingIsLeftHoweverATestEnds)
         EXPECT_EQ(DaemonsHere(), QStringList());
     }
     EXPECT_EQ(Netns::HostNetwork(), hostBefore);
+    EXPECT_EQ(MachineDaemonFolders(), foldersBefore);
 }
 
 } // namespace
