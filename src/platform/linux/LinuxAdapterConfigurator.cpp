@@ -149,7 +149,7 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::ReapplyProfile(const QStri
         return r;
     NmcliQuery::Profile profile;
     if (!NmcliQuery::ActiveProfile(adapterName, profile)) {
-        failure_ = QStringLiteral("NetworkManager has no active connection on ") + adapterName;
+        failure_ = QStringLiteral("NetworkManager shows no profile of an active connection on ") + adapterName;
         WriteLog(failure_);
         return Result::Failed;
     }

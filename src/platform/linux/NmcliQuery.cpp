@@ -2,6 +2,7 @@
 
 #include "ProcessRunner.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -107,11 +108,20 @@ bool NmcliQuery::ActiveProfile(const QString& device, Profile& profile)
                                uuid.trimmed()},
                               out))
         return false;
+    // Taken only when it reads as the daemon writes it: a method word and addresses "a.b.c.d/p".
+    static const QRegularExpression method(QStringLiteral("^[a-z-]{1,20}$"));
+    static const QRegularExpression cidr(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}/\\d{1,2}$"));
     const QStringList lines = out.split(QLatin1Char('\n'));
     profile.method = lines.value(0).trimmed();
     profile.addresses.clear();
-    for (const QString& a : lines.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!a.trimmed().isEmpty())
-            profile.addresses << a.trimmed();
-    return !profile.method.isEmpty();
+    if (!method.match(profile.method).hasMatch())
+        return false;
+    for (const QString& a : lines.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (a.trimmed().isEmpty())
+            continue;
+        if (!cidr.match(a.trimmed()).hasMatch() || profile.addresses.size() >= 64)
+            return false;
+        profile.addresses << a.trimmed();
+    }
+    return true;
 }

@@ -251,6 +251,56 @@ TEST(NmcliPath, AChangeCountsOnlyWhenTheAdapterCarriesTheAddress)
     }
 }
 
+// The restore through NetworkManager is one "device reapply", and counts as done only when the adapter
+// carries the addresses of the profile the daemon names, read as the daemon writes them. lo carries
+// 127.0.0.1/8, which the stand-in names or not.
+TEST(NmcliPath, ARestoreCountsOnlyWhenTheLinkCarriesTheProfile)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray reapply, uuid, profile;
+        Result result;
+        const char* failureWords;
+    };
+    const QByteArray uuid = "echo 5b1f2d1a-6c3e-4b7a-9e2d-0a1b2c3d4e5f";
+    const Case cases[] = {
+        {"back", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8\\n'", Result::Ok, ""},
+        {"an address the link lacks", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8, 192.0.2.9/24\\n'",
+         Result::Failed, "lacks 192.0.2.9/24"},
+        {"a permanent address the profile does not give", "exit 0", uuid, "printf 'manual\\n\\n'", Result::Failed,
+         "still carries 127.0.0.1/8"},
+        {"refused", "echo 'Error: not authorized' >&2; exit 1", uuid, "exit 0", Result::Failed, "not authorized"},
+        {"no active connection", "exit 0", "echo", "exit 0", Result::Failed, "no profile"},
+        {"a profile that is no profile", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8; rm -rf /\\n'",
+         Result::Failed, "no profile"},
+        {"binary noise", "exit 0", uuid, "head -c 200 /dev/urandom", Result::Failed, "no profile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNmcli nmcli("case \"$*\" in\n"
+                        "'device reapply lo') " + c.reapply + " ;;\n"
+                        "'-g GENERAL.CON-UUID device show lo') " + c.uuid + " ;;\n"
+                        "'-g ipv4.method,ipv4.addresses connection show uuid '*) " + c.profile + " ;;\n"
+                        "*) echo \"Error: unexpected call\" >&2; exit 2 ;;\n"
+                        "esac\n");
+        nmcli.OnPath();
+        LinuxAdapterConfigurator configurator;
+        configurator.SetAddressWait(0);
+        RestoreRecord record;
+        record.saved.AdapterName = QStringLiteral("lo");
+        record.backend = QStringLiteral("nmcli");
+        EXPECT_EQ(configurator.RestoreFrom(record), c.result) << configurator.LastFailure().toStdString();
+        const QStringList calls = nmcli.Calls();
+        EXPECT_EQ(calls.filter(QStringLiteral("[device] [reapply] [lo]")).size(), 1) << calls.join(u'\n').toStdString();
+        EXPECT_TRUE(calls.filter(QStringLiteral("[modify]")).isEmpty()) << calls.join(u'\n').toStdString();
+        if (c.result != Result::Ok) {
+            EXPECT_TRUE(configurator.LastFailure().contains(QString::fromUtf8(c.failureWords)))
+                << configurator.LastFailure().toStdString();
+        }
+    }
+}
+
 // kmctl as a desktop user on a virtual cable NetworkManager does not have: it says why and which way
 // out before anything changes, exits 2, and the cable and the state folder stay as they were.
 TEST(NmcliPath, KmctlAsANormalUserWithoutNetworkManagerRefusesBeforeTheChange)
