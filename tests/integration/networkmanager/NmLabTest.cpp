@@ -141,11 +141,10 @@ TEST(NmLabFixture, NothingIsLeftHoweverATestEnds)
                                        5000))
                 << "process " << daemon.toStdString() << " still runs";
         }
-        // A killed test leaves its names for the next lab to sweep; any other end leaves none.
-        if (c.status < 0) {
-            EXPECT_FALSE(Netns::Named(prefix).isEmpty()) << "the kill case should leave something to sweep";
+        // A killed test leaves its names for the next lab to sweep (a lab of a test running beside this one
+        // may have swept them already); any other end leaves none.
+        if (c.status < 0)
             NmLab::SweepStale();
-        }
         EXPECT_EQ(Netns::Named(prefix), QStringList());
         EXPECT_FALSE(QFileInfo::exists(made.at(1))) << made.at(1).toStdString();
         EXPECT_EQ(DaemonsHere(), QStringList());
