@@ -129,11 +129,12 @@ int AdapterVerb::Execute(CliContext& c)
     if (!reachable) {
         guard.Close();
         // A pinger that could not run says nothing about the terminal: the line above says why.
-        return Fail(c, ExitStatus::Failed,
-                    setup.EchoFailed()
-                        ? QStringLiteral("the terminal %1 on %2 could not be checked: no ping possible")
-                              .arg(session.DevAddr, chosen->AdapterName)
-                        : QStringLiteral("the terminal %1 does not answer on %2").arg(session.DevAddr, chosen->AdapterName));
+        return Fail(
+            c, ExitStatus::Failed,
+            setup.EchoFailed()
+                ? QStringLiteral("the terminal %1 on %2 could not be checked: no ping possible")
+                      .arg(session.DevAddr, chosen->AdapterName)
+                : QStringLiteral("the terminal %1 does not answer on %2").arg(session.DevAddr, chosen->AdapterName));
     }
     int status = 0;
     try {

@@ -167,18 +167,15 @@ public:
     }
 
     // The environment a client of the daemon needs (a test adds its own to it).
-    QStringList Environment() const
-    {
-        return {QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=unix:path=") + BusSocket()};
-    }
+    QStringList Environment() const { return {QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=unix:path=") + BusSocket()}; }
     QString BusSocket() const { return state_ + QStringLiteral("/run/dbus/system_bus_socket"); }
 
     // nmcli inside the PC namespace as root: its output, or a null string when it failed.
     QString Nmcli(const QStringList& arguments, int* status = nullptr) const
     {
-        return Netns::Exec(pcNs, QStringList{QStringLiteral("env")} + Environment() + QStringList{QStringLiteral("nmcli")} +
-                                     arguments,
-                           status);
+        return Netns::Exec(
+            pcNs, QStringList{QStringLiteral("env")} + Environment() + QStringList{QStringLiteral("nmcli")} + arguments,
+            status);
     }
     // The GENERAL.STATE number of the adapter, 0 when the daemon gave none.
     int DeviceState() const
@@ -193,11 +190,11 @@ public:
     // and what the active connection shows beside the settings.
     QString StoredProfile() const
     {
-        QStringList lines = Nmcli({QStringLiteral("-t"), QStringLiteral("-f"),
-                                   QStringLiteral("connection,802-3-ethernet,ipv4,ipv6,proxy"),
-                                   QStringLiteral("connection"), QStringLiteral("show"), QStringLiteral("uuid"),
-                                   QString::fromLatin1(ProfileUuid)})
-                                .split(QLatin1Char('\n'));
+        QStringList lines =
+            Nmcli({QStringLiteral("-t"), QStringLiteral("-f"),
+                   QStringLiteral("connection,802-3-ethernet,ipv4,ipv6,proxy"), QStringLiteral("connection"),
+                   QStringLiteral("show"), QStringLiteral("uuid"), QString::fromLatin1(ProfileUuid)})
+                .split(QLatin1Char('\n'));
         lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("connection.timestamp:")); });
         return lines.join(QLatin1Char('\n'));
     }
@@ -241,8 +238,7 @@ public:
     qint64 DaemonScriptPid() const { return daemon_ ? daemon_->processId() : 0; }
 
     // Waits (real time, for the daemon) until `done` holds or `ms` have passed.
-    template <typename F>
-    static bool WaitFor(F done, int ms)
+    template <typename F> static bool WaitFor(F done, int ms)
     {
         QElapsedTimer t;
         t.start();
@@ -276,7 +272,8 @@ private:
     {
         for (int pid : Netns::Pids(ns)) {
             const QString stat = Netns::ReadText(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (stat != QStringLiteral("<none>") && stat.section(QLatin1Char(')'), 1).trimmed().left(1) != QLatin1Char('Z'))
+            if (stat != QStringLiteral("<none>") &&
+                stat.section(QLatin1Char(')'), 1).trimmed().left(1) != QLatin1Char('Z'))
                 return false;
         }
         return true;
@@ -345,10 +342,10 @@ private:
         if (!Write(state_ + QStringLiteral("/etc/NetworkManager.conf"), conf, 0644, why) ||
             !Write(state_ + QStringLiteral("/resolv.conf"), ResolverText, 0644, why))
             return false;
-        QByteArray profile = QStringLiteral("[connection]\nid=%1\nuuid=%2\ntype=ethernet\ninterface-name=%3\n\n")
-                                 .arg(QString::fromLatin1(ProfileId), QString::fromLatin1(ProfileUuid),
-                                      QString::fromLatin1(PcIf))
-                                 .toUtf8();
+        QByteArray profile =
+            QStringLiteral("[connection]\nid=%1\nuuid=%2\ntype=ethernet\ninterface-name=%3\n\n")
+                .arg(QString::fromLatin1(ProfileId), QString::fromLatin1(ProfileUuid), QString::fromLatin1(PcIf))
+                .toUtf8();
         if (options_.profile == Profile::Static)
             profile += "[ipv4]\nmethod=manual\naddress1=10.9.8.7/24,10.9.8.1\naddress2=10.9.9.7/24\n"
                        "dns=10.9.8.53;10.9.8.54;\n\n[ipv6]\nmethod=ignore\n";
@@ -368,8 +365,9 @@ private:
         QString bus = QString::fromUtf8(system.readAll());
         for (const char* drop : {"<standard_system_servicedirs/>", "<fork/>", "<syslog/>", "<user>messagebus</user>"})
             bus.remove(QString::fromLatin1(drop));
-        static const QRegularExpression dropped(QStringLiteral("<servicehelper>[^<]*</servicehelper>|"
-                                                               "<pidfile>[^<]*</pidfile>|<servicedir>[^<]*</servicedir>"));
+        static const QRegularExpression dropped(
+            QStringLiteral("<servicehelper>[^<]*</servicehelper>|"
+                           "<pidfile>[^<]*</pidfile>|<servicedir>[^<]*</servicedir>"));
         bus.remove(dropped);
         bus.replace(QStringLiteral("<includedir>system.d</includedir>"),
                     QStringLiteral("<includedir>/usr/share/dbus-1/system.d</includedir>"));

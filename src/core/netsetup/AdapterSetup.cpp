@@ -320,10 +320,10 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             MarkChanged(session, adapter);
             if (together)
                 WriteLog(QStringLiteral("ONT dns cmd = ") + configurator_.DnsCommandText(adapter, session.my_dns));
-            const auto r = together ? configurator_.SetAddressAndDns(adapter, session.my_ip_addr, session.my_mask,
-                                                                     session.DevAddr, session.my_dns)
-                                    : configurator_.SetAddress(adapter, session.my_ip_addr, session.my_mask,
-                                                               session.DevAddr);
+            const auto r =
+                together ? configurator_.SetAddressAndDns(adapter, session.my_ip_addr, session.my_mask, session.DevAddr,
+                                                          session.my_dns)
+                         : configurator_.SetAddress(adapter, session.my_ip_addr, session.my_mask, session.DevAddr);
             if (r == AdapterConfigurator::Result::NotStarted) {
                 LaunchError();
                 return false;

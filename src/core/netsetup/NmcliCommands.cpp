@@ -8,9 +8,9 @@ NetCommand NmcliCommands::Modify(const SIfcInfo& adapter, const QStringList& set
 
 QStringList NmcliCommands::AddressSettings(const QString& ip, const QString& mask, const QString& gateway)
 {
-    return {QStringLiteral("ipv4.method"),  QStringLiteral("manual"),
+    return {QStringLiteral("ipv4.method"),    QStringLiteral("manual"),
             QStringLiteral("ipv4.addresses"), QStringLiteral("%1/%2").arg(ip).arg(PrefixLength(mask)),
-            QStringLiteral("ipv4.gateway"), NoGateway(gateway) ? QString() : gateway};
+            QStringLiteral("ipv4.gateway"),   NoGateway(gateway) ? QString() : gateway};
 }
 
 NetCommandList NmcliCommands::SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,

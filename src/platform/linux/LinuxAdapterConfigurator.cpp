@@ -69,7 +69,8 @@ QString LinuxAdapterConfigurator::MissingPermission(const SIfcInfo& adapter)
         // Asked before anything changes: a refused change would otherwise surface only as a terminal
         // that does not answer. "auth" is a desktop session's polkit agent asking for a password.
         const QString answer = NmcliQuery::NetworkControl();
-        WriteLog(QStringLiteral("NetworkManager network-control: ") + (answer.isEmpty() ? QStringLiteral("-") : answer));
+        WriteLog(QStringLiteral("NetworkManager network-control: ") +
+                 (answer.isEmpty() ? QStringLiteral("-") : answer));
         if (answer == QStringLiteral("yes") || answer == QStringLiteral("auth"))
             return QString();
         return QStringLiteral("NetworkManager не разрешает этому пользователю изменять сетевые настройки (право "
@@ -190,9 +191,9 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::ReapplyProfile(const QStri
                 return Result::Ok;
             }
             failure_ = QStringLiteral("NetworkManager applied the profile again, but %1 %2")
-                           .arg(adapterName,
-                                missing.isEmpty() ? QStringLiteral("still carries ") + foreign.join(QLatin1Char(' '))
-                                                  : QStringLiteral("lacks ") + missing.join(QLatin1Char(' ')));
+                           .arg(adapterName, missing.isEmpty()
+                                                 ? QStringLiteral("still carries ") + foreign.join(QLatin1Char(' '))
+                                                 : QStringLiteral("lacks ") + missing.join(QLatin1Char(' ')));
             WriteLog(failure_);
             return Result::Failed;
         }

@@ -101,13 +101,13 @@ class WizardNetworkManagerTest : public QObject
     static QStringList AsNobody(NmLab& lab, const QString& home, const char* role)
     {
         return lab.InPc(QStringLiteral("setpriv"),
-                             QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                         QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"),
-                                         QStringLiteral("--chdir=") + home,
-                                         QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
-                                         QStringLiteral("HOME=") + home, QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-                                         QStringLiteral("KM_STATE_DIR=") + home + QStringLiteral("/state"),
-                                         QStringLiteral("KM_NM_CHILD=") + QLatin1String(role)} +
+                        QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                    QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-i"),
+                                    QStringLiteral("--chdir=") + home,
+                                    QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
+                                    QStringLiteral("HOME=") + home, QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                    QStringLiteral("KM_STATE_DIR=") + home + QStringLiteral("/state"),
+                                    QStringLiteral("KM_NM_CHILD=") + QLatin1String(role)} +
                             lab.Environment() + QStringList{QCoreApplication::applicationFilePath()});
     }
 
@@ -135,8 +135,9 @@ class WizardNetworkManagerTest : public QObject
         if (!child.waitForFinished(90000))
             child.kill();
         child.waitForFinished(5000);
-        return out + QString::fromUtf8(child.readAllStandardOutput()) + QString::fromUtf8(child.readAllStandardError()) +
-               QStringLiteral("exit ") + QString::number(child.exitCode());
+        return out + QString::fromUtf8(child.readAllStandardOutput()) +
+               QString::fromUtf8(child.readAllStandardError()) + QStringLiteral("exit ") +
+               QString::number(child.exitCode());
     }
 
     std::unique_ptr<NmLab> StartLab(NmLab::Options options)
@@ -146,9 +147,9 @@ class WizardNetworkManagerTest : public QObject
             return nullptr;
         }
         const QString self = QCoreApplication::applicationFilePath();
-        if (RunProcess(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                   QStringLiteral("--clear-groups"), QStringLiteral("test"),
-                                                   QStringLiteral("-x"), self})
+        if (RunProcess(QStringLiteral("setpriv"),
+                       {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                        QStringLiteral("--clear-groups"), QStringLiteral("test"), QStringLiteral("-x"), self})
                 .status != 0) {
             skip = QStringLiteral("a normal user cannot run ") + self + QStringLiteral(" from here");
             return nullptr;
@@ -165,10 +166,10 @@ class WizardNetworkManagerTest : public QObject
     bool StartTerminal(NmLab& lab, QProcess& sim)
     {
         sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), lab.termNs,
-                                                    KmBin("kmsim"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
-                                                    QStringLiteral("--address"), QStringLiteral("192.168.1.1"),
-                                                    QStringLiteral("--port"), QStringLiteral("80")});
+        sim.start(QStringLiteral("ip"),
+                  QStringList{QStringLiteral("netns"), QStringLiteral("exec"), lab.termNs, KmBin("kmsim"),
+                              QStringLiteral("--type"), QStringLiteral("KMB-RG"), QStringLiteral("--address"),
+                              QStringLiteral("192.168.1.1"), QStringLiteral("--port"), QStringLiteral("80")});
         QString banner;
         while (sim.waitForStarted(5000) && !banner.contains(QStringLiteral("listening")) && sim.waitForReadyRead(10000))
             banner += QString::fromUtf8(sim.readAll());
@@ -194,8 +195,9 @@ private Q_SLOTS:
         const QByteArray keyfile = lab->Keyfile();
         QString atPage4;
         const QString out = RunWizard(*lab, home.path(), [&](const QString&) {
-            atPage4 = lab->Addresses() + QStringLiteral(" | ") +
-                      QDir(home.filePath(QStringLiteral("state"))).entryList({QStringLiteral("adapter-*.json")}).join(u' ');
+            atPage4 =
+                lab->Addresses() + QStringLiteral(" | ") +
+                QDir(home.filePath(QStringLiteral("state"))).entryList({QStringLiteral("adapter-*.json")}).join(u' ');
             return true;
         });
         sim.terminate();
@@ -233,14 +235,16 @@ private Q_SLOTS:
         const QString out = RunWizard(*lab, home.path(), [](const QString&) { return false; });
         sim.terminate();
         sim.waitForFinished(5000);
-        QVERIFY2(out.contains(QStringLiteral("page 4 changed Изменены (KMB-RG)")) && out.endsWith(QStringLiteral("killed")),
+        QVERIFY2(out.contains(QStringLiteral("page 4 changed Изменены (KMB-RG)")) &&
+                     out.endsWith(QStringLiteral("killed")),
                  qPrintable(out));
         QCOMPARE(lab->Addresses(), QStringLiteral("192.168.1.2/24"));
         QCOMPARE(lab->Keyfile(), keyfile);
         QCOMPARE(lab->StoredProfile(), profile);
 
         const ProcessRun next = RunProcess(QStringLiteral("ip"), AsNobody(*lab, home.path(), "startup"), {}, {}, 60000);
-        QVERIFY2(next.Out().contains(QStringLiteral("Восстановить настройки kmlan0, сохранённые")), qPrintable(next.Out()));
+        QVERIFY2(next.Out().contains(QStringLiteral("Восстановить настройки kmlan0, сохранённые")),
+                 qPrintable(next.Out()));
         QVERIFY2(next.Out().contains(QStringLiteral("restored Восстановлены / Восстановлены")), qPrintable(next.Out()));
         QCOMPARE(lab->Addresses(), addresses);
         QCOMPARE(lab->Routes(), routes);

@@ -172,9 +172,8 @@ TEST(NmcliPath, ANormalUserIsToldBeforeTryingUnlessNetworkManagerHasTheAdapter)
                  "echo org.freedesktop.NetworkManager.network-control-x:yes; "
                  "echo org.freedesktop.NetworkManager.network-control:unknown; echo :yes"),
          Backend::Nmcli, 3, "network-control: unknown"},
-        {"connected, binary answer",
-         Answers("echo '100 (connected)'", "exit 0", "head -c 300 /dev/urandom"), Backend::Nmcli, 3,
-         "network-control: нет ответа"},
+        {"connected, binary answer", Answers("echo '100 (connected)'", "exit 0", "head -c 300 /dev/urandom"),
+         Backend::Nmcli, 3, "network-control: нет ответа"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,22 +265,28 @@ TEST(NmcliPath, ARestoreCountsOnlyWhenTheLinkCarriesTheProfile)
     const QByteArray uuid = "echo 5b1f2d1a-6c3e-4b7a-9e2d-0a1b2c3d4e5f";
     const Case cases[] = {
         {"back", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8\\n'", Result::Ok, ""},
-        {"an address the link lacks", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8, 192.0.2.9/24\\n'",
-         Result::Failed, "lacks 192.0.2.9/24"},
+        {"an address the link lacks", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8, 192.0.2.9/24\\n'", Result::Failed,
+         "lacks 192.0.2.9/24"},
         {"a permanent address the profile does not give", "exit 0", uuid, "printf 'manual\\n\\n'", Result::Failed,
          "still carries 127.0.0.1/8"},
         {"refused", "echo 'Error: not authorized' >&2; exit 1", uuid, "exit 0", Result::Failed, "not authorized"},
         {"no active connection", "exit 0", "echo", "exit 0", Result::Failed, "no profile"},
-        {"a profile that is no profile", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8; rm -rf /\\n'",
-         Result::Failed, "no profile"},
+        {"a profile that is no profile", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8; rm -rf /\\n'", Result::Failed,
+         "no profile"},
         {"binary noise", "exit 0", uuid, "head -c 200 /dev/urandom", Result::Failed, "no profile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeNmcli nmcli("case \"$*\" in\n"
-                        "'device reapply lo') " + c.reapply + " ;;\n"
-                        "'-g GENERAL.CON-UUID device show lo') " + c.uuid + " ;;\n"
-                        "'-g ipv4.method,ipv4.addresses connection show uuid '*) " + c.profile + " ;;\n"
+                        "'device reapply lo') " +
+                        c.reapply +
+                        " ;;\n"
+                        "'-g GENERAL.CON-UUID device show lo') " +
+                        c.uuid +
+                        " ;;\n"
+                        "'-g ipv4.method,ipv4.addresses connection show uuid '*) " +
+                        c.profile +
+                        " ;;\n"
                         "*) echo \"Error: unexpected call\" >&2; exit 2 ;;\n"
                         "esac\n");
         nmcli.OnPath();
@@ -368,8 +373,8 @@ TEST(NmcliPath, AChangeTheDaemonRefusesLeavesNoRecord)
     kmctl.start(QStringLiteral("ip"),
                 pair.InPc(QStringLiteral(KM_BIN_DIR "/kmctl"),
                           {QStringLiteral("identify"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
-                           QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf), QStringLiteral("--time-scale"),
-                           QStringLiteral("0.01")}));
+                           QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf),
+                           QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
     ASSERT_TRUE(kmctl.waitForFinished(60000));
     const QString err = QString::fromUtf8(kmctl.readAllStandardError());
     EXPECT_EQ(kmctl.exitCode(), 1) << err.toStdString();

@@ -3,8 +3,8 @@
 // the link back exactly as the profile has it. A terminal simulator sits at the far end of the cable.
 #include "../update/FirmwareFolder.h"
 #include "NmLab.h"
-#include "QtPrinters.h"
 #include "ProcessRun.h"
+#include "QtPrinters.h"
 #include "SignalProcess.h"
 
 #include <gtest/gtest.h>
@@ -78,10 +78,10 @@ protected:
     }
     static bool NobodyReaches()
     {
-        const ProcessRun r = RunProcess(QStringLiteral("setpriv"),
-                                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                         QStringLiteral("--clear-groups"), QStringLiteral("test"), QStringLiteral("-x"),
-                                         QStringLiteral(KM_BIN_DIR "/kmctl")});
+        const ProcessRun r =
+            RunProcess(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                   QStringLiteral("--clear-groups"), QStringLiteral("test"),
+                                                   QStringLiteral("-x"), QStringLiteral(KM_BIN_DIR "/kmctl")});
         return r.status == 0;
     }
 
@@ -118,9 +118,9 @@ protected:
             command << QStringLiteral("setpriv") << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
                     << QStringLiteral("--clear-groups");
         command << QStringLiteral("env") << QStringLiteral("--chdir=") + dir.path()
-                << QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin") << QStringLiteral("KM_STATE_DIR=") + state.path()
-                << QStringLiteral("HOME=") + dir.path() << QStringLiteral("XDG_DATA_HOME=") + dir.filePath("data")
-                << QStringLiteral("LANG=C.UTF-8");
+                << QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin")
+                << QStringLiteral("KM_STATE_DIR=") + state.path() << QStringLiteral("HOME=") + dir.path()
+                << QStringLiteral("XDG_DATA_HOME=") + dir.filePath("data") << QStringLiteral("LANG=C.UTF-8");
         command << lab->Environment() << KmBin("kmctl") << arguments;
         return command;
     }
@@ -130,17 +130,23 @@ protected:
     }
     QStringList Configure(const QStringList& extra) const
     {
-        return QStringList{QStringLiteral("configure"), QStringLiteral("--adapter"), QString::fromLatin1(NmLab::PcIf),
-                           QStringLiteral("--type"), QStringLiteral("KMB-2"), QStringLiteral("--choices"),
-                           dir.filePath(QStringLiteral("choices.txt")), QStringLiteral("--time-scale"),
-                           QStringLiteral("0.01"), QStringLiteral("--json")} +
+        return QStringList{QStringLiteral("configure"),
+                           QStringLiteral("--adapter"),
+                           QString::fromLatin1(NmLab::PcIf),
+                           QStringLiteral("--type"),
+                           QStringLiteral("KMB-2"),
+                           QStringLiteral("--choices"),
+                           dir.filePath(QStringLiteral("choices.txt")),
+                           QStringLiteral("--time-scale"),
+                           QStringLiteral("0.01"),
+                           QStringLiteral("--json")} +
                extra;
     }
     QStringList Identify() const
     {
-        return {QStringLiteral("identify"),   QStringLiteral("--adapter"), QString::fromLatin1(NmLab::PcIf),
-                QStringLiteral("--type"),     QStringLiteral("KMB-2"),     QStringLiteral("--time-scale"),
-                QStringLiteral("0.01"),       QStringLiteral("--json")};
+        return {QStringLiteral("identify"), QStringLiteral("--adapter"), QString::fromLatin1(NmLab::PcIf),
+                QStringLiteral("--type"),   QStringLiteral("KMB-2"),     QStringLiteral("--time-scale"),
+                QStringLiteral("0.01"),     QStringLiteral("--json")};
     }
 
     Seen Look() const
@@ -171,13 +177,13 @@ protected:
     QString skipWhy;
 };
 
-#define KM_BEGIN(...)                                                                                     \
-    do {                                                                                                      \
-        if (!Begin(__VA_ARGS__)) {                                                                              \
-            if (!skipWhy.isEmpty())                                                                           \
-                GTEST_SKIP() << "NetworkManager tests skipped: " << skipWhy.toStdString();                    \
-            return;                                                                                           \
-        }                                                                                                     \
+#define KM_BEGIN(...)                                                                                                  \
+    do {                                                                                                               \
+        if (!Begin(__VA_ARGS__)) {                                                                                     \
+            if (!skipWhy.isEmpty())                                                                                    \
+                GTEST_SKIP() << "NetworkManager tests skipped: " << skipWhy.toStdString();                             \
+            return;                                                                                                    \
+        }                                                                                                              \
     } while (0)
 
 // A static profile with two addresses and two DNS servers: identify, a dry run and a real configuration
@@ -217,7 +223,8 @@ TEST_P(KmctlNetworkManager, AStaticProfileComesBackWhole)
     EXPECT_EQ(kept.keyfile, before.keyfile);
     // The way back the daemon offers: the profile as stored.
     lab->Nmcli({QStringLiteral("device"), QStringLiteral("reapply"), QString::fromLatin1(NmLab::PcIf)});
-    EXPECT_TRUE(NmLab::WaitFor([&] { return lab->Addresses() == before.addresses; }, 5000)) << lab->Addresses().toStdString();
+    EXPECT_TRUE(NmLab::WaitFor([&] { return lab->Addresses() == before.addresses; }, 5000))
+        << lab->Addresses().toStdString();
 }
 
 // A firmware update of a rev.B terminal through the daemon's adapter, with the TFTP transfer from the PC:
@@ -243,9 +250,9 @@ TEST_P(KmctlNetworkManager, AnUpdateThroughTheDaemonsAdapter)
     FirmwareFolder firmware;
     ::chmod(QFile::encodeName(firmware.dir.path()).constData(), 0755); // read by nobody too
     const ProcessRun r = Kmctl({QStringLiteral("update"), QStringLiteral("--adapter"), QString::fromLatin1(NmLab::PcIf),
-                                QStringLiteral("--type"), QStringLiteral("KMA-RG:rev.B"), QStringLiteral("--firmware-dir"),
-                                firmware.dir.path(), QStringLiteral("--time-scale"), QStringLiteral("0.02"),
-                                QStringLiteral("--yes"), QStringLiteral("--json")},
+                                QStringLiteral("--type"), QStringLiteral("KMA-RG:rev.B"),
+                                QStringLiteral("--firmware-dir"), firmware.dir.path(), QStringLiteral("--time-scale"),
+                                QStringLiteral("0.02"), QStringLiteral("--yes"), QStringLiteral("--json")},
                                120000);
     EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
     const QJsonObject report = QJsonDocument::fromJson(r.out).object();
@@ -392,8 +399,8 @@ TEST_P(KmctlNetworkManager, AnIcmpSocketRefusedNamesTheSetting)
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
     } else {
         EXPECT_EQ(r.status, 1) << r.err.toStdString();
-        for (const char* word : {"ping_group_range", "(1 0)", "192.168.1.1", "could not be checked",
-                                 "Сетевые настройки: Восстановлены"})
+        for (const char* word :
+             {"ping_group_range", "(1 0)", "192.168.1.1", "could not be checked", "Сетевые настройки: Восстановлены"})
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(word))) << word << " in " << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(QStringLiteral("does not answer"))) << r.err.toStdString();
     }

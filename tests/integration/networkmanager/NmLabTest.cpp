@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,8 +43,8 @@ QStringList DaemonsHere()
 QString MachineDaemonFolders()
 {
     QString seen;
-    for (const char* root : {"/run/NetworkManager", "/run/dbus", "/var/lib/NetworkManager", "/etc/NetworkManager",
-                             "/etc/resolv.conf"}) {
+    for (const char* root :
+         {"/run/NetworkManager", "/run/dbus", "/var/lib/NetworkManager", "/etc/NetworkManager", "/etc/resolv.conf"}) {
         QFileInfoList entries{QFileInfo(QString::fromLatin1(root))};
         for (int i = 0; i < entries.size(); ++i) {
             const QFileInfo& e = entries.at(i);
@@ -54,8 +54,9 @@ QString MachineDaemonFolders()
                         .arg(e.isDir() ? 0 : e.size())
                         .arg(e.lastModified().toMSecsSinceEpoch());
             if (e.isDir() && !e.isSymLink())
-                entries += QDir(e.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                            QDir::System, QDir::Name);
+                entries += QDir(e.filePath())
+                               .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                              QDir::Name);
         }
     }
     return seen;
@@ -71,9 +72,9 @@ TEST(NmLabProbe, EndsAsItIsTold)
     QString why;
     ASSERT_TRUE(lab.Start(why)) << why.toStdString();
     // The daemon sees the cable's end and loopback, nothing of the machine's.
-    QStringList devices = lab.Nmcli({QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("DEVICE"),
-                                     QStringLiteral("device")})
-                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList devices =
+        lab.Nmcli({QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("DEVICE"), QStringLiteral("device")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     devices.sort();
     EXPECT_EQ(devices, (QStringList{QStringLiteral("kmlan0"), QStringLiteral("lo")}));
     QStringList pids;
@@ -133,12 +134,15 @@ TEST(NmLabFixture, NothingIsLeftHoweverATestEnds)
         EXPECT_TRUE(made.at(0).startsWith(prefix)) << made.at(0).toStdString();
         // The daemon and the bus end with the process that started them, killed or not.
         for (const QString& daemon : made.at(2).split(u',')) {
-            EXPECT_TRUE(NmLab::WaitFor([&] { return !QFile::exists(QStringLiteral("/proc/") + daemon) ||
-                                                    Netns::ReadText(QStringLiteral("/proc/%1/stat").arg(daemon))
-                                                            .section(u')', 1)
-                                                            .trimmed()
-                                                            .startsWith(u'Z'); },
-                                       5000))
+            EXPECT_TRUE(NmLab::WaitFor(
+                [&] {
+                    return !QFile::exists(QStringLiteral("/proc/") + daemon) ||
+                           Netns::ReadText(QStringLiteral("/proc/%1/stat").arg(daemon))
+                               .section(u')', 1)
+                               .trimmed()
+                               .startsWith(u'Z');
+                },
+                5000))
                 << "process " << daemon.toStdString() << " still runs";
         }
         // A killed test leaves its names for the next lab to sweep (a lab of a test running beside this one
