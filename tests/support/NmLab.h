@@ -111,6 +111,11 @@ public:
             return false;
         if (!WriteState(why))
             return false;
+        // Never in this machine's own network namespace: only in the lab's, which must exist by its name.
+        if (pcNs.isEmpty() || !Netns::Named(pcNs).contains(pcNs)) {
+            why = QStringLiteral("the lab's namespace is missing; the daemon is not started");
+            return false;
+        }
         daemon_ = std::make_unique<QProcess>();
         daemon_->setProcessChannelMode(QProcess::MergedChannels);
         // setpriv gives the script a parent-death signal: a test process that is killed takes it along,
