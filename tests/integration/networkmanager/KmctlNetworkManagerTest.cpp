@@ -264,29 +264,40 @@ TEST_P(KmctlNetworkManager, AnUpdateThroughTheDaemonsAdapter)
 }
 
 // Killed in the middle of a write, the run leaves the running device changed and the profile as it was;
-// kmctl restore puts the link back from the daemon's profile and the record goes.
+// kmctl restore puts the link back from the daemon's profile and the record goes: a static profile with
+// all its addresses and servers, a DHCP one on its lease with its fixed DNS server.
 TEST_P(KmctlNetworkManager, AKilledRunIsPutBackByRestore)
 {
-    KM_BEGIN({});
-    const Seen before = Look();
-    StartTerminal({QStringLiteral("--fault"), QStringLiteral("pppsettings/set/=stall")});
-    QProcess k;
-    k.start(QStringLiteral("ip"), KmctlCommand(Configure({})));
-    ASSERT_TRUE(k.waitForStarted(5000));
-    EXPECT_TRUE(NmLab::WaitFor([&] { return JournalText().contains("/pppsettings/set/"); }, 60000))
-        << JournalText().constData() << k.readAllStandardError().constData();
-    EXPECT_TRUE(SignalProcess(k, SIGKILL));
-    ASSERT_TRUE(k.waitForFinished(10000));
-    EXPECT_EQ(lab->Addresses(), QStringLiteral("192.168.1.2/24"));
-    EXPECT_EQ(lab->Keyfile(), before.keyfile) << "a kill never leaves the stored profile changed";
-    EXPECT_EQ(lab->StoredProfile(), before.profile);
-    EXPECT_EQ(Records().size(), 1) << Records().join(u' ').toStdString();
-    const ProcessRun r = Kmctl({QStringLiteral("restore"), QStringLiteral("--json")});
-    EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
-    EXPECT_EQ(o.value(QStringLiteral("Restored")).toInt(), 1) << r.Out().toStdString();
-    ExpectAsBefore(before);
-    EXPECT_EQ(Records(), QStringList());
+    for (const NmLab::Profile profile : {NmLab::Profile::Static, NmLab::Profile::Dhcp}) {
+        SCOPED_TRACE(profile == NmLab::Profile::Static ? "static" : "dhcp");
+        if (lab) {
+            TearDown();
+            lab.reset();
+            QFile::remove(Journal());
+        }
+        KM_BEGIN({profile});
+        const Seen before = Look();
+        StartTerminal({QStringLiteral("--fault"), QStringLiteral("pppsettings/set/=stall")});
+        QProcess k;
+        k.start(QStringLiteral("ip"), KmctlCommand(Configure({})));
+        ASSERT_TRUE(k.waitForStarted(5000));
+        EXPECT_TRUE(NmLab::WaitFor([&] { return JournalText().contains("/pppsettings/set/"); }, 60000))
+            << JournalText().constData() << k.readAllStandardError().constData();
+        EXPECT_TRUE(SignalProcess(k, SIGKILL));
+        ASSERT_TRUE(k.waitForFinished(10000));
+        EXPECT_EQ(lab->Addresses(), QStringLiteral("192.168.1.2/24"));
+        EXPECT_EQ(lab->Keyfile(), before.keyfile) << "a kill never leaves the stored profile changed";
+        EXPECT_EQ(lab->StoredProfile(), before.profile);
+        EXPECT_EQ(Records().size(), 1) << Records().join(u' ').toStdString();
+        const ProcessRun r = Kmctl({QStringLiteral("restore"), QStringLiteral("--json")});
+        EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        EXPECT_EQ(o.value(QStringLiteral("Restored")).toInt(), 1) << r.Out().toStdString();
+        EXPECT_EQ(o.value(QStringLiteral("Failed")).toInt(), 0) << r.Out().toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0: restored the settings"))) << r.err.toStdString();
+        ExpectAsBefore(before);
+        EXPECT_EQ(Records(), QStringList());
+    }
 }
 
 // The next run restores what a killed run left, before its own change.
