@@ -223,6 +223,14 @@ public:
     {
         return lab_.InPc(program, arguments);
     }
+    // The far end stops answering DHCP (as a terminal without a DHCP server would).
+    void StopDhcpServer()
+    {
+        if (dhcp_) {
+            dhcp_->kill();
+            dhcp_->waitForFinished(5000);
+        }
+    }
     // What the DHCP server on the far end has said so far.
     QString DhcpLog()
     {

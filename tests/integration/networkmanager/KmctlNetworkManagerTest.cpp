@@ -342,6 +342,28 @@ TEST_P(KmctlNetworkManager, ADhcpProfileIsOnItsLeaseAgain)
     EXPECT_EQ(Records(), QStringList());
 }
 
+// Where nothing answers DHCP on the cable any more (a terminal without a DHCP server), the restore still
+// ends, within its wait for a lease: the adapter is on DHCP again, with none of the run's settings left.
+TEST_P(KmctlNetworkManager, ADhcpProfileWithNoServerLeftIsOnDhcpAgain)
+{
+    KM_BEGIN({NmLab::Profile::Dhcp});
+    const Seen before = Look();
+    lab->StopDhcpServer();
+    StartTerminal();
+    QElapsedTimer t;
+    t.start();
+    const ProcessRun r = Kmctl(Identify());
+    EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0 has its settings back"))) << r.err.toStdString();
+    EXPECT_LT(t.elapsed(), 20000);
+    // No static address is left beside DHCP; the profile stays active while its DHCP client asks for a lease.
+    EXPECT_EQ(lab->Addresses(), QString()) << lab->AddressDetails().toStdString();
+    EXPECT_EQ(lab->DeviceState(), 100);
+    EXPECT_EQ(lab->StoredProfile(), before.profile);
+    EXPECT_EQ(lab->Keyfile(), before.keyfile);
+    EXPECT_EQ(Records(), QStringList());
+}
+
 // A user the daemon does not allow to change the network: told so before anything changes, with pkexec
 // as the way out, exit 2, no record. Root is always allowed.
 TEST_P(KmctlNetworkManager, AUserTheDaemonRefusesIsToldBeforeAnyChange)
