@@ -128,12 +128,18 @@ int AdapterVerb::Execute(CliContext& c)
     if (!reachable && (setup.PermissionMissing() || setup.SubnetTaken())) {
         // The box said why and what to do; nothing was sent or changed.
         guard.Close();
-        return 2;
+        return Fail(c, ExitStatus::Refused,
+                    QStringLiteral("not allowed to change %1; nothing was changed").arg(chosen->AdapterName));
     }
     if (!reachable) {
         guard.Close();
-        return Fail(c, ExitStatus::Failed,
-                    QStringLiteral("the terminal %1 does not answer on %2").arg(session.DevAddr, chosen->AdapterName));
+        // A pinger that could not run says nothing about the terminal: the line above says why.
+        return Fail(
+            c, ExitStatus::Failed,
+            setup.EchoFailed()
+                ? QStringLiteral("the terminal %1 on %2 could not be checked: no ping possible")
+                      .arg(session.DevAddr, chosen->AdapterName)
+                : QStringLiteral("the terminal %1 does not answer on %2").arg(session.DevAddr, chosen->AdapterName));
     }
     int status = 0;
     try {

@@ -15,6 +15,12 @@ public:
     void SetTitle(const QString& text) override { err_ << text << Qt::endl; }
     void SetMainRes(const QString& text) override { Line(QStringLiteral("Сетевые настройки: "), text, main_); }
     void SetDnsRes(const QString& text) override { Line(QStringLiteral("DNS настройки: "), text, dns_); }
+    // Why a step failed, as page 4 shows it beneath the results.
+    void SetReason(const QString& text) override
+    {
+        if (!text.isEmpty())
+            err_ << text << Qt::endl;
+    }
     void ShowNext(bool) override {}
     void ShowBack(bool) override {}
 

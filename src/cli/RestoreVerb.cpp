@@ -8,6 +8,9 @@
 #include "netsetup/AdapterSetup.h"
 #include "netsetup/KeptSettings.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 QList<QCommandLineOption> RestoreVerb::Options() const
 {
     return {{QStringLiteral("adapter"),
@@ -27,32 +30,42 @@ int RestoreVerb::Execute(CliContext& c)
     AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
     setup.SetRestoreStore(store.get());
     setup.SetAdapterSource(source.get());
-    ProvisionVerb::ReturnStaleNamespaces(c.out);
-    auto outcome = AdapterVerb::RestoreStaleAdapters(setup, c.out, adapter);
+    // With --json the one object is all standard output holds; the lines go to standard error.
+    QTextStream& lines = c.json ? c.err : c.out;
+    ProvisionVerb::ReturnStaleNamespaces(lines);
+    auto outcome = AdapterVerb::RestoreStaleAdapters(setup, lines, adapter);
     bool said = !outcome.report.isEmpty();
     if (!adapter.isEmpty()) {
         // Named, the adapter's kept settings (a configuration that was written left it changed) come back too.
         const auto kept = setup.RestoreKept(adapter, false);
         for (const QString& line : kept.report)
-            c.out << "kmctl: " << line << Qt::endl;
+            lines << "kmctl: " << line << Qt::endl;
         said = said || !kept.report.isEmpty();
+        outcome.restored += kept.restored;
         outcome.failed += kept.failed;
         outcome.unusable += kept.unusable;
+        outcome.report << kept.report;
     } else {
         // Kept settings are the user's to ask for, adapter by adapter.
         QStringList unusable;
         for (const RestoreRecord& r : setup.KeptRecords(&unusable)) {
-            c.out << "kmctl: " << KeptSettings::Console(r.saved) << Qt::endl;
+            lines << "kmctl: " << KeptSettings::Console(r.saved) << Qt::endl;
             said = true;
         }
         for (const QString& line : unusable)
-            c.out << "kmctl: " << line << Qt::endl;
+            lines << "kmctl: " << line << Qt::endl;
         said = said || !unusable.isEmpty();
         outcome.unusable += int(unusable.size());
     }
     if (!said)
-        c.out << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)
+        lines << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)
               << Qt::endl;
+    if (c.json)
+        PrintJson(c, QJsonObject{{QStringLiteral("Restored"), outcome.restored},
+                                 {QStringLiteral("Failed"), outcome.failed},
+                                 {QStringLiteral("Busy"), outcome.busy},
+                                 {QStringLiteral("Unusable"), outcome.unusable},
+                                 {QStringLiteral("Report"), QJsonArray::fromStringList(outcome.report)}});
     // A record that could not be used is a failure too: the adapter it meant may still be changed.
     return outcome.failed > 0 || outcome.unusable > 0 ? ExitStatus::Failed : ExitStatus::Done;
 }

@@ -18,5 +18,12 @@ public:
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override { return QStringLiteral("kmctl restore --adapter eth1"); }
+    QString OutputHelp() const override
+    {
+        return QStringLiteral(
+            "  One line per record; with --json the lines go to standard error and one object to standard\n"
+            "  output: Restored, Failed, Busy (records of runs still going), Unusable (set aside) and\n"
+            "  Report (the lines).\n");
+    }
     int Execute(CliContext& context) override;
 };

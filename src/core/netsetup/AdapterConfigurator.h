@@ -15,6 +15,16 @@ public:
     virtual Result SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,
                               const QString& gateway) = 0;
     virtual Result SetDns(const SIfcInfo& adapter, const QString& dns) = 0;
+    // Whether the backend applies an adapter's settings as a whole, so that each change restarts its
+    // addressing (a DHCP lease included): the address and the DNS server then go in one change.
+    virtual bool ChangesAsAWhole(const SIfcInfo&) { return false; }
+    // The address and the DNS server as one change (asked only where ChangesAsAWhole says so).
+    virtual Result SetAddressAndDns(const SIfcInfo& adapter, const QString& ip, const QString& mask,
+                                    const QString& gateway, const QString& dns)
+    {
+        const Result address = SetAddress(adapter, ip, mask, gateway);
+        return address != Result::Ok ? address : SetDns(adapter, dns);
+    }
     virtual Result RestoreAddress(const SIfcInfo& saved) = 0;
     virtual Result RestoreDns(const SIfcInfo& saved) = 0;
     // The DNS step as text for the log. Not const: the backend of an adapter may be chosen here, when
@@ -38,6 +48,9 @@ public:
     // The command that failed last, with what it said ("ip address add ...: Error: ..."); empty when
     // the backend cannot tell.
     virtual QString LastFailure() const { return QString(); }
+    // The last change that failed left the adapter as it was (the backend refused it whole); false when
+    // the backend cannot be sure.
+    virtual bool LastChangeLeftNothing() const { return false; }
     // Puts the adapter back from a record, one written by this process or by one that ended without
     // its restore. The address step runs even when the DNS step fails, and the other way round.
     virtual Result RestoreFrom(const RestoreRecord& record)
@@ -58,4 +71,6 @@ public:
     virtual ~EchoClient() = default;
     // Sends one echo request to the host and waits for the answer up to the time-out (program time).
     virtual Echo Send(const QString& host, int timeoutMs) = 0;
+    // Why the last Send ended in Error, in the user's words; empty when it cannot tell.
+    virtual QString LastError() const { return QString(); }
 };

@@ -423,6 +423,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     const auto chosen = AdapterListLogic::LastSelected(session.AdapterList.get());
     if (!chosen)
         return false;
+    echoFailed_ = false;
     view_.SetMainRes(Waiting());
     view_.SetDnsRes(Waiting());
     view_.SetReason(QString());
@@ -482,12 +483,23 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         // now, the end of this terminal must still put the first settings back.
         if (!plan.setAddress && !plan.setDns && current_ && current_->saved.AdapterName == adapter.AdapterName)
             MarkChanged(session, adapter);
+        // Nothing of this run changed the adapter yet: a change the backend refuses whole leaves nothing to
+        // restore, and its record goes again.
+        const bool fresh = !session.AdapterChanged && !current_;
         if ((plan.setAddress || plan.setDns) && !stop_)
             RecordBeforeChange(adapter);
+        // A backend that applies the settings as a whole takes both in one change: two would restart the
+        // link twice.
+        const bool together = plan.setAddress && plan.setDns && configurator_.ChangesAsAWhole(adapter);
         if (plan.setAddress && !stop_) {
             // Marked before the command runs: a close that arrives while it runs must restore.
             MarkChanged(session, adapter);
-            const auto r = configurator_.SetAddress(adapter, session.my_ip_addr, session.my_mask, session.DevAddr);
+            if (together)
+                WriteLog(QStringLiteral("ONT dns cmd = ") + configurator_.DnsCommandText(adapter, session.my_dns));
+            const auto r =
+                together ? configurator_.SetAddressAndDns(adapter, session.my_ip_addr, session.my_mask, session.DevAddr,
+                                                          session.my_dns)
+                         : configurator_.SetAddress(adapter, session.my_ip_addr, session.my_mask, session.DevAddr);
             if (r == AdapterConfigurator::Result::NotStarted) {
                 LaunchError();
                 return false;
@@ -496,11 +508,17 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
                 view_.SetMainRes(ChangeFailed());
                 reasons << failure(QStringLiteral("Адрес сетевой карты не изменён"));
                 mainFailed = true;
+                if (together) {
+                    view_.SetDnsRes(ChangeFailed());
+                    dnsFailed = true;
+                    if (fresh && configurator_.LastChangeLeftNothing())
+                        ForgetUnmadeChange(session, adapter);
+                }
             }
         }
         WriteLog(QStringLiteral("ONT cur dns = ") + adapter.Dns);
         WriteLog(QStringLiteral("ONT kma host = ") + session.DevAddr);
-        if (plan.setDns && !stop_) {
+        if (plan.setDns && !together && !stop_) {
             WriteLog(QStringLiteral("ONT dns cmd = ") + configurator_.DnsCommandText(adapter, session.my_dns));
             MarkChanged(session, adapter);
             const auto r = configurator_.SetDns(adapter, session.my_dns);
@@ -518,6 +536,7 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
             return false;
         bool error = false;
         answered = Reachable(session, error);
+        echoFailed_ = error;
         if (stop_)
             return false;
         if (answered) {
@@ -541,7 +560,9 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
         WriteLog(Texts::CheckConnection);
         if (error)
             WriteLog(QStringLiteral("Ping к %1 на ").arg(family) + session.DevAddr + QStringLiteral(" не установлен"));
-        reasons << (error ? QStringLiteral("Не удалось проверить связь с терминалом %1 (ping)").arg(session.DevAddr)
+        const QString why = echo_.LastError();
+        reasons << (error ? QStringLiteral("Не удалось проверить связь с терминалом %1 (ping)").arg(session.DevAddr) +
+                                (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
                           : QStringLiteral("Терминал %1 не отвечает").arg(session.DevAddr));
     }
     view_.SetReason(reasons.join(u'\n'));
@@ -552,6 +573,16 @@ bool AdapterSetup::SetAdapterInfo(Session& session)
     view_.ShowNext(false);
     view_.ShowBack(true);
     return false;
+}
+
+void AdapterSetup::ForgetUnmadeChange(Session& session, const SIfcInfo& adapter)
+{
+    WriteLog(QStringLiteral("change of %1 refused, nothing to restore").arg(adapter.AdapterName));
+    if (store_ && recorded_.removeAll(adapter.AdapterName) > 0)
+        store_->Remove(adapter.AdapterName);
+    current_.reset();
+    session.SavedAdapter.reset();
+    session.AdapterChanged = false;
 }
 
 void AdapterSetup::MarkChanged(Session& session, const SIfcInfo& adapter)

@@ -58,6 +58,8 @@ public:
     // The last SetAdapterInfo was refused before any change: another adapter holds an address in the
     // terminal's subnet and was not got out of it.
     bool SubnetTaken() const { return subnetTaken_; }
+    // The last SetAdapterInfo could not check the terminal at all: the pinger itself failed.
+    bool EchoFailed() const { return echoFailed_; }
 
     // The record the last change or restore worked on.
     std::shared_ptr<SIfcInfo> SelectedAdapter() const { return selected_; }
@@ -126,6 +128,8 @@ private:
     // No other adapter of the PC holds an address in the terminal's subnet, or the user had the kept ones
     // among them put back; else the refusal is shown and false returned.
     bool SubnetClear(Session& session, const SIfcInfo& chosen);
+    // The first change of the run was refused whole: its record goes, and the end has nothing to restore.
+    void ForgetUnmadeChange(Session& session, const SIfcInfo& adapter);
 
     AdapterConfigurator& configurator_;
     EchoClient& echo_;
@@ -140,6 +144,7 @@ private:
 
     bool permissionMissing_ = false;
     bool subnetTaken_ = false;
+    bool echoFailed_ = false;
     RestoreStore* store_ = nullptr;
     AdapterSource* source_ = nullptr;
     QStringList recorded_; // adapters whose record this run wrote and has not yet removed

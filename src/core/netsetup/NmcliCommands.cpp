@@ -6,12 +6,23 @@ NetCommand NmcliCommands::Modify(const SIfcInfo& adapter, const QStringList& set
     return {program_, QStringList{QStringLiteral("device"), QStringLiteral("modify"), adapter.AdapterName} + settings};
 }
 
+QStringList NmcliCommands::AddressSettings(const QString& ip, const QString& mask, const QString& gateway)
+{
+    return {QStringLiteral("ipv4.method"),    QStringLiteral("manual"),
+            QStringLiteral("ipv4.addresses"), QStringLiteral("%1/%2").arg(ip).arg(PrefixLength(mask)),
+            QStringLiteral("ipv4.gateway"),   NoGateway(gateway) ? QString() : gateway};
+}
+
 NetCommandList NmcliCommands::SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,
                                          const QString& gateway) const
 {
-    return {Modify(adapter, {QStringLiteral("ipv4.method"), QStringLiteral("manual"), QStringLiteral("ipv4.addresses"),
-                             QStringLiteral("%1/%2").arg(ip).arg(PrefixLength(mask)), QStringLiteral("ipv4.gateway"),
-                             NoGateway(gateway) ? QString() : gateway})};
+    return {Modify(adapter, AddressSettings(ip, mask, gateway))};
+}
+
+NetCommandList NmcliCommands::SetAddressAndDns(const SIfcInfo& adapter, const QString& ip, const QString& mask,
+                                               const QString& gateway, const QString& dns) const
+{
+    return {Modify(adapter, AddressSettings(ip, mask, gateway) + QStringList{QStringLiteral("ipv4.dns"), dns})};
 }
 
 NetCommandList NmcliCommands::SetDns(const SIfcInfo& adapter, const QString& dns) const
@@ -19,20 +30,20 @@ NetCommandList NmcliCommands::SetDns(const SIfcInfo& adapter, const QString& dns
     return {Modify(adapter, {QStringLiteral("ipv4.dns"), dns})};
 }
 
-NetCommandList NmcliCommands::RestoreAddress(const SIfcInfo& saved) const
+NetCommandList NmcliCommands::Reapply(const QString& adapterName) const
 {
-    if (saved.DhcpEnabled)
-        return {Modify(saved, {QStringLiteral("ipv4.method"), QStringLiteral("auto"), QStringLiteral("ipv4.addresses"),
-                               QString(), QStringLiteral("ipv4.gateway"), QString()})};
-    if (NoAddress(saved.IpAddress))
-        return {
-            Modify(saved, {QStringLiteral("ipv4.method"), QStringLiteral("disabled"), QStringLiteral("ipv4.addresses"),
-                           QString(), QStringLiteral("ipv4.gateway"), QString()})};
-    return SetAddress(saved, saved.IpAddress, saved.IpMask, saved.Gateway);
+    return {{program_, {QStringLiteral("device"), QStringLiteral("reapply"), adapterName}}};
 }
 
-NetCommandList NmcliCommands::RestoreDns(const SIfcInfo& saved) const
+NetCommandList NmcliCommands::RestoreAddress(const SIfcInfo& saved) const
 {
-    // A DNS server that came from DHCP (or none at all) is not made static.
-    return SetDns(saved, saved.DhcpEnabled ? QString() : saved.Dns);
+    // The daemon still holds the profile the change left alone: applied again, it brings back every address,
+    // route and DNS server it names, and DHCP as it was, which the few listed settings could not.
+    return Reapply(saved.AdapterName);
+}
+
+NetCommandList NmcliCommands::RestoreDns(const SIfcInfo&) const
+{
+    // Put back with the address: a second reapply would restart the link (and a DHCP lease) once more.
+    return {};
 }

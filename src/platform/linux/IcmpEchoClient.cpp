@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <cerrno>
 #include <cstring>
 
 #include <arpa/inet.h>
@@ -50,8 +52,22 @@ bool IcmpEchoClient::Open()
     datagram_ = fd_ >= 0;
     if (fd_ < 0)
         fd_ = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_ICMP);
-    if (fd_ < 0)
-        WriteLog(QStringLiteral("ICMP: no socket: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    if (fd_ < 0) {
+        const int why = errno;
+        WriteLog(QStringLiteral("ICMP: no socket: %1").arg(QString::fromLocal8Bit(strerror(why))));
+        error_ = QStringLiteral("нет ICMP-сокета (%1)").arg(QString::fromLocal8Bit(strerror(why)));
+        if (why == EPERM || why == EACCES) {
+            // A normal user gets an ICMP socket only where the system lets the user's group have one.
+            QFile range(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"));
+            const QString groups = range.open(QIODevice::ReadOnly)
+                                       ? QString::fromLatin1(range.read(64)).simplified().replace(u'\t', u' ')
+                                       : QString();
+            error_ = QStringLiteral("системный параметр net.ipv4.ping_group_range (%1) не разрешает группе "
+                                    "пользователя (%2) ICMP-сокеты, а другие требуют прав администратора (root)")
+                         .arg(groups.isEmpty() ? QStringLiteral("?") : groups)
+                         .arg(getegid());
+        }
+    }
     return fd_ >= 0;
 }
 

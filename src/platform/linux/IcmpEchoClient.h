@@ -14,6 +14,7 @@ public:
     explicit IcmpEchoClient(RealClock& clock);
     ~IcmpEchoClient() override;
     Echo Send(const QString& host, int timeoutMs) override;
+    QString LastError() const override { return error_; }
     // Whether the last socket was the unprivileged kind.
     bool Unprivileged() const { return datagram_; }
 
@@ -24,4 +25,5 @@ private:
     bool datagram_ = false;
     quint16 id_;
     quint16 sequence_ = 0;
+    QString error_; // why no socket could be had
 };

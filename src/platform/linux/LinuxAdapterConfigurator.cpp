@@ -66,7 +66,22 @@ bool MayAdministerNetwork()
 
 QString LinuxAdapterConfigurator::MissingPermission(const SIfcInfo& adapter)
 {
-    if (BackendFor(adapter.AdapterName) == Backend::Nmcli || MayAdministerNetwork())
+    if (BackendFor(adapter.AdapterName) == Backend::Nmcli) {
+        // Asked before anything changes: a refused change would otherwise surface only as a terminal
+        // that does not answer. "auth" is a desktop session's polkit agent asking for a password.
+        const QString answer = NmcliQuery::NetworkControl();
+        WriteLog(QStringLiteral("NetworkManager network-control: ") +
+                 (answer.isEmpty() ? QStringLiteral("-") : answer));
+        if (answer == QStringLiteral("yes") || answer == QStringLiteral("auth"))
+            return QString();
+        return QStringLiteral("NetworkManager не разрешает этому пользователю изменять сетевые настройки (право "
+                              "network-control: %1), поэтому настройки адаптера %2 изменить нельзя.\n\n"
+                              "Запустите программу через pkexec (например, pkexec %3) или попросите администратора "
+                              "дать вам это право.")
+            .arg(answer.isEmpty() ? QStringLiteral("нет ответа") : answer, adapter.AdapterName,
+                 QCoreApplication::applicationName());
+    }
+    if (MayAdministerNetwork())
         return QString();
     // NetworkManager has the adapter but no connection on it to change: the way out differs.
     if (managedUnconnected_.contains(adapter.AdapterName))
@@ -87,24 +102,119 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddress(const SIfcInfo&
     failure_.clear();
     if (BackendFor(adapter.AdapterName) == Backend::Nmcli) {
         const Result r = Run(nmcli_.SetAddress(adapter, ip, mask, gateway));
-        if (r != Result::Ok)
-            return r;
-        // nmcli can end with status 0 while NetworkManager refused or never applied the change (a policy
-        // agent, a wrapper, a profile it rebuilt): the adapter itself must carry the address, else the
-        // reachability check would blame the cable.
-        const int prefix = AdapterCommands::PrefixLength(mask);
-        if (!CarriesAddress(adapter.AdapterName, ip, prefix)) {
-            failure_ = QStringLiteral("NetworkManager сообщил об успехе, но адрес %1/%2 на адаптере %3 не появился")
-                           .arg(ip)
-                           .arg(prefix)
-                           .arg(adapter.AdapterName);
-            WriteLog(failure_);
-            return Result::Failed;
-        }
-        return r;
+        return r == Result::Ok ? NmcliChangeShows(adapter.AdapterName, ip, mask) : r;
     }
     TakeIprouteSnapshot(adapter);
     return Run(iproute_.SetAddress(adapter, ip, mask, gateway));
+}
+
+bool LinuxAdapterConfigurator::ChangesAsAWhole(const SIfcInfo& adapter)
+{
+    return BackendFor(adapter.AdapterName) == Backend::Nmcli;
+}
+
+AdapterConfigurator::Result LinuxAdapterConfigurator::SetAddressAndDns(const SIfcInfo& adapter, const QString& ip,
+                                                                       const QString& mask, const QString& gateway,
+                                                                       const QString& dns)
+{
+    if (BackendFor(adapter.AdapterName) != Backend::Nmcli)
+        return AdapterConfigurator::SetAddressAndDns(adapter, ip, mask, gateway, dns);
+    failure_.clear();
+    const Result r = Run(nmcli_.SetAddressAndDns(adapter, ip, mask, gateway, dns));
+    refusedWhole_ = r != Result::Ok;
+    return r == Result::Ok ? NmcliChangeShows(adapter.AdapterName, ip, mask) : r;
+}
+
+AdapterConfigurator::Result LinuxAdapterConfigurator::NmcliChangeShows(const QString& adapterName, const QString& ip,
+                                                                       const QString& mask)
+{
+    // nmcli can end with status 0 while NetworkManager refused or never applied the change (a policy
+    // agent, a wrapper, a profile it rebuilt): the adapter itself must carry the address, else the
+    // reachability check would blame the cable.
+    const int prefix = AdapterCommands::PrefixLength(mask);
+    if (CarriesAddress(adapterName, ip, prefix))
+        return Result::Ok;
+    failure_ = QStringLiteral("NetworkManager сообщил об успехе, но адрес %1/%2 на адаптере %3 не появился")
+                   .arg(ip)
+                   .arg(prefix)
+                   .arg(adapterName);
+    WriteLog(failure_);
+    return Result::Failed;
+}
+
+AdapterConfigurator::Result LinuxAdapterConfigurator::ReapplyProfile(const QString& adapterName)
+{
+    failure_.clear();
+    backends_.insert(adapterName, Backend::Nmcli);
+    const Result r = Run(nmcli_.Reapply(adapterName));
+    if (r != Result::Ok)
+        return r;
+    NmcliQuery::Profile profile;
+    if (!NmcliQuery::ActiveProfile(adapterName, profile)) {
+        failure_ = QStringLiteral("NetworkManager shows no profile of an active connection on ") + adapterName;
+        WriteLog(failure_);
+        return Result::Failed;
+    }
+    // Done only when the link carries what the profile gives it: the daemon answers before it has applied
+    // everything, and a DHCP lease takes longer still.
+    const bool dhcp = profile.method == QStringLiteral("auto");
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int ifindex = -1;
+        for (const auto& i : LinuxNetInfo::Interfaces())
+            if (i.name == adapterName)
+                ifindex = i.ifindex;
+        QList<LinuxNetInfo::Address> all;
+        QStringList missing = profile.addresses;
+        QStringList foreign; // permanent addresses the profile does not give: a change still applied
+        bool lease = false;
+        if (ifindex >= 0 && LinuxNetInfo::Addresses(all))
+            for (const auto& a : all) {
+                if (a.ifindex != ifindex)
+                    continue;
+                const QString cidr = QStringLiteral("%1/%2").arg(a.address).arg(a.prefix);
+                if (missing.removeAll(cidr) > 0)
+                    continue;
+                if (a.dynamic)
+                    lease = true;
+                else
+                    foreign << cidr;
+            }
+        const bool settled = missing.isEmpty() && foreign.isEmpty();
+        if (settled && (!dhcp || lease))
+            return Result::Ok;
+        const qint64 limit = dhcp && settled ? qMax(addressWaitMs_, DhcpLeaseWaitMs) : addressWaitMs_;
+        if (waited.elapsed() >= limit) {
+            if (settled) {
+                // The settings are back; whether a DHCP server answers on this cable is not ours to wait for.
+                WriteLog(QStringLiteral("%1: back on DHCP, no lease yet").arg(adapterName));
+                return Result::Ok;
+            }
+            failure_ = QStringLiteral("NetworkManager applied the profile again, but %1 %2")
+                           .arg(adapterName, missing.isEmpty()
+                                                 ? QStringLiteral("still carries ") + foreign.join(QLatin1Char(' '))
+                                                 : QStringLiteral("lacks ") + missing.join(QLatin1Char(' ')));
+            WriteLog(failure_);
+            return Result::Failed;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
+void LinuxAdapterConfigurator::HandBackToNetworkManager(const QString& adapterName)
+{
+    // NetworkManager takes the addresses the change put beside it for a connection of its own and keeps
+    // that connection after they are gone: the device would stay "connected (externally)" instead of as
+    // it was. Let go and taken again, the device is looked at afresh; it leaves the addresses alone.
+    if (!NmcliQuery::Running() || !NmcliQuery::External(adapterName))
+        return;
+    WriteLog(QStringLiteral("%1: handed back to NetworkManager").arg(adapterName));
+    for (const char* managed : {"no", "yes"})
+        ProcessRunner::Run({NmcliQuery::Program(),
+                            {QStringLiteral("device"), QStringLiteral("set"), adapterName, QStringLiteral("managed"),
+                             QString::fromLatin1(managed)}});
 }
 
 bool LinuxAdapterConfigurator::CarriesAddress(const QString& adapterName, const QString& ip, int prefix) const
@@ -259,8 +369,11 @@ AdapterConfigurator::Result LinuxAdapterConfigurator::SetDns(const SIfcInfo& ada
 AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreAddress(const SIfcInfo& saved)
 {
     if (BackendFor(saved.AdapterName) == Backend::Nmcli)
-        return Run(nmcli_.RestoreAddress(saved));
-    return Run(iproute_.RestoreAddress(saved));
+        return ReapplyProfile(saved.AdapterName);
+    const Result r = Run(iproute_.RestoreAddress(saved));
+    if (r == Result::Ok)
+        HandBackToNetworkManager(saved.AdapterName);
+    return r;
 }
 
 AdapterConfigurator::Result LinuxAdapterConfigurator::RestoreDns(const SIfcInfo& saved)
@@ -300,7 +413,7 @@ QString LinuxAdapterConfigurator::DnsCommandText(const SIfcInfo& adapter, const 
 QString LinuxAdapterConfigurator::RestoreDnsCommandText(const SIfcInfo& saved)
 {
     if (BackendFor(saved.AdapterName) == Backend::Nmcli)
-        return Joined(nmcli_.RestoreDns(saved));
+        return Joined(nmcli_.RestoreAddress(saved)) + QStringLiteral(" (with the address)");
     if (iproute_.UseResolved())
         return Joined(iproute_.RestoreDns(saved));
     return resolvConf_ + QStringLiteral(": as before");

@@ -2,6 +2,7 @@
 
 #include "ProcessRunner.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -28,6 +29,16 @@ int NmcliQuery::State(const QString& device)
         return 0;
     // "100 (connected)": 10 unmanaged, 20 unavailable, 30 disconnected, 40 to 90 on the way, 100 connected.
     return out.trimmed().section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+bool NmcliQuery::External(const QString& device)
+{
+    QString out;
+    return ProcessRunner::Query(Program(),
+                                {QStringLiteral("-g"), QStringLiteral("GENERAL.STATE"), QStringLiteral("device"),
+                                 QStringLiteral("show"), device},
+                                out) &&
+           out.contains(QStringLiteral("externally"));
 }
 
 bool NmcliQuery::Manages(const QString& device)
@@ -62,6 +73,55 @@ bool NmcliQuery::DeviceInfo(const QString& device, Device& info)
                                   QStringLiteral("show"), QStringLiteral("id"), info.connection},
                                  method))
             info.dhcp = method.trimmed() == QStringLiteral("auto");
+    }
+    return true;
+}
+
+QString NmcliQuery::NetworkControl()
+{
+    QString out;
+    if (!ProcessRunner::Query(Program(),
+                              {QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("PERMISSION,VALUE"),
+                               QStringLiteral("general"), QStringLiteral("permissions")},
+                              out))
+        return QString();
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.section(QLatin1Char(':'), 0, 0) == QStringLiteral("org.freedesktop.NetworkManager.network-control"))
+            return line.section(QLatin1Char(':'), 1).trimmed();
+    return QString();
+}
+
+bool NmcliQuery::ActiveProfile(const QString& device, Profile& profile)
+{
+    QString uuid;
+    if (!ProcessRunner::Query(Program(),
+                              {QStringLiteral("-g"), QStringLiteral("GENERAL.CON-UUID"), QStringLiteral("device"),
+                               QStringLiteral("show"), device},
+                              uuid) ||
+        uuid.trimmed().isEmpty())
+        return false;
+    QString out;
+    // One value a line, in the order asked; a list is "a, b".
+    if (!ProcessRunner::Query(Program(),
+                              {QStringLiteral("-g"), QStringLiteral("ipv4.method,ipv4.addresses"),
+                               QStringLiteral("connection"), QStringLiteral("show"), QStringLiteral("uuid"),
+                               uuid.trimmed()},
+                              out))
+        return false;
+    // Taken only when it reads as the daemon writes it: a method word and addresses "a.b.c.d/p".
+    static const QRegularExpression method(QStringLiteral("^[a-z-]{1,20}$"));
+    static const QRegularExpression cidr(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}/\\d{1,2}$"));
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    profile.method = lines.value(0).trimmed();
+    profile.addresses.clear();
+    if (!method.match(profile.method).hasMatch())
+        return false;
+    for (const QString& a : lines.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (a.trimmed().isEmpty())
+            continue;
+        if (!cidr.match(a.trimmed()).hasMatch() || profile.addresses.size() >= 64)
+            return false;
+        profile.addresses << a.trimmed();
     }
     return true;
 }

@@ -98,13 +98,16 @@ TEST(NmcliCommands, ChangeAndRestoreLines)
                              "ipv4.gateway 192.168.1.1"));
     EXPECT_EQ(Text(nm.SetDns(eth, QStringLiteral("192.168.1.1"))),
               QStringLiteral("nmcli device modify 'eth 0' ipv4.dns 192.168.1.1"));
-    EXPECT_EQ(Text(nm.RestoreAddress(eth)),
-              QStringLiteral("nmcli device modify 'eth 0' ipv4.method manual ipv4.addresses 10.0.0.5/23 "
-                             "ipv4.gateway 10.0.0.1"));
-    EXPECT_EQ(Text(nm.RestoreDns(eth)), QStringLiteral("nmcli device modify 'eth 0' ipv4.dns 10.0.0.53"));
-    EXPECT_EQ(Text(nm.RestoreAddress(Dhcp(eth))),
-              QStringLiteral("nmcli device modify 'eth 0' ipv4.method auto ipv4.addresses '' ipv4.gateway ''"));
-    EXPECT_EQ(Text(nm.RestoreDns(Dhcp(eth))), QStringLiteral("nmcli device modify 'eth 0' ipv4.dns ''"));
+    EXPECT_EQ(Text(nm.SetAddressAndDns(eth, QStringLiteral("192.168.1.2"), QStringLiteral("255.255.255.0"),
+                                       QStringLiteral("0.0.0.0"), QStringLiteral("192.168.1.1"))),
+              QStringLiteral("nmcli device modify 'eth 0' ipv4.method manual ipv4.addresses 192.168.1.2/24 "
+                             "ipv4.gateway '' ipv4.dns 192.168.1.1"));
+    // The restore is the profile applied again, whatever the listed settings say, for DHCP as for a
+    // static address: one command in all.
+    for (const SIfcInfo& saved : {eth, Dhcp(eth)}) {
+        EXPECT_EQ(Text(nm.RestoreAddress(saved)), QStringLiteral("nmcli device reapply 'eth 0'"));
+        EXPECT_TRUE(nm.RestoreDns(saved).isEmpty());
+    }
     const auto quoted = Adapter(QStringLiteral("it's;rm -rf"));
     EXPECT_EQ(Text(nm.SetDns(quoted, QStringLiteral("1.2.3.4"))),
               QStringLiteral("nmcli device modify 'it'\\''s;rm -rf' ipv4.dns 1.2.3.4"));

@@ -894,6 +894,60 @@ TEST_F(RecordFixture, AfterAFailedRestoreTheNextTerminalRestoresTheFirstSettings
     }
 }
 
+// A backend that applies the settings as a whole gets the address and the DNS server in one change. One it
+// refused whole, as the first change of the run, leaves no record and nothing to restore; one that may have
+// changed something keeps both, as does a refusal after an earlier change of the same run.
+TEST_F(RecordFixture, AWholeChangeRefusedWholeLeavesNoRecord)
+{
+    class WholeConfigurator : public SnapshotConfigurator
+    {
+    public:
+        bool leftNothing = true;
+        bool ChangesAsAWhole(const SIfcInfo&) override { return true; }
+        Result SetAddressAndDns(const SIfcInfo& a, const QString& ip, const QString&, const QString&,
+                                const QString& dns) override
+        {
+            calls << QStringLiteral("whole %1 %2 %3").arg(a.AdapterName, ip, dns);
+            return Next();
+        }
+        bool LastChangeLeftNothing() const override { return leftNothing; }
+    };
+    struct Case
+    {
+        const char* name;
+        bool leftNothing;
+        bool earlierChange; // a change of this run went through before
+        bool recordStays;
+    };
+    for (const Case& c : {Case{"refused whole", true, false, false}, Case{"maybe half done", false, false, true},
+                          Case{"after an earlier change", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        WholeConfigurator whole;
+        MemoryStore records;
+        Session s;
+        StartLike(s);
+        AdapterSetup setupOfCase{whole, echo, clock, dialogs, view};
+        setupOfCase.SetRestoreStore(&records);
+        if (c.earlierChange) {
+            ASSERT_TRUE(setupOfCase.SetAdapterInfo(s));
+        }
+        whole.calls.clear();
+        whole.leftNothing = c.leftNothing;
+        whole.results = {Result::Failed};
+        EXPECT_EQ(setupOfCase.SetAdapterInfo(s), true) << "the terminal still answers";
+        ASSERT_FALSE(whole.calls.isEmpty());
+        EXPECT_EQ(whole.calls.filter(QStringLiteral("whole eth0")).size(), 1) << whole.calls.join(u'\n').toStdString();
+        EXPECT_TRUE(whole.calls.filter(QStringLiteral("dns ")).isEmpty()) << "no second change for the DNS server";
+        EXPECT_EQ(view.main, QStringLiteral("Сбой изменения настроек"));
+        EXPECT_EQ(view.dns, QStringLiteral("Сбой изменения настроек"));
+        EXPECT_EQ(records.records.contains(QStringLiteral("eth0")), c.recordStays);
+        EXPECT_EQ(s.AdapterChanged, c.recordStays);
+        whole.calls.clear();
+        EXPECT_TRUE(setupOfCase.RestoreAdapterInfo(s));
+        EXPECT_EQ(whole.calls.filter(QStringLiteral("restore address")).size(), c.recordStays ? 1 : 0);
+    }
+}
+
 TEST_F(RecordFixture, NoChangeNoRecord)
 {
     adapter->IpAddress = session.my_ip_addr;

@@ -69,13 +69,17 @@ private:
 };
 
 // Answers of a NetworkManager that runs and reports the device in this state; `modify` is the shell
-// text that answers "device modify".
-QByteArray Answers(const QByteArray& state, const QByteArray& modify = "exit 0")
+// text that answers "device modify", `permissions` the one that answers "general permissions".
+QByteArray Answers(const QByteArray& state, const QByteArray& modify = "exit 0",
+                   const QByteArray& permissions = "echo org.freedesktop.NetworkManager.network-control:yes")
 {
     return "case \"$*\" in\n"
            "'-t -f RUNNING general') echo running ;;\n"
            "'-g GENERAL.STATE device show '*) " +
            state +
+           " ;;\n"
+           "'-t -f PERMISSION,VALUE general permissions') " +
+           permissions +
            " ;;\n"
            "'device modify '*) " +
            modify +
@@ -152,7 +156,24 @@ TEST(NmcliPath, ANormalUserIsToldBeforeTryingUnlessNetworkManagerHasTheAdapter)
          outside},
         {"device refused", Answers("echo \"Error: Device '$5' not found.\" >&2; exit 10"), Backend::Iproute, 2,
          outside},
-        {"connected", Answers("echo '100 (connected)'"), Backend::Nmcli, 2, ""},
+        {"connected", Answers("echo '100 (connected)'"), Backend::Nmcli, 3, ""},
+        // The daemon's answer for the right to change the network decides, and only its exact line does.
+        {"connected, polkit will ask",
+         Answers("echo '100 (connected)'", "exit 0", "echo org.freedesktop.NetworkManager.network-control:auth"),
+         Backend::Nmcli, 3, ""},
+        {"connected, right refused",
+         Answers("echo '100 (connected)'", "exit 0", "echo org.freedesktop.NetworkManager.network-control:no"),
+         Backend::Nmcli, 3, "network-control: no"},
+        {"connected, permissions not answered",
+         Answers("echo '100 (connected)'", "exit 0", "echo 'Error: NetworkManager is not running.' >&2; exit 8"),
+         Backend::Nmcli, 3, "network-control: нет ответа"},
+        {"connected, yes only for a look-alike right",
+         Answers("echo '100 (connected)'", "exit 0",
+                 "echo org.freedesktop.NetworkManager.network-control-x:yes; "
+                 "echo org.freedesktop.NetworkManager.network-control:unknown; echo :yes"),
+         Backend::Nmcli, 3, "network-control: unknown"},
+        {"connected, binary answer", Answers("echo '100 (connected)'", "exit 0", "head -c 300 /dev/urandom"),
+         Backend::Nmcli, 3, "network-control: нет ответа"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,8 +184,14 @@ TEST(NmcliPath, ANormalUserIsToldBeforeTryingUnlessNetworkManagerHasTheAdapter)
         EXPECT_EQ(backend, c.backend);
         EXPECT_EQ(nmcli.Calls().size(), c.calls) << nmcli.Calls().join(QLatin1Char('\n')).toStdString();
         if (c.backend == Backend::Nmcli) {
-            EXPECT_EQ(missing, QString());
             EXPECT_EQ(nmcli.Calls().value(1), QStringLiteral("[-g] [GENERAL.STATE] [device] [show] [lo]"));
+            EXPECT_EQ(nmcli.Calls().value(2), QStringLiteral("[-t] [-f] [PERMISSION,VALUE] [general] [permissions]"));
+        }
+        if (c.backend == Backend::Nmcli && !*c.way) {
+            EXPECT_EQ(missing, QString());
+        } else if (c.backend == Backend::Nmcli) {
+            for (const char* word : {"pkexec", "NetworkManager", "lo", c.way})
+                EXPECT_TRUE(missing.contains(QString::fromUtf8(word))) << word << " in " << missing.toStdString();
         } else {
             EXPECT_TRUE(missing.contains(QStringLiteral("pkexec"))) << missing.toStdString();
             EXPECT_TRUE(missing.contains(QStringLiteral("NetworkManager"))) << missing.toStdString();
@@ -223,6 +250,62 @@ TEST(NmcliPath, AChangeCountsOnlyWhenTheAdapterCarriesTheAddress)
     }
 }
 
+// The restore through NetworkManager is one "device reapply", and counts as done only when the adapter
+// carries the addresses of the profile the daemon names, read as the daemon writes them. lo carries
+// 127.0.0.1/8, which the stand-in names or not.
+TEST(NmcliPath, ARestoreCountsOnlyWhenTheLinkCarriesTheProfile)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray reapply, uuid, profile;
+        Result result;
+        const char* failureWords;
+    };
+    const QByteArray uuid = "echo 5b1f2d1a-6c3e-4b7a-9e2d-0a1b2c3d4e5f";
+    const Case cases[] = {
+        {"back", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8\\n'", Result::Ok, ""},
+        {"an address the link lacks", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8, 192.0.2.9/24\\n'", Result::Failed,
+         "lacks 192.0.2.9/24"},
+        {"a permanent address the profile does not give", "exit 0", uuid, "printf 'manual\\n\\n'", Result::Failed,
+         "still carries 127.0.0.1/8"},
+        {"refused", "echo 'Error: not authorized' >&2; exit 1", uuid, "exit 0", Result::Failed, "not authorized"},
+        {"no active connection", "exit 0", "echo", "exit 0", Result::Failed, "no profile"},
+        {"a profile that is no profile", "exit 0", uuid, "printf 'manual\\n127.0.0.1/8; rm -rf /\\n'", Result::Failed,
+         "no profile"},
+        {"binary noise", "exit 0", uuid, "head -c 200 /dev/urandom", Result::Failed, "no profile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNmcli nmcli("case \"$*\" in\n"
+                        "'device reapply lo') " +
+                        c.reapply +
+                        " ;;\n"
+                        "'-g GENERAL.CON-UUID device show lo') " +
+                        c.uuid +
+                        " ;;\n"
+                        "'-g ipv4.method,ipv4.addresses connection show uuid '*) " +
+                        c.profile +
+                        " ;;\n"
+                        "*) echo \"Error: unexpected call\" >&2; exit 2 ;;\n"
+                        "esac\n");
+        nmcli.OnPath();
+        LinuxAdapterConfigurator configurator;
+        configurator.SetAddressWait(0);
+        RestoreRecord record;
+        record.saved.AdapterName = QStringLiteral("lo");
+        record.backend = QStringLiteral("nmcli");
+        EXPECT_EQ(configurator.RestoreFrom(record), c.result) << configurator.LastFailure().toStdString();
+        const QStringList calls = nmcli.Calls();
+        EXPECT_EQ(calls.filter(QStringLiteral("[device] [reapply] [lo]")).size(), 1) << calls.join(u'\n').toStdString();
+        EXPECT_TRUE(calls.filter(QStringLiteral("[modify]")).isEmpty()) << calls.join(u'\n').toStdString();
+        if (c.result != Result::Ok) {
+            EXPECT_TRUE(configurator.LastFailure().contains(QString::fromUtf8(c.failureWords)))
+                << configurator.LastFailure().toStdString();
+        }
+    }
+}
+
 // kmctl as a desktop user on a virtual cable NetworkManager does not have: it says why and which way
 // out before anything changes, exits 2, and the cable and the state folder stay as they were.
 TEST(NmcliPath, KmctlAsANormalUserWithoutNetworkManagerRefusesBeforeTheChange)
@@ -268,6 +351,40 @@ TEST(NmcliPath, KmctlAsANormalUserWithoutNetworkManagerRefusesBeforeTheChange)
         for (const QString& call : nmcli.Calls())
             EXPECT_FALSE(call.startsWith(QStringLiteral("[device] [modify]")));
     }
+}
+
+// A change NetworkManager refuses whole (here with the right granted, which the real daemon shows only in
+// rarer ways: a device gone, a setting it rejects) changed nothing: no record is left for it and nothing is
+// "restored" at the end.
+TEST(NmcliPath, AChangeTheDaemonRefusesLeavesNoRecord)
+{
+    NetnsPair pair;
+    QString why;
+    if (!pair.Create(why))
+        GTEST_SKIP() << why.toStdString();
+    FakeNmcli nmcli(Answers("echo '100 (connected)'",
+                            "echo \"Error: Reapplying connection to device '$3' failed: not possible\" >&2; exit 1"));
+    QTemporaryDir state;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), nmcli.Path() + QStringLiteral(":/usr/sbin:/usr/bin:/sbin:/bin"));
+    env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+    QProcess kmctl;
+    kmctl.setProcessEnvironment(env);
+    kmctl.start(QStringLiteral("ip"),
+                pair.InPc(QStringLiteral(KM_BIN_DIR "/kmctl"),
+                          {QStringLiteral("identify"), QStringLiteral("--type"), QStringLiteral("KMB-RG"),
+                           QStringLiteral("--adapter"), QString::fromLatin1(NetnsPair::PcIf),
+                           QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
+    ASSERT_TRUE(kmctl.waitForFinished(60000));
+    const QString err = QString::fromUtf8(kmctl.readAllStandardError());
+    EXPECT_EQ(kmctl.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("not possible"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Восстановление"))) << "nothing to restore: " << err.toStdString();
+    EXPECT_EQ(QDir(state.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    const QStringList calls = nmcli.Calls();
+    EXPECT_EQ(calls.filter(QStringLiteral("[device] [modify]")).size(), 1) << calls.join(u'\n').toStdString();
+    EXPECT_EQ(calls.filter(QStringLiteral("[device] [reapply]")).size(), 0) << calls.join(u'\n').toStdString();
+    EXPECT_EQ(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
 }
 
 } // namespace
