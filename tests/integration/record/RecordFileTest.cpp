@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <vector>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -164,6 +165,62 @@ TEST(RecordFile, ALineAfterAFragmentStartsOnItsOwnLine)
     ASSERT_TRUE(RecordFile::Append(path, whole, &error)) << error.toStdString();
     ASSERT_TRUE(RecordFile::Append(path, whole, &error)) << error.toStdString();
     EXPECT_EQ(ReadAll(path), whole + '\n' + whole.left(40) + '\n' + whole + '\n' + whole + '\n');
+}
+
+// Appenders at once, one of them under a size limit that cuts its lines part-way while the file is
+// short of it: every line of the others is whole, on its own line, and nothing of the cut ones is left.
+TEST(RecordFile, AppendersAtOnceKeepEveryLineWholeWhenOneFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("record.jsonl"));
+    constexpr int kLines = 150;
+    const QByteArray cut = Line('x', 6000);
+    std::vector<pid_t> children;
+    for (const char fill : {'a', 'b', 'c'}) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (fill == 'c') {
+                // Its lines run past the limit until the others have taken the file beyond it.
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{rlim_t(200000), rlim_t(200000)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            bool held = true;
+            for (int i = 0; i < kLines; ++i) {
+                QString error;
+                const bool ok = RecordFile::Append(path, fill == 'c' ? cut : Line(fill, 3000 + i), &error);
+                held = held && (fill == 'c' || ok);
+            }
+            ::_exit(held ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_TRUE(bytes.endsWith('\n'));
+    const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+    int a = 0, b = 0, c = 0;
+    for (const QByteArray& line : lines) {
+        if (line.size() > 12 && line.at(12) == 'x') {
+            EXPECT_EQ(line, cut);
+            ++c;
+            continue;
+        }
+        const char fill = line.size() > 12 ? line.at(12) : '?';
+        ASSERT_TRUE(fill == 'a' || fill == 'b') << "a line that is neither whole nor ours: " << line.left(40).constData();
+        const int n = (fill == 'a' ? a : b);
+        EXPECT_EQ(line, Line(fill, 3000 + n));
+        ++(fill == 'a' ? a : b);
+    }
+    EXPECT_EQ(a, kLines);
+    EXPECT_EQ(b, kLines);
+    // Lines of the limited appender got in only where they fitted whole below the limit.
+    EXPECT_LE(qint64(c) * (cut.size() + 1), 200000);
 }
 
 // Names that are no regular file on a disk take no line and are refused before a run starts. Kernel
