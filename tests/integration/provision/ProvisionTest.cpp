@@ -426,25 +426,38 @@ TEST_F(Provision, ARecordThatCannotTakeTheLineFailsTheRun)
         ASSERT_EQ(record.write(old), old.size());
     }
     const rlim_t limit = rlim_t(old.size() + 64); // part of a line fits, never all of it
-    QProcess run;
-    run.setProcessEnvironment(Env());
-    run.setChildProcessModifier([limit] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit l{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &l);
-    });
-    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(false, TimeScale, 1)));
-    ASSERT_TRUE(run.waitForStarted(5000));
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const QString out = QString::fromUtf8(run.readAllStandardOutput());
-    const QString err = QString::fromUtf8(run.readAllStandardError());
-    EXPECT_EQ(run.exitCode(), 1) << out.toStdString() << err.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("kmpa0: ")) && out.contains(QStringLiteral("; запись не сохранена: ")))
-        << out.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("kmpa0: запись не сохранена: ") + RecordPath())) << err.toStdString();
-    QFile record(RecordPath());
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(record.readAll() == old) << "the record was left with more or less than it had";
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "console");
+        QProcess run;
+        run.setProcessEnvironment(Env());
+        run.setChildProcessModifier([limit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit l{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &l);
+        });
+        QStringList args = ProvisionArgs(false, TimeScale, 1);
+        if (json)
+            args << QStringLiteral("--json");
+        run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), args));
+        ASSERT_TRUE(run.waitForStarted(5000));
+        ASSERT_TRUE(run.waitForFinished(240000));
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        const QString err = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), 1) << out.toStdString() << err.toStdString();
+        if (json) {
+            const QJsonObject line = QJsonDocument::fromJson(out.trimmed().toUtf8()).object();
+            EXPECT_EQ(line.value(QStringLiteral("Adapter")).toString(), QStringLiteral("kmpa0")) << out.toStdString();
+            EXPECT_TRUE(line.value(QStringLiteral("RecordError")).toString().startsWith(RecordPath()))
+                << out.toStdString();
+        } else {
+            EXPECT_TRUE(out.contains(QStringLiteral("kmpa0: ")) && out.contains(QStringLiteral("; запись не сохранена: ")))
+                << out.toStdString();
+        }
+        EXPECT_TRUE(err.contains(QStringLiteral("kmpa0: запись не сохранена: ") + RecordPath())) << err.toStdString();
+        QFile record(RecordPath());
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(record.readAll() == old) << "the record was left with more or less than it had";
+    }
     ExpectCablesAsTheyWere();
 }
 
