@@ -234,8 +234,9 @@ int Answer(Udp& c)
 // served throughout, and the threads of the flood are gone once its transfers have given up.
 TEST_F(TftpServeTest, AFloodOfReadRequestsIsCappedAndAnotherClientIsServed)
 {
-    // 3 s are 100 ms here: the flood's silent transfers give up within about half a second.
-    TftpServeProcess server(dir.path(), {QStringLiteral("--time-scale"), QStringLiteral("0.033")});
+    // 3 s are 300 ms here: the flood's silent transfers give up within about a second and a half, long
+    // after every request of a burst has been answered.
+    TftpServeProcess server(dir.path(), {QStringLiteral("--time-scale"), QStringLiteral("0.1")});
     ASSERT_NE(server.port, 0) << server.err.toStdString();
     const int idle = Threads(server.process.processId());
     ASSERT_GT(idle, 0);
