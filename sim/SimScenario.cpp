@@ -36,6 +36,7 @@ SimFault SimFault::Parse(const QJsonValue& value, QString* error)
         kind = o.value(QStringLiteral("kind")).isDouble() ? QString::number(o.value(QStringLiteral("kind")).toInt())
                                                           : o.value(QStringLiteral("kind")).toString();
         f.times = o.value(QStringLiteral("times")).toInt(-1);
+        f.seconds = o.value(QStringLiteral("seconds")).toDouble(0);
     }
     bool isNumber = false;
     const int status = kind.toInt(&isNumber);
@@ -58,6 +59,10 @@ SimFault SimFault::Parse(const QJsonValue& value, QString* error)
         f.kind = Kind::Drop;
     } else if (kind == QLatin1String("drop_mid")) {
         f.kind = Kind::DropMidAnswer;
+    } else if (kind == QLatin1String("delay")) {
+        f.kind = Kind::Delay;
+        if (!(f.seconds > 0 && f.seconds <= 3600) && error)
+            *error = QStringLiteral("fault \"delay\" needs \"seconds\" from above 0 to 3600");
     } else if (error) {
         *error = QStringLiteral("unknown fault \"%1\"").arg(kind);
     }
@@ -390,7 +395,8 @@ QString SimScenario::KeysHelp()
         "  flash_seconds       time the terminal writes its flash (default 20, scaled by the time scale)\n"
         "  faults              {\"page path or *\": fault or {\"kind\": fault, \"times\": n}}, fault one of\n"
         "                      401, 404 (any error status), \"not_found_text\", \"garbled\", \"oversized\",\n"
-        "                      \"blank_lines\", \"stall\", \"stall_mid\", \"drop\", \"drop_mid\"\n");
+        "                      \"blank_lines\", \"stall\", \"stall_mid\", \"drop\", \"drop_mid\";\n"
+        "                      {\"kind\": \"delay\", \"seconds\": s} answers whole after s seconds (scaled)\n");
 }
 
 QString SimScenario::NextSerial(const QString& serial, int steps)

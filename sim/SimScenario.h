@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // What can go wrong with one page: an error status, a "404 Not Found" text with status 200,
-// a garbled or oversized body, a server that stalls or drops the connection.
+// a garbled or oversized body, a server that stalls, answers late or drops the connection.
 struct SimFault
 {
     enum class Kind {
@@ -19,11 +19,13 @@ struct SimFault
         Stall,
         StallMidAnswer,
         Drop,
-        DropMidAnswer
+        DropMidAnswer,
+        Delay // the whole answer, after `seconds` (scaled by the time scale)
     };
     Kind kind = Kind::None;
     int status = 0; // for Kind::Status
     int times = -1; // how many requests it hits; -1: all of them
+    double seconds = 0; // for Kind::Delay
 
     static SimFault Parse(const QJsonValue& value, QString* error);
 };

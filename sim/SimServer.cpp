@@ -3,6 +3,7 @@
 #include "SimConsole.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 SimServer::SimServer(const SimScenario& scenario, double timeScale, QObject* parent)
     : QObject(parent)
@@ -242,6 +243,14 @@ void SimServer::Answer(QTcpSocket* socket, const SimHttpRequest& request)
         return;
     case Kind::DropMidAnswer:
         Send(socket, response, true, true);
+        return;
+    case Kind::Delay:
+        // A terminal that takes its time but answers before the client's time-out.
+        QTimer::singleShot(int(fault.seconds * 1000.0 * timeScale_), socket, [this, socket, response] {
+            Send(socket, response, false, false);
+            if (response.after != SimResponse::After::Nothing)
+                BeginReboot(response.after == SimResponse::After::FactoryResetAndReboot, socket);
+        });
         return;
     default:
         break;

@@ -10,6 +10,7 @@
 #include "VerbOptions.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
+#include "terminal/BudgetExceeded.h"
 #include "terminal/Page5Visit.h"
 #include "terminal/SessionWizardHost.h"
 #include "upload/ChoiceAreas.h"
@@ -125,7 +126,13 @@ QList<QCommandLineOption> ConfigureVerb::Options() const
                                "adapter is always restored.")},
                {QStringLiteral("accept-model"),
                 QStringLiteral("Configure the terminal as --type even when its own model text names another type "
-                               "(without it such a terminal is refused with exit status 1).")}};
+                               "(without it such a terminal is refused with exit status 1).")},
+               {QStringLiteral("budget"),
+                QStringLiteral("Seconds the writer's sequence may take in all, its requests and pauses (default "
+                               "KM_CONFIGURE_BUDGET, else 180); past it the writing stops and the run fails. "
+                               "Identification before it has its own (KM_IDENTIFY_BUDGET, else 90); the reboot "
+                               "wait after it is 91 s."),
+                QStringLiteral("S")}};
 }
 
 QString ConfigureVerb::OutputHelp() const
@@ -152,6 +159,14 @@ int ConfigureVerb::Prepare(CliContext& c)
 {
     if (c.session.DevType.isEmpty() || !c.parser.isSet(QStringLiteral("choices")))
         return Fail(c, ExitStatus::Refused, QStringLiteral("--type and --choices are required"));
+    budgetMs_ = c.session.settings.configureBudgetMs;
+    if (c.parser.isSet(QStringLiteral("budget"))) {
+        bool ok = false;
+        const double seconds = c.parser.value(QStringLiteral("budget")).toDouble(&ok);
+        if (!ok || !(seconds > 0) || seconds > 24 * 3600)
+            return Fail(c, ExitStatus::Refused, QStringLiteral("--budget needs a number of seconds above 0"));
+        budgetMs_ = qMax(1, int(seconds * 1000));
+    }
     ChoicesFile file = ChoicesFile::Read(c.parser.value(QStringLiteral("choices")));
     // Everything that needs no answer from the terminal is refused before any adapter moves.
     const QList<ChoicesProblem> problems = file.Ok() ? file.CheckForType(c.session.DevType).errors : file.Errors();
@@ -175,6 +190,7 @@ int ConfigureVerb::Run(CliContext& c)
     Session& session = c.session;
     const ChoicesFile& choices = *choices_;
     const bool dryRun = c.parser.isSet(QStringLiteral("dry-run"));
+    const int budgetMs = budgetMs_;
 
     NoWaitClock noWait;
     Clock& realClock = dryRun ? static_cast<Clock&>(noWait) : static_cast<Clock&>(ProgramClock());
@@ -248,6 +264,7 @@ int ConfigureVerb::Run(CliContext& c)
     web.abandon = interrupted;
     KeepingDialogs dialogs(c.dialogs);
     Page5Visit visit(session, web, dialogs, host);
+    // Identification keeps its own budget (KM_IDENTIFY_BUDGET) and says when it ran out.
     try {
         visit.Identify();
     } catch (const OperationCancelled&) {
@@ -298,15 +315,22 @@ int ConfigureVerb::Run(CliContext& c)
         upload.steps.onStep = [&c](const UploadStep& s) { c.out << UploadStepLine(s) << Qt::endl; };
     QString writer;
     QString error;
+    // The writer's sequence has a bound of its own: a terminal that answers each request just inside the
+    // request's time-out would otherwise keep the run going for as many minutes as it has requests.
+    web.SetBudget(budgetMs);
     try {
         writer = UploadRun::Run(upload);
         if (writer.isEmpty())
             error = QStringLiteral("no writer fits the terminal type %1").arg(session.DevType);
+    } catch (const BudgetExceeded&) {
+        error = QStringLiteral("the writing stopped: the writer's sequence took more than its %1 s (--budget)")
+                    .arg(budgetMs / 1000.0);
     } catch (const OperationCancelled&) {
     } catch (const std::exception& e) {
         // The sequence ends where it stood.
         error = QStringLiteral("the writing stopped: ") + ExceptionText(e);
     }
+    web.SetBudget(0);
     if (rows.rebootWaitStarted && !dryRun && error.isEmpty() && !interrupted()) {
         RebootWait wait;
         // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus

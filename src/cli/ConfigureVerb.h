@@ -33,4 +33,5 @@ protected:
 
 private:
     std::optional<ChoicesFile> choices_;
+    int budgetMs_ = 0; // the writer's, in program milliseconds
 };

@@ -309,16 +309,24 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
     return true;
 }
 
-void ProvisionWorker::Finish(ProvisionRecord& rec)
+bool ProvisionWorker::Finish(ProvisionRecord& rec)
 {
     rec.ended = QDateTime::currentDateTimeUtc();
     const QByteArray line = rec.ToLine(secrets_);
     QString error;
-    if (!s_.recordFile.isEmpty() && !RecordFile::Append(s_.recordFile, line, &error))
+    const bool kept = s_.recordFile.isEmpty() || RecordFile::Append(s_.recordFile, line, &error);
+    if (!kept)
         err_ << s_.adapter << ": запись не сохранена: " << error << Qt::endl;
     if (s_.json) {
-        out_ << QString::fromUtf8(line) << Qt::endl;
-        return;
+        if (kept) {
+            out_ << QString::fromUtf8(line) << Qt::endl;
+        } else {
+            // The terminal's line says that the record lacks it.
+            QJsonObject o = QJsonDocument::fromJson(line).object();
+            o.insert(QStringLiteral("RecordError"), error);
+            out_ << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) << Qt::endl;
+        }
+        return kept;
     }
     QStringList rows;
     for (auto it = rec.rows.begin(); it != rec.rows.end(); ++it)
@@ -335,7 +343,10 @@ void ProvisionWorker::Finish(ProvisionRecord& rec)
     text += QStringLiteral("; %1 за %2 с").arg(ProvisionRecord::OutcomeName(rec.outcome), Seconds(ms));
     if (!rec.error.isEmpty())
         text += QStringLiteral(": ") + rec.error;
+    if (!kept)
+        text += QStringLiteral("; запись не сохранена: ") + error;
     out_ << ProvisionRecord::MaskSecrets(text, secrets_) << Qt::endl;
+    return kept;
 }
 
 int ProvisionWorker::Run()
@@ -364,8 +375,9 @@ int ProvisionWorker::Run()
         if (!ProvisionOne(rec)) {
             err_ << s_.adapter << ": тот же терминал (" << lastIdentity_ << ") снова отвечает" << Qt::endl;
         } else {
-            Finish(rec);
-            anyFailed = anyFailed || rec.outcome != ProvisionRecord::Outcome::Provisioned;
+            // A terminal the record lacks is a failure of the run, however it went.
+            const bool kept = Finish(rec);
+            anyFailed = anyFailed || !kept || rec.outcome != ProvisionRecord::Outcome::Provisioned;
         }
         if (!s_.loop || signal_)
             break;

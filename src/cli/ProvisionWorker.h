@@ -52,7 +52,8 @@ private:
     // Runs `kmctl VERB ...` to its end, the end requested by a signal passed on; its JSON object, its
     // status and its last line on standard error; with `passWarnings` its other lines go to the console.
     int RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError, bool passWarnings = false);
-    void Finish(ProvisionRecord& record);
+    // The terminal's line to the record and the console; false when the record could not take it.
+    bool Finish(ProvisionRecord& record);
     QStringList Secrets(const Session& session) const;
 
     Settings s_;

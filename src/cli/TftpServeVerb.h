@@ -12,7 +12,8 @@ public:
     QString Summary() const override
     {
         return QStringLiteral("Serve the files of a folder over TFTP, read-only, until Ctrl-C (--address A "
-                              "[--port P] --dir D).");
+                              "[--port P] --dir D). At most 32 transfers at once, 4 per client address; a "
+                              "request over a cap gets a busy ERROR.");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override

@@ -6,7 +6,10 @@
 
 #include <QCoreApplication>
 
+#include <QtEndian>
+
 #include <cerrno>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +21,16 @@ constexpr quint16 kRrq = 1;
 quint16 Opcode(const QByteArray& bytes)
 {
     return bytes.size() < 2 ? 0 : quint16((uchar(bytes[0]) << 8) | uchar(bytes[1]));
+}
+
+QByteArray BusyPacket()
+{
+    QByteArray packet(4, Qt::Uninitialized);
+    qToBigEndian<quint16>(5, reinterpret_cast<uchar*>(packet.data()));
+    qToBigEndian<quint16>(TftpServerRunner::kBusyCode, reinterpret_cast<uchar*>(packet.data()) + 2);
+    packet += "Server busy: too many transfers, try again later";
+    packet += '\0';
+    return packet;
 }
 
 } // namespace
@@ -44,6 +57,8 @@ struct TftpServerRunner::Transfer
     std::thread thread;
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
+    // The client has its file; the transfer only waits for a repeated last ACK.
+    std::atomic<bool> lingering{false};
 };
 
 TftpServerRunner::TftpServerRunner(TftpFileSource& files, TftpServer::Options options, RealClock& clock,
@@ -142,13 +157,51 @@ void TftpServerRunner::ReadRequest(const QByteArray& bytes, const TftpPeer& from
 {
     Reap();
     // A client repeating its request while its transfer runs: that transfer's timer resends block 1.
-    for (const auto& running : transfers_)
-        if (!running->done && running->clientPeer == from)
+    int running = 0, ofClient = 0;
+    for (const auto& t : transfers_) {
+        if (t->done || t->stop)
+            continue;
+        if (t->clientPeer == from && !t->lingering)
             return;
+        ++running;
+        ofClient += t->clientPeer.address == from.address;
+    }
+    // A transfer that has delivered its file only waits in case its closing block was lost: the oldest
+    // such one makes room for a new request rather than the request being refused (a client fetches
+    // its files one after another, each leaving a wait behind).
+    const auto makeRoom = [this, &from](bool sameClient) {
+        for (const auto& t : transfers_)
+            if (!t->done && !t->stop && t->lingering && (!sameClient || t->clientPeer.address == from.address)) {
+                t->stop = true;
+                ::shutdown(t->fd, SHUT_RDWR);
+                return true;
+            }
+        return false;
+    };
+    if (ofClient >= kMaxTransfersPerClient && makeRoom(true)) {
+        --ofClient;
+        --running;
+    }
+    if (running >= kMaxTransfers && makeRoom(false))
+        --running;
+    if (running >= kMaxTransfers || ofClient >= kMaxTransfersPerClient) {
+        // Told at once, from the port it asked: its client stops instead of waiting out its time-out.
+        socket_->Send(BusyPacket(), from);
+        if (options_.logLines)
+            WriteLog(QStringLiteral("tftp: request from %1:%2 refused, %3 transfers run (%4 for that address)")
+                         .arg(from.address)
+                         .arg(from.port)
+                         .arg(running)
+                         .arg(ofClient));
+        return;
+    }
     auto t = std::make_unique<Transfer>(files_, options_);
     TftpOutput out = t->server.HandleDatagram(bytes, from, clock_.NowMs());
     if (!t->server.TransferActive()) {
-        Deliver(out); // refused: a missing file, a name with path parts
+        // Refused: a missing file, a name with path parts, a file too large (which the client hears).
+        for (const TftpDatagram& d : out.datagrams)
+            socket_->Send(d.bytes, d.to);
+        Deliver(out);
         return;
     }
     QString error;
@@ -177,7 +230,11 @@ void TftpServerRunner::ReadRequest(const QByteArray& bytes, const TftpPeer& from
 
 void TftpServerRunner::Reap()
 {
+    const auto before = transfers_.size();
     transfers_.remove_if([](const std::unique_ptr<Transfer>& t) { return t->done.load(); });
+    // The threads' heaps keep what their transfers freed: handed back once nothing runs.
+    if (transfers_.empty() && before > 0)
+        ::malloc_trim(0);
 }
 
 // The transfer's own loop, on its thread. It touches only its Transfer; what the program must hear
@@ -253,6 +310,9 @@ void TftpServerRunner::Run(Transfer& t)
         }
         if (!t.server.Busy(now))
             break;
+        t.lingering = !t.server.TransferActive();
     }
     t.done = true;
+    // Joined and freed by the runner's thread as soon as it comes round.
+    QMetaObject::invokeMethod(this, [this] { Reap(); }, Qt::QueuedConnection);
 }

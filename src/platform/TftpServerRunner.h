@@ -17,6 +17,11 @@ class TftpSocket;
 // its own state machine, run by a thread of its own on blocking sockets: several clients are served at
 // once, and a block costs one receive and one send. A transfer hears only its client; it ends when
 // the client has the file (and the wait for a repeated last ACK is over) or gave up.
+//
+// Transfers are capped, overall and per client address, so a flood of read requests costs a bounded
+// number of threads, descriptors and buffers: a request over a cap is answered with an ERROR saying the
+// server is busy, and a client at another address is still served. A transfer that ends is reaped
+// (thread joined, buffers freed) as soon as the runner's thread comes round, not at the next request.
 class TftpServerRunner : public QObject
 {
     Q_OBJECT
@@ -24,6 +29,9 @@ public:
     static constexpr quint16 kFirstPort = 50100;
     static constexpr quint16 kPortStep = 10;
     static constexpr quint16 kPortLimit = 50200; // ports 50100, 50110 ... 50190
+    static constexpr int kMaxTransfers = 32;
+    static constexpr int kMaxTransfersPerClient = 4;
+    static constexpr quint16 kBusyCode = 0; // "not defined, see the message"
 
     TftpServerRunner(TftpFileSource& files, TftpServer::Options options, RealClock& clock, QObject* parent = nullptr);
     ~TftpServerRunner() override;
@@ -35,6 +43,8 @@ public:
     bool BindPort(const QString& address, quint16 port, QString* error = nullptr);
     bool IsBound() const;
     quint16 Port() const;
+    // Transfers whose threads have not been reaped yet.
+    int Transfers() const { return int(transfers_.size()); }
     // Stops serving: the listening socket closes, running transfers end and their threads are joined;
     // what they reported meanwhile is signalled before Close returns.
     void Close();

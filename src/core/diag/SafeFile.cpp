@@ -91,14 +91,12 @@ bool Write(const QString& path, const QByteArray& bytes, Mode mode, QString* err
 #endif
 }
 
-bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error)
+bool OpenForReading(const QString& path, QFile& file, QString* error)
 {
-    out.clear();
 #ifdef Q_OS_UNIX
     const int fd = OpenRegular(path, O_RDONLY, error);
     if (fd < 0)
         return false;
-    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         Tell(error, file.errorString());
@@ -109,12 +107,21 @@ bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error)
         Tell(error, QStringLiteral("%1 is not a regular file").arg(path));
         return false;
     }
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Tell(error, file.errorString());
         return false;
     }
 #endif
+    return true;
+}
+
+bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error)
+{
+    out.clear();
+    QFile file;
+    if (!OpenForReading(path, file, error))
+        return false;
     if (file.size() > maxBytes) {
         Tell(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Files the program opens by a fixed name in a folder others can write to (the current folder of a
@@ -17,5 +18,9 @@ bool Write(const QString& path, const QByteArray& bytes, Mode mode, QString* err
 // Reads a regular file (a link to one is fine) of at most maxBytes. False, with the reason, for a FIFO,
 // a device, a folder, a larger file or a read error.
 bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error = nullptr);
+
+// Opens a regular file (a link to one is fine) for reading as it goes, whatever its size. False, with
+// the reason, for a FIFO, a device, a folder or a file that cannot be opened.
+bool OpenForReading(const QString& path, QFile& file, QString* error = nullptr);
 
 } // namespace SafeFile

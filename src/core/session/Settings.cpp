@@ -54,6 +54,9 @@ Settings Settings::FromEnvironment(const QProcessEnvironment& env)
     const double budget = env.value(QStringLiteral("KM_IDENTIFY_BUDGET")).toDouble(&ok);
     if (ok && budget > 0 && budget <= 24 * 3600)
         s.identifyBudgetMs = int(budget * 1000);
+    const double writerBudget = env.value(QStringLiteral("KM_CONFIGURE_BUDGET")).toDouble(&ok);
+    if (ok && writerBudget > 0 && writerBudget <= 24 * 3600)
+        s.configureBudgetMs = int(writerBudget * 1000);
     for (const auto& t : TerminalTypes()) {
         const QString key = AddressVariable(t.type);
         if (env.contains(key) && !env.value(key).trimmed().isEmpty())

@@ -13,6 +13,7 @@
 //   KM_HTTP_PORT                                         port of the terminals' web servers (80)
 //   KM_TELNET_PORT                                       port of the terminals' telnet consoles (23)
 //   KM_IDENTIFY_BUDGET                                   seconds identification with its probes may take (90)
+//   KM_CONFIGURE_BUDGET                                  seconds kmctl configure's writer may take in all (180)
 //   KM_HELP_UTORRENT_URL, KM_HELP_DCPP_URL               help articles linked from the P2P ports page
 //   KM_PROVISION_RECORD                                  the provisioning record the wizard appends each
 //                                                        terminal's line to (kmctl provision's default too)
@@ -30,6 +31,9 @@ struct Settings
     int telnetPort = 23;
     // Overall time identification with its probes may take, in program milliseconds.
     int identifyBudgetMs = 90000;
+    // Overall time the writer's sequence of kmctl configure may take (requests and pauses, not the
+    // reboot wait after it), in program milliseconds.
+    int configureBudgetMs = 180000;
     QString helpTorrentUrl = QStringLiteral("http://www.vorna.example/help/utorrent-ports.html");
     QString helpDcUrl = QStringLiteral("http://www.vorna.example/help/dcpp-setup.html");
     // The provisioning record's file; empty: "provision.jsonl" in the program's state folder.

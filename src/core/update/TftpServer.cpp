@@ -13,6 +13,8 @@ constexpr quint16 kAck = 4;
 constexpr quint16 kError = 5;
 constexpr qint64 kWindowBytes = 64 * 1024; // 128 blocks per read of the file
 constexpr qsizetype kShownNameChars = 200;
+constexpr quint16 kAllocationExceeded = 3;
+constexpr const char* kTooLargeText = "File too large for TFTP (more than 65534 blocks of 512 bytes)";
 
 quint16 Word(const QByteArray& bytes, int at)
 {
@@ -245,6 +247,9 @@ TftpOutput TftpServer::ReadRequest(const QByteArray& bytes, const TftpPeer& peer
         failure.path = files_.PathFor(failure.name);
         failure.caption = QStringLiteral("Ошибка обновления");
         if (file.status == TftpFileSource::Status::TooLarge) {
+            // Said to the client too: it would otherwise wait out its own time-out for a block that
+            // never comes.
+            out.datagrams.push_back({ErrorPacket(kAllocationExceeded, kTooLargeText), peer});
             failure.kind = TftpFailure::Kind::FileTooLarge;
             failure.text = QStringLiteral("Файл обновления слишком велик для передачи по TFTP (больше %1 байт)")
                                .arg(kMaxFileBytes);

@@ -101,8 +101,9 @@ struct TftpOutput
 // gets no answer) and changes nothing; a read request from another address is refused the same way.
 // With a client address set (the update), read requests are taken from that address only. Differences
 // from a textbook server that the terminals rely on or that keep the update safe:
-// - apart from the refusals above, no ERROR packet is sent; a write request, ERROR, DATA, unknown
-//   opcodes, ACKs outside a transfer and ACKs for any block but the one in flight are ignored;
+// - apart from the refusals above and a file too large (ERROR 3, "File too large for TFTP ..."), no
+//   ERROR packet is sent; a write request, ERROR, DATA, unknown opcodes, ACKs outside a transfer and
+//   ACKs for any block but the one in flight are ignored;
 // - after the ACK of the last block one more DATA block with no data follows; for a file whose size is
 //   a multiple of 512 it is what ends the transfer. That block is not retransmitted by the timer (a
 //   client that had a short last block has gone), but for a few retransmission intervals the client's

@@ -125,4 +125,110 @@ TEST(RecordSummary, CsvAndTextKeepHostileFieldsInTheirCells)
     EXPECT_FALSE(text.contains(QStringLiteral("bad,\n"))) << text.toStdString();
 }
 
+// What the record verb prints when it reads the file in pieces, twice: head, failures, tail.
+struct Pieces
+{
+    QString text;
+    QByteArray json;
+    QString csv;
+    RecordSummary summary{false};
+};
+
+Pieces ReadInChunks(const QByteArray& file, qsizetype chunk)
+{
+    Pieces p;
+    const auto feed = [&](RecordSummary& s) {
+        for (qsizetype at = 0; at < file.size(); at += chunk)
+            s.Feed(QByteArrayView(file).sliced(at, qMin(chunk, file.size() - at)));
+        s.Finish();
+    };
+    p.summary.SetSink([&p](const ProvisionRecord& r) { p.csv += RecordSummary::CsvRow(r); });
+    feed(p.summary);
+    p.text = p.summary.TextHead();
+    p.json = RecordSummary::JsonHead();
+    RecordSummary second(false);
+    bool first = true;
+    second.SetSink([&](const ProvisionRecord& r) {
+        if (r.outcome == ProvisionRecord::Outcome::Provisioned)
+            return;
+        p.text += RecordSummary::TextFailure(r);
+        if (!std::exchange(first, false))
+            p.json += ',';
+        p.json += RecordSummary::JsonFailure(r);
+    });
+    feed(second);
+    p.text += p.summary.TextTail();
+    p.json += p.summary.JsonTail();
+    p.csv = RecordSummary::CsvHeader() + p.csv;
+    return p;
+}
+
+// Read in pieces of any size (a byte at a time included), holding no records, the summary prints what
+// the whole file read at once prints; a cut line glued to a whole one costs only the fragment, and
+// every skipped line is told by its line and byte.
+TEST(RecordSummary, ReadInPiecesItSaysWhatTheWholeFileSays)
+{
+    const QByteArray ok =
+        Sample(QStringLiteral("KMB-RG"), QStringLiteral("2.2.1339"), ProvisionRecord::Outcome::Provisioned).ToLine({});
+    const QByteArray bad = Sample(QStringLiteral("KMB-2"), QString(), ProvisionRecord::Outcome::Failed,
+                                  QStringLiteral("нет ответа"))
+                               .ToLine({});
+    ASSERT_TRUE(ok.startsWith("{\"Adapter\":")) << "the line starts as the reader expects";
+    QByteArray file;
+    file += ok + '\n';                                      // line 1
+    file += bad.left(70) + ok + '\n';                       // 2: a fragment glued to a whole line
+    file += bad + '\n';                                     // 3
+    file += bad.left(90) + bad.left(30) + '\n';             // 4: two fragments, nothing whole
+    file += QByteArray(RecordSummary::MaxLineBytes + 5, '{') + '\n'; // 5: overlong
+    file += "{\"Adapter\":" + bad + '\n';                   // 6: a line cut right after its first name
+    file += ok;                                             // 7: no final line feed
+    const RecordSummary whole = RecordSummary::FromBytes(file);
+    EXPECT_EQ(whole.Terminals(), 5);
+    EXPECT_EQ(whole.FailureCount(), 2);
+    EXPECT_EQ(whole.Unreadable(), 4);
+    const qint64 line2 = ok.size() + 1;
+    const qint64 line4 = line2 + 70 + ok.size() + 1 + bad.size() + 1;
+    const qint64 line5 = line4 + 120 + 1;
+    const qint64 line6 = line5 + RecordSummary::MaxLineBytes + 5 + 1;
+    ASSERT_EQ(whole.SkippedLines().size(), 4);
+    EXPECT_EQ(whole.SkippedLines()[0].line, 2);
+    EXPECT_EQ(whole.SkippedLines()[0].offset, line2);
+    EXPECT_TRUE(whole.SkippedLines()[0].fragment);
+    EXPECT_EQ(whole.SkippedLines()[1].line, 4);
+    EXPECT_EQ(whole.SkippedLines()[1].offset, line4);
+    EXPECT_FALSE(whole.SkippedLines()[1].fragment);
+    EXPECT_EQ(whole.SkippedLines()[2].line, 5);
+    EXPECT_EQ(whole.SkippedLines()[2].offset, line5);
+    EXPECT_EQ(whole.SkippedLines()[3].line, 6);
+    EXPECT_EQ(whole.SkippedLines()[3].offset, line6);
+    EXPECT_TRUE(whole.SkippedLines()[3].fragment);
+
+    for (const qsizetype chunk : {qsizetype(1), qsizetype(7), qsizetype(4096), file.size()}) {
+        SCOPED_TRACE(chunk);
+        const Pieces p = ReadInChunks(file, chunk);
+        EXPECT_EQ(p.text, whole.Text());
+        EXPECT_EQ(p.json, QJsonDocument(whole.Json()).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(p.csv, whole.Csv());
+        EXPECT_TRUE(p.summary.Records().isEmpty()) << "nothing kept";
+        ASSERT_EQ(p.summary.SkippedLines().size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(p.summary.SkippedLines()[i].line, whole.SkippedLines()[i].line);
+            EXPECT_EQ(p.summary.SkippedLines()[i].offset, whole.SkippedLines()[i].offset);
+        }
+    }
+}
+
+// A file of nothing but skipped lines tells the first few by place and counts them all.
+TEST(RecordSummary, ManySkippedLinesAreCountedAndTheFirstTold)
+{
+    QByteArray file;
+    for (int i = 0; i < 500; ++i)
+        file += "not a record\n";
+    const RecordSummary s = RecordSummary::FromBytes(file);
+    EXPECT_EQ(s.Unreadable(), 500);
+    ASSERT_EQ(s.SkippedLines().size(), RecordSummary::MaxSkippedTold);
+    EXPECT_EQ(s.SkippedLines().last().line, RecordSummary::MaxSkippedTold);
+    EXPECT_EQ(s.SkippedLines().last().offset, 13 * (RecordSummary::MaxSkippedTold - 1));
+}
+
 } // namespace

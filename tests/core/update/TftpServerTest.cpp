@@ -521,7 +521,12 @@ TEST(TftpServer, LargestFileEndsWithBlock65535AndOneByteMoreIsRefused)
     TftpServer server(files);
 
     const TftpOutput refused = server.HandleDatagram(Rrq("bigger"), kClient, 0);
-    EXPECT_TRUE(refused.datagrams.empty());
+    // The client hears it at once: ERROR 3 with a text that says why.
+    ASSERT_EQ(refused.datagrams.size(), 1u);
+    EXPECT_EQ(refused.datagrams[0].to, kClient);
+    EXPECT_EQ(refused.datagrams[0].bytes.left(4), QByteArray("\0\5\0\3", 4));
+    EXPECT_TRUE(refused.datagrams[0].bytes.contains("File too large"));
+    EXPECT_TRUE(refused.datagrams[0].bytes.endsWith('\0'));
     ASSERT_TRUE(refused.failure);
     EXPECT_EQ(refused.failure->kind, TftpFailure::Kind::FileTooLarge);
     EXPECT_EQ(refused.failure->path, QStringLiteral("/work/bigger"));

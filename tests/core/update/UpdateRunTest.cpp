@@ -424,6 +424,26 @@ TEST_F(UpdateRunTest, EveryFailureEndsWithItsBoxAndDeletesThePackages)
          },
          {QStringLiteral("Ошибка обновления: Файл обновления не найден"),
           QStringLiteral("AutoUpdateKmaKmb: ") + QDir(QDir::tempPath()).filePath(QStringLiteral("X"))}},
+        {"file too large for TFTP",
+         revB,
+         [](UpdateRunTest& t) {
+             t.RevBLogin();
+             const QString big = t.Served(QStringLiteral("big.bin"));
+             {
+                 QFile f(big);
+                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                 ASSERT_TRUE(f.resize(TftpServer::kMaxFileBytes + 1)); // sparse
+             }
+             const qsizetype before = t.udp.sent.size();
+             t.Run().OnDatagram(Rrq(QStringLiteral("big.bin")), kClient);
+             QFile::remove(big);
+             // The terminal's loader hears it at once instead of waiting out its own time-out.
+             ASSERT_EQ(t.udp.sent.size(), before + 1);
+             EXPECT_EQ(t.udp.sent.last().first.left(4), QByteArray("\0\5\0\3", 4));
+             EXPECT_TRUE(t.udp.sent.last().first.contains("File too large"));
+         },
+         {QStringLiteral("Ошибка обновления: Файл обновления слишком велик для передачи по TFTP (больше 33553408 "
+                         "байт)")}},
         {"stall after the command",
          revB,
          [](UpdateRunTest& t) {

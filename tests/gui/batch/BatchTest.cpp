@@ -259,7 +259,9 @@ private Q_SLOTS:
         QFile(target).open(QIODevice::WriteOnly);
         const QString link = work.filePath(QStringLiteral("link.jsonl"));
         QVERIFY(QFile::link(target, link));
-        for (const QString& path : {link, work.path(), work.filePath(QStringLiteral("elsewhere.txt/x.jsonl"))}) {
+        // /proc/self/mem passes for a regular file: a write there is no line of a record.
+        for (const QString& path : {link, work.path(), work.filePath(QStringLiteral("elsewhere.txt/x.jsonl")),
+                                    QStringLiteral("/proc/self/mem")}) {
             session->settings.recordFile = path;
             QVERIFY2(!window->AppendRecord(), qPrintable(path));
             QVERIFY(!window->Record().writeError.isEmpty());

@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <memory>
 
 namespace {
@@ -391,6 +392,8 @@ TEST_F(Provision, RefusedBeforeAnythingIsTouched)
         {"no such adapter", {QStringLiteral("--adapter"), QStringLiteral("kmnone9")}},
         {"a record that is a folder", {QStringLiteral("--adapter"), QStringLiteral("kmpa0"), QStringLiteral("--record"),
                                        dir.path()}},
+        {"a record that is a kernel file", {QStringLiteral("--adapter"), QStringLiteral("kmpa0"),
+                                            QStringLiteral("--record"), QStringLiteral("/proc/self/mem")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,6 +407,58 @@ TEST_F(Provision, RefusedBeforeAnythingIsTouched)
         EXPECT_EQ(r.status, 2) << r.err.toStdString();
         EXPECT_EQ(lab->PcNetwork(), before);
     }
+}
+
+// The record cannot take the terminal's line (the disk is full; here a file-size limit on the run, just
+// above the record's length, with SIGXFSZ ignored as a shell would): the record keeps its old bytes,
+// the terminal's console line and the exit status say the line is missing.
+TEST_F(Provision, ARecordThatCannotTakeTheLineFailsTheRun)
+{
+    StartTerminals(2, 100, 20, TimeScale, 1);
+    if (HasFatalFailure())
+        return;
+    QByteArray old;
+    while (old.size() < 2 * 1024 * 1024)
+        old += "{\"Adapter\":\"old\",\"Outcome\":\"provisioned\",\"Started\":\"2026-03-01T10:00:00.000Z\"}\n";
+    {
+        QFile record(RecordPath());
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        ASSERT_EQ(record.write(old), old.size());
+    }
+    const rlim_t limit = rlim_t(old.size() + 64); // part of a line fits, never all of it
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "console");
+        QProcess run;
+        run.setProcessEnvironment(Env());
+        run.setChildProcessModifier([limit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit l{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &l);
+        });
+        QStringList args = ProvisionArgs(false, TimeScale, 1);
+        if (json)
+            args << QStringLiteral("--json");
+        run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), args));
+        ASSERT_TRUE(run.waitForStarted(5000));
+        ASSERT_TRUE(run.waitForFinished(240000));
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        const QString err = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), 1) << out.toStdString() << err.toStdString();
+        if (json) {
+            const QJsonObject line = QJsonDocument::fromJson(out.trimmed().toUtf8()).object();
+            EXPECT_EQ(line.value(QStringLiteral("Adapter")).toString(), QStringLiteral("kmpa0")) << out.toStdString();
+            EXPECT_TRUE(line.value(QStringLiteral("RecordError")).toString().startsWith(RecordPath()))
+                << out.toStdString();
+        } else {
+            EXPECT_TRUE(out.contains(QStringLiteral("kmpa0: ")) && out.contains(QStringLiteral("; запись не сохранена: ")))
+                << out.toStdString();
+        }
+        EXPECT_TRUE(err.contains(QStringLiteral("kmpa0: запись не сохранена: ") + RecordPath())) << err.toStdString();
+        QFile record(RecordPath());
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(record.readAll() == old) << "the record was left with more or less than it had";
+    }
+    ExpectCablesAsTheyWere();
 }
 
 } // namespace

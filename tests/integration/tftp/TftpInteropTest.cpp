@@ -2,6 +2,7 @@
 #include "TftpServeProcess.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -93,5 +94,43 @@ INSTANTIATE_TEST_SUITE_P(Clients, TftpInteropTest,
                                            ClientCase{"tftp_hpa_revb_image", "tftp", "firmwarekmarevb"},
                                            ClientCase{"atftp_revb_image", "atftp", "firmwarekmarevb"}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A file over 65,534 blocks is refused with an ERROR the client hears: each client stops within a
+// second instead of waiting out its own time-out, with nothing of the file.
+class TftpTooLargeTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(TftpTooLargeTest, ClientStopsAtOnceOnAFileTooLarge)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        GTEST_SKIP() << GetParam() << " is not installed (scripts/deps.sh installs it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile big(dir.filePath(QStringLiteral("big.img")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(65534ll * 512 + 1)); // sparse: one byte over the largest servable file
+    }
+    TftpServeProcess server(dir.path());
+    ASSERT_NE(server.port, 0) << server.err.toStdString();
+    const QString local = dir.filePath(QStringLiteral("received"));
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer took;
+    took.start();
+    client.start(program, ClientArgs(name, QStringLiteral("big.img"), local, server.port));
+    ASSERT_TRUE(client.waitForFinished(30000));
+    EXPECT_LT(took.elapsed(), 1000) << client.readAll().toStdString();
+    const QString said = QString::fromUtf8(client.readAll());
+    EXPECT_TRUE(said.contains(QStringLiteral("too large"), Qt::CaseInsensitive)) << said.toStdString();
+    EXPECT_LE(QFileInfo(local).size(), 0);
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_TRUE(server.err.contains(QStringLiteral("слишком велик"))) << server.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, TftpTooLargeTest, ::testing::Values("busybox", "tftp", "atftp"));
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "TftpServeProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -202,6 +205,126 @@ TEST_F(TftpServeTest, TransfersArePinnedToTheirClients)
     EXPECT_TRUE(stranger.Receive(300).isEmpty());
     EXPECT_EQ(server.Stop(), 0);
     EXPECT_EQ(server.out.count(QStringLiteral("upgrader.tgz 1000 bytes ")), 2) << server.out.toStdString();
+}
+
+int Threads(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
+// What each of the flood's clients hears first: 1 for DATA block 1, 0 for the busy ERROR, -1 otherwise.
+int Answer(Udp& c)
+{
+    const QByteArray d = c.Receive(3000);
+    if (d.left(4) == Header(3, 1))
+        return 1;
+    if (d.left(4) == Header(5, 0) && d.contains("Server busy") && d.endsWith('\0'))
+        return 0;
+    return -1;
+}
+
+// A read-request flood from one address, then from many: the transfers are capped per client address
+// and overall, every request over a cap hears a busy ERROR at once, a client at another address is
+// served throughout, and the threads of the flood are gone once its transfers have given up.
+TEST_F(TftpServeTest, AFloodOfReadRequestsIsCappedAndAnotherClientIsServed)
+{
+    // 3 s are 300 ms here: the flood's silent transfers give up within about a second and a half, long
+    // after every request of a burst has been answered.
+    TftpServeProcess server(dir.path(), {QStringLiteral("--time-scale"), QStringLiteral("0.1")});
+    ASSERT_NE(server.port, 0) << server.err.toStdString();
+    const int idle = Threads(server.process.processId());
+    ASSERT_GT(idle, 0);
+
+    // One address, many ports, all at once: four transfers, the rest refused aloud.
+    std::vector<std::unique_ptr<Udp>> flood;
+    for (int i = 0; i < 60; ++i) {
+        flood.push_back(std::make_unique<Udp>("127.0.0.3"));
+        ASSERT_TRUE(flood.back()->Bound());
+        flood.back()->SendTo(server.port, Rrq("upgrader.tgz"));
+    }
+    Udp client("127.0.0.1");
+    client.SendTo(server.port, Rrq("upgrader.tgz"));
+    // The client at another address has its file meanwhile (a block resent before its ACK came is
+    // skipped).
+    const auto next = [&client](int block) {
+        QByteArray d;
+        do
+            d = client.Receive(3000);
+        while (!d.isEmpty() && d.left(4) == Header(3, block - 1));
+        return d;
+    };
+    EXPECT_EQ(next(1).left(4), Header(3, 1));
+    const quint16 transfer = client.from;
+    client.SendTo(transfer, Header(4, 1));
+    EXPECT_EQ(next(2).left(4), Header(3, 2));
+    client.SendTo(transfer, Header(4, 2));
+    EXPECT_EQ(next(3), Header(3, 3));
+    client.SendTo(transfer, Header(4, 3));
+    int served = 0, busy = 0;
+    for (auto& c : flood) {
+        const int a = Answer(*c);
+        ASSERT_GE(a, 0) << "a flooding request got neither a block nor a busy ERROR";
+        served += a;
+        busy += 1 - a;
+    }
+    EXPECT_EQ(served, 4);
+    EXPECT_EQ(busy, 56);
+    EXPECT_LE(Threads(server.process.processId()), idle + 5);
+
+    // Once the flood's transfers have given up, their threads are gone without any new request.
+    QElapsedTimer waited;
+    waited.start();
+    while (Threads(server.process.processId()) > idle && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_LE(Threads(server.process.processId()), idle);
+
+    // Many addresses, one request each: 32 transfers at most.
+    flood.clear();
+    for (int i = 0; i < 40; ++i) {
+        flood.push_back(std::make_unique<Udp>(QByteArray("127.0.4." + QByteArray::number(i + 1)).constData()));
+        ASSERT_TRUE(flood.back()->Bound());
+        flood.back()->SendTo(server.port, Rrq("upgrader.tgz"));
+    }
+    served = busy = 0;
+    for (auto& c : flood) {
+        const int a = Answer(*c);
+        ASSERT_GE(a, 0);
+        served += a;
+        busy += 1 - a;
+    }
+    EXPECT_EQ(served, 32);
+    EXPECT_EQ(busy, 8);
+    EXPECT_LE(Threads(server.process.processId()), idle + 33);
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz 1000 bytes "))) << server.out.toStdString();
+}
+
+// A client fetches its files one after another, each from a new port, and leaves each transfer
+// waiting for the ACK of its closing block (as a client whose last block was short does): more files
+// than the per-address cap are all served, since a transfer that delivered its file makes room.
+TEST_F(TftpServeTest, AClientFetchingFileAfterFileIsNeverRefused)
+{
+    TftpServeProcess server(dir.path());
+    ASSERT_NE(server.port, 0) << server.err.toStdString();
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        Udp client("127.0.0.5");
+        client.SendTo(server.port, Rrq("upgrader.tgz"));
+        ASSERT_EQ(client.Receive(3000).left(4), Header(3, 1));
+        client.SendTo(client.from, Header(4, 1));
+        const QByteArray last = client.Receive(3000);
+        ASSERT_EQ(last.left(4), Header(3, 2));
+        ASSERT_EQ(last.size(), 4 + 1000 - 512);
+        client.SendTo(client.from, Header(4, 2)); // the empty block 3 that follows is never acknowledged
+    }
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_EQ(server.out.count(QStringLiteral("upgrader.tgz 1000 bytes ")), 10) << server.out.toStdString();
 }
 
 // The closing block of a file of whole blocks is lost: the client's repeated ACK brings it again.

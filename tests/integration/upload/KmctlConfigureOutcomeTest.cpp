@@ -70,6 +70,50 @@ TEST(KmctlConfigureOutcome, AKeyThatCouldNotBeReadIsNotSent)
     EXPECT_TRUE(o.value(QStringLiteral("Error")).toString().contains(QStringLiteral("/wlcfg.wl")));
 }
 
+// A terminal that answers each write late but inside the request's time-out: the writer's sequence
+// stops at its budget (from --budget or KM_CONFIGURE_BUDGET) with its own words and exit 1, the writes not
+// reached skipped, instead of running for as long as its requests add up to.
+TEST(KmctlConfigureOutcome, TheWritersBudgetEndsASequenceOfLateAnswers)
+{
+    // 1000 s of the simulator's time are 1 s: four writes take 4 s without a budget.
+    const QJsonObject late{{QStringLiteral("kind"), QStringLiteral("delay")}, {QStringLiteral("seconds"), 1000}};
+    for (const bool fromEnvironment : {false, true}) {
+        SCOPED_TRACE(fromEnvironment ? "KM_CONFIGURE_BUDGET" : "--budget");
+        Rig rig(QStringLiteral("KMB-RG"), QString(),
+                Faults({{QStringLiteral("pppsettings/set/"), late},
+                        {QStringLiteral("scvrtsrv.cmd"), late},
+                        {QStringLiteral("wlcfg.wl"), late},
+                        {QStringLiteral("wlsecurity.wl"), late}}));
+        QProcessEnvironment env = rig.Environment();
+        QStringList extra{QStringLiteral("--json")};
+        if (fromEnvironment)
+            env.insert(QStringLiteral("KM_CONFIGURE_BUDGET"), QStringLiteral("1.5"));
+        else
+            extra << QStringLiteral("--budget") << QStringLiteral("1.5");
+        QElapsedTimer took;
+        took.start();
+        const ProcessRun run = RunProcess(KmBin("kmctl"), rig.Arguments(extra), env, rig.dir.path());
+        EXPECT_LT(took.elapsed(), 3500);
+        EXPECT_EQ(run.status, 1) << run.err.toStdString();
+        const QJsonObject o = Json(run);
+        EXPECT_EQ(o.value(QStringLiteral("Result")).toString(), QStringLiteral("failed"));
+        EXPECT_TRUE(o.value(QStringLiteral("Error")).toString().contains(
+            QStringLiteral("the writer's sequence took more than its 1.5 s (--budget)")))
+            << run.out.constData();
+        EXPECT_NE(AreaOutcome(o, "WiFi"), QStringLiteral("ok")) << run.out.constData();
+        EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/wlsecurity.wl"))) << "no write after the budget";
+    }
+    // Refused before anything is sent.
+    Rig rig(QStringLiteral("KMB-RG"));
+    for (const char* bad : {"0", "-1", "x", "nan", "1e9"}) {
+        SCOPED_TRACE(bad);
+        const ProcessRun run = rig.Run({QStringLiteral("--budget"), QString::fromLatin1(bad)});
+        EXPECT_EQ(run.status, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("--budget needs a number of seconds above 0")));
+    }
+    EXPECT_TRUE(rig.sim->Journal().isEmpty());
+}
+
 // A failed first step followed by a good one in the same row: the row draws "ok", the run says failed.
 TEST(KmctlConfigureOutcome, AFailedStepHiddenByTheRowsLastIconFailsTheRun)
 {
