@@ -1,6 +1,7 @@
 #include "ConfigureVerb.h"
 
 #include "ConsoleRows.h"
+#include "KeepingDialogs.h"
 #include "IdentifyVerb.h"
 #include "CurlWebClient.h"
 #include "Dialogs.h"
@@ -62,30 +63,6 @@ public:
 
 private:
     Clock& inner_;
-};
-
-// The console's boxes, the last error box kept for the report.
-class KeepingDialogs : public DialogSink
-{
-public:
-    explicit KeepingDialogs(DialogSink& console)
-        : console_(console)
-    {
-    }
-    void Message(const QString& caption, const QString& text, Icon icon) override
-    {
-        if (icon == Icon::Error)
-            error = caption + QStringLiteral(": ") + text;
-        console_.Message(caption, text, icon);
-    }
-    bool Question(const QString& caption, const QString& text, bool okCancel) override
-    {
-        return console_.Question(caption, text, okCancel);
-    }
-    QString error;
-
-private:
-    DialogSink& console_;
 };
 
 QJsonArray WritesJson(const PlannedWrites& planned)
@@ -262,7 +239,7 @@ int ConfigureVerb::Run(CliContext& c)
     SessionWizardHost host(session);
     CurlWebClient web(session);
     web.abandon = interrupted;
-    KeepingDialogs dialogs(c.dialogs);
+    KeepingDialogs dialogs(&c.dialogs);
     Page5Visit visit(session, web, dialogs, host);
     // Identification keeps its own budget (KM_IDENTIFY_BUDGET) and says when it ran out.
     try {
@@ -281,8 +258,8 @@ int ConfigureVerb::Run(CliContext& c)
     if (!visit.Identified()) {
         web.Disconnect();
         return finish(ExitStatus::Failed, QStringLiteral("failed"),
-                      dialogs.error.isEmpty() ? QStringLiteral("the terminal was not identified")
-                                              : QStringLiteral("the terminal was not identified: ") + dialogs.error);
+                      dialogs.HasError() ? QStringLiteral("the terminal was not identified: ") + dialogs.ErrorLine()
+                                         : QStringLiteral("the terminal was not identified"));
     }
     // Another type's writer sends requests this terminal reads otherwise: nothing goes out unless told.
     if (!visit.Result().looksLike.isEmpty() && !c.parser.isSet(QStringLiteral("accept-model"))) {

@@ -1,5 +1,6 @@
 #include "IdentifyVerb.h"
 #include "IdentifyLines.h"
+#include "KeepingDialogs.h"
 
 #include "CurlWebClient.h"
 #include "Dialogs.h"
@@ -86,34 +87,6 @@ QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, 
     };
 }
 
-namespace {
-
-// The console's boxes, keeping the last error box for the report of a failed run.
-class KeepingDialogs : public DialogSink
-{
-public:
-    explicit KeepingDialogs(DialogSink& console)
-        : console_(console)
-    {
-    }
-    void Message(const QString& caption, const QString& text, Icon icon) override
-    {
-        if (icon == Icon::Error)
-            error = QJsonObject{{QStringLiteral("Caption"), caption}, {QStringLiteral("Text"), text}};
-        console_.Message(caption, text, icon);
-    }
-    bool Question(const QString& caption, const QString& text, bool okCancel) override
-    {
-        return console_.Question(caption, text, okCancel);
-    }
-    QJsonObject error;
-
-private:
-    DialogSink& console_;
-};
-
-} // namespace
-
 QStringList IdentifyVerb::Warnings(const Session& session, const IdentificationRun::Result& result)
 {
     const QString model = result.ModelWarning(session.DevType);
@@ -141,7 +114,7 @@ int IdentifyVerb::Run(CliContext& c)
     CurlWebClient web(session);
     if (c.guard)
         web.abandon = [guard = c.guard] { return guard->EndRequested(); };
-    KeepingDialogs dialogs(c.dialogs);
+    KeepingDialogs dialogs(&c.dialogs);
     // The links a mode button leaves, then page 5 entered as GoToPage enters it.
     SessionWizardHost host(session);
     Page5Visit visit(session, web, dialogs, host);
@@ -166,10 +139,10 @@ int IdentifyVerb::Run(CliContext& c)
     // A run that met a failure says which: the error box it showed, else the missing version or the first
     // page a probe could not read.
     QString error;
-    if (!dialogs.error.isEmpty()) {
-        error = dialogs.error.value(QStringLiteral("Caption")).toString() + QStringLiteral(": ") +
-                dialogs.error.value(QStringLiteral("Text")).toString();
-        facts.insert(QStringLiteral("ErrorBox"), dialogs.error);
+    if (dialogs.HasError()) {
+        error = dialogs.ErrorLine();
+        facts.insert(QStringLiteral("ErrorBox"), QJsonObject{{QStringLiteral("Caption"), dialogs.errorCaption},
+                                                             {QStringLiteral("Text"), dialogs.errorText}});
     } else if (outcome == Identification::Outcome::NoVersion) {
         error = QStringLiteral("the terminal's information page %1 holds no firmware version line")
                     .arg(visit.identification.InfoPath(false));
