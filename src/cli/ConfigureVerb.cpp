@@ -16,6 +16,7 @@
 #include "upload/QueryText.h"
 #include "upload/UploadContext.h"
 #include "upload/UploadRun.h"
+#include "upload/WriterVerdict.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -101,11 +102,6 @@ QJsonArray WritesJson(const PlannedWrites& planned)
                                   {QStringLiteral("fields"), fields}});
     }
     return writes;
-}
-
-bool IsSettingsArea(StatusRow area)
-{
-    return area != StatusRow::Apply && area != StatusRow::Reboot;
 }
 
 } // namespace
@@ -221,6 +217,7 @@ int ConfigureVerb::Run(CliContext& c)
         if (c.json) {
             PrintJson(c, report);
         } else {
+            HandOver(report);
             for (const QString& line : lines)
                 c.out << line << "\n";
             c.out << "ConfigSaved: " << (session.ConfigSaved ? "yes" : "no") << "\n";
@@ -233,7 +230,7 @@ int ConfigureVerb::Run(CliContext& c)
     };
     const auto stopped = [&] {
         const int number = c.guard ? c.guard->EndSignal() : ownSignal;
-        return finish(ExitStatus::Interrupted, QStringLiteral("interrupted"),
+        return finish(ExitStatus::Interrupted, WriterVerdict{WriterVerdict::Result::Stopped, {}}.Word(),
                       QStringLiteral("interrupted by signal %1; nothing was sent after it").arg(number));
     };
 
@@ -308,7 +305,6 @@ int ConfigureVerb::Run(CliContext& c)
     const UploadSteps& steps = upload.steps;
     QJsonObject areas;
     QStringList lines;
-    bool anyWritten = false;
     for (int i = 0; i < StatusRowCount; ++i) {
         const auto area = static_cast<StatusRow>(i);
         const UploadStep::Outcome outcome = steps.AreaOutcome(area);
@@ -319,8 +315,6 @@ int ConfigureVerb::Run(CliContext& c)
         areas.insert(StatusRowKey(area), o);
         lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaWord(outcome) +
                      (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
-        anyWritten = anyWritten || (IsSettingsArea(area) && (outcome == UploadStep::Outcome::Done ||
-                                                             outcome == UploadStep::Outcome::Planned));
     }
     QJsonArray stepList;
     for (const UploadStep& s : steps.Steps())
@@ -338,13 +332,17 @@ int ConfigureVerb::Run(CliContext& c)
 
     if (interrupted())
         return stopped();
-    if (error.isEmpty())
-        for (const UploadStep& s : steps.Steps())
-            if (s.outcome == UploadStep::Outcome::Failed && error.isEmpty())
-                error = UploadStepLine(s);
-    if (!error.isEmpty())
-        return finish(ExitStatus::Failed, QStringLiteral("failed"), error);
-    if (!anyWritten)
-        return finish(ExitStatus::NothingToDo, QStringLiteral("nothing to write"), QString());
-    return finish(ExitStatus::Done, dryRun ? QStringLiteral("planned") : QStringLiteral("written"), QString());
+    const WriterVerdict verdict = WriterVerdict::Of(steps, session.ConfigSaved, dryRun, false, error);
+    switch (verdict.result) {
+    case WriterVerdict::Result::Failed:
+        return finish(ExitStatus::Failed, verdict.Word(), verdict.error);
+    case WriterVerdict::Result::NothingToWrite:
+        return finish(ExitStatus::NothingToDo, verdict.Word(), QString());
+    case WriterVerdict::Result::Stopped:
+        return stopped();
+    case WriterVerdict::Result::Written:
+    case WriterVerdict::Result::Planned:
+        break;
+    }
+    return finish(ExitStatus::Done, verdict.Word(), QString());
 }

@@ -89,8 +89,10 @@ int UpdateVerb::Run(CliContext& c)
         report[QStringLiteral("Result")] = result;
         report[QStringLiteral("Error")] = error;
         if (c.json)
-            c.out << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
+            PrintJson(c, report);
         else
+            HandOver(report);
+        if (!c.json)
             for (const char* key : {"DevType", "FwBefore", "FwAfter", "Result", "Error"})
                 c.out << key << ": " << report.value(QLatin1String(key)).toString() << Qt::endl;
         return status;
@@ -152,7 +154,8 @@ int UpdateVerb::Run(CliContext& c)
     const UpdateOutcome outcome = driver.Run().Outcome();
     if (outcome.result == UpdateOutcome::Result::Stopped) {
         const int number = c.guard ? c.guard->EndSignal() : signal;
-        finish(QStringLiteral("failed"), QStringLiteral("stopped by signal %1").arg(number), 1);
+        finish(number ? QStringLiteral("interrupted") : QStringLiteral("failed"),
+               QStringLiteral("stopped by signal %1").arg(number), 1);
         return number ? ExitStatus::Interrupted : ExitStatus::Failed;
     }
     if (outcome.result != UpdateOutcome::Result::Updated)

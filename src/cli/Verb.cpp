@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 QString ExitStatus::HelpText()
 {
@@ -41,17 +42,33 @@ QString Verb::Help(const QList<QCommandLineOption>& common) const
 int Verb::Fail(CliContext& c, int status, const QString& text) const
 {
     c.err << "kmctl " << Name() << ": " << text << Qt::endl;
-    if (c.json && !c.reported) {
+    if (!c.reported) {
         QJsonObject o{{QStringLiteral("Error"), text}};
         if (!c.adapterOutcome.isEmpty())
             o.insert(QStringLiteral("Adapter"), c.adapterOutcome);
-        PrintJson(c, o);
+        if (c.json)
+            PrintJson(c, o);
+        else
+            HandOver(o);
     }
     return status;
 }
 
+void Verb::HandOver(const QJsonObject& object)
+{
+    const QString path = qEnvironmentVariable(OutcomeVariable);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        file.commit();
+    }
+}
+
 void Verb::PrintJson(CliContext& c, const QJsonObject& object)
 {
+    HandOver(object);
     c.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
     c.reported = true;
 }
