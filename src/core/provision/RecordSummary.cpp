@@ -77,7 +77,7 @@ QList<ProvisionRecord> RecordSummary::Failures() const
 {
     QList<ProvisionRecord> f;
     for (const auto& r : records_)
-        if (r.outcome != ProvisionRecord::Outcome::Provisioned)
+        if (r.outcome != ProvisionRecord::Outcome::Provisioned && r.outcome != ProvisionRecord::Outcome::Skipped)
             f << r;
     return f;
 }
