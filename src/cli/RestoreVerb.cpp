@@ -25,7 +25,7 @@ int RestoreVerb::Execute(CliContext& c)
     AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
     setup.SetRestoreStore(store.get());
     setup.SetAdapterSource(source.get());
-    ProvisionVerb::ReturnStaleNamespaces(c.out);
+    ProvisionVerb::ReturnStaleNamespaces(*store, c.out);
     const auto outcome = AdapterVerb::RestoreStaleAdapters(setup, c.out, adapter);
     if (outcome.report.isEmpty())
         c.out << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)

@@ -143,6 +143,13 @@ QString FileRestoreStore::SetAside(const QString& adapterName, const QString& re
     return SetAsidePath(PathFor(adapterName), reason);
 }
 
+QString FileRestoreStore::NetworkNamespace() const
+{
+    char link[64] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/net", link, sizeof link - 1);
+    return n > 0 ? QString::fromLatin1(link, int(n)) : QString();
+}
+
 bool FileRestoreStore::Save(RestoreRecord& record, QString* error)
 {
     if (!QDir().mkpath(folder_)) {
@@ -169,6 +176,8 @@ bool FileRestoreStore::Save(RestoreRecord& record, QString* error)
     }
     record.pid = ::getpid();
     record.pidStart = ProcessStart(record.pid);
+    if (record.netns.isEmpty())
+        record.netns = NetworkNamespace();
     if (!record.time.isValid())
         record.time = QDateTime::currentDateTimeUtc();
     return AtomicFile::Replace(path, record.ToJson(), error, 0600);

@@ -18,6 +18,7 @@ public:
     // and named in Unusable().
     QList<RestoreRecord> List() override;
     bool OwnerRunning(const RestoreRecord& record) override;
+    QString NetworkNamespace() const override;
     QStringList Unusable() const override { return unusable_; }
     QString SetAside(const QString& adapterName, const QString& reason) override;
 
