@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -104,6 +105,129 @@ QJsonArray WritesJson(const PlannedWrites& planned)
     return writes;
 }
 
+// The reboot wait after the writer, in ticks of a second until the terminal answers again or the run is
+// told to end; the time it took.
+qint64 WaitForReboot(Clock& clock, const std::function<bool()>& interrupted)
+{
+    RebootWait wait;
+    // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus
+    // every tick's own delay.
+    const qint64 start = clock.NowMs();
+    qint64 ticks = 0;
+    do {
+        ++ticks;
+        clock.SleepMs(int(qMax<qint64>(0, start + ticks * 1000 - clock.NowMs())));
+    } while (!interrupted() && !wait.Tick());
+    return ticks * 1000;
+}
+
+// Each area's outcome and the steps, as "Areas" and "Steps" of the report and as lines for a person.
+void AddAreas(const UploadSteps& steps, QJsonObject& report, QStringList& lines)
+{
+    QJsonObject areas;
+    for (int i = 0; i < StatusRowCount; ++i) {
+        const auto area = static_cast<StatusRow>(i);
+        const UploadStep::Outcome outcome = steps.AreaOutcome(area);
+        const QString reason = steps.AreaReason(area);
+        QJsonObject o{{QStringLiteral("Outcome"), UploadAreaWord(outcome)}};
+        if (!reason.isEmpty())
+            o.insert(QStringLiteral("Reason"), reason);
+        areas.insert(StatusRowKey(area), o);
+        lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaWord(outcome) +
+                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
+    }
+    QJsonArray stepList;
+    for (const UploadStep& s : steps.Steps())
+        stepList.append(UploadStepJson(s));
+    report.insert(QStringLiteral("Areas"), areas);
+    report.insert(QStringLiteral("Steps"), stepList);
+}
+
+// Ctrl-C and SIGTERM: every pause and wait ends at once and no request goes out any more. With --adapter
+// the guard tells us (and restores once the work has stopped), without it our own handlers do. A run that
+// was stopped keeps no adapter change, even when the terminal had already taken the configuration.
+class StopRequests
+{
+public:
+    StopRequests(CliContext& c, Clock& clock, Session& session)
+        : guard_(c.guard)
+    {
+        const auto stop = [&clock, &session] {
+            session.ConfigSaved = false;
+            clock.Interrupt();
+        };
+        if (guard_) {
+            guard_->BeginOperation(stop);
+            return;
+        }
+        signals_ = std::make_unique<TerminationSignals>();
+        QObject::connect(signals_.get(), &TerminationSignals::Requested, [this, stop](int number) {
+            signal_ = number;
+            stop();
+        });
+    }
+    ~StopRequests()
+    {
+        if (guard_)
+            guard_->EndOperation();
+    }
+    bool Interrupted() const { return guard_ ? guard_->EndRequested() : signal_ != 0; }
+    int Signal() const { return guard_ ? guard_->EndSignal() : signal_; }
+
+private:
+    SessionGuard* guard_;
+    std::unique_ptr<TerminationSignals> signals_;
+    int signal_ = 0;
+};
+
+// The verb's one outcome: the close sequence first (the adapter's fate is part of it), then the report
+// printed and handed over.
+int Finish(CliContext& c, QJsonObject& report, bool saved, int status, const QString& result,
+           const QString& error)
+{
+    // A second run of the close sequence does nothing.
+    if (c.guard && !c.guard->EndRequested()) {
+        c.guard->EndOperation();
+        c.guard->Close();
+    }
+    report.insert(QStringLiteral("Result"), result);
+    report.insert(QStringLiteral("ConfigSaved"), saved);
+    if (!error.isEmpty())
+        report.insert(QStringLiteral("Error"), error);
+    if (!c.adapterOutcome.isEmpty())
+        report.insert(QStringLiteral("Adapter"), c.adapterOutcome);
+    const QStringList lines = report.take(QStringLiteral("Lines")).toVariant().toStringList();
+    if (c.json) {
+        Verb::PrintJson(c, report);
+        return status;
+    }
+    Verb::HandOver(report);
+    for (const QString& line : lines)
+        c.out << line << "\n";
+    c.out << "ConfigSaved: " << (saved ? "yes" : "no") << "\n";
+    c.out << "Result: " << result << Qt::endl;
+    if (!error.isEmpty())
+        c.err << "kmctl configure: " << error << Qt::endl;
+    c.reported = true;
+    return status;
+}
+
+int StatusOf(const WriterVerdict& verdict)
+{
+    switch (verdict.result) {
+    case WriterVerdict::Result::Failed:
+        return ExitStatus::Failed;
+    case WriterVerdict::Result::NothingToWrite:
+        return ExitStatus::NothingToDo;
+    case WriterVerdict::Result::Stopped:
+        return ExitStatus::Interrupted;
+    case WriterVerdict::Result::Written:
+    case WriterVerdict::Result::Planned:
+        break;
+    }
+    return ExitStatus::Done;
+}
+
 } // namespace
 
 QList<QCommandLineOption> ConfigureVerb::Options() const
@@ -171,67 +295,16 @@ int ConfigureVerb::Run(CliContext& c)
     Clock& realClock = dryRun ? static_cast<Clock&>(noWait) : static_cast<Clock&>(ProgramClock());
     CountingClock clock(realClock);
 
-    // Ctrl-C and SIGTERM: every pause and wait ends at once and no request goes out any more. With --adapter
-    // the guard tells us (and restores once the work has stopped), without it our own handlers do. A run that
-    // was stopped keeps no adapter change, even when the terminal had already taken the configuration.
-    int ownSignal = 0;
-    const auto stop = [&clock, &session] {
-        session.ConfigSaved = false;
-        clock.Interrupt();
-    };
-    std::unique_ptr<TerminationSignals> signals;
-    if (c.guard) {
-        c.guard->BeginOperation(stop);
-    } else {
-        signals = std::make_unique<TerminationSignals>();
-        QObject::connect(signals.get(), &TerminationSignals::Requested, [&ownSignal, stop](int number) {
-            ownSignal = number;
-            stop();
-        });
-    }
-    struct OperationScope
-    {
-        SessionGuard* guard;
-        ~OperationScope()
-        {
-            if (guard)
-                guard->EndOperation();
-        }
-    } operationScope{c.guard};
-    const auto interrupted = [&c, &ownSignal] { return c.guard ? c.guard->EndRequested() : ownSignal != 0; };
+    StopRequests stops(c, clock, session);
+    const auto interrupted = [&stops] { return stops.Interrupted(); };
 
     QJsonObject report{{QStringLiteral("DevType"), session.DevType}, {QStringLiteral("DryRun"), dryRun}};
     const auto finish = [&](int status, const QString& result, const QString& error) {
-        // The adapter's fate is part of the outcome: the close sequence runs now (a second run does nothing).
-        if (c.guard && !c.guard->EndRequested()) {
-            c.guard->EndOperation();
-            c.guard->Close();
-        }
-        report.insert(QStringLiteral("Result"), result);
-        report.insert(QStringLiteral("ConfigSaved"), session.ConfigSaved);
-        if (!error.isEmpty())
-            report.insert(QStringLiteral("Error"), error);
-        if (!c.adapterOutcome.isEmpty())
-            report.insert(QStringLiteral("Adapter"), c.adapterOutcome);
-        const QStringList lines = report.take(QStringLiteral("Lines")).toVariant().toStringList();
-        if (c.json) {
-            PrintJson(c, report);
-        } else {
-            HandOver(report);
-            for (const QString& line : lines)
-                c.out << line << "\n";
-            c.out << "ConfigSaved: " << (session.ConfigSaved ? "yes" : "no") << "\n";
-            c.out << "Result: " << result << Qt::endl;
-            if (!error.isEmpty())
-                c.err << "kmctl configure: " << error << Qt::endl;
-            c.reported = true;
-        }
-        return status;
+        return Finish(c, report, session.ConfigSaved, status, result, error);
     };
     const auto stopped = [&] {
-        const int number = c.guard ? c.guard->EndSignal() : ownSignal;
         return finish(ExitStatus::Interrupted, WriterVerdict{WriterVerdict::Result::Stopped, {}}.Word(),
-                      QStringLiteral("interrupted by signal %1; nothing was sent after it").arg(number));
+                      QStringLiteral("interrupted by signal %1; nothing was sent after it").arg(stops.Signal()));
     };
 
     // Page 5 as the configuration road enters it.
@@ -287,40 +360,15 @@ int ConfigureVerb::Run(CliContext& c)
         error = QStringLiteral("the writing stopped: ") + ExceptionText(e);
     }
     if (rows.rebootWaitStarted && !dryRun && error.isEmpty() && !interrupted()) {
-        RebootWait wait;
-        // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus
-        // every tick's own delay.
-        const qint64 start = realClock.NowMs();
-        qint64 ticks = 0;
-        do {
-            ++ticks;
-            realClock.SleepMs(int(qMax<qint64>(0, start + ticks * 1000 - realClock.NowMs())));
-        } while (!interrupted() && !wait.Tick());
-        clock.pausedMs += ticks * 1000;
+        clock.pausedMs += WaitForReboot(realClock, interrupted);
         if (!interrupted())
             rows.MarkRow(StatusRow::Reboot, true);
     }
     web.Disconnect();
 
     const UploadSteps& steps = upload.steps;
-    QJsonObject areas;
     QStringList lines;
-    for (int i = 0; i < StatusRowCount; ++i) {
-        const auto area = static_cast<StatusRow>(i);
-        const UploadStep::Outcome outcome = steps.AreaOutcome(area);
-        const QString reason = steps.AreaReason(area);
-        QJsonObject o{{QStringLiteral("Outcome"), UploadAreaWord(outcome)}};
-        if (!reason.isEmpty())
-            o.insert(QStringLiteral("Reason"), reason);
-        areas.insert(StatusRowKey(area), o);
-        lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaWord(outcome) +
-                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
-    }
-    QJsonArray stepList;
-    for (const UploadStep& s : steps.Steps())
-        stepList.append(UploadStepJson(s));
-    report.insert(QStringLiteral("Areas"), areas);
-    report.insert(QStringLiteral("Steps"), stepList);
+    AddAreas(steps, report, lines);
     report.insert(QStringLiteral("PausedMs"), clock.pausedMs);
     report.insert(QStringLiteral("Debug"),
                   QJsonObject{{QStringLiteral("Writer"), writer}, {QStringLiteral("Rows"), rows.Json()}});
@@ -333,16 +381,5 @@ int ConfigureVerb::Run(CliContext& c)
     if (interrupted())
         return stopped();
     const WriterVerdict verdict = WriterVerdict::Of(steps, session.ConfigSaved, dryRun, false, error);
-    switch (verdict.result) {
-    case WriterVerdict::Result::Failed:
-        return finish(ExitStatus::Failed, verdict.Word(), verdict.error);
-    case WriterVerdict::Result::NothingToWrite:
-        return finish(ExitStatus::NothingToDo, verdict.Word(), QString());
-    case WriterVerdict::Result::Stopped:
-        return stopped();
-    case WriterVerdict::Result::Written:
-    case WriterVerdict::Result::Planned:
-        break;
-    }
-    return finish(ExitStatus::Done, verdict.Word(), QString());
+    return finish(StatusOf(verdict), verdict.Word(), verdict.error);
 }

@@ -88,11 +88,10 @@ int UpdateVerb::Run(CliContext& c)
     const auto finish = [&](const QString& result, const QString& error, int status) {
         report[QStringLiteral("Result")] = result;
         report[QStringLiteral("Error")] = error;
+        HandOver(report);
         if (c.json)
-            PrintJson(c, report);
+            c.out << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
         else
-            HandOver(report);
-        if (!c.json)
             for (const char* key : {"DevType", "FwBefore", "FwAfter", "Result", "Error"})
                 c.out << key << ": " << report.value(QLatin1String(key)).toString() << Qt::endl;
         return status;
