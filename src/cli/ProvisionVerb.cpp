@@ -352,7 +352,7 @@ void ProvisionVerb::ReturnStaleNamespaces(RestoreStore& store, QTextStream& out)
 {
     // Only the namespaces the records of this state folder name: another bench's are not ours to take.
     const QString here = store.NetworkNamespace();
-    for (const RestoreRecord& record : store.List()) {
+    for (const RestoreRecord& record : store.Peek()) {
         const QString& ns = record.benchNamespace;
         if (ns.isEmpty() || store.OwnerRunning(record) || !AdapterNamespaces::Exists(ns))
             continue;

@@ -79,6 +79,9 @@ public:
     virtual bool Save(RestoreRecord& record, QString* error) = 0;
     virtual void Remove(const QString& adapterName) = 0;
     virtual QList<RestoreRecord> List() = 0;
+    // The records as List() reads them, but one that cannot be used is only skipped, not put aside: a look
+    // before the restore, which then lists them itself.
+    virtual QList<RestoreRecord> Peek() { return {}; }
     // Whether the process that wrote the record still runs (then its own close restores): the same pid
     // with the same start time, never the pid alone.
     virtual bool OwnerRunning(const RestoreRecord& record) = 0;

@@ -188,6 +188,18 @@ void FileRestoreStore::Remove(const QString& adapterName)
     QFile::remove(PathFor(adapterName));
 }
 
+QList<RestoreRecord> FileRestoreStore::Peek()
+{
+    QList<RestoreRecord> records;
+    const QDir dir(folder_);
+    for (const QString& name : dir.entryList({QStringLiteral("adapter-*.json")}, QDir::Files | QDir::Hidden)) {
+        QString why;
+        if (auto r = Read(dir.filePath(name), why))
+            records << *r;
+    }
+    return records;
+}
+
 QList<RestoreRecord> FileRestoreStore::List()
 {
     QList<RestoreRecord> records;

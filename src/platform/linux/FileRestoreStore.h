@@ -17,6 +17,7 @@ public:
     // a link, too large, not a record, a record filed under another adapter's name) is renamed aside
     // and named in Unusable().
     QList<RestoreRecord> List() override;
+    QList<RestoreRecord> Peek() override;
     bool OwnerRunning(const RestoreRecord& record) override;
     QString NetworkNamespace() const override;
     QStringList Unusable() const override { return unusable_; }
