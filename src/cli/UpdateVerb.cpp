@@ -153,8 +153,7 @@ int UpdateVerb::Run(CliContext& c)
     const UpdateOutcome outcome = driver.Run().Outcome();
     if (outcome.result == UpdateOutcome::Result::Stopped) {
         const int number = c.guard ? c.guard->EndSignal() : signal;
-        finish(number ? QStringLiteral("interrupted") : QStringLiteral("failed"),
-               QStringLiteral("stopped by signal %1").arg(number), 1);
+        finish(QStringLiteral("failed"), QStringLiteral("stopped by signal %1").arg(number), 1);
         return number ? ExitStatus::Interrupted : ExitStatus::Failed;
     }
     if (outcome.result != UpdateOutcome::Result::Updated)

@@ -141,7 +141,8 @@ bool ProvisionRun::Update(ProvisionRecord& rec, bool offered)
     report_.StepStarted(QStringLiteral("update"));
     const BenchSteps::VerbEnd end = steps_.Update();
     const QString result = end.outcome.value(QStringLiteral("Result")).toString();
-    if (steps_.Stopping() || result == QLatin1String("interrupted")) {
+    // Exit status 130 is every verb's "interrupted": a signal that reached the verb first.
+    if (steps_.Stopping() || end.status == 130) {
         const QString why = end.outcome.value(QStringLiteral("Error")).toString();
         rec.steps << Step{QStringLiteral("update"), QStringLiteral("failed"), why};
         rec.error = why.isEmpty() ? QStringLiteral("the program was ended during the update") : why;

@@ -77,7 +77,7 @@ TEST(ProvisionRun, EveryOutcomeOfEveryStep)
          }, "KMA-RG", "failed", "identify=done update=failed", "ended with 1", "4.2.10", E::SomeFailed},
         {"update interrupted in its verb only", [](FakeTerminal& t) {
              t.updateOffered = true;
-             t.update = {130, Outcome("interrupted", "stopped by signal 2")};
+             t.update = {130, Outcome("failed", "stopped by signal 2")};
          }, "KMA-RG", "interrupted", "identify=done update=failed", "signal 2", "4.2.10", E::Stopped},
         {"a type that is not updated", [](FakeTerminal& t) { t.updateOffered = true; }, "KMB-RG", "provisioned",
          "identify=done update=skipped configure=done", "", "4.2.10", E::AllProvisioned},
