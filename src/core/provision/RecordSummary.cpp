@@ -11,7 +11,10 @@ void RecordSummary::Add(const QByteArray& bytes)
         std::optional<ProvisionRecord> r;
         if (line.size() <= MaxLineBytes)
             r = ProvisionRecord::FromJson(line);
-        if (r)
+        // A terminal looked at again after its reboot has its line already: counted apart, not twice.
+        if (r && r->outcome == ProvisionRecord::Outcome::Skipped)
+            ++skipped_;
+        else if (r)
             records_ << *r;
         else
             ++unreadable_;
@@ -54,6 +57,8 @@ QMap<QString, int> RecordSummary::PerOutcome() const
     QMap<QString, int> m;
     for (const auto& r : records_)
         ++m[ProvisionRecord::OutcomeName(r.outcome)];
+    if (skipped_ > 0)
+        m[ProvisionRecord::OutcomeName(ProvisionRecord::Outcome::Skipped)] = skipped_;
     return m;
 }
 
@@ -77,7 +82,7 @@ QList<ProvisionRecord> RecordSummary::Failures() const
 {
     QList<ProvisionRecord> f;
     for (const auto& r : records_)
-        if (r.outcome != ProvisionRecord::Outcome::Provisioned && r.outcome != ProvisionRecord::Outcome::Skipped)
+        if (r.outcome != ProvisionRecord::Outcome::Provisioned)
             f << r;
     return f;
 }

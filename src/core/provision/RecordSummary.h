@@ -21,6 +21,8 @@ public:
     void Add(const QByteArray& bytes);
     static RecordSummary FromBytes(const QByteArray& bytes);
 
+    // Terminals, each once: a "skipped" line (the terminal done last, back after its reboot) is only
+    // counted under its outcome.
     int Terminals() const { return int(records_.size()); }
     int Unreadable() const { return unreadable_; }
     QMap<QString, int> PerOutcome() const;
@@ -38,4 +40,5 @@ public:
 private:
     QList<ProvisionRecord> records_;
     int unreadable_ = 0;
+    int skipped_ = 0; // lines of terminals looked at again after their reboot
 };

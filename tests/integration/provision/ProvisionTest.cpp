@@ -155,7 +155,23 @@ protected:
         return args;
     }
     QString RecordPath() const { return dir.filePath(QStringLiteral("record.jsonl")); }
-    QList<QJsonObject> Lines() const { return ReadRecordLines(RecordPath()); }
+    // One line per terminal: the "skipped" lines of a terminal looked at again after its reboot apart.
+    QList<QJsonObject> Lines() const
+    {
+        QList<QJsonObject> lines;
+        for (const QJsonObject& l : ReadRecordLines(RecordPath()))
+            if (l.value(QStringLiteral("Outcome")).toString() != QLatin1String("skipped"))
+                lines << l;
+        return lines;
+    }
+    QList<QJsonObject> SkippedLines() const
+    {
+        QList<QJsonObject> lines;
+        for (const QJsonObject& l : ReadRecordLines(RecordPath()))
+            if (l.value(QStringLiteral("Outcome")).toString() == QLatin1String("skipped"))
+                lines << l;
+        return lines;
+    }
     bool WaitForLines(int count, QProcess& run, int ms = 240000) const
     {
         QElapsedTimer t;
@@ -251,6 +267,10 @@ TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
                                              base + QStringLiteral("102")}));
     }
     EXPECT_EQ(serials.size(), 12);
+    // A terminal looked at again after its reboot is one provisioned before it on its cable, serial and MAC.
+    for (const QJsonObject& l : SkippedLines())
+        EXPECT_TRUE(serials.contains(l.value(QStringLiteral("Mac")).toString() + l.value(QStringLiteral("Serial")).toString()))
+            << QJsonDocument(l).toJson().toStdString();
     QFile record(RecordPath());
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QByteArray bytes = record.readAll();
