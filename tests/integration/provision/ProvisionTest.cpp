@@ -556,6 +556,35 @@ TEST_F(Provision, WorkerFoldersArePrivateAndALinkIsNeverFollowed)
     ExpectCablesAsTheyWere();
 }
 
+// --loop with boxes that were all given one serial number: each is another terminal (its MAC differs) and
+// is provisioned with a line of its own; none is skipped as the one done before.
+TEST_F(Provision, ASerialSeenBeforeWithAnotherMacIsAnotherTerminal)
+{
+    const QStringList firmwares = QString::fromLatin1(Specs[0].firmwares).split(QLatin1Char(','));
+    StartTerminal(0, QString::fromLatin1(Specs[0].type), 3,
+                  {QStringLiteral("--same-serial"), QStringLiteral("--firmware"), firmwares.first(),
+                   QStringLiteral("--swap-idle"), QStringLiteral("100"), QStringLiteral("--swap-pause"),
+                   QStringLiteral("20"), QStringLiteral("--time-scale"), TimeScale});
+    if (HasFatalFailure())
+        return;
+    QProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true, TimeScale, 1)));
+    const bool all = WaitForLines(3, run, 120000);
+    EXPECT_TRUE(SignalProcess(run, SIGINT)) << "the process had already ended";
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    ASSERT_TRUE(all) << err.toStdString();
+    QSet<QString> macs;
+    for (const QJsonObject& l : Lines()) {
+        EXPECT_EQ(l.value(QStringLiteral("Outcome")).toString(), QStringLiteral("provisioned"))
+            << QJsonDocument(l).toJson().toStdString();
+        EXPECT_EQ(l.value(QStringLiteral("Serial")).toString(), QString::fromLatin1(Specs[0].serialBase));
+        macs << l.value(QStringLiteral("Mac")).toString();
+    }
+    EXPECT_EQ(macs.size(), 3);
+    ExpectCablesAsTheyWere();
+}
+
 // Wrong usage is refused before any adapter is touched.
 TEST_F(Provision, RefusedBeforeAnythingIsTouched)
 {
