@@ -276,9 +276,11 @@ int ConfigureVerb::Prepare(CliContext& c)
             c.err << p.Text() << Qt::endl;
             texts.append(p.Text());
         }
+        const QJsonObject refusal{{QStringLiteral("Error"), problems.first().Text()}, {QStringLiteral("Problems"), texts}};
         if (c.json)
-            PrintJson(c, QJsonObject{{QStringLiteral("Error"), problems.first().Text()},
-                                     {QStringLiteral("Problems"), texts}});
+            PrintJson(c, refusal);
+        else
+            HandOver(refusal);
         return ExitStatus::Refused;
     }
     choices_ = std::move(file);

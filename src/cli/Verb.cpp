@@ -1,8 +1,9 @@
 #include "Verb.h"
 
+#include "diag/SafeFile.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 QString ExitStatus::HelpText()
 {
@@ -59,11 +60,8 @@ void Verb::HandOver(const QJsonObject& object)
     const QString path = qEnvironmentVariable(OutcomeVariable);
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-        file.commit();
-    }
+    // Never through a link or into a FIFO or device: a name planted there gets nothing.
+    SafeFile::Write(path, QJsonDocument(object).toJson(QJsonDocument::Compact), SafeFile::Mode::Truncate);
 }
 
 void Verb::PrintJson(CliContext& c, const QJsonObject& object)

@@ -64,9 +64,9 @@ public:
     int Fail(CliContext& context, int status, const QString& text) const;
     // Prints the verb's one JSON object and marks the outcome reported; hands it over as well.
     static void PrintJson(CliContext& context, const QJsonObject& object);
-    // With KMCTL_OUTCOME=FILE in the environment the verb's one JSON object is written to FILE as a whole
-    // (a new file put in place), whatever is printed: the road a program that runs kmctl reads the outcome
-    // from, never the console. A later object replaces an earlier one.
+    // With KMCTL_OUTCOME=FILE in the environment the verb's one JSON object is written to FILE (never
+    // through a link), whatever is printed: the road a program that runs kmctl reads the outcome from once
+    // kmctl has ended, never the console. A later object replaces an earlier one.
     static constexpr const char* OutcomeVariable = "KMCTL_OUTCOME";
     static void HandOver(const QJsonObject& object);
 
