@@ -171,8 +171,14 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
             errText = errText.right(64 * 1024);
     }
     childPid_ = 0;
+    // A signal that reached this worker while its verb ended is seen before the verb's end is judged.
+    QCoreApplication::processEvents();
     errText += p.readAllStandardError();
-    end.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (p.exitStatus() == QProcess::NormalExit)
+        end.status = p.exitCode();
+    else if (const int number = p.exitCode(); number == SIGINT || number == SIGTERM || number == SIGHUP)
+        // Ended by the signal itself, before it could take it (Ctrl-C reaches the whole process group).
+        end.status = 128 + number;
     QFile handed(outcomeFile);
     if (handed.open(QIODevice::ReadOnly)) {
         const QJsonDocument doc = QJsonDocument::fromJson(handed.read(4 * 1024 * 1024));

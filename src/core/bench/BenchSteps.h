@@ -19,7 +19,9 @@ public:
     // How a step that kmctl runs as a verb ended, from the outcome the verb handed over.
     struct VerbEnd
     {
-        int status = -1;       // the verb's exit status; -1 when it did not end normally
+        // The verb's exit status (130 when it was interrupted); 128 + signal when a signal ended it before
+        // it could take it; -1 when it did not end otherwise.
+        int status = -1;
         QJsonObject outcome;   // the verb's one JSON object; empty when it handed none over
     };
 

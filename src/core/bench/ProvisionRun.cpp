@@ -11,6 +11,13 @@ namespace {
 
 using Step = ProvisionRecord::Step;
 
+// 128 + signal: the verb was told to end, or ended by the signal itself before it could take it. Either
+// way the terminal's work was interrupted, not failed.
+bool Interrupted(int status)
+{
+    return status > 128 && status <= 128 + 64;
+}
+
 QString EndedWith(const QString& verb, int status)
 {
     return status < 0 ? QStringLiteral("kmctl %1 did not end normally").arg(verb)
@@ -50,12 +57,12 @@ void ProvisionRun::TakeConfigure(const QJsonObject& outcome, int status, bool st
     // A verdict the exit status does not bear out is no verdict (a verb that died after handing over).
     const bool borne = (status == 0) == (verdict.result == WriterVerdict::Result::Written ||
                                          verdict.result == WriterVerdict::Result::Planned);
-    if (!borne || outcome.isEmpty()) {
+    if ((!borne || outcome.isEmpty()) && !Interrupted(status)) {
         verdict.result = WriterVerdict::Result::Failed;
         if (verdict.error.isEmpty())
             verdict.error = EndedWith(QStringLiteral("configure"), status);
     }
-    if (stopping)
+    if (stopping || Interrupted(status))
         verdict.result = WriterVerdict::Result::Stopped;
     verdict.ApplyTo(record);
 }
@@ -141,8 +148,7 @@ bool ProvisionRun::Update(ProvisionRecord& rec, bool offered)
     report_.StepStarted(QStringLiteral("update"));
     const BenchSteps::VerbEnd end = steps_.Update();
     const QString result = end.outcome.value(QStringLiteral("Result")).toString();
-    // Exit status 130 is every verb's "interrupted": a signal that reached the verb first.
-    if (steps_.Stopping() || end.status == 130) {
+    if (steps_.Stopping() || Interrupted(end.status)) {
         const QString why = end.outcome.value(QStringLiteral("Error")).toString();
         rec.steps << Step{QStringLiteral("update"), QStringLiteral("failed"), why};
         rec.error = why.isEmpty() ? QStringLiteral("the program was ended during the update") : why;

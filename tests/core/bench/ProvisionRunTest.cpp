@@ -95,6 +95,13 @@ TEST(ProvisionRun, EveryOutcomeOfEveryStep)
         {"configure said written but died", [](FakeTerminal& t) { t.configure = {-1, Outcome("written")}; },
          "KMA-RG", "failed", "identify=done update=skipped configure=failed", "did not end normally", "4.2.10",
          E::SomeFailed},
+        {"configure ended by Ctrl-C before it could take it", [](FakeTerminal& t) { t.configure = {130, {}}; },
+         "KMA-RG", "interrupted", "identify=done update=skipped configure=failed", "ended during", "4.2.10",
+         E::Stopped},
+        {"update ended by SIGTERM before it could take it", [](FakeTerminal& t) {
+             t.updateOffered = true;
+             t.update = {143, {}};
+         }, "KMA-RG", "interrupted", "identify=done update=failed", "ended during the update", "4.2.10", E::Stopped},
         {"configure interrupted in its verb only", [](FakeTerminal& t) {
              t.configure = {130, Outcome("interrupted", "interrupted by signal 2; nothing was sent after it")};
          }, "KMA-RG", "interrupted", "identify=done update=skipped configure=failed", "signal 2", "4.2.10",

@@ -585,6 +585,61 @@ TEST_F(Provision, ASerialSeenBeforeWithAnotherMacIsAnotherTerminal)
     ExpectCablesAsTheyWere();
 }
 
+// How many running processes have a command line that holds every one of `pieces`.
+int ProcessesWith(const QList<QByteArray>& pieces)
+{
+    int count = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = f.read(65536);
+        bool all = true;
+        for (const QByteArray& p : pieces)
+            all = all && line.contains(p);
+        count += all;
+    }
+    return count;
+}
+
+// Ctrl-C at the console while two terminals are being configured: the key reaches the bench, its workers
+// and their configure verbs at once, and whichever saw it first, both terminals are "interrupted".
+TEST_F(Provision, CtrlCDuringTheConfigurationIsInterruptedWhicheverProcessSawItFirst)
+{
+    const QString scale = QStringLiteral("0.1");
+    StartTerminals(2, 86400, 20, scale, 2);
+    if (HasFatalFailure())
+        return;
+    QProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true, scale, 2), true));
+    const QByteArray choices = QFile::encodeName(dir.filePath(QStringLiteral("choices.ini")));
+    QElapsedTimer t;
+    t.start();
+    int configuring = 0;
+    while (t.elapsed() < 60000 && run.state() != QProcess::NotRunning) {
+        // The verbs of both workers: "kmctl configure ... --choices FILE".
+        configuring = ProcessesWith({QByteArray("\0configure\0", 11), choices});
+        if (configuring == 2)
+            break;
+        QThread::msleep(2);
+    }
+    ASSERT_EQ(configuring, 2) << run.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(-pid_t(runs.last()), SIGINT), 0);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 130) << err.toStdString();
+    const QList<QJsonObject> lines = Lines();
+    ASSERT_EQ(lines.size(), 2) << err.toStdString();
+    for (const QJsonObject& l : lines)
+        EXPECT_EQ(l.value(QStringLiteral("Outcome")).toString(), QStringLiteral("interrupted"))
+            << QJsonDocument(l).toJson().toStdString();
+    ExpectCablesAsTheyWere();
+}
+
 // Wrong usage is refused before any adapter is touched.
 TEST_F(Provision, RefusedBeforeAnythingIsTouched)
 {
