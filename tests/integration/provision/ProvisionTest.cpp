@@ -483,8 +483,12 @@ TEST_F(Provision, ARestoreInAnotherNamespaceRefuses)
     // Another namespace of the test's own, where the test's lab removes it.
     const QString other = lab->pcNs.chopped(3) + QStringLiteral("-other");
     ASSERT_TRUE(Netns::Ip({QStringLiteral("netns"), QStringLiteral("add"), other}));
+    QString records;
+    for (const QFileInfo& f : QDir(dir.filePath(QStringLiteral("state"))).entryInfoList({QStringLiteral("adapter-*.json")}))
+        records += Netns::ReadText(f.filePath());
+    const QString where = Netns::Exec(other, {QStringLiteral("readlink"), QStringLiteral("/proc/self/ns/net")});
     const ProcessRun elsewhere = RunProcess(QStringLiteral("ip"), Netns::In(other, KmBin("kmctl"), {QStringLiteral("restore")}), Env());
-    EXPECT_EQ(elsewhere.status, 1) << elsewhere.Out().toStdString();
+    EXPECT_EQ(elsewhere.status, 1) << elsewhere.Out().toStdString() << where.toStdString() << records.toStdString();
     const QString said = elsewhere.Out() + elsewhere.err;
     EXPECT_TRUE(said.contains(QStringLiteral("network namespace net:["))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("run kmctl restore there"))) << said.toStdString();
