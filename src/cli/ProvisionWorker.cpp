@@ -17,7 +17,6 @@
 #include "provision/NotingWebClient.h"
 #include "provision/TerminalPresence.h"
 #include "session/Session.h"
-#include "session/TerminalType.h"
 #include "terminal/BudgetExceeded.h"
 #include "terminal/Page5Visit.h"
 #include "terminal/SessionWizardHost.h"
@@ -25,11 +24,8 @@
 #include "wizard/ChoicesFile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTextStream>
