@@ -19,10 +19,12 @@
 #include "upload/QueryText.h"
 #include "upload/UploadContext.h"
 #include "upload/UploadRun.h"
+#include "upload/WriterVerdict.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -82,9 +84,127 @@ QJsonArray WritesJson(const PlannedWrites& planned)
     return writes;
 }
 
-bool IsSettingsArea(StatusRow area)
+// The reboot wait after the writer, in ticks of a second until the terminal answers again or the run is
+// told to end; the time it took.
+qint64 WaitForReboot(Clock& clock, const std::function<bool()>& interrupted)
 {
-    return area != StatusRow::Apply && area != StatusRow::Reboot;
+    RebootWait wait;
+    // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus
+    // every tick's own delay.
+    const qint64 start = clock.NowMs();
+    qint64 ticks = 0;
+    do {
+        ++ticks;
+        clock.SleepMs(int(qMax<qint64>(0, start + ticks * 1000 - clock.NowMs())));
+    } while (!interrupted() && !wait.Tick());
+    return ticks * 1000;
+}
+
+// Each area's outcome and the steps, as "Areas" and "Steps" of the report and as lines for a person.
+void AddAreas(const UploadSteps& steps, QJsonObject& report, QStringList& lines)
+{
+    QJsonObject areas;
+    for (int i = 0; i < StatusRowCount; ++i) {
+        const auto area = static_cast<StatusRow>(i);
+        const UploadStep::Outcome outcome = steps.AreaOutcome(area);
+        const QString reason = steps.AreaReason(area);
+        QJsonObject o{{QStringLiteral("Outcome"), UploadAreaWord(outcome)}};
+        if (!reason.isEmpty())
+            o.insert(QStringLiteral("Reason"), reason);
+        areas.insert(StatusRowKey(area), o);
+        lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaWord(outcome) +
+                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
+    }
+    QJsonArray stepList;
+    for (const UploadStep& s : steps.Steps())
+        stepList.append(UploadStepJson(s));
+    report.insert(QStringLiteral("Areas"), areas);
+    report.insert(QStringLiteral("Steps"), stepList);
+}
+
+// Ctrl-C and SIGTERM: every pause and wait ends at once and no request goes out any more. With --adapter
+// the guard tells us (and restores once the work has stopped), without it our own handlers do. A run that
+// was stopped keeps no adapter change, even when the terminal had already taken the configuration.
+class StopRequests
+{
+public:
+    StopRequests(CliContext& c, Clock& clock, Session& session)
+        : guard_(c.guard)
+    {
+        const auto stop = [&clock, &session] {
+            session.ConfigSaved = false;
+            clock.Interrupt();
+        };
+        if (guard_) {
+            guard_->BeginOperation(stop);
+            return;
+        }
+        signals_ = std::make_unique<TerminationSignals>();
+        QObject::connect(signals_.get(), &TerminationSignals::Requested, [this, stop](int number) {
+            signal_ = number;
+            stop();
+        });
+    }
+    ~StopRequests()
+    {
+        if (guard_)
+            guard_->EndOperation();
+    }
+    bool Interrupted() const { return guard_ ? guard_->EndRequested() : signal_ != 0; }
+    int Signal() const { return guard_ ? guard_->EndSignal() : signal_; }
+
+private:
+    SessionGuard* guard_;
+    std::unique_ptr<TerminationSignals> signals_;
+    int signal_ = 0;
+};
+
+// The verb's one outcome: the close sequence first (the adapter's fate is part of it), then the report
+// printed and handed over.
+int Finish(CliContext& c, QJsonObject& report, bool saved, int status, const QString& result,
+           const QString& error)
+{
+    // A second run of the close sequence does nothing.
+    if (c.guard && !c.guard->EndRequested()) {
+        c.guard->EndOperation();
+        c.guard->Close();
+    }
+    report.insert(QStringLiteral("Result"), result);
+    report.insert(QStringLiteral("ConfigSaved"), saved);
+    if (!error.isEmpty())
+        report.insert(QStringLiteral("Error"), error);
+    if (!c.adapterOutcome.isEmpty())
+        report.insert(QStringLiteral("Adapter"), c.adapterOutcome);
+    const QStringList lines = report.take(QStringLiteral("Lines")).toVariant().toStringList();
+    if (c.json) {
+        Verb::PrintJson(c, report);
+        return status;
+    }
+    Verb::HandOver(report);
+    for (const QString& line : lines)
+        c.out << line << "\n";
+    c.out << "ConfigSaved: " << (saved ? "yes" : "no") << "\n";
+    c.out << "Result: " << result << Qt::endl;
+    if (!error.isEmpty())
+        c.err << "kmctl configure: " << error << Qt::endl;
+    c.reported = true;
+    return status;
+}
+
+int StatusOf(const WriterVerdict& verdict)
+{
+    switch (verdict.result) {
+    case WriterVerdict::Result::Failed:
+        return ExitStatus::Failed;
+    case WriterVerdict::Result::NothingToWrite:
+        return ExitStatus::NothingToDo;
+    case WriterVerdict::Result::Stopped:
+        return ExitStatus::Interrupted;
+    case WriterVerdict::Result::Written:
+    case WriterVerdict::Result::Planned:
+        break;
+    }
+    return ExitStatus::Done;
 }
 
 } // namespace
@@ -153,9 +273,11 @@ int ConfigureVerb::Prepare(CliContext& c)
             c.err << p.Text() << Qt::endl;
             texts.append(p.Text());
         }
+        const QJsonObject refusal{{QStringLiteral("Error"), problems.first().Text()}, {QStringLiteral("Problems"), texts}};
         if (c.json)
-            PrintJson(c, QJsonObject{{QStringLiteral("Error"), problems.first().Text()},
-                                     {QStringLiteral("Problems"), texts}});
+            PrintJson(c, refusal);
+        else
+            HandOver(refusal);
         return ExitStatus::Refused;
     }
     choices_ = std::move(file);
@@ -173,66 +295,16 @@ int ConfigureVerb::Run(CliContext& c)
     Clock& realClock = dryRun ? static_cast<Clock&>(noWait) : static_cast<Clock&>(ProgramClock());
     CountingClock clock(realClock);
 
-    // Ctrl-C and SIGTERM: every pause and wait ends at once and no request goes out any more. With --adapter
-    // the guard tells us (and restores once the work has stopped), without it our own handlers do. A run that
-    // was stopped keeps no adapter change, even when the terminal had already taken the configuration.
-    int ownSignal = 0;
-    const auto stop = [&clock, &session] {
-        session.ConfigSaved = false;
-        clock.Interrupt();
-    };
-    std::unique_ptr<TerminationSignals> signals;
-    if (c.guard) {
-        c.guard->BeginOperation(stop);
-    } else {
-        signals = std::make_unique<TerminationSignals>();
-        QObject::connect(signals.get(), &TerminationSignals::Requested, [&ownSignal, stop](int number) {
-            ownSignal = number;
-            stop();
-        });
-    }
-    struct OperationScope
-    {
-        SessionGuard* guard;
-        ~OperationScope()
-        {
-            if (guard)
-                guard->EndOperation();
-        }
-    } operationScope{c.guard};
-    const auto interrupted = [&c, &ownSignal] { return c.guard ? c.guard->EndRequested() : ownSignal != 0; };
+    StopRequests stops(c, clock, session);
+    const auto interrupted = [&stops] { return stops.Interrupted(); };
 
     QJsonObject report{{QStringLiteral("DevType"), session.DevType}, {QStringLiteral("DryRun"), dryRun}};
     const auto finish = [&](int status, const QString& result, const QString& error) {
-        // The adapter's fate is part of the outcome: the close sequence runs now (a second run does nothing).
-        if (c.guard && !c.guard->EndRequested()) {
-            c.guard->EndOperation();
-            c.guard->Close();
-        }
-        report.insert(QStringLiteral("Result"), result);
-        report.insert(QStringLiteral("ConfigSaved"), session.ConfigSaved);
-        if (!error.isEmpty())
-            report.insert(QStringLiteral("Error"), error);
-        if (!c.adapterOutcome.isEmpty())
-            report.insert(QStringLiteral("Adapter"), c.adapterOutcome);
-        const QStringList lines = report.take(QStringLiteral("Lines")).toVariant().toStringList();
-        if (c.json) {
-            PrintJson(c, report);
-        } else {
-            for (const QString& line : lines)
-                c.out << line << "\n";
-            c.out << "ConfigSaved: " << (session.ConfigSaved ? "yes" : "no") << "\n";
-            c.out << "Result: " << result << Qt::endl;
-            if (!error.isEmpty())
-                c.err << "kmctl configure: " << error << Qt::endl;
-            c.reported = true;
-        }
-        return status;
+        return Finish(c, report, session.ConfigSaved, status, result, error);
     };
     const auto stopped = [&] {
-        const int number = c.guard ? c.guard->EndSignal() : ownSignal;
-        return finish(ExitStatus::Interrupted, QStringLiteral("interrupted"),
-                      QStringLiteral("interrupted by signal %1; nothing was sent after it").arg(number));
+        return finish(ExitStatus::Interrupted, WriterVerdict{WriterVerdict::Result::Stopped, {}}.Word(),
+                      QStringLiteral("interrupted by signal %1; nothing was sent after it").arg(stops.Signal()));
     };
 
     // Page 5 as the configuration road enters it.
@@ -309,43 +381,15 @@ int ConfigureVerb::Run(CliContext& c)
     }
     web.SetBudget(0);
     if (rows.rebootWaitStarted && !dryRun && error.isEmpty() && !interrupted()) {
-        RebootWait wait;
-        // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus
-        // every tick's own delay.
-        const qint64 start = realClock.NowMs();
-        qint64 ticks = 0;
-        do {
-            ++ticks;
-            realClock.SleepMs(int(qMax<qint64>(0, start + ticks * 1000 - realClock.NowMs())));
-        } while (!interrupted() && !wait.Tick());
-        clock.pausedMs += ticks * 1000;
+        clock.pausedMs += WaitForReboot(realClock, interrupted);
         if (!interrupted())
             rows.MarkRow(StatusRow::Reboot, true);
     }
     web.Disconnect();
 
     const UploadSteps& steps = upload.steps;
-    QJsonObject areas;
     QStringList lines;
-    bool anyWritten = false;
-    for (int i = 0; i < StatusRowCount; ++i) {
-        const auto area = static_cast<StatusRow>(i);
-        const UploadStep::Outcome outcome = steps.AreaOutcome(area);
-        const QString reason = steps.AreaReason(area);
-        QJsonObject o{{QStringLiteral("Outcome"), UploadAreaWord(outcome)}};
-        if (!reason.isEmpty())
-            o.insert(QStringLiteral("Reason"), reason);
-        areas.insert(StatusRowKey(area), o);
-        lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaWord(outcome) +
-                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
-        anyWritten = anyWritten || (IsSettingsArea(area) && (outcome == UploadStep::Outcome::Done ||
-                                                             outcome == UploadStep::Outcome::Planned));
-    }
-    QJsonArray stepList;
-    for (const UploadStep& s : steps.Steps())
-        stepList.append(UploadStepJson(s));
-    report.insert(QStringLiteral("Areas"), areas);
-    report.insert(QStringLiteral("Steps"), stepList);
+    AddAreas(steps, report, lines);
     report.insert(QStringLiteral("PausedMs"), clock.pausedMs);
     report.insert(QStringLiteral("Debug"),
                   QJsonObject{{QStringLiteral("Writer"), writer}, {QStringLiteral("Rows"), rows.Json()}});
@@ -357,13 +401,6 @@ int ConfigureVerb::Run(CliContext& c)
 
     if (interrupted())
         return stopped();
-    if (error.isEmpty())
-        for (const UploadStep& s : steps.Steps())
-            if (s.outcome == UploadStep::Outcome::Failed && error.isEmpty())
-                error = UploadStepLine(s);
-    if (!error.isEmpty())
-        return finish(ExitStatus::Failed, QStringLiteral("failed"), error);
-    if (!anyWritten)
-        return finish(ExitStatus::NothingToDo, QStringLiteral("nothing to write"), QString());
-    return finish(ExitStatus::Done, dryRun ? QStringLiteral("planned") : QStringLiteral("written"), QString());
+    const WriterVerdict verdict = WriterVerdict::Of(steps, session.ConfigSaved, dryRun, false, error);
+    return finish(StatusOf(verdict), verdict.Word(), verdict.error);
 }

@@ -75,8 +75,10 @@ QString ApplyAddresses(CliContext& c)
 int Refuse(QTextStream& out, QTextStream& err, bool json, const QString& text)
 {
     err << "kmctl: " << text << Qt::endl;
+    const QJsonObject refusal{{QStringLiteral("Error"), text}};
+    Verb::HandOver(refusal);
     if (json)
-        out << QJsonDocument(QJsonObject{{QStringLiteral("Error"), text}}).toJson(QJsonDocument::Compact) << Qt::endl;
+        out << QJsonDocument(refusal).toJson(QJsonDocument::Compact) << Qt::endl;
     return ExitStatus::Refused;
 }
 

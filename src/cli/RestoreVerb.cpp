@@ -32,7 +32,7 @@ int RestoreVerb::Execute(CliContext& c)
     setup.SetAdapterSource(source.get());
     // With --json the one object is all standard output holds; the lines go to standard error.
     QTextStream& lines = c.json ? c.err : c.out;
-    ProvisionVerb::ReturnStaleNamespaces(lines);
+    ProvisionVerb::ReturnStaleNamespaces(*store, lines);
     auto outcome = AdapterVerb::RestoreStaleAdapters(setup, lines, adapter);
     bool said = !outcome.report.isEmpty();
     if (!adapter.isEmpty()) {

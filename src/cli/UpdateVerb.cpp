@@ -88,6 +88,7 @@ int UpdateVerb::Run(CliContext& c)
     const auto finish = [&](const QString& result, const QString& error, int status) {
         report[QStringLiteral("Result")] = result;
         report[QStringLiteral("Error")] = error;
+        HandOver(report);
         if (c.json)
             c.out << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
         else

@@ -1,5 +1,7 @@
 #include "Verb.h"
 
+#include "diag/SafeFile.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -41,17 +43,30 @@ QString Verb::Help(const QList<QCommandLineOption>& common) const
 int Verb::Fail(CliContext& c, int status, const QString& text) const
 {
     c.err << "kmctl " << Name() << ": " << text << Qt::endl;
-    if (c.json && !c.reported) {
+    if (!c.reported) {
         QJsonObject o{{QStringLiteral("Error"), text}};
         if (!c.adapterOutcome.isEmpty())
             o.insert(QStringLiteral("Adapter"), c.adapterOutcome);
-        PrintJson(c, o);
+        if (c.json)
+            PrintJson(c, o);
+        else
+            HandOver(o);
     }
     return status;
 }
 
+void Verb::HandOver(const QJsonObject& object)
+{
+    const QString path = qEnvironmentVariable(OutcomeVariable);
+    if (path.isEmpty())
+        return;
+    // Never through a link or into a FIFO or device: a name planted there gets nothing.
+    SafeFile::Write(path, QJsonDocument(object).toJson(QJsonDocument::Compact), SafeFile::Mode::Truncate);
+}
+
 void Verb::PrintJson(CliContext& c, const QJsonObject& object)
 {
+    HandOver(object);
     c.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
     c.reported = true;
 }

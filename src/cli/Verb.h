@@ -62,8 +62,13 @@ public:
     // A failure before or around the verb's own work: "kmctl VERB: text" on standard error and, with
     // --json, the one object {"Error": text} (unless the verb has printed its own). Returns `status`.
     int Fail(CliContext& context, int status, const QString& text) const;
-    // Prints the verb's one JSON object and marks the outcome reported.
+    // Prints the verb's one JSON object and marks the outcome reported; hands it over as well.
     static void PrintJson(CliContext& context, const QJsonObject& object);
+    // With KMCTL_OUTCOME=FILE in the environment the verb's one JSON object is written to FILE (never
+    // through a link), whatever is printed: the road a program that runs kmctl reads the outcome from once
+    // kmctl has ended, never the console. A later object replaces an earlier one.
+    static constexpr const char* OutcomeVariable = "KMCTL_OUTCOME";
+    static void HandOver(const QJsonObject& object);
 
     // kmctl VERB --help: usage, summary, the verb's own options, the common ones and the example.
     QString Help(const QList<QCommandLineOption>& common) const;

@@ -222,6 +222,16 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
                               .arg(saved);
             continue;
         }
+        // An adapter of another network namespace is another adapter, whatever its name: it is put back
+        // only from where it was taken.
+        const QString here = store_->NetworkNamespace();
+        if (!record.netns.isEmpty() && !here.isEmpty() && record.netns != here) {
+            ++out.failed;
+            out.report << QStringLiteral("%1: the settings saved at %2 belong to the adapter of network namespace %3, "
+                                         "not of this one (%4): run kmctl restore there; the record stays")
+                              .arg(name, saved, record.netns, here);
+            continue;
+        }
         // Checked before the question: a record is acted on only for an adapter this program would change.
         bool present = true;
         const QString refusal = AdapterRefusal(record, present);

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 
 namespace {
@@ -46,6 +47,10 @@ QByteArray RestoreRecord::ToJson() const
         {QStringLiteral("pidStart"), double(pidStart)},
         {QStringLiteral("time"), time.toUTC().toString(Qt::ISODate)},
     };
+    if (!netns.isEmpty())
+        o.insert(QStringLiteral("netns"), netns);
+    if (!benchNamespace.isEmpty())
+        o.insert(QStringLiteral("benchNamespace"), benchNamespace);
     if (hasResolver)
         o.insert(QStringLiteral("resolver"),
                  QJsonObject{{QStringLiteral("path"), resolverPath},
@@ -233,6 +238,14 @@ std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json, QSt
     r.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODate);
     if (!r.time.isValid())
         return Refuse(why, QStringLiteral("no time"));
+    static const QRegularExpression netnsForm(QStringLiteral("^net:\\[[0-9]{1,20}\\]$"));
+    static const QRegularExpression benchForm(QStringLiteral("^kmprov-[0-9]{1,10}-[0-9]{1,4}$"));
+    r.netns = o.value(QStringLiteral("netns")).toString();
+    if (!r.netns.isEmpty() && !netnsForm.match(r.netns).hasMatch())
+        return Refuse(why, QStringLiteral("its network namespace is not of the form net:[NUMBER]"));
+    r.benchNamespace = o.value(QStringLiteral("benchNamespace")).toString();
+    if (!r.benchNamespace.isEmpty() && !benchForm.match(r.benchNamespace).hasMatch())
+        return Refuse(why, QStringLiteral("its bench namespace is not of the form kmprov-PID-N"));
     const QJsonValue resolverValue = o.value(QStringLiteral("resolver"));
     if (!resolverValue.isUndefined()) {
         const QJsonObject resolver = resolverValue.toObject();

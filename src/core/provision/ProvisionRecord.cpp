@@ -12,6 +12,8 @@ QString ProvisionRecord::OutcomeName(Outcome outcome)
         return QStringLiteral("provisioned");
     case Outcome::Interrupted:
         return QStringLiteral("interrupted");
+    case Outcome::Skipped:
+        return QStringLiteral("skipped");
     case Outcome::Failed:
         break;
     }
@@ -141,6 +143,7 @@ std::optional<ProvisionRecord> ProvisionRecord::FromJson(const QByteArray& line)
     r.configSaved = o.value(QStringLiteral("ConfigSaved")).toBool();
     r.outcome = outcome == QLatin1String("provisioned")   ? Outcome::Provisioned
                 : outcome == QLatin1String("interrupted") ? Outcome::Interrupted
+                : outcome == QLatin1String("skipped")     ? Outcome::Skipped
                                                           : Outcome::Failed;
     r.error = o.value(QStringLiteral("Error")).toString();
     r.waitedMs = qint64(o.value(QStringLiteral("WaitedMs")).toDouble());

@@ -16,7 +16,8 @@ struct Session;
 // Never a secret: every text is passed through MaskSecrets before it is written.
 struct ProvisionRecord
 {
-    enum class Outcome { Provisioned, Failed, Interrupted };
+    // Skipped: the terminal provisioned last, looked at again (back after its reboot); not provisioned twice.
+    enum class Outcome { Provisioned, Failed, Interrupted, Skipped };
     struct Step
     {
         QString name;    // "identify", "update", "identify-after-update", "configure"

@@ -130,6 +130,12 @@ QJsonObject CountJson(const QMap<QString, int>& counts)
 
 void RecordSummary::Take(const ProvisionRecord& r)
 {
+    // A terminal looked at again after its reboot has its line already: counted under its outcome only,
+    // never as a second terminal.
+    if (r.outcome == ProvisionRecord::Outcome::Skipped) {
+        ++perOutcome_[ProvisionRecord::OutcomeName(r.outcome)];
+        return;
+    }
     ++terminals_;
     failures_ += r.outcome != ProvisionRecord::Outcome::Provisioned;
     ++perOutcome_[ProvisionRecord::OutcomeName(r.outcome)];

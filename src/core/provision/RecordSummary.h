@@ -49,6 +49,8 @@ public:
     void Add(const QByteArray& bytes);
     static RecordSummary FromBytes(const QByteArray& bytes);
 
+    // Terminals, each once: a "skipped" line (the terminal done last, back after its reboot) is only
+    // counted under its outcome.
     int Terminals() const { return terminals_; }
     int FailureCount() const { return failures_; }
     int Unreadable() const { return unreadable_; }

@@ -3,6 +3,7 @@
 #include "session/Session.h"
 #include "update/UpdateRun.h"
 #include "upload/UploadSteps.h"
+#include "upload/WriterVerdict.h"
 
 void WizardRecord::Clear()
 {
@@ -89,22 +90,7 @@ void WizardRecord::ConfigurationEnded(const UploadSteps& steps, bool configSaved
     if (!open_)
         IdentificationStarting(QDateTime::currentDateTimeUtc());
     rec_.TakeUploadSteps(steps, configSaved);
-    QString why = error;
-    if (why.isEmpty())
-        for (const UploadStep& s : steps.Steps())
-            if (s.outcome == UploadStep::Outcome::Failed) {
-                why = UploadStepLine(s);
-                break;
-            }
-    if (why.isEmpty() && stopped)
-        why = QStringLiteral("the program was ended during the configuration");
-    if (why.isEmpty() && !configSaved)
-        why = QStringLiteral("the terminal took no setting");
-    SetStep(QStringLiteral("configure"), why.isEmpty() ? QStringLiteral("done") : QStringLiteral("failed"), why);
-    rec_.error = why;
-    rec_.outcome = stopped         ? ProvisionRecord::Outcome::Interrupted
-                   : why.isEmpty() ? ProvisionRecord::Outcome::Provisioned
-                                   : ProvisionRecord::Outcome::Failed;
+    WriterVerdict::Of(steps, configSaved, false, stopped, error).ApplyTo(rec_);
 }
 
 QByteArray WizardRecord::Close(const Session& session, const QDateTime& now, const QString& version)

@@ -39,6 +39,8 @@ QString OutcomeText(const ProvisionRecord& r)
         return QStringLiteral("выполнено");
     case ProvisionRecord::Outcome::Interrupted:
         return QStringLiteral("прервано");
+    case ProvisionRecord::Outcome::Skipped:
+        return QStringLiteral("пропущено");
     case ProvisionRecord::Outcome::Failed:
         break;
     }

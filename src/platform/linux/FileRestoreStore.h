@@ -17,7 +17,9 @@ public:
     // a link, too large, not a record, a record filed under another adapter's name) is renamed aside
     // and named in Unusable().
     QList<RestoreRecord> List() override;
+    QList<RestoreRecord> Peek() override;
     bool OwnerRunning(const RestoreRecord& record) override;
+    QString NetworkNamespace() const override;
     QStringList Unusable() const override { return unusable_; }
     QString SetAside(const QString& adapterName, const QString& reason) override;
     bool Keep(const QString& adapterName, QString* error) override;

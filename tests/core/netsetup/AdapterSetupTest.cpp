@@ -513,6 +513,8 @@ public:
     }
     QList<RestoreRecord> ListKept(QStringList*) override { return kept.values(); }
     void RemoveKept(const QString& name) override { kept.remove(name); }
+    QString NetworkNamespace() const override { return here; }
+    QString here;
 };
 
 // The adapters of the PC as the test sets them.
@@ -1078,6 +1080,10 @@ TEST_F(AdapterSetupFixture, AFailedStartUpRestoreNamesTheAdapterTheReasonAndTheW
     EXPECT_TRUE(AdapterSetup::RestoreFailedText(AdapterSetup::StaleOutcome{}).isEmpty());
 }
 
+// A record names the network namespace its adapter was taken from: a restore run in another namespace
+// acts on no adapter of the same name there, says where to run it, and keeps the record; records of the
+// same namespace and older ones that name none are restored.
+
 TEST_F(AdapterSetupFixture, AStopInterruptsTheWaitsOfTheClock)
 {
     echo.beforeSend = [this](int) { setup.RequestStop(); };
@@ -1103,8 +1109,12 @@ TEST(RestoreRecord, SurvivesItsFileAndAgesItsLifetimes)
     r.pid = 1234;
     r.pidStart = 99;
     r.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    r.netns = QStringLiteral("net:[4026531992]");
+    r.benchNamespace = QStringLiteral("kmprov-4321-2");
     const auto back = RestoreRecord::FromJson(r.ToJson());
     ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->netns, r.netns);
+    EXPECT_EQ(back->benchNamespace, r.benchNamespace);
     EXPECT_EQ(back->saved.AdapterName, r.saved.AdapterName);
     EXPECT_TRUE(back->saved.DhcpEnabled);
     EXPECT_EQ(back->addresses, r.addresses);
@@ -1193,6 +1203,14 @@ TEST(RestoreRecord, RefusesWhatTheRestoreCouldNotCarryOut)
          same, QStringLiteral("no usable adapter name")},
         {"name as an option", [](RestoreRecord& r) { r.saved.AdapterName = QStringLiteral("-f"); }, same,
          QStringLiteral("no usable adapter name")},
+        {"network namespace as a path", [](RestoreRecord& r) { r.netns = QStringLiteral("/proc/1/ns/net"); }, same,
+         QStringLiteral("network namespace is not of the form")},
+        {"network namespace with a newline", [](RestoreRecord& r) { r.netns = QStringLiteral("net:[1]\nnet:[2]"); },
+         same, QStringLiteral("network namespace is not of the form")},
+        {"bench namespace of another program", [](RestoreRecord& r) { r.benchNamespace = QStringLiteral("kmpv-pc"); },
+         same, QStringLiteral("bench namespace is not of the form")},
+        {"bench namespace as an option", [](RestoreRecord& r) { r.benchNamespace = QStringLiteral("-all"); }, same,
+         QStringLiteral("bench namespace is not of the form")},
         {"pid 1e300", nullptr,
          [](const QByteArray& t) { return QByteArray(t).replace("\"pid\": 1234", "\"pid\": 1e300"); },
          QStringLiteral("no process id")},

@@ -91,6 +91,26 @@ TEST(RecordSummary, CountsPerOutcomeModelAndFirmwareAndListsTheFailures)
     EXPECT_EQ(s.Csv().count(QLatin1Char('\n')), 4);
 }
 
+// A terminal looked at again after its reboot leaves a "skipped" line: it is counted under that outcome
+// only, never as a second terminal, a second model or a failure.
+TEST(RecordSummary, ASkippedLineIsNoSecondTerminal)
+{
+    const ProvisionRecord done =
+        Sample(QStringLiteral("KMB-RG 7702W"), QStringLiteral("2.2.1339"), ProvisionRecord::Outcome::Provisioned);
+    ProvisionRecord again = done;
+    again.outcome = ProvisionRecord::Outcome::Skipped;
+    again.error = QStringLiteral("the terminal provisioned last, back on the cable");
+    const QByteArray line = again.ToLine({});
+    ASSERT_TRUE(line.contains("\"Outcome\":\"skipped\""));
+    ASSERT_EQ(ProvisionRecord::FromJson(line)->outcome, ProvisionRecord::Outcome::Skipped);
+    const RecordSummary s = RecordSummary::FromBytes(done.ToLine({}) + '\n' + line + '\n' + line + '\n');
+    EXPECT_EQ(s.Terminals(), 1);
+    EXPECT_EQ(s.PerOutcome(), (QMap<QString, int>{{QStringLiteral("provisioned"), 1}, {QStringLiteral("skipped"), 2}}));
+    EXPECT_EQ(s.PerModel(), (QMap<QString, int>{{QStringLiteral("KMB-RG 7702W"), 1}}));
+    EXPECT_TRUE(s.Failures().isEmpty());
+    EXPECT_EQ(s.Json().value(QStringLiteral("Terminals")).toInt(), 1);
+}
+
 // A record cut by a power loss, edited by hand or not a record at all: bad lines are counted and
 // skipped, the good ones still count.
 TEST(RecordSummary, LinesThatAreNoRecordAreCountedAndSkipped)

@@ -2,6 +2,8 @@
 #include "SignalProcess.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -400,6 +402,69 @@ TEST(KmctlConfigureOutcome, TheIdentificationBudgetEndsStallingProbes)
         QStringLiteral("Терминал не отвечает: Терминал не ответил полностью за 1.5 с.")))
         << run.out.constData();
     EXPECT_TRUE(o.value(QStringLiteral("Steps")).toArray().isEmpty()) << "nothing is written after it";
+}
+
+} // namespace
+
+namespace {
+
+QJsonObject HandedOver(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+// The outcome a program that runs kmctl reads: the one JSON object in the file KMCTL_OUTCOME names, with or
+// without --json, the same as --json prints; a refusal leaves its error there; a link planted at the name is
+// never written through.
+TEST(KmctlConfigureOutcome, TheOutcomeIsHandedOverInItsFile)
+{
+    Rig rig(QStringLiteral("KMB-RG"));
+    const QString path = rig.dir.filePath(QStringLiteral("outcome.json"));
+    QProcessEnvironment env = rig.Environment();
+    env.insert(QStringLiteral("KMCTL_OUTCOME"), path);
+
+    const ProcessRun json = RunProcess(KmBin("kmctl"), rig.Arguments({QStringLiteral("--json")}), env, rig.dir.path());
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    EXPECT_EQ(HandedOver(path), Json(json));
+    EXPECT_EQ(HandedOver(path).value(QStringLiteral("Result")).toString(), QStringLiteral("written"));
+
+    // A link planted at the name, to a file of someone else's: not written through.
+    const QString victim = rig.dir.filePath(QStringLiteral("victim.txt"));
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("keep");
+    v.close();
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(victim, path));
+    const ProcessRun linked = RunProcess(KmBin("kmctl"), rig.Arguments({}), env, rig.dir.path());
+    ASSERT_EQ(linked.status, 0) << linked.err.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("keep"));
+    v.close();
+    ASSERT_TRUE(QFile::remove(path));
+
+    // Without --json.
+    const ProcessRun plain = RunProcess(KmBin("kmctl"), rig.Arguments({}), env, rig.dir.path());
+    ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_EQ(HandedOver(path).value(QStringLiteral("Result")).toString(), QStringLiteral("written"));
+
+    // Nothing for the type to take (a KMB-2 has no WiFi): exit 3 and the verdict's own word.
+    Rig kmb2(QStringLiteral("KMB-2"));
+    kmb2.WriteChoices("WifiOn=1\nSsid=bench-net\n");
+    QProcessEnvironment env2 = kmb2.Environment();
+    env2.insert(QStringLiteral("KMCTL_OUTCOME"), path);
+    const ProcessRun nothing = RunProcess(KmBin("kmctl"), kmb2.Arguments({}), env2, kmb2.dir.path());
+    EXPECT_EQ(nothing.status, 3) << nothing.err.toStdString();
+    EXPECT_EQ(HandedOver(path).value(QStringLiteral("Result")).toString(), QStringLiteral("nothing to write"));
+
+    // A refused choices file: its error, before anything was sent.
+    rig.WriteChoices("NoSuchKey=1\n");
+    const ProcessRun refused = RunProcess(KmBin("kmctl"), rig.Arguments({}), env, rig.dir.path());
+    EXPECT_EQ(refused.status, 2) << refused.err.toStdString();
+    EXPECT_FALSE(HandedOver(path).value(QStringLiteral("Error")).toString().isEmpty());
+    EXPECT_FALSE(HandedOver(path).contains(QStringLiteral("Result")));
 }
 
 } // namespace
