@@ -1083,6 +1083,47 @@ TEST_F(AdapterSetupFixture, AFailedStartUpRestoreNamesTheAdapterTheReasonAndTheW
 // A record names the network namespace its adapter was taken from: a restore run in another namespace
 // acts on no adapter of the same name there, says where to run it, and keeps the record; records of the
 // same namespace and older ones that name none are restored.
+TEST_F(AdapterSetupFixture, AStaleRecordOfAnotherNetworkNamespaceIsNotRestoredHere)
+{
+    MemoryStore store;
+    store.here = QStringLiteral("net:[4026532001]");
+    SnapshotConfigurator snap;
+    AnsweringDialogs ask;
+    ask.answer = true;
+    AdapterSetup start{snap, echo, clock, ask, view};
+    start.SetRestoreStore(&store);
+    const struct
+    {
+        const char* adapter;
+        const char* netns;
+    } records[] = {{"eth0", "net:[4026531992]"}, {"eth1", "net:[4026532001]"}, {"eth2", ""}};
+    for (const auto& r : records) {
+        RestoreRecord record;
+        record.saved.AdapterName = QString::fromLatin1(r.adapter);
+        record.saved.IpAddress = QStringLiteral("10.0.0.5");
+        record.backend = QStringLiteral("iproute2");
+        record.pid = 100;
+        record.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        record.netns = QString::fromLatin1(r.netns);
+        store.records.insert(record.saved.AdapterName, record);
+    }
+    const auto outcome = start.RestoreStale(QString(), false);
+    EXPECT_EQ(outcome.restored, 2);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(store.records.keys(), QStringList{QStringLiteral("eth0")});
+    QStringList restored;
+    for (const RestoreRecord& r : snap.restoredFrom)
+        restored << r.saved.AdapterName;
+    EXPECT_EQ(restored, (QStringList{QStringLiteral("eth1"), QStringLiteral("eth2")}));
+    const QString said = outcome.report.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("eth0: the settings saved at"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("net:[4026531992]"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("run kmctl restore there"))) << said.toStdString();
+}
+
+// A record names the network namespace its adapter was taken from: a restore run in another namespace
+// acts on no adapter of the same name there, says where to run it, and keeps the record; records of the
+// same namespace and older ones that name none are restored.
 
 TEST_F(AdapterSetupFixture, AStopInterruptsTheWaitsOfTheClock)
 {
