@@ -13,6 +13,8 @@ void GuiDialogs::Message(const QString& caption, const QString& text, Icon icon)
     case Icon::None: break;
     }
     QMessageBox box(qicon, caption, text, QMessageBox::Ok, parent_);
+    // An error text can quote a terminal's words: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -20,6 +22,7 @@ bool GuiDialogs::Question(const QString& caption, const QString& text, bool okCa
 {
     const auto buttons = okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : (QMessageBox::Yes | QMessageBox::No);
     QMessageBox box(QMessageBox::Question, caption, text, buttons, parent_);
+    box.setTextFormat(Qt::PlainText);
     const int answer = box.exec();
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
@@ -27,5 +30,6 @@ bool GuiDialogs::Question(const QString& caption, const QString& text, bool okCa
 bool GuiDialogs::WarningQuestion(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }

@@ -23,6 +23,7 @@
 #include "TFPage7.h"
 #include "TFPage8.h"
 #include "TFPage9.h"
+#include "PageStyle.h"
 #include "app/Startup.h"
 #include "app/WindowsVersion.h"
 #include "diag/Diag.h"
@@ -140,6 +141,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
         stack->addWidget(pages_[i], 0, 0);
         pages_[i]->setVisible(i == 0);
     }
+    PageStyle::PlainTextLabels(this);
     SetOuterHeight(StartHeight);
 }
 

@@ -13,6 +13,14 @@ void SetFont(QWidget* widget, int pixelSize, bool bold)
     widget->setFont(font);
 }
 
+void PlainTextLabels(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->textFormat() == Qt::AutoText)
+            label->setTextFormat(Qt::PlainText);
+    }
+}
+
 QLabel* AddTitle(QWidget* page, const QString& text)
 {
     auto* layout = new QVBoxLayout(page);
