@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "ProgramError.h"
 #include "RealClock.h"
+#include "diag/PrintableText.h"
 #include "TerminationSignals.h"
 #include "VerbOptions.h"
 #include "session/Session.h"
@@ -153,7 +154,7 @@ int ConfigureVerb::Prepare(CliContext& c)
     if (!problems.isEmpty()) {
         QJsonArray texts;
         for (const ChoicesProblem& p : problems) {
-            c.err << p.Text() << Qt::endl;
+            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
             texts.append(p.Text());
         }
         if (c.json)
@@ -222,11 +223,11 @@ int ConfigureVerb::Run(CliContext& c)
             PrintJson(c, report);
         } else {
             for (const QString& line : lines)
-                c.out << line << "\n";
+                c.out << PrintableText::Escape(line) << "\n";
             c.out << "ConfigSaved: " << (session.ConfigSaved ? "yes" : "no") << "\n";
             c.out << "Result: " << result << Qt::endl;
             if (!error.isEmpty())
-                c.err << "kmctl configure: " << error << Qt::endl;
+                c.err << "kmctl configure: " << PrintableText::Lines(error) << Qt::endl;
             c.reported = true;
         }
         return status;
@@ -259,11 +260,11 @@ int ConfigureVerb::Run(CliContext& c)
     }
     const ChoicesFile::Outcome applied = choices.ApplyTo(*session.Device, session.DevType);
     for (const ChoicesProblem& p : applied.warnings)
-        c.err << p.Text() << Qt::endl;
+        c.err << PrintableText::Lines(p.Text()) << Qt::endl;
     if (!applied.Ok()) {
         QJsonArray texts;
         for (const ChoicesProblem& p : applied.errors) {
-            c.err << p.Text() << Qt::endl;
+            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
             texts.append(p.Text());
         }
         web.Disconnect();
@@ -277,7 +278,7 @@ int ConfigureVerb::Run(CliContext& c)
     UploadContext upload{session, web, dialogs, host, rows, clock, dryRun ? &planned : nullptr};
     upload.leftOut = ChoiceAreas::LeftOut(choices);
     if (!c.json)
-        upload.steps.onStep = [&c](const UploadStep& s) { c.out << UploadStepLine(s) << Qt::endl; };
+        upload.steps.onStep = [&c](const UploadStep& s) { c.out << PrintableText::Escape(UploadStepLine(s)) << Qt::endl; };
     QString writer;
     QString error;
     try {

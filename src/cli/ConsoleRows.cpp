@@ -1,5 +1,6 @@
 #include "ConsoleRows.h"
 
+#include "diag/PrintableText.h"
 void ConsoleRows::Touch(StatusRow row)
 {
     for (int i = 0; i < StatusRowCount; ++i)
@@ -11,7 +12,7 @@ void ConsoleRows::Print(int index)
 {
     rows_[index].printed = true;
     if (out_)
-        *out_ << StatusRowCaption(static_cast<StatusRow>(index)) << ": " << State(static_cast<StatusRow>(index))
+        *out_ << StatusRowCaption(static_cast<StatusRow>(index)) << ": " << PrintableText::Escape(State(static_cast<StatusRow>(index)))
               << Qt::endl;
 }
 

@@ -10,6 +10,7 @@
 #include "TerminationSignals.h"
 #include "VerbOptions.h"
 #include "app/Startup.h"
+#include "diag/PrintableText.h"
 #include "netsetup/AdapterListLogic.h"
 #include "netsetup/AdapterSetup.h"
 #include "session/Session.h"
@@ -116,7 +117,7 @@ int ProvisionVerb::Execute(CliContext& c)
     const ChoicesFile choices = ChoicesFile::Read(c.parser.value(QStringLiteral("choices")));
     if (!choices.Ok()) {
         for (const ChoicesProblem& p : choices.Errors())
-            c.err << p.Text() << Qt::endl;
+            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
         return 2;
     }
     return qEnvironmentVariableIsSet(WorkerVariable) ? Work(c) : Supervise(c);
@@ -165,7 +166,7 @@ int ProvisionVerb::Supervise(CliContext& c)
         plan.name = value.section(QLatin1Char('='), 0, 0);
         plan.type = value.contains(QLatin1Char('=')) ? value.section(QLatin1Char('='), 1) : c.session.DevType;
         if (plan.name.isEmpty() || !FindTerminalType(plan.type)) {
-            c.err << "kmctl provision: --adapter " << value << ": needs NAME or NAME=TYPE with a known type" << Qt::endl;
+            c.err << "kmctl provision: --adapter " << PrintableText::Escape(value, 200) << ": needs NAME or NAME=TYPE with a known type" << Qt::endl;
             return 2;
         }
         if (names.contains(plan.name)) {
@@ -182,11 +183,11 @@ int ProvisionVerb::Supervise(CliContext& c)
     QDir().mkpath(QFileInfo(recordFile).absolutePath());
     QString why;
     if (!RecordFile::Writable(recordFile, &why)) {
-        c.err << "kmctl provision: the record cannot be written: " << why << Qt::endl;
+        c.err << "kmctl provision: the record cannot be written: " << PrintableText::Lines(why) << Qt::endl;
         return 2;
     }
     if (!AdapterNamespaces::Available(why)) {
-        c.err << "kmctl provision: " << why << Qt::endl;
+        c.err << "kmctl provision: " << PrintableText::Lines(why) << Qt::endl;
         return 2;
     }
 
@@ -290,7 +291,7 @@ int ProvisionVerb::Supervise(CliContext& c)
         plan.ns = AdapterNamespaces::NameFor(self, index++);
         plan.wasUp = AdapterNamespaces::IsUp(plan.name);
         if (!store->Save(*plan.record, &why)) {
-            c.err << "kmctl: " << plan.name << ": the settings to restore cannot be kept: " << why << Qt::endl;
+            c.err << "kmctl: " << plan.name << ": the settings to restore cannot be kept: " << PrintableText::Lines(why) << Qt::endl;
             ready = false;
             break;
         }
@@ -301,7 +302,7 @@ int ProvisionVerb::Supervise(CliContext& c)
             plan.name, plan.ns, info ? info->devAddr : QString(), &loop, [&, moved](bool ok, const QString& error) {
                 --moving;
                 if (!ok) {
-                    c.err << "kmctl: " << moved->name << ": " << error << Qt::endl;
+                    c.err << "kmctl: " << moved->name << ": " << PrintableText::Lines(error) << Qt::endl;
                     store->Remove(moved->name);
                     if (ready)
                         for (AdapterPlan& other : plans)
@@ -340,7 +341,7 @@ int ProvisionVerb::Supervise(CliContext& c)
             continue;
         QStringList moved;
         if (!AdapterNamespaces::MoveBack(plan.ns, moved, why)) {
-            c.err << "kmctl: " << plan.name << ": " << why << Qt::endl;
+            c.err << "kmctl: " << plan.name << ": " << PrintableText::Lines(why) << Qt::endl;
             restored = false;
         }
         if (plan.wasUp)

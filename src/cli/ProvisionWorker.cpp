@@ -7,6 +7,7 @@
 #include "NetPlatform.h"
 #include "ProcessRunner.h"
 #include "RealClock.h"
+#include "diag/PrintableText.h"
 #include "RecordFile.h"
 #include "TerminationSignals.h"
 #include "provision/CableProbe.h"
@@ -317,7 +318,7 @@ void ProvisionWorker::Finish(ProvisionRecord& rec)
     const QByteArray line = rec.ToLine(secrets_);
     QString error;
     if (!s_.recordFile.isEmpty() && !RecordFile::Append(s_.recordFile, line, &error))
-        err_ << s_.adapter << ": запись не сохранена: " << error << Qt::endl;
+        err_ << s_.adapter << ": запись не сохранена: " << PrintableText::Lines(error) << Qt::endl;
     if (s_.json) {
         out_ << QString::fromUtf8(line) << Qt::endl;
         return;
@@ -337,7 +338,7 @@ void ProvisionWorker::Finish(ProvisionRecord& rec)
     text += QStringLiteral("; %1 за %2 с").arg(ProvisionRecord::OutcomeName(rec.outcome), Seconds(ms));
     if (!rec.error.isEmpty())
         text += QStringLiteral(": ") + rec.error;
-    out_ << ProvisionRecord::MaskSecrets(text, secrets_) << Qt::endl;
+    out_ << PrintableText::Escape(ProvisionRecord::MaskSecrets(text, secrets_)) << Qt::endl;
 }
 
 int ProvisionWorker::Run()
@@ -364,7 +365,7 @@ int ProvisionWorker::Run()
             break;
         ProvisionRecord rec;
         if (!ProvisionOne(rec)) {
-            err_ << s_.adapter << ": тот же терминал (" << lastIdentity_ << ") снова отвечает" << Qt::endl;
+            err_ << s_.adapter << ": тот же терминал (" << PrintableText::Escape(lastIdentity_) << ") снова отвечает" << Qt::endl;
         } else {
             Finish(rec);
             anyFailed = anyFailed || rec.outcome != ProvisionRecord::Outcome::Provisioned;

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "NetPlatform.h"
 #include "RealClock.h"
+#include "diag/PrintableText.h"
 #include "TerminationSignals.h"
 #include "UpdateDriver.h"
 #include "VerbOptions.h"
@@ -92,7 +93,7 @@ int UpdateVerb::Run(CliContext& c)
             c.out << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
         else
             for (const char* key : {"DevType", "FwBefore", "FwAfter", "Result", "Error"})
-                c.out << key << ": " << report.value(QLatin1String(key)).toString() << Qt::endl;
+                c.out << key << ": " << PrintableText::Lines(report.value(QLatin1String(key)).toString()) << Qt::endl;
         return status;
     };
     if (!IsUpdateType(session.DevType))

@@ -1,4 +1,5 @@
 // The record line of a provisioned terminal and the summary of a record file.
+#include "diag/PrintableText.h"
 #include "provision/ProvisionRecord.h"
 #include "provision/RecordSummary.h"
 
@@ -120,9 +121,29 @@ TEST(RecordSummary, CsvAndTextKeepHostileFieldsInTheirCells)
     const QString csv = s.Csv();
     EXPECT_EQ(csv.count(QLatin1Char('\n')), 2) << csv.toStdString();
     EXPECT_TRUE(csv.contains(QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\""))) << csv.toStdString();
-    EXPECT_TRUE(csv.contains(QStringLiteral("\"bad,?next?line\""))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral("\"bad,\\nnext\\rline\""))) << csv.toStdString();
     const QString text = s.Text();
     EXPECT_FALSE(text.contains(QStringLiteral("bad,\n"))) << text.toStdString();
+}
+
+// What a terminal said reaches the summary escaped as every console line is: no control character and no
+// character that turns the rest of the line around.
+TEST(RecordSummary, ControlAndBidirectionalCharactersOfATerminalAreEscaped)
+{
+    const QString rlo = QString(QChar(0x202e));
+    ProvisionRecord r = Sample(QStringLiteral("KMA-RG") + rlo + QStringLiteral("W2077\x1b[2J"), QStringLiteral("2.2"),
+                               ProvisionRecord::Outcome::Failed,
+                               QStringLiteral("bell\x07") + QChar(0x2066) + QStringLiteral("x") + QChar(0x9b));
+    r.serial = QStringLiteral("SN") + QChar(0x200f) + QStringLiteral("1");
+    const RecordSummary s = RecordSummary::FromBytes(r.ToLine({}));
+    for (const QString& out : {s.Text(), s.Csv()}) {
+        for (const QChar c : out)
+            EXPECT_FALSE(c != QLatin1Char('\n') && PrintableText::IsHidden(c.unicode()))
+                << "U+" << std::hex << int(c.unicode()) << " in " << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("KMA-RG\\u202eW2077\\x1b[2J"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("SN\\u200f1"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("bell\\x07\\u2066x\\u009b"))) << out.toStdString();
+    }
 }
 
 } // namespace
