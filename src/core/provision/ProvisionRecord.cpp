@@ -41,13 +41,7 @@ void ProvisionRecord::TakeUploadSteps(const UploadSteps& steps, bool saved)
 
 QStringList ProvisionRecord::SessionSecrets(const Session& session)
 {
-    QStringList secrets{session.settings.webUserPassword, session.settings.webAdminPassword,
-                        session.settings.telnetRootPassword, session.settings.telnetAdminPassword,
-                        session.webPassword};
-    if (const TDevice* d = session.Device.get())
-        secrets << d->PppoePass << d->PhonePass[0] << d->PhonePass[1] << d->WifiKey;
-    secrets.removeAll(QString());
-    return secrets;
+    return session.KnownSecrets();
 }
 
 QJsonObject ProvisionRecord::ToJson() const
