@@ -1,6 +1,7 @@
 #include "PageStyle.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace PageStyle {
@@ -19,6 +20,14 @@ void PlainTextLabels(QWidget* root)
         if (label->textFormat() == Qt::AutoText)
             label->setTextFormat(Qt::PlainText);
     }
+}
+
+QString PlainToolTip(const QString& text)
+{
+    // Text that does not look like markup is shown as written already.
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QLabel* AddTitle(QWidget* page, const QString& text)

@@ -17,4 +17,7 @@ void SetFont(QWidget* widget, int pixelSize, bool bold);
 // whatever file it names). The few labels that carry the wizard's own markup say Qt::RichText themselves
 // and escape what they put into it.
 void PlainTextLabels(QWidget* root);
+// A tool tip that shows the text as written: a tool tip takes markup whenever the text looks like it, so
+// such a text is escaped into markup of our own.
+QString PlainToolTip(const QString& text);
 } // namespace PageStyle

@@ -82,7 +82,7 @@ void TFMainPage::SyncFromLogic()
     using P = StartPageLogic::Picture;
     ui->ImageInfo->setVisible(logic_.ShownPicture() == P::Info);
     ui->ImageAtt->setVisible(logic_.ShownPicture() == P::Att);
-    ui->ImageAtt->setToolTip(logic_.Refusal());
+    ui->ImageAtt->setToolTip(PageStyle::PlainToolTip(logic_.Refusal()));
     ui->ImageOk->setVisible(logic_.ShownPicture() == P::Ok);
     ui->BtnConfig->setEnabled(logic_.ConfigEnabled());
     ui->BtnUpdate->setEnabled(logic_.UpdateEnabled());

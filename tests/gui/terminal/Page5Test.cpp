@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
+
+#include "PageStyle.h"
 
 #include <atomic>
 #include <fcntl.h>
@@ -172,6 +175,35 @@ private Q_SLOTS:
         QTest::qWait(30); // the watcher's polls see a reader that opened the FIFO meanwhile
         QVERIFY2(!fifo.Opened(), "the model's <img> made the window open the file it names");
         QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    // A tool tip takes markup whenever its text looks like it: a terminal's or the user's text in one is
+    // escaped, shown as written, and the file an <img> in it names is never opened.
+    void toolTipsShowHostileTextAsWritten()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fifoPath = dir.filePath(QStringLiteral("tip"));
+        WatchedFifo fifo(fifoPath);
+        QVERIFY(fifo.Made());
+        const QStringList texts{QStringLiteral("<img src=\"%1\">").arg(fifoPath),
+                                QStringLiteral("SSID <b>bold</b> &amp; <i>"), QStringLiteral("plain \"x\" text"),
+                                QStringLiteral("a\n  b")};
+        for (const QString& text : texts) {
+            const QString tip = PageStyle::PlainToolTip(text);
+            if (!Qt::mightBeRichText(text))
+                QCOMPARE(tip, text); // as it was
+            QLabel shown; // a tool tip is such a label
+            shown.setText(tip);
+            shown.show();
+            (void)shown.grab();
+            QTextDocument document;
+            document.setHtml(tip);
+            if (Qt::mightBeRichText(tip))
+                QCOMPARE(document.toPlainText(), text);
+        }
+        QTest::qWait(30);
+        QVERIFY(!fifo.Opened());
     }
 
     // Every label of the window shows plain text unless it is one of the few that carry the wizard's own
