@@ -6,6 +6,7 @@
 #include "ProgramError.h"
 #include "RealClock.h"
 #include "TerminationSignals.h"
+#include "diag/PrintableText.h"
 #include "netsetup/AdapterSetup.h"
 #include "netsetup/AdapterListLogic.h"
 #include "session/Session.h"
@@ -50,7 +51,7 @@ AdapterSetup::StaleOutcome AdapterVerb::RestoreStaleAdapters(AdapterSetup& setup
 {
     const auto outcome = setup.RestoreStale(adapterName, false);
     for (const QString& line : outcome.report)
-        out << "kmctl: " << line << Qt::endl;
+        out << "kmctl: " << PrintableText::Lines(line) << Qt::endl;
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #include "RecordVerb.h"
 
 #include "ProvisionVerb.h"
+#include "diag/PrintableText.h"
 #include "diag/SafeFile.h"
 #include "provision/RecordSummary.h"
 
@@ -22,7 +23,7 @@ int RecordVerb::Execute(CliContext& c)
     QByteArray bytes;
     QString error;
     if (!SafeFile::Read(path, RecordSummary::MaxFileBytes, bytes, &error)) {
-        c.err << "kmctl record: " << error << Qt::endl;
+        c.err << "kmctl record: " << PrintableText::Lines(error) << Qt::endl;
         return 1;
     }
     const RecordSummary summary = RecordSummary::FromBytes(bytes);
@@ -34,7 +35,7 @@ int RecordVerb::Execute(CliContext& c)
         c.out << summary.Text();
     c.out.flush();
     if (summary.Unreadable() > 0)
-        c.err << "kmctl record: " << summary.Unreadable() << " line(s) of " << path << " are no record and were skipped"
+        c.err << "kmctl record: " << summary.Unreadable() << " line(s) of " << PrintableText::Escape(path) << " are no record and were skipped"
               << Qt::endl;
     return 0;
 }
