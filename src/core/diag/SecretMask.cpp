@@ -1,5 +1,7 @@
 #include "diag/SecretMask.h"
 
+#include "diag/PrintableText.h"
+
 #include <algorithm>
 
 namespace SecretMask {
@@ -82,9 +84,14 @@ QByteArray BlotConsole(QByteArrayView text, QByteArrayView secret, QByteArrayVie
 QString MaskLine(const QString& text, const QStringList& secrets)
 {
     QStringList sorted;
-    for (const QString& s : secrets)
-        if (s.size() >= 3 && !sorted.contains(s))
-            sorted << s;
+    for (const QString& s : secrets) {
+        if (s.size() < 3)
+            continue;
+        // A line may hold the secret as a console line shows it, escaped.
+        for (const QString& form : {s, PrintableText::Escape(s)})
+            if (!sorted.contains(form))
+                sorted << form;
+    }
     if (sorted.isEmpty())
         return text;
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });

@@ -19,7 +19,8 @@ constexpr qsizetype kMaxNoise = 16;
 // the caller feeds it again with the bytes that follow. Without, such a start is blotted too.
 QByteArray BlotConsole(QByteArrayView text, QByteArrayView secret, QByteArrayView blot, qsizetype* held = nullptr);
 
-// A log line with every secret (of at least 3 characters) replaced by "***", longer secrets first; a piece
+// A log line with every secret (of at least 3 characters), as it is or escaped as a console line shows it,
+// replaced by "***", longer secrets first; a piece
 // of 4 or more characters of a secret at the line's very start or end (a window cut out of a page) too.
 QString MaskLine(const QString& text, const QStringList& secrets);
 

@@ -74,7 +74,7 @@ TEST(SecretMask, AnUndecidedTailIsHeldOrBlotted)
 TEST(SecretMask, LogLinesLoseEverySecretAndTheirPiecesAtTheEdges)
 {
     const QStringList secrets{QStringLiteral("Wifi-S3cret-H"), QStringLiteral("Ppp-S3cret-E"), QStringLiteral("ab"),
-                              QStringLiteral("Wifi-S3cret-H-longer")};
+                              QStringLiteral("Wifi-S3cret-H-longer"), QStringLiteral("Tel\\n\x07x")};
     struct Case
     {
         QString in;
@@ -88,6 +88,7 @@ TEST(SecretMask, LogLinesLoseEverySecretAndTheirPiecesAtTheEdges)
         {QStringLiteral("Wif at the end, too short"), QStringLiteral("Wif at the end, too short")},
         {QStringLiteral("ab is too short to be a secret"), QStringLiteral("ab is too short to be a secret")},
         {QString(), QString()},
+        {QStringLiteral("Telnet Send: Tel\\\\n\\x07x\\n"), QStringLiteral("Telnet Send: ***\\n")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SecretMask::MaskLine(c.in, secrets), c.out) << c.in.toStdString();
