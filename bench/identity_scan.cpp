@@ -22,8 +22,7 @@ int main(int argc, char** argv)
         id.Scan(page, QStringLiteral("/info.html"));
         const qint64 ms = timer.elapsed();
         std::printf("%-32s %7d labels, %8lld bytes: %6lld ms, serial %s\n", piece, labels,
-                    static_cast<long long>(page.toUtf8().size()), static_cast<long long>(ms),
-                    qPrintable(id.serial));
+                    static_cast<long long>(page.toUtf8().size()), static_cast<long long>(ms), qPrintable(id.serial));
     }
     return 0;
 }

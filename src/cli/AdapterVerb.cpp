@@ -7,8 +7,8 @@
 #include "RealClock.h"
 #include "TerminationSignals.h"
 #include "diag/PrintableText.h"
-#include "netsetup/AdapterSetup.h"
 #include "netsetup/AdapterListLogic.h"
+#include "netsetup/AdapterSetup.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 

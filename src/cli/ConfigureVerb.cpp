@@ -5,9 +5,9 @@
 #include "Dialogs.h"
 #include "ProgramError.h"
 #include "RealClock.h"
-#include "diag/PrintableText.h"
 #include "TerminationSignals.h"
 #include "VerbOptions.h"
+#include "diag/PrintableText.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "terminal/Page5Visit.h"
@@ -278,7 +278,9 @@ int ConfigureVerb::Run(CliContext& c)
     UploadContext upload{session, web, dialogs, host, rows, clock, dryRun ? &planned : nullptr};
     upload.leftOut = ChoiceAreas::LeftOut(choices);
     if (!c.json)
-        upload.steps.onStep = [&c](const UploadStep& s) { c.out << PrintableText::Escape(UploadStepLine(s)) << Qt::endl; };
+        upload.steps.onStep = [&c](const UploadStep& s) {
+            c.out << PrintableText::Escape(UploadStepLine(s)) << Qt::endl;
+        };
     QString writer;
     QString error;
     try {

@@ -12,8 +12,8 @@ void ConsoleRows::Print(int index)
 {
     rows_[index].printed = true;
     if (out_)
-        *out_ << StatusRowCaption(static_cast<StatusRow>(index)) << ": " << PrintableText::Escape(State(static_cast<StatusRow>(index)))
-              << Qt::endl;
+        *out_ << StatusRowCaption(static_cast<StatusRow>(index)) << ": "
+              << PrintableText::Escape(State(static_cast<StatusRow>(index))) << Qt::endl;
 }
 
 void ConsoleRows::SetRowText(StatusRow row, const QString& text)

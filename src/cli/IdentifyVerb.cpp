@@ -200,8 +200,8 @@ int IdentifyVerb::Run(CliContext& c)
     }
     if (outcome == Identification::Outcome::NoVersion)
         c.err << "kmctl identify: the terminal's information page "
-              << PrintableText::Escape(visit.identification.InfoPath(false))
-              << " holds no firmware version line" << Qt::endl;
+              << PrintableText::Escape(visit.identification.InfoPath(false)) << " holds no firmware version line"
+              << Qt::endl;
     for (const ProbeError& e : visit.ident.ProbeErrors)
         c.err << "kmctl identify: the permission probe could not read " << PrintableText::Escape(e.page) << ": "
               << PrintableText::Escape(e.error) << Qt::endl;

@@ -2,9 +2,9 @@
 
 #include "ConsoleDialogs.h"
 #include "RealClock.h"
-#include "diag/PrintableText.h"
 #include "Verbs.h"
 #include "app/Startup.h"
+#include "diag/PrintableText.h"
 #include "session/Session.h"
 #include "session/StartPageLogic.h"
 #include "session/TerminalType.h"

@@ -166,7 +166,8 @@ int ProvisionVerb::Supervise(CliContext& c)
         plan.name = value.section(QLatin1Char('='), 0, 0);
         plan.type = value.contains(QLatin1Char('=')) ? value.section(QLatin1Char('='), 1) : c.session.DevType;
         if (plan.name.isEmpty() || !FindTerminalType(plan.type)) {
-            c.err << "kmctl provision: --adapter " << PrintableText::Escape(value, 200) << ": needs NAME or NAME=TYPE with a known type" << Qt::endl;
+            c.err << "kmctl provision: --adapter " << PrintableText::Escape(value, 200)
+                  << ": needs NAME or NAME=TYPE with a known type" << Qt::endl;
             return 2;
         }
         if (names.contains(plan.name)) {
@@ -291,7 +292,8 @@ int ProvisionVerb::Supervise(CliContext& c)
         plan.ns = AdapterNamespaces::NameFor(self, index++);
         plan.wasUp = AdapterNamespaces::IsUp(plan.name);
         if (!store->Save(*plan.record, &why)) {
-            c.err << "kmctl: " << plan.name << ": the settings to restore cannot be kept: " << PrintableText::Lines(why) << Qt::endl;
+            c.err << "kmctl: " << plan.name << ": the settings to restore cannot be kept: " << PrintableText::Lines(why)
+                  << Qt::endl;
             ready = false;
             break;
         }

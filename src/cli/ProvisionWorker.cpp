@@ -7,9 +7,9 @@
 #include "NetPlatform.h"
 #include "ProcessRunner.h"
 #include "RealClock.h"
-#include "diag/PrintableText.h"
 #include "RecordFile.h"
 #include "TerminationSignals.h"
+#include "diag/PrintableText.h"
 #include "provision/CableProbe.h"
 #include "provision/NotingWebClient.h"
 #include "provision/TerminalPresence.h"
@@ -365,7 +365,8 @@ int ProvisionWorker::Run()
             break;
         ProvisionRecord rec;
         if (!ProvisionOne(rec)) {
-            err_ << s_.adapter << ": тот же терминал (" << PrintableText::Escape(lastIdentity_) << ") снова отвечает" << Qt::endl;
+            err_ << s_.adapter << ": тот же терминал (" << PrintableText::Escape(lastIdentity_) << ") снова отвечает"
+                 << Qt::endl;
         } else {
             Finish(rec);
             anyFailed = anyFailed || rec.outcome != ProvisionRecord::Outcome::Provisioned;

@@ -35,7 +35,7 @@ int RecordVerb::Execute(CliContext& c)
         c.out << summary.Text();
     c.out.flush();
     if (summary.Unreadable() > 0)
-        c.err << "kmctl record: " << summary.Unreadable() << " line(s) of " << PrintableText::Escape(path) << " are no record and were skipped"
-              << Qt::endl;
+        c.err << "kmctl record: " << summary.Unreadable() << " line(s) of " << PrintableText::Escape(path)
+              << " are no record and were skipped" << Qt::endl;
     return 0;
 }

@@ -5,8 +5,9 @@
 #include "CurlWebClient.h"
 #include "GuiDialogs.h"
 #include "HostInfo.h"
+#include "PageStyle.h"
+#include "RecordFile.h"
 #include "TAboutBox.h"
-#include "TerminationSignals.h"
 #include "TFMainPage.h"
 #include "TFPage1.h"
 #include "TFPage10.h"
@@ -23,11 +24,10 @@
 #include "TFPage7.h"
 #include "TFPage8.h"
 #include "TFPage9.h"
-#include "PageStyle.h"
+#include "TerminationSignals.h"
 #include "app/Startup.h"
 #include "app/WindowsVersion.h"
 #include "diag/Diag.h"
-#include "RecordFile.h"
 #include "session/CloseSequence.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QHash>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -36,9 +36,9 @@ void ParseCommandLine(const QStringList& arguments, DiagState& state = Diag());
 // Path of a file in the diagnosis folder.
 QString DiagPath(const QString& fileName);
 
-// Appends "time: text\r\n" (every known secret in the text masked) to Log.txt as UTF-16LE without byte-order mark, opening the file for
-// this one line. Nothing happens when logging is off or the file cannot be opened. A flood cannot fill
-// the disk: each entry and the whole file are bounded (kMaxLogEntryChars, DiagState::maxLogBytes).
+// Appends "time: text\r\n" (every known secret in the text masked) to Log.txt as UTF-16LE without byte-order mark,
+// opening the file for this one line. Nothing happens when logging is off or the file cannot be opened. A flood cannot
+// fill the disk: each entry and the whole file are bounded (kMaxLogEntryChars, DiagState::maxLogBytes).
 void WriteLog(const QString& text);
 
 // Appends the texts, one after the other with nothing between them, as UTF-16LE to the file.

@@ -14,7 +14,7 @@ struct Open
 
 bool IsVoid(const QString& name)
 {
-    static const char* const names[] = {"area", "base", "br",   "col",   "embed",  "hr",    "img",
+    static const char* const names[] = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
                                         "input", "link", "meta", "param", "source", "track", "wbr"};
     for (const char* n : names)
         if (name == QLatin1String(n))

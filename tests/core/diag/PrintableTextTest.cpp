@@ -51,7 +51,9 @@ TEST(PrintableText, LinesKeepTheLineFeedsBetweenEscapedLines)
 {
     const Case cases[] = {
         {u"Терминал не отвечает\nПовторите", u"Терминал не отвечает\nПовторите"},
-        {u"a\rb\n\x1b" u"[2Jc\n", u"a\\rb\n\\x1b[2Jc\n"},
+        {u"a\rb\n\x1b"
+         u"[2Jc\n",
+         u"a\\rb\n\\x1b[2Jc\n"},
         {u"\n\n", u"\n\n"},
         {u"", u""},
         {u"x\u202e\ny", u"x\\u202e\ny"},

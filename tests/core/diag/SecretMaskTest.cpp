@@ -21,7 +21,11 @@ TEST(SecretMask, ConsoleEchoIsSeenThroughItsDress)
         {"backspace star", "T\b*e\b*l\b*A\b*-\b*9\b*\r\n", "********\b*\r\n"},
         {"nul after each", "T" + nul + "e" + nul + "l" + nul + "A" + nul + "-" + nul + "9" + nul, "********" + nul},
         {"cr lf inside", "Te\r\nlA-9", "********"},
-        {"escape and del", "T\x1b" "e\x7fl\x9b" "A-9", "********"},
+        {"escape and del",
+         "T\x1b"
+         "e\x7fl\x9b"
+         "A-9",
+         "********"},
         {"backspace space backspace", "T\b \be\b \bl\b \bA\b \b-\b \b9", "********"},
         {"twice", "TelA-9TelA-9", "****************"},
         {"a printable between is no echo", "Te lA-9", "Te lA-9"},

@@ -77,8 +77,8 @@ TEST(ProvisionRecord, TextsFromATerminalAreCutSoEveryLineIsReadable)
         qsizetype max;
     };
     const Row rows[] = {
-        {"model", [](ProvisionRecord& r, const QString& v) { r.model = v; }, [](const ProvisionRecord& r) { return r.model; },
-         ProvisionRecord::MaxNameChars},
+        {"model", [](ProvisionRecord& r, const QString& v) { r.model = v; },
+         [](const ProvisionRecord& r) { return r.model; }, ProvisionRecord::MaxNameChars},
         {"serial", [](ProvisionRecord& r, const QString& v) { r.serial = v; },
          [](const ProvisionRecord& r) { return r.serial; }, ProvisionRecord::MaxNameChars},
         {"mac", [](ProvisionRecord& r, const QString& v) { r.mac = v; }, [](const ProvisionRecord& r) { return r.mac; },
@@ -89,15 +89,16 @@ TEST(ProvisionRecord, TextsFromATerminalAreCutSoEveryLineIsReadable)
          [](const ProvisionRecord& r) { return r.firmwareAfter; }, ProvisionRecord::MaxNameChars},
         {"serial page", [](ProvisionRecord& r, const QString& v) { r.serialFrom = v; },
          [](const ProvisionRecord& r) { return r.serialFrom; }, ProvisionRecord::MaxPathChars},
-        {"error", [](ProvisionRecord& r, const QString& v) { r.error = v; }, [](const ProvisionRecord& r) { return r.error; },
-         ProvisionRecord::MaxErrorChars},
+        {"error", [](ProvisionRecord& r, const QString& v) { r.error = v; },
+         [](const ProvisionRecord& r) { return r.error; }, ProvisionRecord::MaxErrorChars},
         {"step detail", [](ProvisionRecord& r, const QString& v) { r.steps.first().detail = v; },
          [](const ProvisionRecord& r) { return r.steps.first().detail; }, ProvisionRecord::MaxDetailChars},
     };
     for (const Row& row : rows) {
         for (const QString& value : {huge, escapes}) {
             SCOPED_TRACE(row.field);
-            ProvisionRecord r = Sample(QStringLiteral("KMA-RG"), QStringLiteral("6.1.1"), ProvisionRecord::Outcome::Failed);
+            ProvisionRecord r =
+                Sample(QStringLiteral("KMA-RG"), QStringLiteral("6.1.1"), ProvisionRecord::Outcome::Failed);
             row.set(r, value);
             const QByteArray line = r.ToLine({});
             EXPECT_LE(line.size(), ProvisionRecord::MaxLineBytes);

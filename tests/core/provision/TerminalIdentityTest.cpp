@@ -1,7 +1,7 @@
 // The serial number and MAC address read from a terminal's pages: the pages are a peer's text, so only
 // values that look like a serial or a MAC are taken.
-#include "StopRequest.h"
 #include "provision/TerminalIdentity.h"
+#include "StopRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +108,8 @@ TEST(TerminalIdentity, ManyBrokenLabelsAreScannedOnceAndTheLastOneStillCounts)
 // A stop (Ctrl-C, SIGTERM) ends the scan where it stands: nothing more is taken from the page.
 TEST(TerminalIdentity, AStopEndsTheScan)
 {
-    const QString page = QStringLiteral("Serial Number: ").repeated(70000) +
-                         QStringLiteral("<td>Serial Number:</td><td>VRN-LAST</td>");
+    const QString page =
+        QStringLiteral("Serial Number: ").repeated(70000) + QStringLiteral("<td>Serial Number:</td><td>VRN-LAST</td>");
     StopRequest::Raise();
     TerminalIdentity stopped;
     stopped.Scan(page, QStringLiteral("/info.html"));

@@ -110,9 +110,9 @@ private Q_SLOTS:
         const QString end = QStringLiteral("</td></tr></table>");
         QTest::newRow("22 levels") << cell.repeated(22) + QStringLiteral("MARK") + end.repeated(22);
         QTest::newRow("50 levels never closed") << cell.repeated(50) + QStringLiteral("MARK");
-        QTest::newRow("20 levels, two cells each")
-            << QStringLiteral("<table><tr><td>a</td><td>").repeated(20) + QStringLiteral("MARK") +
-                   QStringLiteral("</td></tr></table>").repeated(20);
+        QTest::newRow("20 levels, two cells each") << QStringLiteral("<table><tr><td>a</td><td>").repeated(20) +
+                                                          QStringLiteral("MARK") +
+                                                          QStringLiteral("</td></tr></table>").repeated(20);
     }
     void aStatusPageOfNestedTablesIsBounded()
     {

@@ -9,10 +9,10 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
             const QString tip = PageStyle::PlainToolTip(text);
             if (!Qt::mightBeRichText(text))
                 QCOMPARE(tip, text); // as it was
-            QLabel shown; // a tool tip is such a label
+            QLabel shown;            // a tool tip is such a label
             shown.setText(tip);
             shown.show();
             (void)shown.grab();

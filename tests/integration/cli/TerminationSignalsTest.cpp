@@ -1,7 +1,7 @@
 // A termination signal reaches a scan that never returns to the event loop: the handler itself raises the
 // stop that page scans consult, so the scan ends at once and the signal is acted on as an interruption.
-#include "StopRequest.h"
 #include "TerminationSignals.h"
+#include "StopRequest.h"
 #include "provision/TerminalIdentity.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ TEST(TerminationSignals, TheHandlerRaisesTheStopThatScansConsult)
         // Before any event is processed, as within a long scan.
         EXPECT_TRUE(StopRequest::Raised());
         TerminalIdentity id;
-        id.Scan(QStringLiteral("Serial Number: ").repeated(70000) + QStringLiteral("<td>Serial Number:</td><td>SN1</td>"),
+        id.Scan(QStringLiteral("Serial Number: ").repeated(70000) +
+                    QStringLiteral("<td>Serial Number:</td><td>SN1</td>"),
                 QStringLiteral("/info.html"));
         EXPECT_TRUE(id.serial.isEmpty());
         QElapsedTimer t;

@@ -256,7 +256,8 @@ TEST(KmctlIdentify, ControlAndBidirectionalCharactersOfATerminalArePrintedEscape
     };
     const Row rows[] = {
         {"csi-clear-screen", QStringLiteral("\x1b[2J\x1b]0;pwned\x07"), QStringLiteral("\\x1b[2J\\x1b]0;pwned\\x07")},
-        {"right-to-left-override", QString(QChar(0x202e)) + QStringLiteral("exe.txt"), QStringLiteral("\\u202eexe.txt")},
+        {"right-to-left-override", QString(QChar(0x202e)) + QStringLiteral("exe.txt"),
+         QStringLiteral("\\u202eexe.txt")},
         {"isolate-and-mark", QString(QChar(0x2067)) + QStringLiteral("x") + QChar(0x200f),
          QStringLiteral("\\u2067x\\u200f")},
         {"c1-csi", QString(QChar(0x9b)) + QStringLiteral("31m"), QStringLiteral("\\u009b31m")},
