@@ -6,9 +6,10 @@
 #include "ProgramError.h"
 #include "RealClock.h"
 #include "TerminationSignals.h"
-#include "netsetup/AdapterSetup.h"
+#include "diag/PrintableText.h"
 #include "netsetup/AdapterListLogic.h"
 #include "netsetup/KeptSettings.h"
+#include "netsetup/AdapterSetup.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 
@@ -55,7 +56,7 @@ AdapterSetup::StaleOutcome AdapterVerb::RestoreStaleAdapters(AdapterSetup& setup
 {
     const auto outcome = setup.RestoreStale(adapterName, false);
     for (const QString& line : outcome.report)
-        out << "kmctl: " << line << Qt::endl;
+        out << "kmctl: " << PrintableText::Lines(line) << Qt::endl;
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #include "AdaptersVerb.h"
 
 #include "NetPlatform.h"
+#include "diag/PrintableText.h"
 #include "netsetup/AdapterListLogic.h"
 #include "session/Session.h"
 
@@ -42,13 +43,14 @@ int AdaptersVerb::Execute(CliContext& c)
                              QStringLiteral("GATEWAY"), QStringLiteral("DNS"), QStringLiteral("DHCP"),
                              QStringLiteral("CAPTION")}};
     for (const auto& a : adapters)
-        rows << QStringList{a->AdapterName,
+        // An adapter's name and caption are the system's words, printed escaped as every console line.
+        rows << QStringList{PrintableText::Escape(a->AdapterName),
                             a->IpAddress,
                             a->IpMask,
                             a->Gateway.isEmpty() ? QStringLiteral("-") : a->Gateway,
                             a->Dns.isEmpty() ? QStringLiteral("-") : a->Dns,
                             a->DhcpEnabled ? QStringLiteral("yes") : QStringLiteral("no"),
-                            a->Caption};
+                            PrintableText::Escape(a->Caption)};
     QList<qsizetype> widths(rows.first().size(), 0);
     for (const QStringList& row : rows)
         for (qsizetype i = 0; i < row.size(); ++i)

@@ -9,6 +9,7 @@
 #include "RealClock.h"
 #include "TerminationSignals.h"
 #include "VerbOptions.h"
+#include "diag/PrintableText.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "terminal/BudgetExceeded.h"
@@ -182,11 +183,11 @@ int Finish(CliContext& c, QJsonObject& report, bool saved, int status, const QSt
     }
     Verb::HandOver(report);
     for (const QString& line : lines)
-        c.out << line << "\n";
+        c.out << PrintableText::Escape(line) << "\n";
     c.out << "ConfigSaved: " << (saved ? "yes" : "no") << "\n";
     c.out << "Result: " << result << Qt::endl;
     if (!error.isEmpty())
-        c.err << "kmctl configure: " << error << Qt::endl;
+        c.err << "kmctl configure: " << PrintableText::Lines(error) << Qt::endl;
     c.reported = true;
     return status;
 }
@@ -270,7 +271,7 @@ int ConfigureVerb::Prepare(CliContext& c)
     if (!problems.isEmpty()) {
         QJsonArray texts;
         for (const ChoicesProblem& p : problems) {
-            c.err << p.Text() << Qt::endl;
+            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
             texts.append(p.Text());
         }
         const QJsonObject refusal{{QStringLiteral("Error"), problems.first().Text()}, {QStringLiteral("Problems"), texts}};
@@ -343,11 +344,11 @@ int ConfigureVerb::Run(CliContext& c)
     }
     const ChoicesFile::Outcome applied = choices.ApplyTo(*session.Device, session.DevType);
     for (const ChoicesProblem& p : applied.warnings)
-        c.err << p.Text() << Qt::endl;
+        c.err << PrintableText::Lines(p.Text()) << Qt::endl;
     if (!applied.Ok()) {
         QJsonArray texts;
         for (const ChoicesProblem& p : applied.errors) {
-            c.err << p.Text() << Qt::endl;
+            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
             texts.append(p.Text());
         }
         web.Disconnect();
@@ -361,7 +362,9 @@ int ConfigureVerb::Run(CliContext& c)
     UploadContext upload{session, web, dialogs, host, rows, clock, dryRun ? &planned : nullptr};
     upload.leftOut = ChoiceAreas::LeftOut(choices);
     if (!c.json)
-        upload.steps.onStep = [&c](const UploadStep& s) { c.out << UploadStepLine(s) << Qt::endl; };
+        upload.steps.onStep = [&c](const UploadStep& s) {
+            c.out << PrintableText::Escape(UploadStepLine(s)) << Qt::endl;
+        };
     QString writer;
     QString error;
     // The writer's sequence has a bound of its own: a terminal that answers each request just inside the

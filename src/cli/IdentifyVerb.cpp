@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "ProgramError.h"
 #include "VerbOptions.h"
+#include "diag/PrintableText.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
 #include "session/TerminalType.h"
@@ -166,12 +167,14 @@ int IdentifyVerb::Run(CliContext& c)
         c.reported = true;
     }
     if (outcome == Identification::Outcome::NoVersion)
-        c.err << "kmctl identify: the terminal's information page " << visit.identification.InfoPath(false)
-              << " holds no firmware version line" << Qt::endl;
+        c.err << "kmctl identify: the terminal's information page "
+              << PrintableText::Escape(visit.identification.InfoPath(false)) << " holds no firmware version line"
+              << Qt::endl;
     for (const QString& w : warnings)
-        c.err << "kmctl identify: " << w << Qt::endl;
+        c.err << "kmctl identify: " << PrintableText::Escape(w) << Qt::endl;
     for (const ProbeError& e : visit.ident.ProbeErrors)
-        c.err << "kmctl identify: the permission probe could not read " << e.page << ": " << e.error << Qt::endl;
+        c.err << "kmctl identify: the permission probe could not read " << PrintableText::Escape(e.page) << ": "
+              << PrintableText::Escape(e.error) << Qt::endl;
     // A probe that could not read its page leaves answers that are guesses: not a success.
     return outcome == Identification::Outcome::VersionFound && visit.ident.ProbeErrors.isEmpty() ? ExitStatus::Done
                                                                                                 : ExitStatus::Failed;

@@ -4,6 +4,7 @@
 #include "RealClock.h"
 #include "Verbs.h"
 #include "app/Startup.h"
+#include "diag/PrintableText.h"
 #include "session/Session.h"
 #include "session/StartPageLogic.h"
 #include "session/TerminalType.h"
@@ -74,7 +75,7 @@ QString ApplyAddresses(CliContext& c)
 // A refusal before the verb runs: told on standard error and, with --json, as the one object.
 int Refuse(QTextStream& out, QTextStream& err, bool json, const QString& text)
 {
-    err << "kmctl: " << text << Qt::endl;
+    err << "kmctl: " << PrintableText::Lines(text) << Qt::endl;
     const QJsonObject refusal{{QStringLiteral("Error"), text}};
     Verb::HandOver(refusal);
     if (json)
@@ -96,7 +97,7 @@ int RunKmctl(const QStringList& arguments)
             if (v->Name() == arguments.at(1))
                 verb = v.get();
         if (!verb) {
-            err << "kmctl: unknown verb: " << arguments.at(1) << "\n\n" << UsageText(verbs);
+            err << "kmctl: unknown verb: " << PrintableText::Escape(arguments.at(1), 200) << "\n\n" << UsageText(verbs);
             return ExitStatus::Refused;
         }
     }
@@ -107,7 +108,7 @@ int RunKmctl(const QStringList& arguments)
     if (verb)
         parser.addOptions(verb->Options());
     if (!parser.parse(arguments)) {
-        err << "kmctl: " << parser.errorText() << "\n"
+        err << "kmctl: " << PrintableText::Lines(parser.errorText()) << "\n"
             << (verb ? QStringLiteral("kmctl %1 --help lists its options.").arg(verb->Name())
                      : QStringLiteral("kmctl --help lists the verbs."))
             << Qt::endl;
@@ -148,7 +149,7 @@ int RunKmctl(const QStringList& arguments)
     const auto sessionOwner = Startup::CreateSession(options);
     Session& session = *sessionOwner;
     for (const QString& line : Startup::SweepLeftovers(session))
-        err << "kmctl: " << line << Qt::endl;
+        err << "kmctl: " << PrintableText::Lines(line) << Qt::endl;
     CliContext context{parser, session, dialogs, out, err, json, QString(), nullptr};
     Startup::ReadCatalogue(session, dialogs);
     if (const QString refused = ApplyAddresses(context); !refused.isEmpty())

@@ -13,6 +13,7 @@
 #include "bench/BenchPlan.h"
 #include "app/Startup.h"
 #include "netsetup/AdapterConfigurator.h"
+#include "diag/PrintableText.h"
 #include "netsetup/AdapterListLogic.h"
 #include "netsetup/AdapterSetup.h"
 #include "session/Session.h"
@@ -388,7 +389,7 @@ int ProvisionVerb::Execute(CliContext& c)
     const ChoicesFile choices = ChoicesFile::Read(c.parser.value(QStringLiteral("choices")));
     if (!choices.Ok()) {
         for (const ChoicesProblem& p : choices.Errors())
-            c.err << p.Text() << Qt::endl;
+            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
         return 2;
     }
     return qEnvironmentVariableIsSet(WorkerVariable) ? Work(c) : Supervise(c);
@@ -432,7 +433,7 @@ int ProvisionVerb::Supervise(CliContext& c)
     // Every adapter with its type, checked before anything is changed.
     const BenchPlan::Parsed parsed = BenchPlan::ParseAdapters(c.parser.values(QStringLiteral("adapter")), c.session.DevType);
     if (!parsed.error.isEmpty()) {
-        c.err << "kmctl provision: " << parsed.error << Qt::endl;
+        c.err << "kmctl provision: " << PrintableText::Lines(parsed.error) << Qt::endl;
         return 2;
     }
     const QString recordFile = QFileInfo(c.parser.isSet(QStringLiteral("record"))
@@ -442,11 +443,11 @@ int ProvisionVerb::Supervise(CliContext& c)
     QDir().mkpath(QFileInfo(recordFile).absolutePath());
     QString why;
     if (!RecordFile::Writable(recordFile, &why)) {
-        c.err << "kmctl provision: the record cannot be written: " << why << Qt::endl;
+        c.err << "kmctl provision: the record cannot be written: " << PrintableText::Lines(why) << Qt::endl;
         return 2;
     }
     if (!AdapterNamespaces::Available(why)) {
-        c.err << "kmctl provision: " << why << Qt::endl;
+        c.err << "kmctl provision: " << PrintableText::Lines(why) << Qt::endl;
         return 2;
     }
     Bench bench(c, recordFile);

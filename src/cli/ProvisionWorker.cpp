@@ -13,6 +13,7 @@
 #include "bench/ProvisionRun.h"
 #include "netsetup/IprouteCommands.h"
 #include "netsetup/SIfcInfo.h"
+#include "diag/PrintableText.h"
 #include "provision/CableProbe.h"
 #include "provision/NotingWebClient.h"
 #include "provision/TerminalPresence.h"
@@ -277,8 +278,10 @@ void ProvisionWorker::WaitingForTerminal()
 
 void ProvisionWorker::SameTerminal(const ProvisionRecord& rec)
 {
-    err_ << s_.adapter << ": тот же терминал (серийный номер " << (rec.serial.isEmpty() ? QStringLiteral("?") : rec.serial)
-         << ", MAC " << (rec.mac.isEmpty() ? QStringLiteral("?") : rec.mac) << ") снова отвечает" << Qt::endl;
+    err_ << s_.adapter << ": тот же терминал (серийный номер "
+         << (rec.serial.isEmpty() ? QStringLiteral("?") : PrintableText::Escape(rec.serial)) << ", MAC "
+         << (rec.mac.isEmpty() ? QStringLiteral("?") : PrintableText::Escape(rec.mac)) << ") снова отвечает"
+         << Qt::endl;
 }
 
 void ProvisionWorker::WaitingForDeparture()
@@ -292,7 +295,7 @@ bool ProvisionWorker::TerminalEnded(const ProvisionRecord& rec)
     QString error;
     bool kept = true;
     if (!s_.recordFile.isEmpty() && !RecordFile::Append(s_.recordFile, line, &error)) {
-        err_ << s_.adapter << ": запись не сохранена: " << error << Qt::endl;
+        err_ << s_.adapter << ": запись не сохранена: " << PrintableText::Lines(error) << Qt::endl;
         kept = false;
     }
     if (s_.json) {
@@ -323,7 +326,7 @@ bool ProvisionWorker::TerminalEnded(const ProvisionRecord& rec)
         text += QStringLiteral(": ") + rec.error;
     if (!kept)
         text += QStringLiteral("; запись не сохранена: ") + error;
-    out_ << ProvisionRecord::MaskSecrets(text, secrets_) << Qt::endl;
+    out_ << PrintableText::Escape(ProvisionRecord::MaskSecrets(text, secrets_)) << Qt::endl;
     return kept;
 }
 

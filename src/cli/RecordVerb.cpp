@@ -1,6 +1,7 @@
 #include "RecordVerb.h"
 
 #include "ProvisionVerb.h"
+#include "diag/PrintableText.h"
 #include "diag/SafeFile.h"
 #include "provision/RecordSummary.h"
 
@@ -54,7 +55,7 @@ int RecordVerb::Execute(CliContext& c)
     QFile file;
     QString error;
     if (!SafeFile::OpenForReading(path, file, &error)) {
-        c.err << "kmctl record: " << error << Qt::endl;
+        c.err << "kmctl record: " << PrintableText::Lines(error) << Qt::endl;
         return 1;
     }
     // Read as it goes, never held whole. The counts come first in the text and the JSON, so the file is
@@ -106,7 +107,7 @@ int RecordVerb::Execute(CliContext& c)
                              : "no record, skipped")
               << Qt::endl;
     if (summary.Unreadable() > 0)
-        c.err << "kmctl record: " << summary.Unreadable() << " line(s) of " << path << " are no record and were skipped"
-              << Qt::endl;
+        c.err << "kmctl record: " << summary.Unreadable() << " line(s) of " << PrintableText::Escape(path)
+              << " are no record and were skipped" << Qt::endl;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "TerminationSignals.h"
 #include "UpdateDriver.h"
 #include "VerbOptions.h"
+#include "diag/PrintableText.h"
 #include "session/Pages.h"
 #include "session/Session.h"
 #include "session/SessionGuard.h"
@@ -93,7 +94,7 @@ int UpdateVerb::Run(CliContext& c)
             c.out << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
         else
             for (const char* key : {"DevType", "FwBefore", "FwAfter", "Result", "Error"})
-                c.out << key << ": " << report.value(QLatin1String(key)).toString() << Qt::endl;
+                c.out << key << ": " << PrintableText::Lines(report.value(QLatin1String(key)).toString()) << Qt::endl;
         return status;
     };
     if (!IsUpdateType(session.DevType))

@@ -2,6 +2,7 @@
 
 #include "diag/SafeFile.h"
 
+#include "diag/PrintableText.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -42,7 +43,7 @@ QString Verb::Help(const QList<QCommandLineOption>& common) const
 
 int Verb::Fail(CliContext& c, int status, const QString& text) const
 {
-    c.err << "kmctl " << Name() << ": " << text << Qt::endl;
+    c.err << "kmctl " << Name() << ": " << PrintableText::Lines(text) << Qt::endl;
     if (!c.reported) {
         QJsonObject o{{QStringLiteral("Error"), text}};
         if (!c.adapterOutcome.isEmpty())

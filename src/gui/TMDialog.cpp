@@ -7,8 +7,9 @@
 #include "EventServing.h"
 #include "GuiDialogs.h"
 #include "HostInfo.h"
+#include "PageStyle.h"
+#include "RecordFile.h"
 #include "TAboutBox.h"
-#include "TerminationSignals.h"
 #include "TFMainPage.h"
 #include "TFPage1.h"
 #include "TFPage10.h"
@@ -25,6 +26,7 @@
 #include "TFPage7.h"
 #include "TFPage8.h"
 #include "TFPage9.h"
+#include "TerminationSignals.h"
 #include "app/Startup.h"
 #include "app/WindowsVersion.h"
 #include "diag/Diag.h"
@@ -133,6 +135,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     // Only the start page is built now: the others are built when first shown (or asked for), so the first
     // window comes up without making fifteen pages nobody has seen yet.
     Page(Pages::Start)->show();
+    PageStyle::PlainTextLabels(this);
     SetOuterHeight(StartHeight);
 }
 
@@ -176,6 +179,8 @@ TWizardPage* TMDialog::Page(int index)
     case Farewell: page = new TFPage15(context, Panel2); break;
     }
     page->setObjectName(index == 0 ? QStringLiteral("FMainPage1") : QStringLiteral("FPage%1").arg(index, 2, 10, QLatin1Char('0')));
+    // A terminal's or a file's text in a label never runs as markup.
+    PageStyle::PlainTextLabels(page);
     // Hidden explicitly: a widget added to a shown layout would otherwise show itself.
     page->hide();
     static_cast<QGridLayout*>(Panel2->layout())->addWidget(page, 0, 0);

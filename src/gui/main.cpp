@@ -1,3 +1,4 @@
+#include "GuiDialogs.h"
 #include "ProgramError.h"
 #include "RealClock.h"
 #include "TApplication.h"
@@ -6,7 +7,6 @@
 #include "app/Startup.h"
 #include "session/Session.h"
 
-#include <QMessageBox>
 #include <exception>
 
 int main(int argc, char* argv[])
@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
         window.show();
         return app.exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, Texts::ProgramName, ExceptionText(e));
+        GuiDialogs(nullptr).ErrorBox(Texts::ProgramName, ExceptionText(e));
         return 1;
     }
 }

@@ -75,6 +75,7 @@ std::unique_ptr<Session> CreateSession(const StartupOptions& options)
     auto session = std::make_unique<Session>(settings);
     session->WorkDir = EstablishWorkDir(options.dataFolder);
     session->FirmwareDir = FirmwareDir(options);
+    session->GiveSecretsToLog();
     return session;
 }
 

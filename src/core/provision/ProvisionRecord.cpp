@@ -43,13 +43,7 @@ void ProvisionRecord::TakeUploadSteps(const UploadSteps& steps, bool saved)
 
 QStringList ProvisionRecord::SessionSecrets(const Session& session)
 {
-    QStringList secrets{session.settings.webUserPassword, session.settings.webAdminPassword,
-                        session.settings.telnetRootPassword, session.settings.telnetAdminPassword,
-                        session.webPassword};
-    if (const TDevice* d = session.Device.get())
-        secrets << d->PppoePass << d->PhonePass[0] << d->PhonePass[1] << d->WifiKey;
-    secrets.removeAll(QString());
-    return secrets;
+    return session.KnownSecrets();
 }
 
 QJsonObject ProvisionRecord::ToJson() const
@@ -106,9 +100,66 @@ QJsonValue Masked(const QJsonValue& value, const QStringList& secrets)
 }
 } // namespace
 
+namespace {
+QString Cut(const QString& text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype n = maxChars - 1;
+    // A surrogate pair stays whole.
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.first(n) + QChar(0x2026);
+}
+
+// Every text of a value (keys included) cut to maxChars.
+QJsonValue CutAll(const QJsonValue& value, qsizetype maxChars)
+{
+    if (value.isString())
+        return Cut(value.toString(), maxChars);
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const auto& v : value.toArray())
+            out.append(CutAll(v, maxChars));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            out.insert(Cut(it.key(), maxChars), CutAll(it.value(), maxChars));
+        return out;
+    }
+    return value;
+}
+} // namespace
+
 QByteArray ProvisionRecord::ToLine(const QStringList& secrets) const
 {
-    return QJsonDocument(Masked(ToJson(), secrets).toObject()).toJson(QJsonDocument::Compact);
+    // Masked before it is cut: a secret cut in two would no longer be found.
+    QJsonObject o = Masked(ToJson(), secrets).toObject();
+    for (const char* key : {"Adapter", "Type", "Model", "Serial", "Mac", "FwBefore", "FwAfter", "Version"})
+        o.insert(QLatin1String(key), Cut(o.value(QLatin1String(key)).toString(), MaxNameChars));
+    for (const char* key : {"SerialFrom", "MacFrom"})
+        o.insert(QLatin1String(key), Cut(o.value(QLatin1String(key)).toString(), MaxPathChars));
+    o.insert(QStringLiteral("Error"), Cut(o.value(QStringLiteral("Error")).toString(), MaxErrorChars));
+    QJsonArray writes = o.value(QStringLiteral("Writes")).toArray();
+    while (writes.size() > MaxWrites)
+        writes.removeLast();
+    for (const char* key : {"Steps", "Rows"})
+        o.insert(QLatin1String(key), CutAll(o.value(QLatin1String(key)), MaxDetailChars));
+    writes = CutAll(writes, MaxDetailChars).toArray();
+    // Whatever the writes held, the line stays well inside what a reader takes: the last writes go first.
+    while (true) {
+        o.insert(QStringLiteral("Writes"), writes);
+        QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact);
+        if (line.size() <= MaxLineBytes || writes.isEmpty())
+            return line;
+        writes = QJsonArray();
+        const QJsonArray all = o.value(QStringLiteral("Writes")).toArray();
+        for (qsizetype i = 0; i < all.size() / 2; ++i)
+            writes.append(all.at(i));
+    }
 }
 
 std::optional<ProvisionRecord> ProvisionRecord::FromJson(const QByteArray& line)

@@ -51,7 +51,15 @@ struct ProvisionRecord
     void TakeUploadSteps(const UploadSteps& steps, bool saved);
     // What a line of this session must never show: the accounts' passwords and the secrets of the choices.
     static QStringList SessionSecrets(const Session& session);
-    // One line, no line break, every text masked.
+    // The most characters a line keeps of each text a terminal supplied; a longer text is cut and ends in
+    // "…", so a terminal that shows a huge model name still leaves a line every reader takes.
+    static constexpr qsizetype MaxNameChars = 64;        // type, adapter, model, serial, MAC, firmware versions
+    static constexpr qsizetype MaxPathChars = 256;       // the pages the serial and the MAC were read from
+    static constexpr qsizetype MaxErrorChars = 1000;     // the error
+    static constexpr qsizetype MaxDetailChars = 500;     // a step's detail, each text of the rows and writes
+    static constexpr qsizetype MaxWrites = 200;          // entries of the writes list
+    static constexpr qsizetype MaxLineBytes = 64 * 1024; // the whole line: the last writes are left out beyond it
+    // One line, no line break, every text masked, then cut to the lengths above.
     QByteArray ToLine(const QStringList& secrets) const;
     QJsonObject ToJson() const;
     // Null for a line that is no record.

@@ -1,5 +1,7 @@
 #include "provision/RecordSummary.h"
 
+#include "diag/PrintableText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -110,13 +112,11 @@ QString OrNone(const QString& text)
     return text.isEmpty() ? QStringLiteral("(none)") : text;
 }
 
-// Control characters of a peer's or a file's text shown as "?" so that a line stays one line.
-QString Printable(QString text)
+// A peer's or a file's text escaped as every console line is, so that a line stays one line and reads in
+// its own order.
+QString Printable(const QString& text)
 {
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0))
-            c = QLatin1Char('?');
-    return text;
+    return PrintableText::Escape(text);
 }
 
 QJsonObject CountJson(const QMap<QString, int>& counts)

@@ -1,5 +1,7 @@
 #include "provision/TerminalIdentity.h"
 
+#include "StopRequest.h"
+
 #include <QStringList>
 
 namespace {
@@ -7,31 +9,45 @@ namespace {
 constexpr qsizetype Reach = 400;
 } // namespace
 
+namespace {
+// Where `what` is within `reach` characters from `from`, else -1: a search that never runs past the
+// distance it accepts, so a page of many labels is scanned once, not once per label.
+qsizetype Near(const QString& page, QStringView what, qsizetype from, qsizetype reach)
+{
+    if (from < 0 || from >= page.size())
+        return -1;
+    const QStringView window = QStringView(page).sliced(from, qMin(page.size() - from, reach + what.size()));
+    const qsizetype at = window.indexOf(what, 0, Qt::CaseInsensitive);
+    return at < 0 ? -1 : from + at;
+}
+} // namespace
+
 QString TerminalIdentity::CellAfter(const QString& page, const QString& label, QString (*clean)(const QString&))
 {
     qsizetype from = 0;
-    while (true) {
+    while (!StopRequest::Raised()) {
         const qsizetype at = page.indexOf(label, from, Qt::CaseInsensitive);
         if (at < 0)
             return QString();
         from = at + label.size();
         // The label's own cell ends, the next one starts: "</td>" then "<td ...>".
-        const qsizetype close = page.indexOf(QStringLiteral("</td>"), from, Qt::CaseInsensitive);
-        if (close < 0 || close - from > 8)
+        const qsizetype close = Near(page, u"</td>", from, 8);
+        if (close < 0)
             continue; // the word inside other text, not a label cell
-        const qsizetype open = page.indexOf(QStringLiteral("<td"), close, Qt::CaseInsensitive);
-        if (open < 0 || open - close > Reach)
+        const qsizetype open = Near(page, u"<td", close, Reach);
+        if (open < 0)
             continue;
-        const qsizetype start = page.indexOf(QLatin1Char('>'), open);
-        if (start < 0 || start - open > Reach)
+        const qsizetype start = Near(page, u">", open, Reach);
+        if (start < 0)
             continue;
-        const qsizetype end = page.indexOf(QLatin1Char('<'), start + 1);
-        if (end < 0 || end - start > Reach)
+        const qsizetype end = Near(page, u"<", start + 1, Reach - 1);
+        if (end < 0)
             continue;
         const QString value = clean(page.mid(start + 1, end - start - 1).trimmed());
         if (!value.isEmpty())
             return value;
     }
+    return QString();
 }
 
 QString TerminalIdentity::CleanSerial(const QString& text)

@@ -1,5 +1,6 @@
 #include "terminal/SessionKeyScanner.h"
 
+#include "StopRequest.h"
 #include "diag/Diag.h"
 
 #include <QRegularExpression>
@@ -57,6 +58,9 @@ QString SessionKeyScanner::Scan(const QStringList& lines)
 {
     QString key;
     for (const QString& line : lines) {
+        // A stop ends the scan where it stands: no key, so nothing is sent with it.
+        if (StopRequest::Raised())
+            return QString();
         QString current = line;
         for (const KeyPattern& p : Patterns) {
             if (!current.contains(p.marker))

@@ -1,6 +1,7 @@
 #include "update/TelnetDialogue.h"
 
 #include "diag/PrintableText.h"
+#include "diag/SecretMask.h"
 #include "session/Settings.h"
 #include "update/OpenWrtTelnetDialogue.h"
 #include "update/RevBTelnetDialogue.h"
@@ -97,18 +98,11 @@ TelnetReaction TelnetDialogue::Receive(const QByteArray& bytes)
 void TelnetDialogue::LogReceived(TelnetReaction& r, const QByteArray& bytes)
 {
     logPending_ += bytes;
-    if (!secret_.isEmpty())
-        logPending_.replace(secret_, kBlot);
-    // A tail that might be the start of the password waits for the bytes that decide it.
-    qsizetype keep = 0;
-    for (qsizetype n = qMin(secret_.size() - 1, logPending_.size()); n > 0; --n) {
-        if (logPending_.endsWith(QByteArrayView(secret_).first(n))) {
-            keep = n;
-            break;
-        }
-    }
-    const QByteArray ready = logPending_.first(logPending_.size() - keep);
-    logPending_.remove(0, ready.size());
+    // The password is seen through the console's echo of it (a backspace and a star after each character,
+    // a NUL between them); a tail that might be its start waits for the bytes that decide it.
+    qsizetype held = 0;
+    const QByteArray ready = SecretMask::BlotConsole(logPending_, secret_, kBlot, &held);
+    logPending_.remove(0, held);
     if (ready.isEmpty())
         return;
     QString text;
@@ -215,10 +209,7 @@ void TelnetDialogue::Answered()
 
 QString TelnetDialogue::Masked(const QByteArray& bytes) const
 {
-    QByteArray text = bytes;
-    if (!secret_.isEmpty())
-        text.replace(secret_, kBlot);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(SecretMask::BlotConsole(bytes, secret_, kBlot));
 }
 
 QString TelnetDialogue::LineAt(qsizetype at) const

@@ -1,5 +1,6 @@
 #include "ChoicesFile.h"
 
+#include "diag/PrintableText.h"
 #include "session/PageChain.h"
 #include "session/TDevice.h"
 #include "session/TerminalType.h"
@@ -517,7 +518,9 @@ QString ChoicesFile::Template(const QString& devType, const TDevice* device)
         QStringList shown;
         for (int p : pages)
             shown << QString::number(p);
-        out << QStringLiteral("# Терминал: %1; страницы настройки: %2.").arg(d.Name, shown.join(u' '));
+        // The model is the terminal's text: escaped, it can neither end the comment nor steer a console.
+        out << QStringLiteral("# Терминал: %1; страницы настройки: %2.")
+                   .arg(PrintableText::Escape(d.Name, 64), shown.join(u' '));
         out << QStringLiteral("# Пароли и ключ доступа не заполнены: впишите их сами.");
     } else {
         out << QStringLiteral("# Какие ключи терминал примет, решает его опознание; все они закомментированы.");

@@ -1,6 +1,7 @@
 #include "ReportBrowser.h"
 
-#include <QFile>
+#include "diag/SafeFile.h"
+#include "terminal/BoundedHtml.h"
 
 ReportBrowser::ReportBrowser(QWidget* parent)
     : QTextBrowser(parent)
@@ -12,10 +13,16 @@ ReportBrowser::ReportBrowser(QWidget* parent)
 
 void ReportBrowser::ShowFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device in the file's place is refused, not waited on.
+    QByteArray bytes;
+    if (!SafeFile::Read(path, kMaxFileBytes, bytes))
         return;
-    setHtml(QString::fromUtf8(file.readAll()));
+    ShowHtml(QString::fromUtf8(bytes));
+}
+
+void ReportBrowser::ShowHtml(const QString& html)
+{
+    setHtml(BoundedHtml::Bound(html));
 }
 
 QVariant ReportBrowser::loadResource(int, const QUrl&)

@@ -85,7 +85,7 @@ void TFMainPage::SyncFromLogic()
     using P = StartPageLogic::Picture;
     ui->ImageInfo->setVisible(logic_.ShownPicture() == P::Info);
     ui->ImageAtt->setVisible(logic_.ShownPicture() == P::Att);
-    ui->ImageAtt->setToolTip(logic_.Refusal());
+    ui->ImageAtt->setToolTip(PageStyle::PlainToolTip(logic_.Refusal()));
     // The reason in words beside the fields too, not only in the picture's tooltip.
     ui->RefusalText->setText(logic_.Refusal());
     ui->RefusalText->setVisible(logic_.ShownPicture() == P::Att && !logic_.Refusal().isEmpty());

@@ -70,6 +70,8 @@ TFPage10::TFPage10(PageContext& context, QWidget* parent)
     PageStyle::SetFont(ui->Label1, 16, true);
     PageStyle::SetFont(ui->LabelInfo, 11, true);
     ui->LabelInfo->hide();
+    for (QLabel* help : {ui->HelpName, ui->HelpMode, ui->HelpKey})
+        help->setTextFormat(Qt::RichText);
     ui->HelpName->setText(
         Paragraphs({QStringLiteral("Имя сети может содержать цифры, латинские буквы и символы - _ . ! ; , # "
                                    "(символы не могут стоять первыми)."),

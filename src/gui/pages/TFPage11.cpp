@@ -43,6 +43,7 @@ TFPage11::TFPage11(PageContext& context, QWidget* parent)
     ui->LinkTorrent->setText(Link(settings.helpTorrentUrl, QStringLiteral("Порты uTorrent")));
     ui->LinkDc->setText(Link(settings.helpDcUrl, QStringLiteral("Настройка DC++")));
     for (QLabel* link : {ui->LinkTorrent, ui->LinkDc}) {
+        link->setTextFormat(Qt::RichText);
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         connect(link, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
     }

@@ -101,7 +101,7 @@ void TFPage12::ShowValue(QLineEdit* edit)
         return;
     }
     edit->setText(edit->fontMetrics().elidedText(value, Qt::ElideRight, room));
-    edit->setToolTip(value);
+    edit->setToolTip(PageStyle::PlainToolTip(value));
 }
 
 void TFPage12::Fill(QLineEdit* edit, bool enabled, const QString& text)

@@ -125,7 +125,7 @@ void TFPage14::ShowReport()
     if (file)
         ui->CppWebBrowser1->ShowFile(*file);
     else if (unwritten) // fetched but the file could not be written (the box said why): shown all the same
-        ui->CppWebBrowser1->setHtml(*unwritten);
+        ui->CppWebBrowser1->ShowHtml(*unwritten);
     else
         return;
     ui->Panel2->show();

@@ -22,6 +22,7 @@ TFPage15::TFPage15(PageContext& context, QWidget* parent)
     PageStyle::SetFont(ui->Thank, 16, true);
     ui->MainImage->setPixmap(Art::Pixmap(QStringLiteral("logo"), QSize(560, 90)));
     const QString site = MakerSiteSetting();
+    ui->SiteLabel->setTextFormat(Qt::RichText);
     ui->SiteLabel->setText(QStringLiteral("<span style=\"color:blue\">%1</span>").arg(site.toHtmlEscaped()));
     ui->MainImage->installEventFilter(this);
     ui->SiteLabel->installEventFilter(this);

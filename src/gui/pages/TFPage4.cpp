@@ -168,7 +168,7 @@ void TFPage4::SetDnsRes(const QString& text)
 void TFPage4::SetReason(const QString& text)
 {
     ui->ReasonLabel->setText(text);
-    ui->ReasonLabel->setToolTip(text);
+    ui->ReasonLabel->setToolTip(PageStyle::PlainToolTip(text));
     ui->ReasonLabel->setVisible(!text.isEmpty());
 }
 

@@ -1,4 +1,5 @@
 // The record line of a provisioned terminal and the summary of a record file.
+#include "diag/PrintableText.h"
 #include "provision/ProvisionRecord.h"
 #include "provision/RecordSummary.h"
 
@@ -60,6 +61,81 @@ TEST(ProvisionRecord, SecretsAreMaskedWhereverTheyTurnUp)
     EXPECT_FALSE(line.contains("wifi-KEY-99")) << line.constData();
     EXPECT_TRUE(line.contains("login bench with *** refused")) << line.constData();
     EXPECT_TRUE(QJsonDocument::fromJson(line).isObject());
+}
+
+// A terminal's texts are cut to sane lengths in its line, so a huge model name or error never makes a line
+// a reader refuses; a secret is masked before the cut, so no part of it is left.
+TEST(ProvisionRecord, TextsFromATerminalAreCutSoEveryLineIsReadable)
+{
+    const QString huge(300 * 1024, QLatin1Char('M'));
+    const QString escapes(100 * 1024, QChar(0x1b)); // six bytes each in JSON
+    struct Row
+    {
+        const char* field;
+        void (*set)(ProvisionRecord&, const QString&);
+        QString (*get)(const ProvisionRecord&);
+        qsizetype max;
+    };
+    const Row rows[] = {
+        {"model", [](ProvisionRecord& r, const QString& v) { r.model = v; },
+         [](const ProvisionRecord& r) { return r.model; }, ProvisionRecord::MaxNameChars},
+        {"serial", [](ProvisionRecord& r, const QString& v) { r.serial = v; },
+         [](const ProvisionRecord& r) { return r.serial; }, ProvisionRecord::MaxNameChars},
+        {"mac", [](ProvisionRecord& r, const QString& v) { r.mac = v; }, [](const ProvisionRecord& r) { return r.mac; },
+         ProvisionRecord::MaxNameChars},
+        {"firmware before", [](ProvisionRecord& r, const QString& v) { r.firmwareBefore = v; },
+         [](const ProvisionRecord& r) { return r.firmwareBefore; }, ProvisionRecord::MaxNameChars},
+        {"firmware after", [](ProvisionRecord& r, const QString& v) { r.firmwareAfter = v; },
+         [](const ProvisionRecord& r) { return r.firmwareAfter; }, ProvisionRecord::MaxNameChars},
+        {"serial page", [](ProvisionRecord& r, const QString& v) { r.serialFrom = v; },
+         [](const ProvisionRecord& r) { return r.serialFrom; }, ProvisionRecord::MaxPathChars},
+        {"error", [](ProvisionRecord& r, const QString& v) { r.error = v; },
+         [](const ProvisionRecord& r) { return r.error; }, ProvisionRecord::MaxErrorChars},
+        {"step detail", [](ProvisionRecord& r, const QString& v) { r.steps.first().detail = v; },
+         [](const ProvisionRecord& r) { return r.steps.first().detail; }, ProvisionRecord::MaxDetailChars},
+    };
+    for (const Row& row : rows) {
+        for (const QString& value : {huge, escapes}) {
+            SCOPED_TRACE(row.field);
+            ProvisionRecord r =
+                Sample(QStringLiteral("KMA-RG"), QStringLiteral("6.1.1"), ProvisionRecord::Outcome::Failed);
+            row.set(r, value);
+            const QByteArray line = r.ToLine({});
+            EXPECT_LE(line.size(), ProvisionRecord::MaxLineBytes);
+            const RecordSummary summary = RecordSummary::FromBytes(line + '\n');
+            EXPECT_EQ(summary.Unreadable(), 0);
+            const auto back = ProvisionRecord::FromJson(line);
+            ASSERT_TRUE(back.has_value());
+            const QString got = row.get(*back);
+            EXPECT_EQ(got.size(), row.max);
+            EXPECT_EQ(got.back(), QChar(0x2026));
+            EXPECT_EQ(got.chopped(1), value.first(row.max - 1));
+        }
+    }
+
+    // A text within its length is kept whole.
+    ProvisionRecord fits = Sample(QString(ProvisionRecord::MaxNameChars, QLatin1Char('m')), QStringLiteral("6.1.1"),
+                                  ProvisionRecord::Outcome::Failed);
+    EXPECT_EQ(ProvisionRecord::FromJson(fits.ToLine({}))->model, fits.model);
+
+    // A secret that straddles the cut leaves nothing of itself.
+    ProvisionRecord straddles = Sample(QString(60, QLatin1Char('m')) + QStringLiteral("Wifi-S3cret-H") + huge,
+                                       QStringLiteral("6.1.1"), ProvisionRecord::Outcome::Failed);
+    const QByteArray masked = straddles.ToLine({QStringLiteral("Wifi-S3cret-H")});
+    EXPECT_FALSE(masked.contains("Wifi")) << masked.left(200).constData();
+
+    // A flood of writes is cut to what the line can hold, the first writes kept.
+    ProvisionRecord flood = Sample(QStringLiteral("KMA-RG"), QStringLiteral("6.1.1"), ProvisionRecord::Outcome::Failed);
+    for (int i = 0; i < 5000; ++i)
+        flood.writes.append(QJsonObject{{QStringLiteral("Area"), QStringLiteral("Internet")},
+                                        {QStringLiteral("Request"), QStringLiteral("/w%1").arg(i)},
+                                        {QStringLiteral("Reason"), escapes}});
+    const QByteArray floodLine = flood.ToLine({});
+    EXPECT_LE(floodLine.size(), ProvisionRecord::MaxLineBytes);
+    const auto floodBack = ProvisionRecord::FromJson(floodLine);
+    ASSERT_TRUE(floodBack.has_value());
+    ASSERT_FALSE(floodBack->writes.isEmpty());
+    EXPECT_EQ(floodBack->writes.first().toObject().value(QStringLiteral("Request")).toString(), QStringLiteral("/w0"));
 }
 
 TEST(RecordSummary, CountsPerOutcomeModelAndFirmwareAndListsTheFailures)
@@ -140,7 +216,7 @@ TEST(RecordSummary, CsvAndTextKeepHostileFieldsInTheirCells)
     const QString csv = s.Csv();
     EXPECT_EQ(csv.count(QLatin1Char('\n')), 2) << csv.toStdString();
     EXPECT_TRUE(csv.contains(QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\""))) << csv.toStdString();
-    EXPECT_TRUE(csv.contains(QStringLiteral("\"bad,?next?line\""))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral("\"bad,\\nnext\\rline\""))) << csv.toStdString();
     const QString text = s.Text();
     EXPECT_FALSE(text.contains(QStringLiteral("bad,\n"))) << text.toStdString();
 }
@@ -249,6 +325,26 @@ TEST(RecordSummary, ManySkippedLinesAreCountedAndTheFirstTold)
     ASSERT_EQ(s.SkippedLines().size(), RecordSummary::MaxSkippedTold);
     EXPECT_EQ(s.SkippedLines().last().line, RecordSummary::MaxSkippedTold);
     EXPECT_EQ(s.SkippedLines().last().offset, 13 * (RecordSummary::MaxSkippedTold - 1));
+}
+
+// What a terminal said reaches the summary escaped as every console line is: no control character and no
+// character that turns the rest of the line around.
+TEST(RecordSummary, ControlAndBidirectionalCharactersOfATerminalAreEscaped)
+{
+    const QString rlo = QString(QChar(0x202e));
+    ProvisionRecord r = Sample(QStringLiteral("KMA-RG") + rlo + QStringLiteral("W2077\x1b[2J"), QStringLiteral("2.2"),
+                               ProvisionRecord::Outcome::Failed,
+                               QStringLiteral("bell\x07") + QChar(0x2066) + QStringLiteral("x") + QChar(0x9b));
+    r.serial = QStringLiteral("SN") + QChar(0x200f) + QStringLiteral("1");
+    const RecordSummary s = RecordSummary::FromBytes(r.ToLine({}));
+    for (const QString& out : {s.Text(), s.Csv()}) {
+        for (const QChar c : out)
+            EXPECT_FALSE(c != QLatin1Char('\n') && PrintableText::IsHidden(c.unicode()))
+                << "U+" << std::hex << int(c.unicode()) << " in " << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("KMA-RG\\u202eW2077\\x1b[2J"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("SN\\u200f1"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("bell\\x07\\u2066x\\u009b"))) << out.toStdString();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The serial number and MAC address read from a terminal's pages: the pages are a peer's text, so only
 // values that look like a serial or a MAC are taken.
 #include "provision/TerminalIdentity.h"
+#include "StopRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,50 @@ TEST(TerminalIdentity, AFloodOfLabelsFindsNothing)
     TerminalIdentity id;
     id.Scan(page, QStringLiteral("/info.html"));
     EXPECT_TRUE(id.serial.isEmpty());
+}
+
+// Pages of 70,000 labels whose cells break off at each step of the search, with the one real serial
+// and MAC at the very end: each step searches only as far as it accepts, so the page is read once (a search
+// to the page's end per label took minutes) and the values at the end are still found.
+TEST(TerminalIdentity, ManyBrokenLabelsAreScannedOnceAndTheLastOneStillCounts)
+{
+    struct Row
+    {
+        const char* what;
+        const char* piece;
+    };
+    const Row rows[] = {
+        {"no cell end", "Serial Number: MAC Address: "},
+        {"a cell end far away", "Serial Number:          x</td>MAC Address:         y</td>"},
+        {"no next cell", "Serial Number:</td>MAC Address:</td>"},
+        {"a next cell that never opens", "<td>Serial Number:</td><tdMAC Address:</td><td"},
+        {"a value that never ends", "<td>Serial Number:</td><td>ABCMAC Address:</td><td>00"},
+    };
+    const QString tail = QStringLiteral("<td>Serial Number:</td><td>VRN-LAST</td>"
+                                        "<td>MAC Address:</td><td>02:4b:4d:00:00:99</td>");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString page = QString::fromUtf8(row.piece).repeated(70000) + tail;
+        TerminalIdentity id;
+        id.Scan(page, QStringLiteral("/info.html"));
+        EXPECT_EQ(id.serial, QStringLiteral("VRN-LAST"));
+        EXPECT_EQ(id.mac, QStringLiteral("02:4B:4D:00:00:99"));
+    }
+}
+
+// A stop (Ctrl-C, SIGTERM) ends the scan where it stands: nothing more is taken from the page.
+TEST(TerminalIdentity, AStopEndsTheScan)
+{
+    const QString page =
+        QStringLiteral("Serial Number: ").repeated(70000) + QStringLiteral("<td>Serial Number:</td><td>VRN-LAST</td>");
+    StopRequest::Raise();
+    TerminalIdentity stopped;
+    stopped.Scan(page, QStringLiteral("/info.html"));
+    StopRequest::Clear();
+    EXPECT_TRUE(stopped.serial.isEmpty());
+    TerminalIdentity id;
+    id.Scan(page, QStringLiteral("/info.html"));
+    EXPECT_EQ(id.serial, QStringLiteral("VRN-LAST"));
 }
 
 } // namespace

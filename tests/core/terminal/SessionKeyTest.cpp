@@ -1,6 +1,7 @@
 #include "TerminalRig.h"
 
 #include "diag/Diag.h"
+#include "session/Session.h"
 #include "terminal/SessionKeyScanner.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,58 @@ TEST_F(ScratchFolder, WithLoggingTheScratchFileStaysAndNoKeyReachesTheLog)
     EXPECT_TRUE(text.contains(QStringLiteral("Найдено 3 записей")));
     EXPECT_TRUE(text.contains(QStringLiteral("Совпадение '")));
     EXPECT_FALSE(text.contains(QStringLiteral("123456789")));
+}
+
+// The line a key was read from is logged; whatever else that line carries, no secret the program knows
+// reaches the log: the choices' WiFi key, PPPoE and SIP passwords, the web and telnet passwords.
+TEST_F(ScratchFolder, NoKnownSecretReachesTheLogWhateverLineCarriesIt)
+{
+    Diag().LogEnabled = true;
+    struct Row
+    {
+        const char* name;
+        QString page; // WIFI, PPP, SIP, WEB, TELNET stand for the secrets
+    };
+    const Row rows[] = {
+        {"key and pppoe in the key line", QStringLiteral("wifi='WIFI' ppp='PPP'; var sessionKey='12345678';")},
+        {"sip and web password around the key", QStringLiteral("SIP var sessionKey='87654321'; WEB")},
+        {"telnet password where a key was looked for",
+         QStringLiteral("var sessionKey='TELNET';\nvar sessionKey='11223344';")},
+        {"the window cut inside a secret",
+         QStringLiteral("var sessionKey='WIFIWIFIWIFI';\nvar sessionKey='99887766';")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(QDir(dir_.path()).filePath(QStringLiteral("Log.txt")));
+        Settings settings;
+        settings.webUserPassword = QStringLiteral("Web-S3cret-U");
+        settings.telnetRootPassword = QStringLiteral("Tel-S3cret-R");
+        Session session(settings);
+        session.Device = std::make_unique<TDevice>();
+        session.Device->WifiKey = QStringLiteral("Wifi-S3cret-H");
+        session.Device->PppoePass = QStringLiteral("Ppp-S3cret-E");
+        session.Device->PhonePass[1] = QStringLiteral("Sip-S3cret-P");
+        session.GiveSecretsToLog();
+        const QStringList secrets{session.Device->WifiKey, session.Device->PppoePass, session.Device->PhonePass[1],
+                                  settings.webUserPassword, settings.telnetRootPassword};
+        QString page = row.page;
+        page.replace(QStringLiteral("WIFI"), secrets[0])
+            .replace(QStringLiteral("PPP"), secrets[1])
+            .replace(QStringLiteral("SIP"), secrets[2])
+            .replace(QStringLiteral("WEB"), secrets[3])
+            .replace(QStringLiteral("TELNET"), secrets[4]);
+        SessionKeyScanner::Scan(page.split(QLatin1Char('\n')));
+        QFile log(QDir(dir_.path()).filePath(QStringLiteral("Log.txt")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray raw = log.readAll();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+        EXPECT_TRUE(text.contains(QStringLiteral("sessionKey"))) << "the line is still logged";
+        for (const QString& secret : secrets)
+            for (qsizetype i = 0; i + 5 <= secret.size(); ++i)
+                EXPECT_FALSE(text.contains(secret.mid(i, 5))) << secret.toStdString() << " in " << text.toStdString();
+    }
+    // A session that has gone takes its secrets with it.
+    EXPECT_TRUE(Diag().secretSources.isEmpty());
 }
 
 TEST(SessionKeyFromPage, UnreachableTerminalGivesOneSocketDialogAndAnEmptyKey)

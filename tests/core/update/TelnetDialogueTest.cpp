@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
@@ -413,10 +414,28 @@ TEST(TelnetDialogue, PasswordEchoedInPiecesNeverReachesTheLog)
     QList<QByteArray> bytes;
     for (char c : password + "\r\n > ")
         bytes << QByteArray(1, c);
+    // Echoes that dress each character: the character then a backspace and a star, a NUL after it, and others.
+    const auto dressed = [&password](const QByteArray& after) {
+        QByteArray out;
+        for (char c : password)
+            out += c + after;
+        return out + "\r\n > ";
+    };
+    QList<QByteArray> starsTrickled;
+    for (char c : dressed("\b*"))
+        starsTrickled << QByteArray(1, c);
+    const QByteArray nulEach = dressed(QByteArray(1, '\0'));
     const Case cases[] = {
         {"two segments", {"QxAdm", "PW-Kp58\r\n > "}},
         {"byte by byte", bytes},
         {"cut inside, prompt glued on", {"\r\nQx", "AdmPW-K", "p58\r\n > "}},
+        {"backspace and star after each", {dressed("\b*")}},
+        {"backspace and star, byte by byte", starsTrickled},
+        {"NUL after each", {nulEach}},
+        {"NUL after each, cut inside", {nulEach.first(7), nulEach.sliced(7)}},
+        {"CR NUL and DEL after each", {dressed(QByteArray("\r\0\x7f", 3))}},
+        {"backspace, space, backspace after each", {dressed("\b \b")}},
+        {"bell and C1 after each", {dressed("\x07\x9b")}},
     };
     for (const Case& c : cases) {
         for (const QString& type : {QStringLiteral("KMA-RG:rev.B"), QStringLiteral("KMA-RG")}) {
@@ -432,11 +451,17 @@ TEST(TelnetDialogue, PasswordEchoedInPiecesNeverReachesTheLog)
             if (!type.endsWith(QLatin1String("rev.B")))
                 all += d->Feed(kPrompt); // the command goes out: a failure line is shown in a box
             all += d->Feed("Incorrect CRC " + password + "\r\n");
-            for (const TelnetAction& a : all) {
-                const QString text = a.text + a.caption;
+            // What a reader of the log sees once the escaped controls (and the star or space a backspace
+            // types over the echo) are taken away, line by line and in the console's log as a whole.
+            static const QRegularExpression dress(
+                QStringLiteral("\\\\x08[* ]?|\\\\x[0-9a-f]{2}|\\\\u00[89][0-9a-f]|\\\\[rnt]"));
+            QStringList texts{LoggedConsole(all)};
+            for (const TelnetAction& a : all)
+                texts << a.text + a.caption;
+            for (QString& text : texts) {
+                text.remove(dress);
                 for (qsizetype i = 0; i + 3 <= password.size(); ++i)
-                    EXPECT_FALSE(text.contains(QString::fromLatin1(password.mid(i, 3))))
-                        << int(a.kind) << ": " << text.toStdString();
+                    EXPECT_FALSE(text.contains(QString::fromLatin1(password.mid(i, 3)))) << text.toStdString();
             }
             EXPECT_TRUE(LoggedConsole(all).contains(QStringLiteral("********"))) << "the echo is logged, blotted out";
             if (!type.endsWith(QLatin1String("rev.B"))) {

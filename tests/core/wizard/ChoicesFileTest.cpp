@@ -355,6 +355,21 @@ TEST(ChoicesFileTemplate, TheProposedNetworkNameIsTakenBack)
     }
 }
 
+// The terminal's model in the template's comment is its text, escaped: it neither ends the comment (a
+// separator some editors take for a new line) nor steers the console the template is printed on.
+TEST(ChoicesFileTemplate, TheModelInTheCommentIsEscaped)
+{
+    TDevice d = Identified(DevTypes::KmbRg, false, true, true, false);
+    d.Name = QStringLiteral("KMB-RG\x1b[2J") + QChar(0x2028) + QStringLiteral("PppoePass=x") + QChar(0x202e);
+    const QString text = ChoicesFile::Template(DevTypes::KmbRg, &d);
+    EXPECT_TRUE(text.contains(QStringLiteral("# Терминал: KMB-RG\\x1b[2J\\u2028PppoePass=x\\u202e;")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x1b)));
+    EXPECT_FALSE(text.contains(QChar(0x2028)));
+    const ChoicesFile f = ChoicesFile::Parse(text.toUtf8(), kFile);
+    ASSERT_TRUE(f.Ok());
+}
+
 TEST(ChoicesFileTemplate, FilledTemplateReadsBackToTheUntouchedPages)
 {
     const std::pair<QString, TDevice> devices[] = {

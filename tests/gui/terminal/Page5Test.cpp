@@ -8,12 +8,63 @@
 #include "session/TerminalType.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+
+#include "PageStyle.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace TerminalPages;
+
+namespace {
+
+// A FIFO that notices every reader: an open for writing that does not block succeeds only while someone has
+// the FIFO open for reading, and it also lets that reader go on (it reads end of file) instead of hanging.
+class WatchedFifo
+{
+public:
+    explicit WatchedFifo(const QString& path)
+        : path_(QFile::encodeName(path))
+    {
+        made_ = ::mkfifo(path_.constData(), 0600) == 0;
+        watcher_ = std::thread([this] {
+            while (!stop_) {
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    opened_ = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~WatchedFifo()
+    {
+        stop_ = true;
+        watcher_.join();
+    }
+    bool Made() const { return made_; }
+    bool Opened() const { return opened_; }
+
+private:
+    QByteArray path_;
+    bool made_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> opened_{false};
+    std::thread watcher_;
+};
+
+} // namespace
 
 class Page5Test : public QObject, protected WindowRig
 {
@@ -89,6 +140,88 @@ private Q_SLOTS:
         QCOMPARE(session->CurPage, 11);
         QTest::mouseClick(window->BackButton(), Qt::LeftButton);
         QCOMPARE(session->CurPage, 8);
+    }
+
+    // A model name is the terminal's text, never markup: an image it names is not loaded (a FIFO would block
+    // the window, /dev/zero would be read until memory ends), a tag is shown as written.
+    void hostileModelIsShownAsPlainText_data()
+    {
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("img-fifo") << QStringLiteral("<img src=\"FIFO\">");
+        QTest::newRow("img-fifo-unquoted") << QStringLiteral("<img src=FIFO>");
+        QTest::newRow("img-file-url") << QStringLiteral("<img src=\"file://FIFO\">");
+        QTest::newRow("img-dev-zero") << QStringLiteral("<img src=\"/dev/zero\" width=9999 height=9999>");
+        QTest::newRow("table-and-bold") << QStringLiteral("<table><tr><td><b>X</b></td></tr></table>");
+        QTest::newRow("entity") << QStringLiteral("&lt;&amp;&#x202e;");
+    }
+    void hostileModelIsShownAsPlainText()
+    {
+        QFETCH(QString, tail);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fifoPath = dir.filePath(QStringLiteral("picture"));
+        WatchedFifo fifo(fifoPath);
+        QVERIFY(fifo.Made());
+        const QString model = QStringLiteral("KMA-RG-7702W") + QString(tail).replace(QStringLiteral("FIFO"), fifoPath);
+        web->Page(QStringLiteral("/cgi-bin/webif/user/info.sh"), KmaInfo(model, QStringLiteral("6.1.0"), false));
+        ConfigurationRoadTo5(DevTypes::KmaRg);
+        auto* label = On5<QLabel>("DevText");
+        QVERIFY(label->text().startsWith(QStringLiteral("KMA-RG-7702W<")) ||
+                label->text().startsWith(QStringLiteral("KMA-RG-7702W&")));
+        // Lay the page out and paint it, as the window does.
+        window->show();
+        (void)label->sizeHint();
+        (void)window->grab();
+        QTest::qWait(30); // the watcher's polls see a reader that opened the FIFO meanwhile
+        QVERIFY2(!fifo.Opened(), "the model's <img> made the window open the file it names");
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    // A tool tip takes markup whenever its text looks like it: a terminal's or the user's text in one is
+    // escaped, shown as written, and the file an <img> in it names is never opened.
+    void toolTipsShowHostileTextAsWritten()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fifoPath = dir.filePath(QStringLiteral("tip"));
+        WatchedFifo fifo(fifoPath);
+        QVERIFY(fifo.Made());
+        const QStringList texts{QStringLiteral("<img src=\"%1\">").arg(fifoPath),
+                                QStringLiteral("SSID <b>bold</b> &amp; <i>"), QStringLiteral("plain \"x\" text"),
+                                QStringLiteral("a\n  b")};
+        for (const QString& text : texts) {
+            const QString tip = PageStyle::PlainToolTip(text);
+            if (!Qt::mightBeRichText(text))
+                QCOMPARE(tip, text); // as it was
+            QLabel shown;            // a tool tip is such a label
+            shown.setText(tip);
+            shown.show();
+            (void)shown.grab();
+            QTextDocument document;
+            document.setHtml(tip);
+            if (Qt::mightBeRichText(tip))
+                QCOMPARE(document.toPlainText(), text);
+        }
+        QTest::qWait(30);
+        QVERIFY(!fifo.Opened());
+    }
+
+    // Every label of the window shows plain text unless it is one of the few that carry the wizard's own
+    // markup (those escape what they put in).
+    void onlyOurOwnMarkupLabelsTakeRichText()
+    {
+        const QStringList ours{QStringLiteral("SiteLabel"), QStringLiteral("LinkTorrent"), QStringLiteral("LinkDc"),
+                               QStringLiteral("HelpName"),  QStringLiteral("HelpMode"),    QStringLiteral("HelpKey")};
+        int plain = 0;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (ours.contains(label->objectName())) {
+                QCOMPARE(label->textFormat(), Qt::RichText);
+                continue;
+            }
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+            ++plain;
+        }
+        QVERIFY(plain > 40);
     }
 
     void kmbHidesTheUpdateGroup()

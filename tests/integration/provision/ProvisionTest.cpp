@@ -6,6 +6,8 @@
 #include "SignalProcess.h"
 #include "ProcessRun.h"
 
+#include "diag/PrintableText.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -345,6 +347,38 @@ TEST_F(Provision, ChoicesTheTypeDoesNotTakeAreWarnedOncePerAdapter)
                   1)
             << key << "\n" << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("Wifi-Key-98765")));
+    ExpectCablesAsTheyWere();
+}
+
+// A terminal whose model name carries an escape sequence, a bell and a C1 control: the bench's console
+// line shows them escaped, its record keeps the text itself, and kmctl record prints it escaped again.
+TEST_F(Provision, ATerminalsControlCharactersReachTheConsoleEscaped)
+{
+    // Within Latin-1, as the simulator's page is served.
+    const QString model = QStringLiteral("KMB-2 4W\x1b[2J\x07") + QChar(0x9b) + QStringLiteral("x");
+    StartTerminal(0, QStringLiteral("KMB-2"), 2,
+                  {QStringLiteral("--model"), model, QStringLiteral("--swap-idle"), QStringLiteral("100"),
+                   QStringLiteral("--swap-pause"), QStringLiteral("20"), QStringLiteral("--time-scale"), TimeScale});
+    if (HasFatalFailure())
+        return;
+    QStringList args = ProvisionArgs(false, TimeScale, 0);
+    args << QStringLiteral("--adapter") << QStringLiteral("kmpa0=KMB-2");
+    QProcess run;
+    run.setProcessEnvironment(Env());
+    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), args));
+    ASSERT_TRUE(run.waitForStarted(5000));
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    ASSERT_EQ(Lines().size(), 1) << err.toStdString();
+    EXPECT_EQ(Lines().first().value(QStringLiteral("Model")).toString(), model);
+    const auto summary = RunProcess(KmBin("kmctl"), {QStringLiteral("record"), RecordPath()}, Env());
+    for (const QString& text : {out, err, summary.Out(), summary.err})
+        for (const QChar c : text)
+            EXPECT_FALSE(c != QLatin1Char('\n') && PrintableText::IsHidden(c.unicode()))
+                << "U+" << std::hex << int(c.unicode()) << " printed raw in " << text.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("KMB-2 4W\\x1b[2J\\x07\\u009bx"))) << out.toStdString();
+    EXPECT_TRUE(summary.Out().contains(QStringLiteral("KMB-2 4W\\x1b[2J\\x07\\u009bx"))) << summary.Out().toStdString();
     ExpectCablesAsTheyWere();
 }
 
