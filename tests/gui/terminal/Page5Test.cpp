@@ -212,6 +212,9 @@ private Q_SLOTS:
     {
         const QStringList ours{QStringLiteral("SiteLabel"), QStringLiteral("LinkTorrent"), QStringLiteral("LinkDc"),
                                QStringLiteral("HelpName"),  QStringLiteral("HelpMode"),    QStringLiteral("HelpKey")};
+        // Pages are built when first shown: build them all, so that every label is looked at.
+        for (int page = 0; page < Pages::Count; ++page)
+            window->Page(page);
         int plain = 0;
         for (QLabel* label : window->findChildren<QLabel*>()) {
             if (ours.contains(label->objectName())) {

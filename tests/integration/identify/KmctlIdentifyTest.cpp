@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "программ (uTorrent, DC++)"}},
         // A stranger's model name with an escape sequence and a line break is shown, not acted on.
         HumanCase{"hostile_model_name", "KMA-RG", "6.1.1", R"({"model": "KMA\u001b[2J\u009bRG\u0007"})",
-                  {"Терминал: KMA?[2J?RG? (тип KMA-RG)", "Версия ПО: 6.1.1", "Обновление ПО не требуется.",
+                  {"Терминал: KMA\\x1b[2J\\u009bRG\\x07 (тип KMA-RG)", "Версия ПО: 6.1.1", "Обновление ПО не требуется.",
                    "Можно настроить: типы подключения портов, доступ в интернет (PPPoE), телефонию (SIP), порты "
                    "файлообменных программ (uTorrent, DC++)"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -394,7 +394,7 @@ TEST(KmctlIdentify, ControlAndBidirectionalCharactersOfATerminalArePrintedEscape
             for (const QChar c : text)
                 EXPECT_FALSE(c != QLatin1Char('\n') && PrintableText::IsHidden(c.unicode()))
                     << "U+" << std::hex << int(c.unicode()) << " printed raw";
-        EXPECT_TRUE(out.contains(QStringLiteral("DevText: KMA-RG-7702W") + row.escaped)) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("Терминал: KMA-RG-7702W") + row.escaped)) << out.toStdString();
 
         const auto json = Kmctl(args + QStringList{QStringLiteral("--json")}, sim->Port());
         ASSERT_EQ(json.status, 0) << json.err.toStdString();
