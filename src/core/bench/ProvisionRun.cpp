@@ -64,7 +64,7 @@ void ProvisionRun::TakeConfigure(const QJsonObject& outcome, int status, bool st
     }
     if (stopping || Interrupted(status))
         verdict.result = WriterVerdict::Result::Stopped;
-    verdict.ApplyTo(record);
+    record.TakeVerdict(verdict);
 }
 
 ProvisionRun::End ProvisionRun::Run()

@@ -2,6 +2,7 @@
 
 #include "session/Session.h"
 #include "upload/UploadSteps.h"
+#include "upload/WriterVerdict.h"
 
 #include <QJsonDocument>
 
@@ -200,4 +201,31 @@ std::optional<ProvisionRecord> ProvisionRecord::FromJson(const QByteArray& line)
     r.waitedMs = qint64(o.value(QStringLiteral("WaitedMs")).toDouble());
     r.version = o.value(QStringLiteral("Version")).toString();
     return r;
+}
+
+void ProvisionRecord::TakeVerdict(const WriterVerdict& verdict)
+{
+    const QString why = verdict.RecordError();
+    bool found = false;
+    for (Step& s : steps)
+        if (s.name == QLatin1String("configure")) {
+            s = {s.name, verdict.StepOutcome(), why};
+            found = true;
+        }
+    if (!found)
+        steps << Step{QStringLiteral("configure"), verdict.StepOutcome(), why};
+    error = why;
+    switch (verdict.result) {
+    case WriterVerdict::Result::Written:
+    case WriterVerdict::Result::Planned:
+        outcome = Outcome::Provisioned;
+        break;
+    case WriterVerdict::Result::Stopped:
+        outcome = Outcome::Interrupted;
+        break;
+    case WriterVerdict::Result::NothingToWrite:
+    case WriterVerdict::Result::Failed:
+        outcome = Outcome::Failed;
+        break;
+    }
 }

@@ -14,6 +14,8 @@ struct Session;
 
 // What was done to one terminal of a provisioning run: one JSON object on one line of the record file.
 // Never a secret: every text is passed through MaskSecrets before it is written.
+struct WriterVerdict;
+
 struct ProvisionRecord
 {
     // Skipped: the terminal provisioned last, looked at again (back after its reboot); not provisioned twice.
@@ -49,6 +51,8 @@ struct ProvisionRecord
     // The rows and writes of a configuration as kmctl configure reports them (its "Areas" and "Steps"), so
     // the wizard's line and kmctl's line say the same of the same run.
     void TakeUploadSteps(const UploadSteps& steps, bool saved);
+    // The writer's verdict: the configure step (in the place of an earlier one), the outcome and the error.
+    void TakeVerdict(const WriterVerdict& verdict);
     // What a line of this session must never show: the accounts' passwords and the secrets of the choices.
     static QStringList SessionSecrets(const Session& session);
     // The most characters a line keeps of each text a terminal supplied; a longer text is cut and ends in

@@ -90,7 +90,7 @@ void WizardRecord::ConfigurationEnded(const UploadSteps& steps, bool configSaved
     if (!open_)
         IdentificationStarting(QDateTime::currentDateTimeUtc());
     rec_.TakeUploadSteps(steps, configSaved);
-    WriterVerdict::Of(steps, configSaved, false, stopped, error).ApplyTo(rec_);
+    rec_.TakeVerdict(WriterVerdict::Of(steps, configSaved, false, stopped, error));
 }
 
 QByteArray WizardRecord::Close(const Session& session, const QDateTime& now, const QString& version)

@@ -79,21 +79,6 @@ QString WriterVerdict::StepOutcome() const
     return result == Result::Written || result == Result::Planned ? QStringLiteral("done") : QStringLiteral("failed");
 }
 
-ProvisionRecord::Outcome WriterVerdict::RecordOutcome() const
-{
-    switch (result) {
-    case Result::Written:
-    case Result::Planned:
-        return ProvisionRecord::Outcome::Provisioned;
-    case Result::Stopped:
-        return ProvisionRecord::Outcome::Interrupted;
-    case Result::NothingToWrite:
-    case Result::Failed:
-        break;
-    }
-    return ProvisionRecord::Outcome::Failed;
-}
-
 QString WriterVerdict::RecordError() const
 {
     switch (result) {
@@ -108,19 +93,4 @@ QString WriterVerdict::RecordError() const
         break;
     }
     return error.isEmpty() ? QStringLiteral("the writing failed") : error;
-}
-
-void WriterVerdict::ApplyTo(ProvisionRecord& record) const
-{
-    const QString why = RecordError();
-    bool found = false;
-    for (ProvisionRecord::Step& s : record.steps)
-        if (s.name == QLatin1String("configure")) {
-            s = {s.name, StepOutcome(), why};
-            found = true;
-        }
-    if (!found)
-        record.steps << ProvisionRecord::Step{QStringLiteral("configure"), StepOutcome(), why};
-    record.error = why;
-    record.outcome = RecordOutcome();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "provision/ProvisionRecord.h"
-
 #include <QString>
 
 class UploadSteps;
@@ -27,12 +25,9 @@ struct WriterVerdict
     // kmctl configure's "Result" word, and back (an unknown word reads as Failed).
     QString Word() const;
     static Result FromWord(const QString& word);
-    // The record's view: the configure step's outcome word, the terminal's outcome and its error.
+    // The record's view (ProvisionRecord::TakeVerdict): the configure step's outcome word and the error.
     QString StepOutcome() const;
-    ProvisionRecord::Outcome RecordOutcome() const;
     QString RecordError() const;
-    // Puts the configure step, the outcome and the error into `record`.
-    void ApplyTo(ProvisionRecord& record) const;
 
     static const QString NothingTakenText;
     static const QString StoppedText;

@@ -1,5 +1,6 @@
 // One verdict over the writer's steps: what kmctl configure says, and what the wizard's and the bench's
 // record lines say of the same run.
+#include "provision/ProvisionRecord.h"
 #include "upload/UploadSteps.h"
 #include "upload/WriterVerdict.h"
 
@@ -53,7 +54,7 @@ TEST(WriterVerdict, EveryEndOfTheWriter)
         EXPECT_EQ(WriterVerdict::FromWord(v.Word()), v.result);
         ProvisionRecord r;
         r.steps << ProvisionRecord::Step{QStringLiteral("identify"), QStringLiteral("done"), QString()};
-        v.ApplyTo(r);
+        r.TakeVerdict(v);
         EXPECT_EQ(ProvisionRecord::OutcomeName(r.outcome), QString::fromLatin1(c.outcome));
         EXPECT_TRUE(r.error.contains(QString::fromLatin1(c.errorHas))) << r.error.toStdString();
         EXPECT_EQ(r.error.isEmpty(), !*c.errorHas);
@@ -62,7 +63,7 @@ TEST(WriterVerdict, EveryEndOfTheWriter)
         EXPECT_EQ(r.steps[1].outcome, r.outcome == ProvisionRecord::Outcome::Provisioned ? QStringLiteral("done")
                                                                                        : QStringLiteral("failed"));
         // A second verdict on the same record takes the configure step's place.
-        v.ApplyTo(r);
+        r.TakeVerdict(v);
         EXPECT_EQ(r.steps.size(), 2);
     }
     // A word a verb never says is no success.
