@@ -80,7 +80,20 @@ public:
         web = FakeWebClient();
         TelnetPages();
         Use(type, 3, 12);
+        Start();
+    }
+    // The page's entry, and then what the event loop runs after it: the web step asked for, if any.
+    void Start()
+    {
         Run().Start();
+        RunWebSteps();
+    }
+    void RunWebSteps()
+    {
+        while (webSteps.posted > 0) {
+            --webSteps.posted;
+            Run().OnWebStep();
+        }
     }
     // The web interface of an OpenWrt terminal whose settings page leads to its telnet switch.
     void TelnetPages()
@@ -104,7 +117,7 @@ public:
     {
         if (!run)
             run =
-                std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer},
+                std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer, webSteps},
                                             [this](const UpdateOutcome& o) {
                                                 ++ends;
                                                 outcome = o;
@@ -119,6 +132,7 @@ public:
         for (int guard = 0; guard < 100000 && timer.at && *timer.at <= until; ++guard) {
             clock.Advance(qMax<qint64>(0, *timer.at - clock.NowMs()));
             Run().OnTimer();
+            RunWebSteps();
         }
         clock.Advance(until - clock.NowMs());
     }
@@ -178,7 +192,7 @@ public:
     // rev.B up to the loaded image: the tftp command went out and the image was served.
     void RevBUpToLoaded()
     {
-        Run().Start();
+        Start();
         RevBLogin();
         ASSERT_EQ(Fetch(kRevBFile).size(), 704);
         Say("Firmware successfully written\r\n");
@@ -194,6 +208,7 @@ public:
     FakeTelnetLink telnet;
     FakeDatagramEndpoint udp;
     ManualDeadlineTimer timer;
+    ManualWebSteps webSteps;
     std::unique_ptr<UpdateRun> run;
     int ends = 0;
     UpdateOutcome outcome;
@@ -202,7 +217,7 @@ public:
 TEST_F(UpdateRunTest, RevBRunsFromPackagesToRebootedTerminal)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     EXPECT_FALSE(host.next.Visible);
     EXPECT_FALSE(host.back.Visible);
     EXPECT_TRUE(QFile::exists(Served(kRevBFile)));
@@ -259,7 +274,7 @@ TEST_F(UpdateRunTest, KmaRgEnablesTelnetWaitsForTheRebootAndFlashes)
     web.Page(QStringLiteral("/cgi-bin/webif/user/system-netservices.sh"), QStringLiteral("ok"));
     web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
     web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
-    Run().Start();
+    Start();
     EXPECT_EQ(view.status, QStringLiteral("Перезагружаем"));
     EXPECT_TRUE(Run().CloseRisk().isEmpty()) << "nothing is at stake while the terminal reboots";
     EXPECT_EQ(view.maximum, 90);
@@ -512,7 +527,7 @@ TEST_F(UpdateRunTest, MissingPackageStopsBeforeAnythingStarts)
 {
     QFile::remove(firmware.filePath(QStringLiteral("upgrader")));
     Use(QStringLiteral("KMA-RG"), 5, 0);
-    Run().Start();
+    Start();
     ASSERT_EQ(ends, 1);
     EXPECT_TRUE(web.targets.isEmpty()) << "telnet was not switched on";
     EXPECT_TRUE(telnet.opens.isEmpty());
@@ -525,7 +540,7 @@ TEST_F(UpdateRunTest, SettingsPageWithoutEitherFormEndsWithABox)
 {
     Use(QStringLiteral("KMA-RG"), 5, 0);
     web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("nothing here"));
-    Run().Start();
+    Start();
     ASSERT_EQ(ends, 1);
     EXPECT_EQ(outcome.result, UpdateOutcome::Result::Failed);
     EXPECT_EQ(dialogs.boxes.size(), 1);
@@ -537,7 +552,7 @@ TEST_F(UpdateRunTest, SettingsPageWithoutEitherFormEndsWithABox)
 TEST_F(UpdateRunTest, StopMidTransferReleasesEverythingWithoutABox)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     RevBLogin();
     Run().OnDatagram(Rrq(kRevBFile), kClient);
     ASSERT_TRUE(AnyPackageLeft());
@@ -575,7 +590,7 @@ TEST_F(UpdateRunTest, SecondUpdateStartsAfresh)
 TEST_F(UpdateRunTest, RefusedConnectionsAreRetriedEveryThirtySeconds)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     Run().OnTelnetError(TelnetErrorKind::Connect, 111);
     Pass(29999);
     EXPECT_EQ(telnet.opens.size(), 1);
@@ -592,7 +607,7 @@ TEST_F(UpdateRunTest, RefusedConnectionsAreRetriedEveryThirtySeconds)
 TEST_F(UpdateRunTest, OtherTypesAreNotUpdated)
 {
     Use(QStringLiteral("KMB-RG"), 2, 8);
-    Run().Start();
+    Start();
     ASSERT_EQ(ends, 1);
     EXPECT_EQ(dialogs.boxes,
               QStringList{QStringLiteral("AutoUpdateKmaKmb: Обновление ПО устройств данного типа не поддерживается")});
@@ -616,7 +631,7 @@ TEST_F(UpdateRunTest, StopWhileTelnetIsBeingSwitchedOnStartsNothing)
         if (target.startsWith(QLatin1String("/cgi-bin/webif/user/reboot.sh")))
             Run().Stop();
     };
-    Run().Start();
+    Start();
     ASSERT_EQ(ends, 1);
     EXPECT_EQ(outcome.result, UpdateOutcome::Result::Stopped);
     EXPECT_FALSE(timer.at.has_value());
@@ -713,7 +728,7 @@ TEST_F(UpdateRunTest, ChattyOrTricklingConsoleEndsInTheStallBoxWithinItsBound)
 TEST_F(UpdateRunTest, PromptsAndMarkersAreFoundWhateverTheCutting)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     Connect();
     for (char c : QByteArray("\r\nLogin: "))
         Say(QByteArray(1, c), 100);
@@ -756,7 +771,7 @@ TEST_F(UpdateRunTest, PasswordEchoedInPiecesNeverReachesTheLog)
         run.reset();
         telnet = FakeTelnetLink();
         Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-        Run().Start();
+        Start();
         Connect();
         Say("Login: ");
         Say("Password: ");
@@ -779,7 +794,7 @@ TEST_F(UpdateRunTest, StepsTimeLeftAndVersionsAreShown)
     Use(QStringLiteral("KMA-RG"), 5, 0);
     session.Catalogue.KmaRgEntry.Version = {6, 1, 2};
     TelnetPages();
-    Run().Start();
+    Start();
     EXPECT_EQ(view.steps, (QStringList{QStringLiteral("1/5 Включение Telnet"),
                                        QStringLiteral("2/5 Перезагрузка устройства")}));
     EXPECT_EQ(view.timeLeft, 90);
@@ -825,7 +840,7 @@ TEST_F(UpdateRunTest, StepsTimeLeftAndVersionsAreShown)
 TEST_F(UpdateRunTest, PackagesAreNotedWhileTheUpdateRuns)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     const QString note = QDir(work.path()).filePath(PackageRecord::kListName);
     ASSERT_TRUE(QFile::exists(note));
     QFile f(note);
@@ -847,7 +862,7 @@ TEST_F(UpdateRunTest, PackagesAreNotedWhileTheUpdateRuns)
 TEST_F(UpdateRunTest, StrangerAtTheTftpPortChangesNothing)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     RevBLogin();
     const TftpPeer stranger{QStringLiteral("192.168.0.66"), 40000};
     Run().OnDatagram(Rrq(QStringLiteral("missing.bin")), stranger);
