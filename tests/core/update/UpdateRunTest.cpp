@@ -90,7 +90,7 @@ public:
     }
     void RunWebSteps()
     {
-        while (webSteps.posted > 0) {
+        while (!holdWebSteps && webSteps.posted > 0) {
             --webSteps.posted;
             Run().OnWebStep();
         }
@@ -209,6 +209,7 @@ public:
     FakeDatagramEndpoint udp;
     ManualDeadlineTimer timer;
     ManualWebSteps webSteps;
+    bool holdWebSteps = false; // the event loop has not come round to the posted web step yet
     std::unique_ptr<UpdateRun> run;
     int ends = 0;
     UpdateOutcome outcome;
@@ -884,6 +885,313 @@ TEST_F(UpdateRunTest, StrangerAtTheTftpPortChangesNothing)
     Say(" > ");
     Pass(120000);
     EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+}
+
+} // namespace
+
+namespace {
+
+using State = UpdateRun::State;
+
+const char* Name(State s)
+{
+    static const char* const names[] = {"Idle",      "EnableAsked", "EnablingTelnet", "WebReboot", "Telnet",
+                                        "Restart",   "ResetAsked",  "Resetting",      "ResetWait", "Ended"};
+    return names[int(s)];
+}
+
+// Everything of a run that an event could change, to see that one changed nothing.
+struct Trace
+{
+    State state;
+    int ends;
+    QStringList stages, boxes, targets, opens, steps;
+    qsizetype sentTelnet, sentUdp;
+    std::optional<qint64> timerAt;
+    int position, timeLeft;
+    bool operator==(const Trace&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Trace& t)
+{
+    return os << Name(t.state) << " ends " << t.ends << " stages " << t.stages.join(u'|').toStdString() << " boxes "
+              << t.boxes.join(u'|').toStdString() << " web " << t.targets.size() << " opens " << t.opens.size()
+              << " sent " << t.sentTelnet << "/" << t.sentUdp << " timer " << (t.timerAt ? *t.timerAt : -1)
+              << " at " << t.position << " left " << t.timeLeft;
+}
+
+class UpdateRunTableTest : public UpdateRunTest
+{
+public:
+    Trace Now()
+    {
+        return Trace{Run().CurrentState(), ends,        Run().Stages(),   dialogs.boxes,  web.targets, telnet.opens,
+                     view.steps,           telnet.sent.size(), udp.sent.size(), timer.at,    view.position,
+                     view.timeLeft};
+    }
+    void Fresh()
+    {
+        run.reset();
+        ends = 0;
+        outcome = {};
+        dialogs.Clear();
+        telnet = FakeTelnetLink();
+        udp = FakeDatagramEndpoint();
+        web = FakeWebClient();
+        view = RecordingUpdateView();
+        webSteps = ManualWebSteps();
+        holdWebSteps = false;
+        TelnetPages();
+        web.Page(QStringLiteral("/defaultsettings.html"), QStringLiteral("var sessionKey='123456789';"));
+        web.Page(QStringLiteral("/restoreinfo.cgi?sessionKey=123456789"), QStringLiteral("ok"));
+    }
+    // Every way the run reaches `state` from the page's entry; `stopInside` stops it from inside the web
+    // request of that target instead, and tells in which state the stop came.
+    void Reach(State state, const QString& stopInside = QString())
+    {
+        Fresh();
+        if (!stopInside.isEmpty()) {
+            web.onFetch = [this, stopInside](const QString& target) {
+                if (target == stopInside && !stoppedIn) {
+                    stoppedIn = Run().CurrentState();
+                    Run().Stop();
+                }
+            };
+        }
+        const QString revB = QStringLiteral("KMA-RG:rev.B");
+        switch (state) {
+        case State::EnableAsked:
+            Use(QStringLiteral("KMA-RG"), 5, 0);
+            holdWebSteps = true;
+            Start();
+            break;
+        case State::EnablingTelnet:
+        case State::WebReboot:
+            Use(QStringLiteral("KMA-RG"), 5, 0);
+            Start();
+            Pass(10500);
+            break;
+        case State::Telnet:
+            Use(revB, 3, 12);
+            Start();
+            RevBLogin();
+            break;
+        case State::Restart:
+            Use(revB, 3, 12);
+            RevBUpToLoaded();
+            Say(" > ");
+            Pass(5500);
+            break;
+        case State::ResetAsked:
+        case State::Resetting:
+        case State::ResetWait:
+            Use(revB, 3, 9, true);
+            RevBUpToLoaded();
+            Say(" > ");
+            holdWebSteps = state == State::ResetAsked;
+            Pass(state == State::ResetWait ? 125500 : 120000);
+            break;
+        case State::Idle:
+        case State::Ended:
+            break;
+        }
+    }
+
+    std::optional<State> stoppedIn;
+};
+
+// A stop in each state that runs: everything released, no box, one end; nothing that comes after it (the
+// posted web step, a timer, a late socket report, the time of the waits) starts anything again.
+TEST_F(UpdateRunTableTest, StopInEveryStateEndsItAndNothingRunsOn)
+{
+    struct Case
+    {
+        State state;
+        QString stopInside; // stopped from inside this web request
+    };
+    const QList<Case> cases = {
+        {State::EnableAsked, {}},
+        {State::EnablingTelnet, QStringLiteral("/cgi-bin/webif/user/system-settings.sh")},
+        {State::EnablingTelnet, QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save")},
+        {State::WebReboot, {}},
+        {State::Telnet, {}},
+        {State::Restart, {}},
+        {State::ResetAsked, {}},
+        {State::Resetting, QStringLiteral("/defaultsettings.html")},
+        {State::ResetWait, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(Name(k.state)) + " " + k.stopInside.toStdString());
+        stoppedIn.reset();
+        Reach(k.state, k.stopInside);
+        if (k.stopInside.isEmpty()) {
+            ASSERT_EQ(Run().CurrentState(), k.state);
+            EXPECT_TRUE(Run().Running());
+            EXPECT_EQ(ends, 0);
+            Run().Stop();
+        } else {
+            ASSERT_EQ(stoppedIn, k.state);
+        }
+        ASSERT_EQ(ends, 1);
+        EXPECT_EQ(outcome.result, UpdateOutcome::Result::Stopped);
+        EXPECT_EQ(Run().CurrentState(), State::Ended);
+        EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(u'\n').toStdString();
+        EXPECT_FALSE(AnyPackageLeft());
+        EXPECT_FALSE(telnet.open);
+        EXPECT_EQ(udp.bound, 0);
+        EXPECT_FALSE(timer.at.has_value());
+
+        const Trace stopped = Now();
+        holdWebSteps = false;
+        RunWebSteps();
+        Run().OnWebStep();
+        Run().OnTimer();
+        Run().Stop();
+        Run().OnTelnetConnected();
+        Run().OnTelnetData("Login: ");
+        Run().OnTelnetError(TelnetErrorKind::Disconnect, 1);
+        Run().OnDatagram(Rrq(kRevBFile), kClient);
+        clock.Advance(300000);
+        Run().OnTimer();
+        EXPECT_EQ(Now(), stopped);
+        if (k.state == State::EnablingTelnet) {
+            EXPECT_FALSE(Run().Stages().contains(QStringLiteral("Перезагружаем")));
+            EXPECT_NE(view.maximum, 90) << "the reboot accepted after the stop starts no wait";
+        }
+    }
+}
+
+// The timer fires before anything is due: nothing is taken, the run stays where it is and arms for the
+// same deadline, and then goes on as if the firing had not been. While a web step is asked for or runs
+// the timer is not armed at all, and a firing then takes nothing either.
+TEST_F(UpdateRunTableTest, TimerFiringEarlyTakesNothing)
+{
+    for (const State state : {State::EnableAsked, State::WebReboot, State::Telnet, State::Restart,
+                              State::ResetAsked, State::ResetWait}) {
+        SCOPED_TRACE(Name(state));
+        Reach(state);
+        ASSERT_EQ(Run().CurrentState(), state);
+        const bool webStep = state == State::EnableAsked || state == State::ResetAsked;
+        EXPECT_EQ(timer.at.has_value(), !webStep);
+        if (timer.at) {
+            ASSERT_GT(*timer.at, clock.NowMs());
+        }
+        const Trace before = Now();
+        Run().OnTimer();
+        clock.Advance(webStep ? 3000 : 0);
+        Run().OnTimer();
+        Run().OnTimer();
+        Trace after = Now();
+        EXPECT_EQ(after, before);
+        if (state == State::WebReboot || state == State::Restart || state == State::ResetWait) {
+            // The next second of the wait comes when it is due, not before.
+            Pass(*timer.at - clock.NowMs() - 1);
+            EXPECT_EQ(view.position, before.position);
+            Pass(1);
+            EXPECT_EQ(view.position, before.position + 1);
+        }
+    }
+}
+
+// A web step asked for while time passes: its wait's deadlines are taken only once the step has ended,
+// and then the wait runs its whole length from where it stood.
+TEST_F(UpdateRunTableTest, TheResetWaitCountsOnceTheResetHasReturned)
+{
+    Reach(State::ResetAsked);
+    ASSERT_EQ(webSteps.posted, 1);
+    EXPECT_TRUE(web.targets.filter(QStringLiteral("restoreinfo")).isEmpty()) << "not inside the timer's tick";
+    EXPECT_EQ(view.timeLeft, 120);
+    clock.Advance(3000);
+    Run().OnTimer();
+    EXPECT_EQ(view.position, 0);
+    EXPECT_FALSE(timer.at.has_value());
+    holdWebSteps = false;
+    RunWebSteps();
+    EXPECT_EQ(Run().CurrentState(), State::ResetWait);
+    EXPECT_EQ(web.targets.filter(QStringLiteral("restoreinfo")).size(), 1);
+    Pass(0);
+    EXPECT_EQ(view.position, 1) << "the first second was due when the reset returned";
+    Pass(118999);
+    EXPECT_EQ(ends, 0);
+    Pass(1);
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+    EXPECT_EQ(Run().Stages().count(QStringLiteral("Устройство перезагружено")), 2);
+}
+
+// Events that a state does not take change nothing: a console or a datagram before the console is open
+// or after its end, a second start, a web step delivered twice or while its own requests run, a timer
+// firing inside a web step.
+TEST_F(UpdateRunTableTest, EventsAStateDoesNotTakeAreLetGo)
+{
+    struct Case
+    {
+        const char* name;
+        State state;
+        std::function<void(UpdateRunTableTest&)> poke;
+    };
+    const auto strays = [](UpdateRunTableTest& t) {
+        t.Run().Start();
+        t.Run().OnTelnetConnected();
+        t.Run().OnTelnetData("OpenWrt login: ");
+        t.Run().OnTelnetError(TelnetErrorKind::Connect, 111);
+        t.Run().OnDatagram(Rrq(QStringLiteral("firmware.tgz")), kClient);
+    };
+    const std::vector<Case> cases = {
+        {"before the enabling", State::EnableAsked, strays},
+        {"in the reboot wait", State::WebReboot,
+         [&](UpdateRunTableTest& t) {
+             strays(t);
+             t.Run().OnWebStep();
+         }},
+        {"a web step at the console", State::Telnet, [](UpdateRunTableTest& t) { t.Run().OnWebStep(); }},
+        {"a second start at the console", State::Telnet, [](UpdateRunTableTest& t) { t.Run().Start(); }},
+        {"in the restart wait", State::Restart,
+         [](UpdateRunTableTest& t) {
+             t.Run().Start();
+             t.Run().OnWebStep();
+             t.Run().OnTelnetConnected();
+             t.Run().OnTelnetError(TelnetErrorKind::Disconnect, 1);
+             t.Run().OnTelnetData("OpenWrt login: ");
+         }},
+        {"before the reset", State::ResetAsked, strays},
+        {"in the wait after the reset", State::ResetWait,
+         [&](UpdateRunTableTest& t) {
+             strays(t);
+             t.Run().OnWebStep();
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Reach(k.state);
+        ASSERT_EQ(Run().CurrentState(), k.state);
+        const int posted = webSteps.posted;
+        const Trace before = Now();
+        k.poke(*this);
+        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(webSteps.posted, posted);
+    }
+
+    // Inside the enabling's requests the same step delivered again and the timer run nothing twice; the
+    // run goes on into its reboot wait.
+    Fresh();
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    int inside = 0;
+    web.onFetch = [&](const QString&) {
+        ++inside;
+        EXPECT_EQ(Run().CurrentState(), State::EnablingTelnet);
+        Run().OnWebStep();
+        Run().OnTimer();
+        EXPECT_FALSE(timer.at.has_value());
+    };
+    Start();
+    EXPECT_EQ(inside, web.targets.size());
+    EXPECT_EQ(web.targets.count(QStringLiteral("/cgi-bin/webif/user/system-settings.sh")), 1);
+    EXPECT_EQ(Run().CurrentState(), State::WebReboot);
+    EXPECT_EQ(view.maximum, 90);
+    Pass(90000);
+    EXPECT_EQ(Run().CurrentState(), State::Telnet);
+    EXPECT_EQ(telnet.opens.size(), 1);
 }
 
 } // namespace
