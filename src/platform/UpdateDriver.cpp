@@ -130,7 +130,8 @@ public:
     }
     void Post() override
     {
-        QMetaObject::invokeMethod(owner_, [this] { run->OnWebStep(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            owner_, [this] { run->OnWebStep(); }, Qt::QueuedConnection);
     }
 
     UpdateRun* run = nullptr;
@@ -147,13 +148,12 @@ UpdateDriver::UpdateDriver(Session& session, WebClient& web, DialogSink& dialogs
     , timer_(std::make_unique<Timer>(clock, this))
     , webSteps_(std::make_unique<WebSteps>(this))
 {
-    run_ =
-        std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, *telnet_, *udp_, *timer_,
-                                                              *webSteps_},
-                                    [this](const UpdateOutcome& outcome) {
-                                        QMetaObject::invokeMethod(
-                                            this, [this, outcome] { Q_EMIT Finished(outcome); }, Qt::QueuedConnection);
-                                    });
+    run_ = std::make_unique<UpdateRun>(
+        UpdateContext{session, web, dialogs, host, view, clock, *telnet_, *udp_, *timer_, *webSteps_},
+        [this](const UpdateOutcome& outcome) {
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { Q_EMIT Finished(outcome); }, Qt::QueuedConnection);
+        });
     telnet_->run = run_.get();
     udp_->run = run_.get();
     timer_->run = run_.get();

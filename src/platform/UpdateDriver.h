@@ -11,8 +11,8 @@ class QTimer;
 
 // The update on the wire: a raw QTcpSocket for telnet, a TftpSocket for the TFTP server and one QTimer
 // for every deadline, all on the session clock, around one UpdateRun. Socket events and the timer go
-// straight into the run; the web steps it asks for run from the event loop; nothing here waits. Finished comes from the event loop after the run ended,
-// so its receiver may drop the driver.
+// straight into the run; the web steps it asks for run from the event loop; nothing here waits. Finished comes from the
+// event loop after the run ended, so its receiver may drop the driver.
 class UpdateDriver : public QObject
 {
     Q_OBJECT

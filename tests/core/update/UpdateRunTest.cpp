@@ -116,12 +116,12 @@ public:
     UpdateRun& Run()
     {
         if (!run)
-            run =
-                std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer, webSteps},
-                                            [this](const UpdateOutcome& o) {
-                                                ++ends;
-                                                outcome = o;
-                                            });
+            run = std::make_unique<UpdateRun>(
+                UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer, webSteps},
+                [this](const UpdateOutcome& o) {
+                    ++ends;
+                    outcome = o;
+                });
         return *run;
     }
 
@@ -895,8 +895,8 @@ using State = UpdateRun::State;
 
 const char* Name(State s)
 {
-    static const char* const names[] = {"Idle",      "EnableAsked", "EnablingTelnet", "WebReboot", "Telnet",
-                                        "Restart",   "ResetAsked",  "Resetting",      "ResetWait", "Ended"};
+    static const char* const names[] = {"Idle",    "EnableAsked", "EnablingTelnet", "WebReboot", "Telnet",
+                                        "Restart", "ResetAsked",  "Resetting",      "ResetWait", "Ended"};
     return names[int(s)];
 }
 
@@ -916,8 +916,8 @@ std::ostream& operator<<(std::ostream& os, const Trace& t)
 {
     return os << Name(t.state) << " ends " << t.ends << " stages " << t.stages.join(u'|').toStdString() << " boxes "
               << t.boxes.join(u'|').toStdString() << " web " << t.targets.size() << " opens " << t.opens.size()
-              << " sent " << t.sentTelnet << "/" << t.sentUdp << " timer " << (t.timerAt ? *t.timerAt : -1)
-              << " at " << t.position << " left " << t.timeLeft;
+              << " sent " << t.sentTelnet << "/" << t.sentUdp << " timer " << (t.timerAt ? *t.timerAt : -1) << " at "
+              << t.position << " left " << t.timeLeft;
 }
 
 class UpdateRunTableTest : public UpdateRunTest
@@ -925,9 +925,9 @@ class UpdateRunTableTest : public UpdateRunTest
 public:
     Trace Now()
     {
-        return Trace{Run().CurrentState(), ends,        Run().Stages(),   dialogs.boxes,  web.targets, telnet.opens,
-                     view.steps,           telnet.sent.size(), udp.sent.size(), timer.at,    view.position,
-                     view.timeLeft};
+        return Trace{Run().CurrentState(), ends,         Run().Stages(), dialogs.boxes,
+                     web.targets,          telnet.opens, view.steps,     telnet.sent.size(),
+                     udp.sent.size(),      timer.at,     view.position,  view.timeLeft};
     }
     void Fresh()
     {
@@ -1066,8 +1066,8 @@ TEST_F(UpdateRunTableTest, StopInEveryStateEndsItAndNothingRunsOn)
 // the timer is not armed at all, and a firing then takes nothing either.
 TEST_F(UpdateRunTableTest, TimerFiringEarlyTakesNothing)
 {
-    for (const State state : {State::EnableAsked, State::WebReboot, State::Telnet, State::Restart,
-                              State::ResetAsked, State::ResetWait}) {
+    for (const State state :
+         {State::EnableAsked, State::WebReboot, State::Telnet, State::Restart, State::ResetAsked, State::ResetWait}) {
         SCOPED_TRACE(Name(state));
         Reach(state);
         ASSERT_EQ(Run().CurrentState(), state);
