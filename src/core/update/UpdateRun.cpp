@@ -20,7 +20,7 @@ using namespace UpdateRunTexts;
 // after a stop, a timer that fires while a web step is asked for or runs.
 using S = UpdateRun::State;
 using E = UpdateRun::Event;
-const UpdateRun::Transition UpdateRun::kTable[] = {
+constexpr UpdateRun::Transition UpdateRun::kTable[] = {
     // The start, again after an end.
     {S::Idle, E::Start, S::Idle, &UpdateRun::Begin},
     {S::Ended, E::Start, S::Idle, &UpdateRun::Begin},
@@ -78,8 +78,24 @@ const UpdateRun::Transition UpdateRun::kTable[] = {
     {S::ResetWait, E::Stop, S::Ended, &UpdateRun::Halt},
 };
 
+namespace {
+
+// A state takes each event in one row at most: a second row would never be reached.
+template <typename Row, std::size_t N>
+constexpr bool OneRowEach(const Row (&rows)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = i + 1; j < N; ++j)
+            if (rows[i].from == rows[j].from && rows[i].event == rows[j].event)
+                return false;
+    return true;
+}
+
+} // namespace
+
 const UpdateRun::Transition* UpdateRun::Find(State state, Event event)
 {
+    static_assert(OneRowEach(kTable), "two rows for one state and event");
     for (const Transition& t : kTable)
         if (t.from == state && t.event == event)
             return &t;
