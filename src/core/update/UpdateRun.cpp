@@ -294,14 +294,14 @@ void UpdateRun::Begin(const Input&)
     tftp_.SetClient(s.DevAddr); // read requests from the terminal only
 
     devType_ = s.DevType;
-    fwMajorBefore_ = s.Device ? s.Device->FwMajor : 0;
-    fwMinorBefore_ = s.Device ? s.Device->FwMinor : 0;
-    resetWanted_ = devType_ == DevTypes::KmaRgRevB && fwMajorBefore_ <= 3 && fwMinorBefore_ < 10 && s.Device &&
+    const int fwMajorBefore = s.Device ? s.Device->FwMajor : 0;
+    const int fwMinorBefore = s.Device ? s.Device->FwMinor : 0;
+    resetWanted_ = devType_ == DevTypes::KmaRgRevB && fwMajorBefore <= 3 && fwMinorBefore < 10 && s.Device &&
                    s.Device->ResetToDefaults;
     // "Before" is the version identification showed, whole; the numbers only where no text was kept.
     if (versionBefore_.isEmpty() && s.Device)
         versionBefore_ = !s.Device->FwVersion.isEmpty() ? s.Device->FwVersion
-                                                        : QStringLiteral("%1.%2").arg(fwMajorBefore_).arg(fwMinorBefore_);
+                                                        : QStringLiteral("%1.%2").arg(fwMajorBefore).arg(fwMinorBefore);
     dialogue_ = TelnetDialogue::ForType(devType_, s.settings, s.Catalogue.KmaRevBEntry.FileName);
     if (!dialogue_) {
         const QString text = QStringLiteral("Обновление ПО устройств данного типа не поддерживается");

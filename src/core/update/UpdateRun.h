@@ -289,8 +289,6 @@ private:
     UpdateDeadlines deadlines_;
 
     QString devType_;
-    int fwMajorBefore_ = 0;
-    int fwMinorBefore_ = 0;
 
     int progressMax_ = 0;
     int ticks_ = 0; // seconds of the fixed wait that the state names
