@@ -1194,4 +1194,34 @@ TEST_F(UpdateRunTableTest, EventsAStateDoesNotTakeAreLetGo)
     EXPECT_EQ(telnet.opens.size(), 1);
 }
 
+// Stopped and started again while the enabling's first request waits: what that old step still reports,
+// and its end, belong to the stopped run and touch nothing of the new one.
+TEST_F(UpdateRunTableTest, AnOldWebStepsEndLeavesANewStartAlone)
+{
+    Fresh();
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    int fetches = 0;
+    web.onFetch = [&](const QString&) {
+        if (++fetches == 1) {
+            Run().Stop();
+            Run().Start();
+            EXPECT_EQ(Run().CurrentState(), State::EnableAsked);
+        }
+    };
+    Start();
+    EXPECT_EQ(ends, 1) << "the stopped run ended once";
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Stopped);
+    ASSERT_EQ(Run().CurrentState(), State::WebReboot);
+    EXPECT_EQ(web.targets.count(QStringLiteral("/cgi-bin/webif/user/system-settings.sh")), 2);
+    EXPECT_EQ(Run().Stages(), (QStringList{QStringLiteral("Включаем Telnet"), QStringLiteral("Перезагружаем")}))
+        << "only the new run's texts";
+    EXPECT_EQ(view.steps.count(QStringLiteral("2/5 Перезагрузка устройства")), 1);
+    Pass(89000);
+    EXPECT_EQ(view.position, 89);
+    EXPECT_TRUE(telnet.opens.isEmpty());
+    Pass(1000);
+    EXPECT_EQ(telnet.opens.size(), 1);
+    EXPECT_EQ(ends, 1);
+}
+
 } // namespace
