@@ -64,6 +64,15 @@ public:
     std::optional<qint64> at;
 };
 
+// The event loop's queue of web steps as a count: the test runs what was posted, as the loop would once
+// the caller of Post has returned.
+class ManualWebSteps : public WebStepQueue
+{
+public:
+    void Post() override { ++posted; }
+    int posted = 0;
+};
+
 // The update page's status line and progress bar as a record.
 class RecordingUpdateView : public UpdateView
 {

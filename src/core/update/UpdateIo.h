@@ -45,6 +45,17 @@ public:
     virtual void Cancel() = 0;
 };
 
+// The web steps of an update (telnet switched on through the web forms, the factory reset) block while
+// their requests run, so the run never runs one inside another event: Post asks the front end to call
+// UpdateRun::OnWebStep from its event loop, once the caller of Post has returned. A call that comes after
+// the run has moved on (it was stopped meanwhile) does nothing.
+class WebStepQueue
+{
+public:
+    virtual ~WebStepQueue() = default;
+    virtual void Post() = 0;
+};
+
 // What the update page shows: the status line LBild and the progress bar ProgressSend, and beside them
 // the step in hand, the time left in a fixed wait and, at the end, the versions before and after.
 class UpdateView

@@ -29,13 +29,18 @@ void UpdateRun::BindTftp()
     Reconnect();
 }
 
-void UpdateRun::OnDatagram(const QByteArray& bytes, const TftpPeer& peer)
+void UpdateRun::ServeDatagram(const Input& in)
 {
-    if (state_ == State::Ended || !tftpBound_)
+    if (!tftpBound_)
         return;
-    TftpOutput out = tftp_.HandleDatagram(bytes, peer, Now());
+    TftpOutput out = tftp_.HandleDatagram(in.bytes, in.peer, Now());
     ApplyTftp(out);
-    Rearm();
+}
+
+void UpdateRun::Retransmit(const Input&)
+{
+    TftpOutput out = tftp_.OnTimer(Now());
+    ApplyTftp(out);
 }
 
 void UpdateRun::ApplyTftp(TftpOutput& out)

@@ -64,7 +64,7 @@ void UpdateRun::NoteTftpProgress(const TftpOutput& out)
     }
 }
 
-void UpdateRun::WatchdogTick()
+void UpdateRun::Stalled(const Input&)
 {
     static const char* const stages[] = {"приглашение консоли", "запрос файла по TFTP", "передача файла по TFTP",
                                          "работа устройства после передачи", "запись ПО"};
