@@ -16,8 +16,7 @@ using namespace UpdateRunTexts;
 UpdateRun::UpdateRun(UpdateContext context, std::function<void(const UpdateOutcome&)> finished)
     : c_(context)
     , finished_(std::move(finished))
-    , files_(context.session.WorkDir)
-    , tftp_(files_, TftpServer::Options{false, Diag().LogEnabled})
+    , tftp_(context.files, TftpServer::Options{false, Diag().LogEnabled})
     , record_(context.session.WorkDir)
 {
 }

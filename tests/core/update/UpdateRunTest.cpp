@@ -1,5 +1,6 @@
 #include "FakeWebClient.h"
 #include "ManualClock.h"
+#include "QtFolderFileSource.h"
 #include "RecordingDialogs.h"
 #include "UpdateDoubles.h"
 
@@ -104,7 +105,8 @@ public:
     {
         if (!run)
             run =
-                std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer},
+                std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer,
+                                                          files},
                                             [this](const UpdateOutcome& o) {
                                                 ++ends;
                                                 outcome = o;
@@ -194,6 +196,7 @@ public:
     FakeTelnetLink telnet;
     FakeDatagramEndpoint udp;
     ManualDeadlineTimer timer;
+    QtFolderFileSource files{work.path()};
     std::unique_ptr<UpdateRun> run;
     int ends = 0;
     UpdateOutcome outcome;
