@@ -2,7 +2,7 @@
 
 #include "FileAccess.h"
 #include "RealClock.h"
-#include "TftpSocket.h"
+#include "linux/TftpSocket.h"
 #include "session/Session.h"
 
 #include <QHostAddress>
