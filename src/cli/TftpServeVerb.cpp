@@ -1,10 +1,10 @@
 #include "TftpServeVerb.h"
 
+#include "FileAccess.h"
 #include "RealClock.h"
 #include "TerminationSignals.h"
 #include "TftpServerRunner.h"
 #include "diag/Diag.h"
-#include "update/TftpFileSource.h"
 #include "update/TftpServer.h"
 
 #include <QDir>
@@ -52,8 +52,9 @@ int TftpServeVerb::Execute(CliContext& c)
     TerminationSignals signals;
     QObject::connect(&signals, &TerminationSignals::Requested, &loop, [&](int) { loop.quit(); });
 
-    FolderFileSource files(QDir(dir).absolutePath());
-    TftpServerRunner runner(files, TftpServer::Options{true, Diag().LogEnabled}, ProgramClock());
+    const QString folder = QDir(dir).absolutePath();
+    const std::unique_ptr<TftpFileSource> files = FileAccess::FolderSource(folder);
+    TftpServerRunner runner(*files, TftpServer::Options{true, Diag().LogEnabled}, ProgramClock());
     if (port >= 0) {
         QString error;
         if (!runner.BindPort(address, quint16(port), &error)) {
@@ -65,7 +66,7 @@ int TftpServeVerb::Execute(CliContext& c)
               << TftpServerRunner::kPortLimit - TftpServerRunner::kPortStep << " are all taken" << Qt::endl;
         return ExitStatus::Failed;
     }
-    c.err << "kmctl: serving " << files.Folder() << " on " << address << ':' << runner.Port() << Qt::endl;
+    c.err << "kmctl: serving " << folder << " on " << address << ':' << runner.Port() << Qt::endl;
 
     QObject::connect(&runner, &TftpServerRunner::TransferFinished, [&](const TftpTransfer& t) {
         c.out << t.name << ' ' << t.bytes << " bytes " << QString::number(double(t.durationMs) / 1000.0, 'f', 3)

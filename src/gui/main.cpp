@@ -1,3 +1,4 @@
+#include "FileAccess.h"
 #include "GuiDialogs.h"
 #include "ProgramError.h"
 #include "RealClock.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char* argv[])
 {
+    FileAccess::Install();
     TApplication app(argc, argv);
     try {
         ProgramClock();

@@ -1,8 +1,8 @@
 #include "TftpServerRunner.h"
 
 #include "RealClock.h"
-#include "TftpSocket.h"
 #include "diag/Diag.h"
+#include "linux/TftpSocket.h"
 
 #include <QCoreApplication>
 

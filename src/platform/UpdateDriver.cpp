@@ -1,7 +1,9 @@
 #include "UpdateDriver.h"
 
+#include "FileAccess.h"
 #include "RealClock.h"
-#include "TftpSocket.h"
+#include "linux/TftpSocket.h"
+#include "session/Session.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -146,10 +148,11 @@ UpdateDriver::UpdateDriver(Session& session, WebClient& web, DialogSink& dialogs
     , telnet_(std::make_unique<Telnet>(this))
     , udp_(std::make_unique<Udp>(this))
     , timer_(std::make_unique<Timer>(clock, this))
+    , files_(FileAccess::FolderSource(session.WorkDir))
     , webSteps_(std::make_unique<WebSteps>(this))
 {
     run_ = std::make_unique<UpdateRun>(
-        UpdateContext{session, web, dialogs, host, view, clock, *telnet_, *udp_, *timer_, *webSteps_},
+        UpdateContext{session, web, dialogs, host, view, clock, *telnet_, *udp_, *timer_, *webSteps_, *files_},
         [this](const UpdateOutcome& outcome) {
             QMetaObject::invokeMethod(
                 this, [this, outcome] { Q_EMIT Finished(outcome); }, Qt::QueuedConnection);

@@ -37,6 +37,7 @@ private:
     std::unique_ptr<Telnet> telnet_;
     std::unique_ptr<Udp> udp_;
     std::unique_ptr<Timer> timer_;
+    std::unique_ptr<TftpFileSource> files_;
     std::unique_ptr<WebSteps> webSteps_;
     std::unique_ptr<UpdateRun> run_;
 };

@@ -105,8 +105,7 @@ const UpdateRun::Transition* UpdateRun::Find(State state, Event event)
 UpdateRun::UpdateRun(UpdateContext context, std::function<void(const UpdateOutcome&)> finished)
     : c_(context)
     , finished_(std::move(finished))
-    , files_(context.session.WorkDir)
-    , tftp_(files_, TftpServer::Options{false, Diag().LogEnabled})
+    , tftp_(context.files, TftpServer::Options{false, Diag().LogEnabled})
     , record_(context.session.WorkDir)
 {
 }

@@ -48,6 +48,7 @@ struct UpdateContext
     DatagramEndpoint& udp;
     DeadlineTimer& timer;
     WebStepQueue& webSteps;
+    TftpFileSource& files; // the working folder, where the packages are written and served from
 };
 
 // One firmware update of a KMA-RG or KMA-RG:rev.B terminal, from the entry of the update page to the
@@ -302,7 +303,6 @@ private:
     QString flashCaption_, flashText_; // a flash that reported an error still gets its reboot
     QString failCaption_, failText_;   // the dialogue failed: box once its actions have run
 
-    FolderFileSource files_;
     TftpServer tftp_;
     bool tftpBound_ = false;
     PackageRecord record_;

@@ -1,5 +1,6 @@
 #include "FakeWebClient.h"
 #include "ManualClock.h"
+#include "QtFolderFileSource.h"
 #include "RecordingDialogs.h"
 #include "UpdateDoubles.h"
 
@@ -117,7 +118,7 @@ public:
     {
         if (!run)
             run = std::make_unique<UpdateRun>(
-                UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer, webSteps},
+                UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer, webSteps, files},
                 [this](const UpdateOutcome& o) {
                     ++ends;
                     outcome = o;
@@ -210,6 +211,7 @@ public:
     ManualDeadlineTimer timer;
     ManualWebSteps webSteps;
     bool holdWebSteps = false; // the event loop has not come round to the posted web step yet
+    QtFolderFileSource files{work.path()};
     std::unique_ptr<UpdateRun> run;
     int ends = 0;
     UpdateOutcome outcome;

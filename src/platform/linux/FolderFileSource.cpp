@@ -1,4 +1,4 @@
-#include "update/TftpFileSource.h"
+#include "linux/FolderFileSource.h"
 
 #include <QDir>
 #include <QFile>

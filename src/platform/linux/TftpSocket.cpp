@@ -1,4 +1,4 @@
-#include "TftpSocket.h"
+#include "linux/TftpSocket.h"
 
 #include <QHostAddress>
 #include <QSocketNotifier>

@@ -1,0 +1,20 @@
+#include "FileAccess.h"
+
+#include "linux/FolderFileSource.h"
+#include "linux/PosixSafeFile.h"
+
+namespace FileAccess {
+
+void Install()
+{
+    // Never destroyed: a log line written while the program ends still finds it.
+    static PosixSafeFile* const backend = new PosixSafeFile;
+    SafeFile::Install(backend);
+}
+
+std::unique_ptr<TftpFileSource> FolderSource(const QString& folder)
+{
+    return std::make_unique<FolderFileSource>(folder);
+}
+
+} // namespace FileAccess

@@ -1,0 +1,83 @@
+#include "linux/PosixSafeFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void Tell(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString Errno()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Opens without blocking (a FIFO with no reader would wait for ever) and checks what was opened.
+int OpenRegular(const QString& path, int flags, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Tell(error, errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(path)
+                                   : path + QStringLiteral(": ") + Errno());
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Tell(error, QStringLiteral("%1 is not a regular file").arg(path));
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+bool PosixSafeFile::Write(const QString& path, const QByteArray& bytes, SafeFile::Mode mode, QString* error)
+{
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | (mode == SafeFile::Mode::Append ? O_APPEND : 0);
+    const int fd = OpenRegular(path, flags, error);
+    if (fd < 0)
+        return false;
+    // Truncated only once it is known to be a regular file of our own name.
+    if (mode == SafeFile::Mode::Truncate && ::ftruncate(fd, 0) != 0) {
+        Tell(error, path + QStringLiteral(": ") + Errno());
+        ::close(fd);
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Tell(error, path + QStringLiteral(": ") + Errno());
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool PosixSafeFile::OpenForReading(const QString& path, QFile& file, QString* error)
+{
+    const int fd = OpenRegular(path, O_RDONLY, error);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        Tell(error, file.errorString());
+        return false;
+    }
+    return true;
+}
