@@ -1,7 +1,7 @@
 // Time to read the serial number and MAC address out of hostile information pages of about 1 MB: tens of
 // thousands of "Serial Number:" labels whose cells break off, the real values at the very end.
 //   build/bin/bench_identity_scan [LABELS]   (default 70000)
-#include "provision/TerminalIdentity.h"
+#include "core/record/TerminalIdentity.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -2,7 +2,7 @@
 // the page as the report browser is given it (bounded) and, for comparison, the same page handed to a plain
 // QTextBrowser unbounded (the time doubles per level there, so those levels stop at MAX_RAW).
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_report_nested_tables [MAX_LEVELS [MAX_RAW]]   (default 50 16)
-#include "ReportBrowser.h"
+#include "gui/pages/report/ReportBrowser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

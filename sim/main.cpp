@@ -1,4 +1,4 @@
-#include "FileAccess.h"
+#include "platform/FileAccess.h"
 #include "SimCable.h"
 #include "SimCommandLine.h"
 #include "SimRunner.h"

@@ -1,9 +1,9 @@
-#include "AdaptersVerb.h"
+#include "cli/AdaptersVerb.h"
 
-#include "NetPlatform.h"
-#include "diag/PrintableText.h"
-#include "netsetup/AdapterListLogic.h"
-#include "session/Session.h"
+#include "platform/NetPlatform.h"
+#include "core/diag/PrintableText.h"
+#include "core/netsetup/AdapterListLogic.h"
+#include "core/session/Session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

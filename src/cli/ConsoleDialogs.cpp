@@ -1,7 +1,7 @@
-#include "ConsoleDialogs.h"
+#include "cli/ConsoleDialogs.h"
 
-#include "Texts.h"
-#include "diag/PrintableText.h"
+#include "core/Texts.h"
+#include "core/diag/PrintableText.h"
 
 namespace {
 

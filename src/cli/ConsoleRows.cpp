@@ -1,6 +1,6 @@
-#include "ConsoleRows.h"
+#include "cli/ConsoleRows.h"
 
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
 void ConsoleRows::Touch(StatusRow row)
 {
     for (int i = 0; i < StatusRowCount; ++i)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diag/PrintableText.h"
-#include "netsetup/AdapterSetup.h"
+#include "core/diag/PrintableText.h"
+#include "core/netsetup/AdapterSetup.h"
 
 #include <QTextStream>
 

@@ -1,7 +1,7 @@
-#include "IdentifyLines.h"
+#include "cli/IdentifyLines.h"
 
-#include "diag/PrintableText.h"
-#include "session/TerminalType.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/TerminalType.h"
 
 #include <QJsonArray>
 

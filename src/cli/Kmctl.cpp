@@ -1,13 +1,13 @@
-#include "Kmctl.h"
+#include "cli/Kmctl.h"
 
-#include "ConsoleDialogs.h"
-#include "RealClock.h"
-#include "Verbs.h"
-#include "app/Startup.h"
-#include "diag/PrintableText.h"
-#include "session/Session.h"
-#include "session/StartPageLogic.h"
-#include "session/TerminalType.h"
+#include "cli/ConsoleDialogs.h"
+#include "platform/RealClock.h"
+#include "cli/Verbs.h"
+#include "core/app/Startup.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/Session.h"
+#include "core/session/StartPageLogic.h"
+#include "core/session/TerminalType.h"
 
 #include <QCommandLineParser>
 #include <QDir>

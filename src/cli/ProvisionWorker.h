@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bench/BenchReport.h"
-#include "bench/BenchSteps.h"
-#include "provision/ProvisionRecord.h"
+#include "core/bench/BenchReport.h"
+#include "core/bench/BenchSteps.h"
+#include "core/record/ProvisionRecord.h"
 
 #include <QSet>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "RecordVerb.h"
+#include "cli/RecordVerb.h"
 
-#include "ProvisionVerb.h"
-#include "diag/PrintableText.h"
-#include "diag/SafeFile.h"
-#include "provision/RecordSummary.h"
+#include "cli/ProvisionVerb.h"
+#include "core/diag/PrintableText.h"
+#include "core/diag/SafeFile.h"
+#include "core/record/RecordSummary.h"
 
 #include <QFile>
 

@@ -1,11 +1,11 @@
-#include "TftpServeVerb.h"
+#include "cli/TftpServeVerb.h"
 
-#include "FileAccess.h"
-#include "RealClock.h"
-#include "TerminationSignals.h"
-#include "TftpServerRunner.h"
-#include "diag/Diag.h"
-#include "update/TftpServer.h"
+#include "platform/FileAccess.h"
+#include "platform/RealClock.h"
+#include "platform/TerminationSignals.h"
+#include "platform/TftpServerRunner.h"
+#include "core/diag/Diag.h"
+#include "core/update/tftp/TftpServer.h"
 
 #include <QDir>
 #include <QEventLoop>

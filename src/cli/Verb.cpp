@@ -1,8 +1,8 @@
-#include "Verb.h"
+#include "cli/Verb.h"
 
-#include "diag/SafeFile.h"
+#include "core/diag/SafeFile.h"
 
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 

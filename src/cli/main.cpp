@@ -1,5 +1,5 @@
-#include "FileAccess.h"
-#include "Kmctl.h"
+#include "platform/FileAccess.h"
+#include "cli/Kmctl.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "StopRequest.h"
+#include "core/StopRequest.h"
 
 #include <atomic>
 

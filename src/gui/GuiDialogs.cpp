@@ -1,7 +1,7 @@
-#include "GuiDialogs.h"
+#include "gui/GuiDialogs.h"
 
-#include "EventServing.h"
-#include "diag/Diag.h"
+#include "platform/EventServing.h"
+#include "core/diag/Diag.h"
 
 #include <QMessageBox>
 #include <cstdio>

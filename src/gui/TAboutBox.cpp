@@ -1,8 +1,8 @@
-#include "TAboutBox.h"
+#include "gui/TAboutBox.h"
 
-#include "Art.h"
-#include "TMDialog.h"
-#include "catalogue/FirmwareCatalogue.h"
+#include "gui/Art.h"
+#include "gui/TMDialog.h"
+#include "core/catalogue/FirmwareCatalogue.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "TApplication.h"
-#include "GuiDialogs.h"
-#include "ProgramError.h"
-#include "Texts.h"
+#include "gui/TApplication.h"
+#include "gui/GuiDialogs.h"
+#include "core/ProgramError.h"
+#include "core/Texts.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>

@@ -1,12 +1,12 @@
-#include "FileAccess.h"
-#include "GuiDialogs.h"
-#include "ProgramError.h"
-#include "RealClock.h"
-#include "TApplication.h"
-#include "TMDialog.h"
-#include "Texts.h"
-#include "app/Startup.h"
-#include "session/Session.h"
+#include "platform/FileAccess.h"
+#include "gui/GuiDialogs.h"
+#include "core/ProgramError.h"
+#include "platform/RealClock.h"
+#include "gui/TApplication.h"
+#include "gui/TMDialog.h"
+#include "core/Texts.h"
+#include "core/app/Startup.h"
+#include "core/session/Session.h"
 
 #include <exception>
 

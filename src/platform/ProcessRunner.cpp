@@ -1,8 +1,8 @@
-#include "ProcessRunner.h"
-#include "EventServing.h"
+#include "platform/ProcessRunner.h"
+#include "platform/EventServing.h"
 
-#include "diag/Diag.h"
-#include "diag/PrintableText.h"
+#include "core/diag/Diag.h"
+#include "core/diag/PrintableText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/NetCommand.h"
+#include "core/netsetup/NetCommand.h"
 
 #include <QString>
 

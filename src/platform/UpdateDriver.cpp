@@ -1,9 +1,9 @@
-#include "UpdateDriver.h"
+#include "platform/UpdateDriver.h"
 
-#include "FileAccess.h"
-#include "RealClock.h"
-#include "linux/TftpSocket.h"
-#include "session/Session.h"
+#include "platform/FileAccess.h"
+#include "platform/RealClock.h"
+#include "platform/linux/TftpSocket.h"
+#include "core/session/Session.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

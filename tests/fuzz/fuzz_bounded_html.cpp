@@ -1,6 +1,6 @@
 // The status page as the report view is given it: any page, within small limits so they are met often.
 #include "FuzzInput.h"
-#include "terminal/BoundedHtml.h"
+#include "core/report/BoundedHtml.h"
 
 #include <QRegularExpression>
 #include <cstdlib>

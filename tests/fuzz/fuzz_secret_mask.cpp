@@ -1,7 +1,7 @@
 // The console's echo and the log lines, masked: whatever surrounds a secret, it never comes out whole, and a
 // stream fed in any chunks masks as much as the whole text at once.
 #include "FuzzInput.h"
-#include "diag/SecretMask.h"
+#include "core/diag/SecretMask.h"
 
 #include <cstdlib>
 

@@ -2,10 +2,10 @@
 
 #include "TerminalRig.h"
 
-#include "CurlWebClient.h"
+#include "platform/CurlWebClient.h"
 #include "SimRunner.h"
-#include "catalogue/FirmwareCatalogue.h"
-#include "terminal/Identification.h"
+#include "core/catalogue/FirmwareCatalogue.h"
+#include "core/identify/Identification.h"
 
 #include <QJsonObject>
 #include <memory>

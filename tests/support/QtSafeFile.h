@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/SafeFileBackend.h"
+#include "core/diag/SafeFileBackend.h"
 
 #include <QFileInfo>
 

@@ -4,13 +4,13 @@
 #include "ManualClock.h"
 #include "RecordingDialogs.h"
 #include "WriterRequests.h"
-#include "session/Session.h"
-#include "terminal/HttpProtocolError.h"
-#include "terminal/SessionWizardHost.h"
-#include "terminal/SocketError.h"
-#include "terminal/WebClient.h"
-#include "upload/StatusRowSink.h"
-#include "upload/UploadContext.h"
+#include "core/session/Session.h"
+#include "core/web/HttpProtocolError.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/web/SocketError.h"
+#include "core/web/WebClient.h"
+#include "core/configure/writers/StatusRowSink.h"
+#include "core/configure/writers/UploadContext.h"
 
 #include <QMap>
 #include <functional>

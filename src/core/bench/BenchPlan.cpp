@@ -1,6 +1,6 @@
-#include "bench/BenchPlan.h"
+#include "core/bench/BenchPlan.h"
 
-#include "session/TerminalType.h"
+#include "core/session/TerminalType.h"
 
 BenchPlan::Parsed BenchPlan::ParseAdapters(const QStringList& values, const QString& defaultType)
 {

@@ -1,9 +1,9 @@
-#include "bench/ProvisionRun.h"
+#include "core/bench/ProvisionRun.h"
 
-#include "bench/BenchReport.h"
-#include "bench/BenchSteps.h"
-#include "session/TerminalType.h"
-#include "upload/WriterVerdict.h"
+#include "core/bench/BenchReport.h"
+#include "core/bench/BenchSteps.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/writers/WriterVerdict.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
-#include "provision/TerminalPresence.h"
+#include "core/bench/TerminalPresence.h"
 
-#include "Clock.h"
-#include "provision/CableProbe.h"
+#include "core/Clock.h"
+#include "core/bench/CableProbe.h"
 
 TerminalPresence::TerminalPresence(CableProbe& probe, Clock& clock, std::function<bool()> stopped)
     : probe_(probe)

@@ -1,8 +1,8 @@
-#include "diag/Diag.h"
-#include "Texts.h"
+#include "core/diag/Diag.h"
+#include "core/Texts.h"
 
-#include "diag/SafeFile.h"
-#include "diag/SecretMask.h"
+#include "core/diag/SafeFile.h"
+#include "core/diag/SecretMask.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "PrintableText.h"
+#include "core/diag/PrintableText.h"
 
 namespace PrintableText {
 

@@ -1,6 +1,6 @@
-#include "diag/SafeFile.h"
+#include "core/diag/SafeFile.h"
 
-#include "diag/SafeFileBackend.h"
+#include "core/diag/SafeFileBackend.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/SafeFile.h"
+#include "core/diag/SafeFile.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "diag/SecretMask.h"
+#include "core/diag/SecretMask.h"
 
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
-#include "terminal/CheckServiceAllow_Deprecated.h"
+#include "core/identify/CheckServiceAllow_Deprecated.h"
 
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
-#include "terminal/DeviceParsers.h"
-#include "terminal/IdentificationState.h"
-#include "terminal/IdentificationView.h"
-#include "terminal/TerminalContext.h"
-#include "terminal/TerminalFetch.h"
-#include "terminal/TerminalUrl.h"
-#include "terminal/TextCut.h"
-#include "terminal/WebClient.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
+#include "core/identify/DeviceParsers.h"
+#include "core/identify/IdentificationState.h"
+#include "core/identify/IdentificationView.h"
+#include "core/identify/TerminalContext.h"
+#include "core/web/TerminalFetch.h"
+#include "core/web/TerminalUrl.h"
+#include "core/web/TextCut.h"
+#include "core/web/WebClient.h"
 
 using TextCut::LineAt;
 

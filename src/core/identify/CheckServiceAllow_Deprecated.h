@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminal/CheckServiceAllow.h"
-#include "terminal/TerminalFetch.h"
+#include "core/identify/CheckServiceAllow.h"
+#include "core/web/TerminalFetch.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "terminal/CheckServiceAllow_Kmb2_2_8.h"
+#include "core/identify/CheckServiceAllow_Kmb2_2_8.h"
 
-#include "session/Session.h"
-#include "terminal/TerminalContext.h"
+#include "core/session/Session.h"
+#include "core/identify/TerminalContext.h"
 
 void CheckServiceAllow_Kmb2_2_8::Check()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/CheckServiceAllow_KmbRg_2_8.h"
+#include "core/identify/CheckServiceAllow_KmbRg_2_8.h"
 
 // KMB-2 at firmware 2.8 and later: only the Internet login and P2P are asked; it has no telephony or
 // WiFi page.

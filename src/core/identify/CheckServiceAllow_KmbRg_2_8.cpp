@@ -1,11 +1,11 @@
-#include "terminal/CheckServiceAllow_KmbRg_2_8.h"
+#include "core/identify/CheckServiceAllow_KmbRg_2_8.h"
 
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "terminal/TerminalContext.h"
-#include "terminal/TerminalFetch.h"
-#include "terminal/TerminalUrl.h"
-#include "terminal/WebClient.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/identify/TerminalContext.h"
+#include "core/web/TerminalFetch.h"
+#include "core/web/TerminalUrl.h"
+#include "core/web/WebClient.h"
 
 std::optional<QStringList> CheckServiceAllow_KmbRg_2_8::getMainHtml()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/CheckServiceAllow_KmbRg_2_8.h"
+#include "core/identify/CheckServiceAllow_KmbRg_2_8.h"
 
 // KMB-RG:rev.B: probed as firmware 2.8, whatever its version.
 class CheckServiceAllow_KmbRg_RevB : public CheckServiceAllow_KmbRg_2_8

@@ -1,9 +1,9 @@
-#include "terminal/DeviceParsers.h"
+#include "core/identify/DeviceParsers.h"
 
-#include "diag/Diag.h"
-#include "session/TDevice.h"
-#include "terminal/TextCut.h"
-#include "wizard/ChoiceRules.h"
+#include "core/diag/Diag.h"
+#include "core/session/TDevice.h"
+#include "core/web/TextCut.h"
+#include "core/configure/choices/ChoiceRules.h"
 
 using TextCut::Copy;
 using TextCut::Pos;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/Identification.h"
+#include "core/identify/Identification.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "terminal/Page5State.h"
+#include "core/identify/Page5State.h"
 
 QString Page5State::VerdictName(Verdict verdict)
 {

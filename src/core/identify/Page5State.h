@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Texts.h"
-#include "terminal/IdentificationView.h"
+#include "core/Texts.h"
+#include "core/identify/IdentificationView.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "terminal/Page5Visit.h"
+#include "core/identify/Page5Visit.h"
 
-#include "session/Session.h"
-#include "terminal/SessionWizardHost.h"
+#include "core/session/Session.h"
+#include "core/session/SessionWizardHost.h"
 
 Page5Visit::Page5Visit(Session& session, WebClient& web, DialogSink& dialogs, SessionWizardHost& host)
     : budgetMs(session.settings.identifyBudgetMs)

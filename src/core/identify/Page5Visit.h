@@ -1,10 +1,10 @@
 #pragma once
 
-#include "terminal/Identification.h"
-#include "terminal/IdentificationRun.h"
-#include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
-#include "terminal/TerminalContext.h"
+#include "core/identify/Identification.h"
+#include "core/identify/IdentificationRun.h"
+#include "core/identify/IdentificationState.h"
+#include "core/identify/Page5State.h"
+#include "core/identify/TerminalContext.h"
 
 class DialogSink;
 class SessionWizardHost;

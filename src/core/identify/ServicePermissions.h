@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/CheckServiceAllow.h"
+#include "core/identify/CheckServiceAllow.h"
 
 #include <QList>
 #include <memory>

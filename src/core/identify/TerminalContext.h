@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/FailureSink.h"
+#include "core/session/FailureSink.h"
 
 class DialogSink;
 class IdentificationView;

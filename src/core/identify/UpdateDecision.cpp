@@ -1,14 +1,14 @@
-#include "terminal/UpdateDecision.h"
-#include "Texts.h"
+#include "core/identify/UpdateDecision.h"
+#include "core/Texts.h"
 
-#include "Dialogs.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
-#include "terminal/TerminalContext.h"
-#include "terminal/TextCut.h"
-#include "terminal/VersionFormatError.h"
-#include "terminal/WizardHost.h"
+#include "core/Dialogs.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
+#include "core/identify/TerminalContext.h"
+#include "core/web/TextCut.h"
+#include "core/web/VersionFormatError.h"
+#include "core/session/WizardHost.h"
 
 using TextCut::Copy;
 using TextCut::Pos;

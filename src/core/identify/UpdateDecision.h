@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/IdentificationView.h"
+#include "core/identify/IdentificationView.h"
 
 #include <QString>
 

@@ -1,19 +1,19 @@
-#include "netsetup/AdapterSetup.h"
+#include "core/netsetup/AdapterSetup.h"
 
-#include "diag/PrintableText.h"
-#include "Texts.h"
+#include "core/diag/PrintableText.h"
+#include "core/Texts.h"
 
-#include "Clock.h"
-#include "Dialogs.h"
-#include "diag/Diag.h"
-#include "netsetup/AdapterChangePlan.h"
-#include "netsetup/AdapterListLogic.h"
-#include "netsetup/KeptSettings.h"
-#include "netsetup/SubnetConflict.h"
-#include "netsetup/PingCounter.h"
-#include "session/Session.h"
-#include "session/StartPageLogic.h"
-#include "session/TerminalType.h"
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/diag/Diag.h"
+#include "core/netsetup/AdapterChangePlan.h"
+#include "core/netsetup/AdapterListLogic.h"
+#include "core/netsetup/KeptSettings.h"
+#include "core/netsetup/SubnetConflict.h"
+#include "core/netsetup/PingCounter.h"
+#include "core/session/Session.h"
+#include "core/session/StartPageLogic.h"
+#include "core/session/TerminalType.h"
 
 QString AdapterSetup::LoopbackText()
 {

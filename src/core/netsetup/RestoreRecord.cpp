@@ -1,7 +1,7 @@
-#include "netsetup/RestoreRecord.h"
+#include "core/netsetup/RestoreRecord.h"
 
-#include "AddressText.h"
-#include "diag/PrintableText.h"
+#include "core/AddressText.h"
+#include "core/diag/PrintableText.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "provision/NotingWebClient.h"
+#include "core/record/NotingWebClient.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "provision/TerminalIdentity.h"
-#include "terminal/WebClient.h"
+#include "core/record/TerminalIdentity.h"
+#include "core/web/WebClient.h"
 
 // A terminal's web client that notes the serial number and MAC address of every page it fetches, for the
 // provisioning record. Everything else goes to the client it wraps, multipart mode included.

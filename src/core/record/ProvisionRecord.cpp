@@ -1,8 +1,8 @@
-#include "provision/ProvisionRecord.h"
+#include "core/record/ProvisionRecord.h"
 
-#include "session/Session.h"
-#include "upload/UploadSteps.h"
-#include "upload/WriterVerdict.h"
+#include "core/session/Session.h"
+#include "core/configure/writers/UploadSteps.h"
+#include "core/configure/writers/WriterVerdict.h"
 
 #include <QJsonDocument>
 

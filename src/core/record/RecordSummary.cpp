@@ -1,6 +1,6 @@
-#include "provision/RecordSummary.h"
+#include "core/record/RecordSummary.h"
 
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

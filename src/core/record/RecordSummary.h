@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provision/ProvisionRecord.h"
+#include "core/record/ProvisionRecord.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

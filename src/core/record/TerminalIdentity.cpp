@@ -1,6 +1,6 @@
-#include "provision/TerminalIdentity.h"
+#include "core/record/TerminalIdentity.h"
 
-#include "StopRequest.h"
+#include "core/StopRequest.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "provision/WizardRecord.h"
+#include "core/record/WizardRecord.h"
 
-#include "session/Session.h"
-#include "update/UpdateRun.h"
-#include "upload/UploadSteps.h"
-#include "upload/WriterVerdict.h"
+#include "core/session/Session.h"
+#include "core/update/UpdateRun.h"
+#include "core/configure/writers/UploadSteps.h"
+#include "core/configure/writers/WriterVerdict.h"
 
 void WizardRecord::Clear()
 {

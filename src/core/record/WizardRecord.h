@@ -1,7 +1,7 @@
 #pragma once
 
-#include "provision/ProvisionRecord.h"
-#include "provision/TerminalIdentity.h"
+#include "core/record/ProvisionRecord.h"
+#include "core/record/TerminalIdentity.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "terminal/BoundedHtml.h"
+#include "core/report/BoundedHtml.h"
 
 #include <QList>
 

@@ -1,15 +1,15 @@
-#include "terminal/CompletionReport.h"
+#include "core/report/CompletionReport.h"
 
-#include "Dialogs.h"
-#include "diag/Diag.h"
-#include "diag/SafeFile.h"
-#include "session/FirmwareGeneration.h"
-#include "session/Session.h"
-#include "terminal/TerminalFetch.h"
-#include "terminal/SocketError.h"
-#include "terminal/TerminalUrl.h"
-#include "terminal/WebClient.h"
-#include "terminal/WizardHost.h"
+#include "core/Dialogs.h"
+#include "core/diag/Diag.h"
+#include "core/diag/SafeFile.h"
+#include "core/session/FirmwareGeneration.h"
+#include "core/session/Session.h"
+#include "core/web/TerminalFetch.h"
+#include "core/web/SocketError.h"
+#include "core/web/TerminalUrl.h"
+#include "core/web/WebClient.h"
+#include "core/session/WizardHost.h"
 
 #include <QDir>
 #include <QFile>

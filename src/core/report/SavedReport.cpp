@@ -1,9 +1,9 @@
-#include "terminal/SavedReport.h"
+#include "core/report/SavedReport.h"
 
-#include "provision/ProvisionRecord.h"
-#include "session/TDevice.h"
-#include "upload/StatusRowSink.h"
-#include "wizard/ConfigSummary.h"
+#include "core/record/ProvisionRecord.h"
+#include "core/session/TDevice.h"
+#include "core/configure/writers/StatusRowSink.h"
+#include "core/configure/choices/ConfigSummary.h"
 
 #include <QStringList>
 

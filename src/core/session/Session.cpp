@@ -1,7 +1,7 @@
-#include "session/Session.h"
+#include "core/session/Session.h"
 
-#include "diag/Diag.h"
-#include "session/TerminalType.h"
+#include "core/diag/Diag.h"
+#include "core/session/TerminalType.h"
 
 Session::Session(const Settings& s)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "catalogue/FirmwareCatalogue.h"
-#include "netsetup/SIfcInfo.h"
-#include "session/FirmwareGeneration.h"
-#include "session/Navigation.h"
-#include "session/Settings.h"
-#include "session/TDevice.h"
+#include "core/catalogue/FirmwareCatalogue.h"
+#include "core/session/SIfcInfo.h"
+#include "core/session/FirmwareGeneration.h"
+#include "core/session/Navigation.h"
+#include "core/session/Settings.h"
+#include "core/session/TDevice.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "terminal/SessionWizardHost.h"
+#include "core/session/SessionWizardHost.h"
 
-#include "session/Session.h"
+#include "core/session/Session.h"
 
 void SessionWizardHost::EnterPage(int page)
 {

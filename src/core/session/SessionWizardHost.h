@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/Navigation.h"
-#include "terminal/WizardHost.h"
+#include "core/session/Navigation.h"
+#include "core/session/WizardHost.h"
 
 struct Session;
 

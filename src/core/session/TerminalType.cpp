@@ -1,4 +1,4 @@
-#include "session/TerminalType.h"
+#include "core/session/TerminalType.h"
 
 const QList<TerminalTypeInfo>& TerminalTypes()
 {

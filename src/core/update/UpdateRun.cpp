@@ -1,15 +1,15 @@
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Clock.h"
-#include "Dialogs.h"
-#include "Texts.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
-#include "terminal/WizardHost.h"
-#include "update/Packages.h"
-#include "update/TelnetDialogue.h"
-#include "update/UpdateRunTexts.h"
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/Texts.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
+#include "core/session/WizardHost.h"
+#include "core/update/Packages.h"
+#include "core/update/telnet/TelnetDialogue.h"
+#include "core/update/UpdateRunTexts.h"
 
 using namespace UpdateRunTexts;
 

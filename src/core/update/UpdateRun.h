@@ -1,12 +1,12 @@
 #pragma once
 
-#include "session/SessionGuard.h"
-#include "update/PackageRecord.h"
-#include "update/TelnetAction.h"
-#include "update/TftpFileSource.h"
-#include "update/TftpServer.h"
-#include "update/UpdateDeadlines.h"
-#include "update/UpdateIo.h"
+#include "core/session/SessionGuard.h"
+#include "core/update/PackageRecord.h"
+#include "core/update/telnet/TelnetAction.h"
+#include "core/update/tftp/TftpFileSource.h"
+#include "core/update/tftp/TftpServer.h"
+#include "core/update/UpdateDeadlines.h"
+#include "core/update/UpdateIo.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,13 +1,13 @@
 // The end of an update: the restart wait after the reboot command, the rev.B factory reset with its
 // second wait where the crossing asked for it, and the navigation handed back.
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Clock.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
-#include "terminal/WizardHost.h"
-#include "update/RevBFactoryReset.h"
+#include "core/Clock.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
+#include "core/session/WizardHost.h"
+#include "core/update/RevBFactoryReset.h"
 
 void UpdateRun::StartRestartWait(const Input&)
 {

@@ -1,13 +1,13 @@
 // The console stage: packages written, the telnet connection opened (and opened again), the dialogue's
 // actions carried out in order with their pauses.
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Clock.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "update/Packages.h"
-#include "update/TelnetDialogue.h"
-#include "update/UpdateRunTexts.h"
+#include "core/Clock.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/update/Packages.h"
+#include "core/update/telnet/TelnetDialogue.h"
+#include "core/update/UpdateRunTexts.h"
 
 using namespace UpdateRunTexts;
 

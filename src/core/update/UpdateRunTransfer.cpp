@@ -1,11 +1,11 @@
 // The TFTP stage: the server bound once the console has let us in, datagrams served, its timer and
 // failures carried out.
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Clock.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "update/TelnetDialogue.h"
+#include "core/Clock.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/update/telnet/TelnetDialogue.h"
 
 void UpdateRun::BindTftp()
 {

@@ -1,13 +1,13 @@
 // The KMA-RG's road to its console: telnet switched on through the web forms, then the 90 s wait for
 // the reboot that follows.
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Dialogs.h"
-#include "KeepingDialogs.h"
-#include "session/Session.h"
-#include "terminal/WizardHost.h"
-#include "update/TelnetEnabling.h"
-#include "update/UpdateRunTexts.h"
+#include "core/Dialogs.h"
+#include "core/KeepingDialogs.h"
+#include "core/session/Session.h"
+#include "core/session/WizardHost.h"
+#include "core/update/TelnetEnabling.h"
+#include "core/update/UpdateRunTexts.h"
 
 using namespace UpdateRunTexts;
 

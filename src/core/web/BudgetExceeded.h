@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramError.h"
+#include "core/ProgramError.h"
 
 // The overall time a run may take (identification with its probes) ran out: no single request failed,
 // the run as a whole took too long. Not caught by the steps, so it ends the run.

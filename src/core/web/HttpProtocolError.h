@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramError.h"
+#include "core/ProgramError.h"
 
 // The terminal answered with an HTTP error status (an authentication refusal, a missing page). Carries
 // the status code; the body of the answer is dropped.

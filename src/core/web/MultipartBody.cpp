@@ -1,4 +1,4 @@
-#include "terminal/MultipartBody.h"
+#include "core/web/MultipartBody.h"
 
 #include <QRandomGenerator>
 

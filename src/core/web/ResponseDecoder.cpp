@@ -1,4 +1,4 @@
-#include "terminal/ResponseDecoder.h"
+#include "core/web/ResponseDecoder.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
-#include "terminal/SessionKeyScanner.h"
+#include "core/web/SessionKeyScanner.h"
 
-#include "StopRequest.h"
-#include "diag/Diag.h"
+#include "core/StopRequest.h"
+#include "core/diag/Diag.h"
 
 #include <QRegularExpression>
 #include <boost/regex.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramError.h"
+#include "core/ProgramError.h"
 
 // No connection to the terminal could be made, or it broke during the exchange. Carries the operating
 // system's socket error number.

@@ -1,12 +1,12 @@
-#include "terminal/TerminalFetch.h"
+#include "core/web/TerminalFetch.h"
 
-#include "Dialogs.h"
-#include "Texts.h"
-#include "diag/Diag.h"
-#include "terminal/FailureSink.h"
-#include "terminal/HttpProtocolError.h"
-#include "terminal/SocketError.h"
-#include "terminal/WizardHost.h"
+#include "core/Dialogs.h"
+#include "core/Texts.h"
+#include "core/diag/Diag.h"
+#include "core/session/FailureSink.h"
+#include "core/web/HttpProtocolError.h"
+#include "core/web/SocketError.h"
+#include "core/session/WizardHost.h"
 
 const QString TerminalFetch::SocketCaption = QStringLiteral("Ошибка подключения (EIdSocketError)");
 const QString TerminalFetch::SocketText =

@@ -1,6 +1,6 @@
-#include "terminal/TerminalUrl.h"
+#include "core/web/TerminalUrl.h"
 
-#include "session/Session.h"
+#include "core/session/Session.h"
 
 QString DevUrl(const Session& session, const QString& path)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramError.h"
+#include "core/ProgramError.h"
 
 // A firmware version on the terminal's page that is not made of decimal numbers where the decision
 // expects them. Nothing of the verdict is applied when it is raised.

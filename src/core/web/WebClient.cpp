@@ -1,9 +1,9 @@
-#include "terminal/WebClient.h"
-#include "Texts.h"
+#include "core/web/WebClient.h"
+#include "core/Texts.h"
 
-#include "diag/Diag.h"
-#include "terminal/SessionKeyScanner.h"
-#include "terminal/TerminalFetch.h"
+#include "core/diag/Diag.h"
+#include "core/web/SessionKeyScanner.h"
+#include "core/web/TerminalFetch.h"
 
 QStringList WebClient::SplitIntoLines(const QString& page, const QString& scratchName)
 {

@@ -1,4 +1,4 @@
-#include "PageStyle.h"
+#include "gui/pages/PageStyle.h"
 
 #include <QLabel>
 #include <QTextDocument>

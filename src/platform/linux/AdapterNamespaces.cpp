@@ -1,8 +1,8 @@
-#include "AdapterNamespaces.h"
+#include "platform/AdapterNamespaces.h"
 
-#include "ProcessRunner.h"
-#include "diag/Diag.h"
-#include "diag/SafeFile.h"
+#include "platform/ProcessRunner.h"
+#include "core/diag/Diag.h"
+#include "core/diag/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "FileAccess.h"
+#include "platform/FileAccess.h"
 
-#include "linux/FolderFileSource.h"
-#include "linux/PosixSafeFile.h"
+#include "platform/linux/FolderFileSource.h"
+#include "platform/linux/PosixSafeFile.h"
 
 namespace FileAccess {
 

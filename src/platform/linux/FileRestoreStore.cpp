@@ -1,9 +1,9 @@
-#include "FileRestoreStore.h"
+#include "platform/linux/FileRestoreStore.h"
 
-#include "AtomicFile.h"
-#include "diag/Diag.h"
-#include "diag/PrintableText.h"
-#include "diag/SafeFile.h"
+#include "platform/linux/AtomicFile.h"
+#include "core/diag/Diag.h"
+#include "core/diag/PrintableText.h"
+#include "core/diag/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/RestoreRecord.h"
+#include "core/netsetup/RestoreRecord.h"
 
 // Restore records as files "adapter-NAME.json" (kept records "kept-NAME.json") in the program's state folder: KM_STATE_DIR when set
 // (tests), else /var/lib/autoupdatekmakmb for root, else $XDG_STATE_HOME/autoupdatekmakmb (or

@@ -1,4 +1,4 @@
-#include "linux/FolderFileSource.h"
+#include "platform/linux/FolderFileSource.h"
 
 #include <QDir>
 #include <QFile>

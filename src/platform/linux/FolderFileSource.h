@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/TftpFileSource.h"
+#include "core/update/tftp/TftpFileSource.h"
 
 // Serves the regular files directly in one folder. The file is opened relative to the folder and a
 // symbolic link is never followed, so nothing outside the folder can be reached through a link; a

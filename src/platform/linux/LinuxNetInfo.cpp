@@ -1,4 +1,4 @@
-#include "LinuxNetInfo.h"
+#include "platform/linux/LinuxNetInfo.h"
 
 #include <QDir>
 #include <QFile>

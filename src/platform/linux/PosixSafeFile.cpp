@@ -1,4 +1,4 @@
-#include "linux/PosixSafeFile.h"
+#include "platform/linux/PosixSafeFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/SafeFileBackend.h"
+#include "core/diag/SafeFileBackend.h"
 
 // SafeFile on POSIX: a name is opened without following a link in its place (O_NOFOLLOW) and without
 // blocking on a FIFO (O_NONBLOCK), and what was opened is checked by its descriptor, so nothing can be

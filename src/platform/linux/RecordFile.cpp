@@ -1,6 +1,6 @@
-#include "RecordFile.h"
+#include "platform/RecordFile.h"
 
-#include "FileRestoreStore.h"
+#include "platform/linux/FileRestoreStore.h"
 
 #include <QFile>
 #include <QFileInfo>

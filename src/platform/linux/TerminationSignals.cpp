@@ -1,5 +1,5 @@
-#include "TerminationSignals.h"
-#include "StopRequest.h"
+#include "platform/TerminationSignals.h"
+#include "core/StopRequest.h"
 
 #include <QSocketNotifier>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "linux/TftpSocket.h"
+#include "platform/linux/TftpSocket.h"
 
 #include <QHostAddress>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "WorkFolder.h"
+#include "platform/WorkFolder.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The bench's adapter plans, checked before anything moves, and its exit status.
-#include "bench/BenchPlan.h"
+#include "core/bench/BenchPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 // A cable of the bench in memory: the terminals that come to it in turn, what each step of each one
 // ends with, and the moment the bench is told to end.
-#include "bench/BenchReport.h"
-#include "bench/BenchSteps.h"
-#include "provision/ProvisionRecord.h"
+#include "core/bench/BenchReport.h"
+#include "core/bench/BenchSteps.h"
+#include "core/record/ProvisionRecord.h"
 
 #include <QJsonObject>
 #include <QList>

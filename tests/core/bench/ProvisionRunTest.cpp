@@ -2,7 +2,7 @@
 // leave and come back, the end requested at each stage, and the record line each terminal leaves.
 #include "FakeBench.h"
 
-#include "bench/ProvisionRun.h"
+#include "core/bench/ProvisionRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The waits of a provisioning loop on one cable, against a cable whose events are set out in program
 // time and a clock that moves only when the waits sleep or the probe waits for an answer.
-#include "provision/TerminalPresence.h"
+#include "core/bench/TerminalPresence.h"
 
 #include "ManualClock.h"
-#include "provision/CableProbe.h"
+#include "core/bench/CableProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
 
 #include <gtest/gtest.h>
 

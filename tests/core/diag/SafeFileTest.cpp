@@ -1,7 +1,7 @@
 // Without a backend installed, SafeFile writes and reads nothing: there is no weaker way in core to fall
 // back on, and the caller hears why.
-#include "diag/SafeFile.h"
-#include "diag/SafeFileBackend.h"
+#include "core/diag/SafeFile.h"
+#include "core/diag/SafeFileBackend.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

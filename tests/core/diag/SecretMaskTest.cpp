@@ -1,4 +1,4 @@
-#include "diag/SecretMask.h"
+#include "core/diag/SecretMask.h"
 
 #include <gtest/gtest.h>
 

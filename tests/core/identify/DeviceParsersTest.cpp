@@ -1,5 +1,5 @@
-#include "terminal/DeviceParsers.h"
-#include "session/TDevice.h"
+#include "core/identify/DeviceParsers.h"
+#include "core/session/TDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TerminalPages.h"
 #include "TerminalRig.h"
 
-#include "terminal/IdentificationRun.h"
+#include "core/identify/IdentificationRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TerminalPages.h"
 #include "TerminalRig.h"
 
-#include "session/StartPageLogic.h"
-#include "terminal/Identification.h"
+#include "core/session/StartPageLogic.h"
+#include "core/identify/Identification.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "TerminalPages.h"
 #include "TerminalRig.h"
 
-#include "diag/Diag.h"
-#include "terminal/CheckServiceAllow_Deprecated.h"
-#include "terminal/CheckServiceAllow_KmbRg_2_8.h"
-#include "terminal/ServicePermissions.h"
+#include "core/diag/Diag.h"
+#include "core/identify/CheckServiceAllow_Deprecated.h"
+#include "core/identify/CheckServiceAllow_KmbRg_2_8.h"
+#include "core/identify/ServicePermissions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TerminalRig.h"
 
-#include "terminal/UpdateDecision.h"
-#include "terminal/VersionFormatError.h"
+#include "core/identify/UpdateDecision.h"
+#include "core/web/VersionFormatError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "netsetup/AdapterSetup.h"
+#include "core/netsetup/AdapterSetup.h"
 #include "FakeEcho.h"
 #include "ManualClock.h"
 #include "RecordingDialogs.h"
 #include "RestoringCloseHost.h"
-#include "netsetup/AdapterChangePlan.h"
-#include "netsetup/AdapterListLogic.h"
-#include "netsetup/PingCounter.h"
-#include "session/CloseSequence.h"
-#include "session/Session.h"
+#include "core/netsetup/AdapterChangePlan.h"
+#include "core/netsetup/AdapterListLogic.h"
+#include "core/netsetup/PingCounter.h"
+#include "core/session/CloseSequence.h"
+#include "core/session/Session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The record line of a provisioned terminal and the summary of a record file.
-#include "diag/PrintableText.h"
-#include "provision/ProvisionRecord.h"
-#include "provision/RecordSummary.h"
+#include "core/diag/PrintableText.h"
+#include "core/record/ProvisionRecord.h"
+#include "core/record/RecordSummary.h"
 
 #include <gtest/gtest.h>
 

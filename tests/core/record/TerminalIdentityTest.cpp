@@ -1,7 +1,7 @@
 // The serial number and MAC address read from a terminal's pages: the pages are a peer's text, so only
 // values that look like a serial or a MAC are taken.
-#include "provision/TerminalIdentity.h"
-#include "StopRequest.h"
+#include "core/record/TerminalIdentity.h"
+#include "core/StopRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The wizard's line of the provisioning record: the same line kmctl provision writes for a terminal,
 // gathered from identification, the update and the configuration of the wizard.
-#include "provision/WizardRecord.h"
-#include "session/Session.h"
-#include "update/UpdateRun.h"
-#include "upload/UploadSteps.h"
+#include "core/record/WizardRecord.h"
+#include "core/session/Session.h"
+#include "core/update/UpdateRun.h"
+#include "core/configure/writers/UploadSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A terminal's status page as the report view is given it: bounded in nesting, elements and size, the
 // ordinary page unchanged.
-#include "terminal/BoundedHtml.h"
+#include "core/report/BoundedHtml.h"
 
 #include <gtest/gtest.h>
 

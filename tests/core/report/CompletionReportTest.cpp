@@ -1,7 +1,7 @@
 #include "TerminalRig.h"
 
-#include "diag/Diag.h"
-#include "terminal/CompletionReport.h"
+#include "core/diag/Diag.h"
+#include "core/report/CompletionReport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

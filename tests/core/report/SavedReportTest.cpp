@@ -1,8 +1,8 @@
 // The report a technician saves or prints: the terminal named, the choices written, secrets masked unless
 // the subscriber's card is asked for, which shows the WiFi name and key and still no other secret.
-#include "provision/ProvisionRecord.h"
-#include "session/TDevice.h"
-#include "terminal/SavedReport.h"
+#include "core/record/ProvisionRecord.h"
+#include "core/session/TDevice.h"
+#include "core/report/SavedReport.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

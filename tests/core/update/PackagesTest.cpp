@@ -1,4 +1,4 @@
-#include "update/Packages.h"
+#include "core/update/Packages.h"
 
 #include <QDir>
 #include <QFile>

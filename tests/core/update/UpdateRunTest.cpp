@@ -4,11 +4,11 @@
 #include "RecordingDialogs.h"
 #include "UpdateDoubles.h"
 
-#include "diag/Diag.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "terminal/SessionWizardHost.h"
-#include "update/UpdateRun.h"
+#include "core/diag/Diag.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/update/UpdateRun.h"
 
 #include <QDir>
 #include <QFile>

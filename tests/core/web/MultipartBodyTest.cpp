@@ -1,5 +1,5 @@
-#include "terminal/MultipartBody.h"
-#include "terminal/ResponseDecoder.h"
+#include "core/web/MultipartBody.h"
+#include "core/web/ResponseDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TerminalRig.h"
 
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "terminal/SessionKeyScanner.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/web/SessionKeyScanner.h"
 
 #include <gtest/gtest.h>
 

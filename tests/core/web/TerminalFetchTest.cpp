@@ -1,7 +1,7 @@
 #include "TerminalRig.h"
 
-#include "diag/Diag.h"
-#include "terminal/TerminalFetch.h"
+#include "core/diag/Diag.h"
+#include "core/web/TerminalFetch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "RecordingDialogs.h"
-#include "TMDialog.h"
-#include "TWizardPage.h"
+#include "gui/TMDialog.h"
+#include "gui/TWizardPage.h"
 #include "WindowRig.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
-#include "terminal/ServicePermissions.h"
-#include "wizard/ChoiceRules.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
+#include "core/identify/ServicePermissions.h"
+#include "core/configure/choices/ChoiceRules.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,11 +1,11 @@
-#include "../../core/upload/UploadRig.h"
+#include "UploadRig.h"
 #include "WindowRig.h"
 
-#include "RealClock.h"
+#include "platform/RealClock.h"
 #include "RecordingDialogs.h"
-#include "ReportBrowser.h"
-#include "TFPage13.h"
-#include "TMDialog.h"
+#include "gui/pages/report/ReportBrowser.h"
+#include "gui/pages/configure/TFPage13.h"
+#include "gui/TMDialog.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,11 +1,11 @@
 #include "FakeWebClient.h"
 #include "RecordingDialogs.h"
-#include "TFPage5.h"
-#include "TMDialog.h"
+#include "gui/pages/identify/TFPage5.h"
+#include "gui/TMDialog.h"
 #include "TerminalPages.h"
 #include "WindowRig.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTextDocument>
 
-#include "PageStyle.h"
+#include "gui/pages/PageStyle.h"
 
 #include <atomic>
 #include <fcntl.h>

@@ -2,11 +2,11 @@
 // names is fetched, no script of it runs, only its web links leave the program (through the opener), and
 // they resolve against the address the page came from. A report that cannot be written says why.
 #include "FakeWebClient.h"
-#include "ReportBrowser.h"
-#include "TFPage14.h"
+#include "gui/pages/report/ReportBrowser.h"
+#include "gui/pages/report/TFPage14.h"
 #include "WindowRig.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

@@ -1,8 +1,8 @@
 // A termination signal reaches a scan that never returns to the event loop: the handler itself raises the
 // stop that page scans consult, so the scan ends at once and the signal is acted on as an interruption.
-#include "TerminationSignals.h"
-#include "StopRequest.h"
-#include "provision/TerminalIdentity.h"
+#include "platform/TerminationSignals.h"
+#include "core/StopRequest.h"
+#include "core/record/TerminalIdentity.h"
 
 #include <gtest/gtest.h>
 

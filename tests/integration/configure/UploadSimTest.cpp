@@ -1,13 +1,13 @@
-#include "../../core/upload/UploadRig.h"
-#include "../identify/IdentifyRig.h"
+#include "UploadRig.h"
+#include "IdentifyRig.h"
 
-#include "CurlWebClient.h"
+#include "platform/CurlWebClient.h"
 #include "SimFormFields.h"
 #include "SimRunner.h"
-#include "terminal/CompletionReport.h"
-#include "terminal/TerminalUrl.h"
-#include "upload/PlannedWrites.h"
-#include "upload/UploadRun.h"
+#include "core/report/CompletionReport.h"
+#include "core/web/TerminalUrl.h"
+#include "core/configure/writers/PlannedWrites.h"
+#include "core/configure/writers/UploadRun.h"
 
 #include <QJsonArray>
 #include <QThread>

@@ -1,6 +1,6 @@
 // The Linux file source of the TFTP server: only regular files directly in its folder, never through a
 // link, never a FIFO, a device or a file too large to serve.
-#include "linux/FolderFileSource.h"
+#include "platform/linux/FolderFileSource.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SafeFile through the platform's backend, as every program installs it: names in a folder others can
 // write to, with links, FIFOs, devices and oversized files planted in their place.
-#include "diag/SafeFile.h"
-#include "linux/PosixSafeFile.h"
+#include "core/diag/SafeFile.h"
+#include "platform/linux/PosixSafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "IdentifyRig.h"
 #include "ProcessRun.h"
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
 
 #include <gtest/gtest.h>
 

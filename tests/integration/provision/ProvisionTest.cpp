@@ -6,7 +6,7 @@
 #include "SignalProcess.h"
 #include "ProcessRun.h"
 
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
 
 #include <gtest/gtest.h>
 

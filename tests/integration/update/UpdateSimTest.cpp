@@ -3,13 +3,13 @@
 #include "SimRunner.h"
 #include "UpdateDoubles.h"
 
-#include "CurlWebClient.h"
-#include "RealClock.h"
-#include "UpdateDriver.h"
-#include "catalogue/FirmwareCatalogue.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "terminal/SessionWizardHost.h"
+#include "platform/CurlWebClient.h"
+#include "platform/RealClock.h"
+#include "platform/UpdateDriver.h"
+#include "core/catalogue/FirmwareCatalogue.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/SessionWizardHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ChoiceRules.h"
+#include "core/configure/choices/ChoiceRules.h"
 
-#include "session/TDevice.h"
+#include "core/session/TDevice.h"
 
 namespace ChoiceRules {
 

@@ -1,11 +1,11 @@
-#include "ChoicesFile.h"
+#include "core/configure/choices/ChoicesFile.h"
 
-#include "diag/PrintableText.h"
-#include "session/PageChain.h"
-#include "session/TDevice.h"
-#include "session/TerminalType.h"
-#include "wizard/ChoiceRules.h"
-#include "wizard/ConfigChoices.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/PageChain.h"
+#include "core/session/TDevice.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/choices/ChoiceRules.h"
+#include "core/configure/choices/ConfigChoices.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "ConfigChoices.h"
+#include "core/configure/choices/ConfigChoices.h"
 
-#include "session/PageChain.h"
-#include "session/TDevice.h"
-#include "session/TerminalType.h"
+#include "core/session/PageChain.h"
+#include "core/session/TDevice.h"
+#include "core/session/TerminalType.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wizard/ChoiceRules.h"
-#include "wizard/PortLayout.h"
+#include "core/configure/choices/ChoiceRules.h"
+#include "core/configure/choices/PortLayout.h"
 
 #include <QString>
 #include <array>

@@ -1,8 +1,8 @@
-#include "ConfigSummary.h"
+#include "core/configure/choices/ConfigSummary.h"
 
-#include "session/TDevice.h"
-#include "session/TerminalType.h"
-#include "wizard/ChoiceRules.h"
+#include "core/session/TDevice.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/choices/ChoiceRules.h"
 
 ConfigSummary BuildConfigSummary(const QString& devType, const TDevice& d)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wizard/PortLayout.h"
+#include "core/configure/choices/PortLayout.h"
 
 #include <QString>
 #include <array>

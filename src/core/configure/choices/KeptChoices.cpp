@@ -1,4 +1,4 @@
-#include "wizard/KeptChoices.h"
+#include "core/configure/choices/KeptChoices.h"
 
 namespace {
 

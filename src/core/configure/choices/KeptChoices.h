@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/TDevice.h"
+#include "core/session/TDevice.h"
 
 // The configuration choices of one terminal, kept for the next terminal of a batch: only the fields the
 // configuration pages fill, nothing identification found (model, usage flags, firmware) and not the

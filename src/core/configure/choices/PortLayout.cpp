@@ -1,6 +1,6 @@
-#include "PortLayout.h"
+#include "core/configure/choices/PortLayout.h"
 
-#include "session/TerminalType.h"
+#include "core/session/TerminalType.h"
 
 PortLayout PortLayoutFor(const QString& devType)
 {

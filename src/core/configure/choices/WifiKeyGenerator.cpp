@@ -1,4 +1,4 @@
-#include "WifiKeyGenerator.h"
+#include "core/configure/choices/WifiKeyGenerator.h"
 
 #include <QRandomGenerator>
 

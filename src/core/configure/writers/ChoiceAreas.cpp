@@ -1,7 +1,7 @@
-#include "upload/ChoiceAreas.h"
+#include "core/configure/writers/ChoiceAreas.h"
 
-#include "session/TDevice.h"
-#include "wizard/ChoicesFile.h"
+#include "core/session/TDevice.h"
+#include "core/configure/choices/ChoicesFile.h"
 
 namespace ChoiceAreas {
 

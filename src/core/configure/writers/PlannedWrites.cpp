@@ -1,7 +1,7 @@
-#include "upload/PlannedWrites.h"
+#include "core/configure/writers/PlannedWrites.h"
 
-#include "terminal/MultipartBody.h"
-#include "upload/QueryText.h"
+#include "core/web/MultipartBody.h"
+#include "core/configure/writers/QueryText.h"
 
 QStringList PlannedWrites::Lines() const
 {

@@ -1,6 +1,6 @@
-#include "upload/QueryText.h"
+#include "core/configure/writers/QueryText.h"
 
-#include "terminal/MultipartBody.h"
+#include "core/web/MultipartBody.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "upload/SaveConfigHandler.h"
+#include "core/configure/writers/SaveConfigHandler.h"
 
-#include "Texts.h"
-#include "terminal/FailureSink.h"
+#include "core/Texts.h"
+#include "core/session/FailureSink.h"
 
-#include "Clock.h"
-#include "Dialogs.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "terminal/SocketError.h"
-#include "terminal/TerminalUrl.h"
-#include "upload/PlannedWrites.h"
-#include "upload/UploadContext.h"
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/web/SocketError.h"
+#include "core/web/TerminalUrl.h"
+#include "core/configure/writers/PlannedWrites.h"
+#include "core/configure/writers/UploadContext.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminal/WebClient.h"
-#include "upload/StatusRowSink.h"
+#include "core/web/WebClient.h"
+#include "core/configure/writers/StatusRowSink.h"
 
 #include <QString>
 #include <array>

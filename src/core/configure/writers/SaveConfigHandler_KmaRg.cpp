@@ -1,9 +1,9 @@
-#include "upload/SaveConfigHandler_KmaRg.h"
+#include "core/configure/writers/SaveConfigHandler_KmaRg.h"
 
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "terminal/SocketError.h"
-#include "upload/UploadContext.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/web/SocketError.h"
+#include "core/configure/writers/UploadContext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/SaveConfigHandler.h"
+#include "core/configure/writers/SaveConfigHandler.h"
 
 // KMA-RG: the OpenWrt web interface takes multipart form posts to CGI scripts under
 // cgi-bin/webif/user/, stages them, saves on config.sh?mode=save and reboots; the upload page then

@@ -1,11 +1,11 @@
-#include "upload/SaveConfigHandler_KmaRg_RevB.h"
+#include "core/configure/writers/SaveConfigHandler_KmaRg_RevB.h"
 
-#include "Dialogs.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "terminal/SocketError.h"
-#include "upload/QueryText.h"
-#include "upload/UploadContext.h"
+#include "core/Dialogs.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/web/SocketError.h"
+#include "core/configure/writers/QueryText.h"
+#include "core/configure/writers/UploadContext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/SaveConfigHandler_KmbRg.h"
+#include "core/configure/writers/SaveConfigHandler_KmbRg.h"
 
 #include <QStringList>
 #include <array>

@@ -1,6 +1,6 @@
-#include "upload/SaveConfigHandler_Kmb2.h"
+#include "core/configure/writers/SaveConfigHandler_Kmb2.h"
 
-#include "diag/Diag.h"
+#include "core/diag/Diag.h"
 
 void SaveConfigHandler_Kmb2::saveConfig()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/SaveConfigHandler_KmbRg.h"
+#include "core/configure/writers/SaveConfigHandler_KmbRg.h"
 
 // KMB-2 before firmware 2.8: only the Internet login (pppsettings) and port forwarding are written.
 class SaveConfigHandler_Kmb2 : public SaveConfigHandler_KmbRg

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/SaveConfigHandler_KmbRg_2_8.h"
+#include "core/configure/writers/SaveConfigHandler_KmbRg_2_8.h"
 
 // KMB-2 with firmware 2.8: the KMB-2 sequence over the firmware 2.8 requests (the PPPoE login through
 // the parameter-suffix page).

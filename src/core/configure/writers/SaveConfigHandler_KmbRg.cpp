@@ -1,10 +1,10 @@
-#include "upload/SaveConfigHandler_KmbRg.h"
+#include "core/configure/writers/SaveConfigHandler_KmbRg.h"
 
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "terminal/SocketError.h"
-#include "upload/QueryText.h"
-#include "upload/UploadContext.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/web/SocketError.h"
+#include "core/configure/writers/QueryText.h"
+#include "core/configure/writers/UploadContext.h"
 
 void SaveConfigHandler_KmbRg::saveConfig()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/SaveConfigHandler.h"
+#include "core/configure/writers/SaveConfigHandler.h"
 
 // KMB-RG before firmware 2.8: settings as GET queries, most of them carrying the session key of a page
 // fetched right before. No port roles, no apply or reboot step. Base of the rev.B-style and KMB-2

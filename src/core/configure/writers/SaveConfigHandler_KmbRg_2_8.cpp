@@ -1,7 +1,7 @@
-#include "upload/SaveConfigHandler_KmbRg_2_8.h"
+#include "core/configure/writers/SaveConfigHandler_KmbRg_2_8.h"
 
-#include "session/Session.h"
-#include "upload/UploadContext.h"
+#include "core/session/Session.h"
+#include "core/configure/writers/UploadContext.h"
 
 void SaveConfigHandler_KmbRg_2_8::saveConfig()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/SaveConfigHandler_KmaRg_RevB.h"
+#include "core/configure/writers/SaveConfigHandler_KmaRg_RevB.h"
 
 // KMB-RG with firmware 2.8: the rev.B requests, but only for the areas the web account may set; the
 // rows of the others are hidden.

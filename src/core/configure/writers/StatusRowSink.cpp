@@ -1,4 +1,4 @@
-#include "upload/StatusRowSink.h"
+#include "core/configure/writers/StatusRowSink.h"
 
 QString StatusRowCaption(StatusRow row)
 {

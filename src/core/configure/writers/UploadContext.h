@@ -1,7 +1,7 @@
 #pragma once
 
-#include "upload/StatusRowSink.h"
-#include "upload/UploadSteps.h"
+#include "core/configure/writers/StatusRowSink.h"
+#include "core/configure/writers/UploadSteps.h"
 
 #include <array>
 

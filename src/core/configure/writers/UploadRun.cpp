@@ -1,13 +1,13 @@
-#include "upload/UploadRun.h"
+#include "core/configure/writers/UploadRun.h"
 
-#include "Dialogs.h"
-#include "ProgramError.h"
-#include "Texts.h"
-#include "session/SessionGuard.h"
-#include "terminal/WebClient.h"
-#include "upload/SaveConfigHandler.h"
-#include "upload/UploadContext.h"
-#include "upload/WriterChoice.h"
+#include "core/Dialogs.h"
+#include "core/ProgramError.h"
+#include "core/Texts.h"
+#include "core/session/SessionGuard.h"
+#include "core/web/WebClient.h"
+#include "core/configure/writers/SaveConfigHandler.h"
+#include "core/configure/writers/UploadContext.h"
+#include "core/configure/writers/WriterChoice.h"
 
 QString UploadRun::CloseRisk()
 {

@@ -1,4 +1,4 @@
-#include "upload/UploadSteps.h"
+#include "core/configure/writers/UploadSteps.h"
 
 const QString UploadSteps::NotAllowedReason = QStringLiteral("учётная запись терминала не разрешает эту настройку");
 const QString UploadSteps::NotPresentReason = QStringLiteral("у терминала нет этой функции");

@@ -1,12 +1,12 @@
-#include "upload/WriterChoice.h"
+#include "core/configure/writers/WriterChoice.h"
 
-#include "session/FirmwareGeneration.h"
-#include "session/Session.h"
-#include "upload/SaveConfigHandler_KmaRg.h"
-#include "upload/SaveConfigHandler_Kmb2.h"
-#include "upload/SaveConfigHandler_Kmb2_2_8.h"
-#include "upload/SaveConfigHandler_KmbRg_2_8.h"
-#include "upload/UploadContext.h"
+#include "core/session/FirmwareGeneration.h"
+#include "core/session/Session.h"
+#include "core/configure/writers/SaveConfigHandler_KmaRg.h"
+#include "core/configure/writers/SaveConfigHandler_Kmb2.h"
+#include "core/configure/writers/SaveConfigHandler_Kmb2_2_8.h"
+#include "core/configure/writers/SaveConfigHandler_KmbRg_2_8.h"
+#include "core/configure/writers/UploadContext.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "upload/WriterVerdict.h"
+#include "core/configure/writers/WriterVerdict.h"
 
-#include "upload/UploadSteps.h"
+#include "core/configure/writers/UploadSteps.h"
 
 const QString WriterVerdict::NothingTakenText = QStringLiteral("the terminal took no setting");
 const QString WriterVerdict::StoppedText = QStringLiteral("the program was ended during the configuration");

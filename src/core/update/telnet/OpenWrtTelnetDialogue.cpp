@@ -1,4 +1,4 @@
-#include "update/OpenWrtTelnetDialogue.h"
+#include "core/update/telnet/OpenWrtTelnetDialogue.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/TelnetDialogue.h"
+#include "core/update/telnet/TelnetDialogue.h"
 
 // The console of the OpenWrt-based KMA-RG: the login prompt "OpenWrt login: ", a prompt holding
 // "Password", the shell prompt "root@OpenWrt:". One command line switches LAN telnet off again, fetches

@@ -1,4 +1,4 @@
-#include "update/RevBTelnetDialogue.h"
+#include "core/update/telnet/RevBTelnetDialogue.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/TelnetDialogue.h"
+#include "core/update/telnet/TelnetDialogue.h"
 
 // The console of the KMA-RG:rev.B: prompts "Login: " and "Password: ", the console prompt " > ".
 // One tftp command makes its loader fetch the catalogue's image and write it to flash; it prints

@@ -1,10 +1,10 @@
-#include "update/TelnetDialogue.h"
+#include "core/update/telnet/TelnetDialogue.h"
 
-#include "diag/PrintableText.h"
-#include "diag/SecretMask.h"
-#include "session/Settings.h"
-#include "update/OpenWrtTelnetDialogue.h"
-#include "update/RevBTelnetDialogue.h"
+#include "core/diag/PrintableText.h"
+#include "core/diag/SecretMask.h"
+#include "core/session/Settings.h"
+#include "core/update/telnet/OpenWrtTelnetDialogue.h"
+#include "core/update/telnet/RevBTelnetDialogue.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/TelnetAction.h"
+#include "core/update/telnet/TelnetAction.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "update/TftpServer.h"
+#include "core/update/tftp/TftpServer.h"
 
-#include "diag/PrintableText.h"
-#include "update/Packages.h"
+#include "core/diag/PrintableText.h"
+#include "core/update/Packages.h"
 
 #include <QtEndian>
 

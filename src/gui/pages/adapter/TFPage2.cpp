@@ -1,9 +1,9 @@
-#include "TFPage2.h"
+#include "gui/pages/adapter/TFPage2.h"
 
-#include "Art.h"
-#include "PageStyle.h"
-#include "PageContext.h"
-#include "session/Pages.h"
+#include "gui/Art.h"
+#include "gui/pages/PageStyle.h"
+#include "gui/PageContext.h"
+#include "core/session/Pages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

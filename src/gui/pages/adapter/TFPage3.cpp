@@ -1,13 +1,13 @@
-#include "TFPage3.h"
+#include "gui/pages/adapter/TFPage3.h"
 
-#include "Art.h"
-#include "NetPlatform.h"
-#include "PageStyle.h"
-#include "PageContext.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "diag/Diag.h"
-#include "netsetup/AdapterListLogic.h"
+#include "gui/Art.h"
+#include "platform/NetPlatform.h"
+#include "gui/pages/PageStyle.h"
+#include "gui/PageContext.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/diag/Diag.h"
+#include "core/netsetup/AdapterListLogic.h"
 #include "ui_TFPage3.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TWizardPage.h"
-#include "netsetup/AdapterSetup.h"
+#include "gui/TWizardPage.h"
+#include "core/netsetup/AdapterSetup.h"
 
 #include <functional>
 #include <memory>

@@ -1,14 +1,14 @@
-#include "TFPage10.h"
+#include "gui/pages/configure/TFPage10.h"
 
-#include "Art.h"
-#include "Dialogs.h"
-#include "PageStyle.h"
-#include "session/Session.h"
-#include "PageContext.h"
+#include "gui/Art.h"
+#include "core/Dialogs.h"
+#include "gui/pages/PageStyle.h"
+#include "core/session/Session.h"
+#include "gui/PageContext.h"
 #include "ui_TFPage10.h"
-#include "wizard/ChoiceRules.h"
-#include "wizard/ConfigChoices.h"
-#include "wizard/WifiKeyGenerator.h"
+#include "core/configure/choices/ChoiceRules.h"
+#include "core/configure/choices/ConfigChoices.h"
+#include "core/configure/choices/WifiKeyGenerator.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
-#include "TFPage11.h"
+#include "gui/pages/configure/TFPage11.h"
 
-#include "Dialogs.h"
-#include "PageStyle.h"
-#include "session/Session.h"
-#include "PageContext.h"
+#include "core/Dialogs.h"
+#include "gui/pages/PageStyle.h"
+#include "core/session/Session.h"
+#include "gui/PageContext.h"
 #include "ui_TFPage11.h"
-#include "wizard/ConfigChoices.h"
+#include "core/configure/choices/ConfigChoices.h"
 
 #include <QDesktopServices>
 #include <QRegularExpressionValidator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TWizardPage.h"
-#include "wizard/ChoiceRules.h"
+#include "gui/TWizardPage.h"
+#include "core/configure/choices/ChoiceRules.h"
 
 #include <array>
 #include <memory>

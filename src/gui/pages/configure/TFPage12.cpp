@@ -1,11 +1,11 @@
-#include "TFPage12.h"
+#include "gui/pages/configure/TFPage12.h"
 
-#include "Art.h"
-#include "PageStyle.h"
-#include "session/Session.h"
-#include "PageContext.h"
+#include "gui/Art.h"
+#include "gui/pages/PageStyle.h"
+#include "core/session/Session.h"
+#include "gui/PageContext.h"
 #include "ui_TFPage12.h"
-#include "wizard/ConfigSummary.h"
+#include "core/configure/choices/ConfigSummary.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TWizardPage.h"
-#include "upload/StatusRowSink.h"
-#include "upload/UploadRun.h"
+#include "gui/TWizardPage.h"
+#include "core/configure/writers/StatusRowSink.h"
+#include "core/configure/writers/UploadRun.h"
 
 #include <QTimer>
 #include <array>

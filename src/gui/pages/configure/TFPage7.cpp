@@ -1,10 +1,10 @@
-#include "TFPage7.h"
+#include "gui/pages/configure/TFPage7.h"
 
-#include "Art.h"
-#include "PageStyle.h"
-#include "session/Session.h"
-#include "session/TerminalChoice.h"
-#include "PageContext.h"
+#include "gui/Art.h"
+#include "gui/pages/PageStyle.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalChoice.h"
+#include "gui/PageContext.h"
 #include "ui_TFPage7.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TWizardPage.h"
-#include "wizard/ConfigChoices.h"
+#include "gui/TWizardPage.h"
+#include "core/configure/choices/ConfigChoices.h"
 
 #include <array>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "TFPage8.h"
+#include "gui/pages/configure/TFPage8.h"
 
-#include "PageStyle.h"
-#include "TerminalChars.h"
-#include "session/Session.h"
-#include "PageContext.h"
+#include "gui/pages/PageStyle.h"
+#include "gui/pages/TerminalChars.h"
+#include "core/session/Session.h"
+#include "gui/PageContext.h"
 #include "ui_TFPage8.h"
-#include "wizard/ChoiceRules.h"
-#include "wizard/ConfigChoices.h"
+#include "core/configure/choices/ChoiceRules.h"
+#include "core/configure/choices/ConfigChoices.h"
 
 #include <QFocusEvent>
 

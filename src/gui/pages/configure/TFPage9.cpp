@@ -1,12 +1,12 @@
-#include "TFPage9.h"
+#include "gui/pages/configure/TFPage9.h"
 
-#include "Art.h"
-#include "PageStyle.h"
-#include "TerminalChars.h"
-#include "session/Session.h"
-#include "PageContext.h"
+#include "gui/Art.h"
+#include "gui/pages/PageStyle.h"
+#include "gui/pages/TerminalChars.h"
+#include "core/session/Session.h"
+#include "gui/PageContext.h"
 #include "ui_TFPage9.h"
-#include "wizard/ConfigChoices.h"
+#include "core/configure/choices/ConfigChoices.h"
 
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWizardPage.h"
+#include "gui/TWizardPage.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TWizardPage.h"
-#include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
+#include "gui/TWizardPage.h"
+#include "core/identify/IdentificationState.h"
+#include "core/identify/Page5State.h"
 
 #include <QList>
 #include <memory>

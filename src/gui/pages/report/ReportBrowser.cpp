@@ -1,7 +1,7 @@
-#include "ReportBrowser.h"
+#include "gui/pages/report/ReportBrowser.h"
 
-#include "diag/SafeFile.h"
-#include "terminal/BoundedHtml.h"
+#include "core/diag/SafeFile.h"
+#include "core/report/BoundedHtml.h"
 
 ReportBrowser::ReportBrowser(QWidget* parent)
     : QTextBrowser(parent)

@@ -1,18 +1,18 @@
-#include "TFPage14.h"
+#include "gui/pages/report/TFPage14.h"
 
-#include "PageStyle.h"
-#include "ReportBrowser.h"
-#include "PageContext.h"
-#include "session/Session.h"
-#include "terminal/CompletionReport.h"
-#include "terminal/TerminalUrl.h"
+#include "gui/pages/PageStyle.h"
+#include "gui/pages/report/ReportBrowser.h"
+#include "gui/PageContext.h"
+#include "core/session/Session.h"
+#include "core/report/CompletionReport.h"
+#include "core/web/TerminalUrl.h"
 #include "ui_TFPage14.h"
 
-#include "Dialogs.h"
-#include "diag/Diag.h"
-#include "diag/SafeFile.h"
-#include "provision/WizardRecord.h"
-#include "terminal/SavedReport.h"
+#include "core/Dialogs.h"
+#include "core/diag/Diag.h"
+#include "core/diag/SafeFile.h"
+#include "core/record/WizardRecord.h"
+#include "core/report/SavedReport.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
-#include "TFPage15.h"
+#include "gui/pages/report/TFPage15.h"
 
-#include "Art.h"
-#include "PageStyle.h"
-#include "PageContext.h"
-#include "session/MakerSite.h"
-#include "session/Session.h"
+#include "gui/Art.h"
+#include "gui/pages/PageStyle.h"
+#include "gui/PageContext.h"
+#include "core/session/MakerSite.h"
+#include "core/session/Session.h"
 #include "ui_TFPage15.h"
 
-#include "provision/WizardRecord.h"
+#include "core/record/WizardRecord.h"
 
 #include <QEvent>
 #include <QLabel>

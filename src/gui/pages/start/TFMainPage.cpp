@@ -1,9 +1,9 @@
-#include "TFMainPage.h"
+#include "gui/pages/start/TFMainPage.h"
 
-#include "Art.h"
-#include "PageStyle.h"
-#include "PageContext.h"
-#include "session/TerminalType.h"
+#include "gui/Art.h"
+#include "gui/pages/PageStyle.h"
+#include "gui/PageContext.h"
+#include "core/session/TerminalType.h"
 #include "ui_TFMainPage.h"
 
 #include <QEvent>

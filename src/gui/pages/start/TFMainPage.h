@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TWizardPage.h"
-#include "session/StartPageLogic.h"
+#include "gui/TWizardPage.h"
+#include "core/session/StartPageLogic.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "TFPage1.h"
+#include "gui/pages/start/TFPage1.h"
 
-#include "Art.h"
-#include "PageStyle.h"
-#include "PageContext.h"
-#include "session/Session.h"
-#include "session/ResetAdvice.h"
+#include "gui/Art.h"
+#include "gui/pages/PageStyle.h"
+#include "gui/PageContext.h"
+#include "core/session/Session.h"
+#include "core/session/ResetAdvice.h"
 #include "ui_TFPage1.h"
 
 TFPage1::TFPage1(PageContext& context, QWidget* parent)

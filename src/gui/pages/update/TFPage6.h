@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TWizardPage.h"
-#include "update/UpdateRun.h"
+#include "gui/TWizardPage.h"
+#include "core/update/UpdateRun.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "wizard/ChoiceRules.h"
-#include "session/TDevice.h"
-#include "session/TerminalType.h"
-#include "wizard/WifiKeyGenerator.h"
+#include "core/configure/choices/ChoiceRules.h"
+#include "core/session/TDevice.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/choices/WifiKeyGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "wizard/ChoiceRules.h"
-#include "wizard/ChoicesFile.h"
-#include "session/TDevice.h"
+#include "core/configure/choices/ChoiceRules.h"
+#include "core/configure/choices/ChoicesFile.h"
+#include "core/session/TDevice.h"
 
 #include <gtest/gtest.h>
 

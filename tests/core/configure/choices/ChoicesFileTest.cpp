@@ -1,7 +1,7 @@
-#include "wizard/ChoicesFile.h"
-#include "session/TDevice.h"
-#include "session/TerminalType.h"
-#include "terminal/DeviceParsers.h"
+#include "core/configure/choices/ChoicesFile.h"
+#include "core/session/TDevice.h"
+#include "core/session/TerminalType.h"
+#include "core/identify/DeviceParsers.h"
 
 #include <gtest/gtest.h>
 

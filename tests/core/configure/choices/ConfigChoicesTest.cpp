@@ -1,7 +1,7 @@
-#include "wizard/ConfigChoices.h"
-#include "session/TDevice.h"
-#include "session/TerminalType.h"
-#include "wizard/ConfigSummary.h"
+#include "core/configure/choices/ConfigChoices.h"
+#include "core/session/TDevice.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/choices/ConfigSummary.h"
 
 #include <gtest/gtest.h>
 

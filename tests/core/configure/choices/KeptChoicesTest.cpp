@@ -1,7 +1,7 @@
 // The choices of one terminal kept for the next of a batch: what the pages filled comes back over the
 // defaults the next identification set; nothing identification found, and no reset announced for one
 // terminal, travels on.
-#include "wizard/KeptChoices.h"
+#include "core/configure/choices/KeptChoices.h"
 
 #include <gtest/gtest.h>
 

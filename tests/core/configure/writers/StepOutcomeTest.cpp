@@ -1,8 +1,8 @@
 #include "UploadRig.h"
 
-#include "ProgramError.h"
-#include "upload/PlannedWrites.h"
-#include "upload/UploadRun.h"
+#include "core/ProgramError.h"
+#include "core/configure/writers/PlannedWrites.h"
+#include "core/configure/writers/UploadRun.h"
 
 #include <gtest/gtest.h>
 

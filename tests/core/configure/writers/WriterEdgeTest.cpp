@@ -1,10 +1,10 @@
 #include "UploadRig.h"
 
-#include "upload/PlannedWrites.h"
-#include "upload/QueryText.h"
-#include "upload/SaveConfigHandler_KmaRg.h"
-#include "upload/SaveConfigHandler_KmaRg_RevB.h"
-#include "upload/UploadRun.h"
+#include "core/configure/writers/PlannedWrites.h"
+#include "core/configure/writers/QueryText.h"
+#include "core/configure/writers/SaveConfigHandler_KmaRg.h"
+#include "core/configure/writers/SaveConfigHandler_KmaRg_RevB.h"
+#include "core/configure/writers/UploadRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "UploadRig.h"
 
 #include "WriterRequests.h"
-#include "upload/UploadRun.h"
-#include "upload/WriterChoice.h"
+#include "core/configure/writers/UploadRun.h"
+#include "core/configure/writers/WriterChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // One verdict over the writer's steps: what kmctl configure says, and what the wizard's and the bench's
 // record lines say of the same run.
-#include "provision/ProvisionRecord.h"
-#include "upload/UploadSteps.h"
-#include "upload/WriterVerdict.h"
+#include "core/record/ProvisionRecord.h"
+#include "core/configure/writers/UploadSteps.h"
+#include "core/configure/writers/WriterVerdict.h"
 
 #include <gtest/gtest.h>
 

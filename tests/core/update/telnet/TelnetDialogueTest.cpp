@@ -1,6 +1,6 @@
-#include "session/Settings.h"
-#include "update/OpenWrtTelnetDialogue.h"
-#include "update/RevBTelnetDialogue.h"
+#include "core/session/Settings.h"
+#include "core/update/telnet/OpenWrtTelnetDialogue.h"
+#include "core/update/telnet/RevBTelnetDialogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/TftpFileSource.h"
+#include "core/update/tftp/TftpFileSource.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "update/TftpServer.h"
+#include "core/update/tftp/TftpServer.h"
 #include "MemoryFileSource.h"
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
 
 #include <gtest/gtest.h>
 
