@@ -3,7 +3,7 @@
 #include "core/diag/Diag.h"
 #include "core/session/TDevice.h"
 #include "core/web/TextCut.h"
-#include "core/configure/choices/ChoiceRules.h"
+#include "core/session/WifiName.h"
 
 using TextCut::Copy;
 using TextCut::Pos;
@@ -30,7 +30,7 @@ void DeviceParsers::ApplyModelSettings(TDevice& device, bool wifiModel, const QS
         device.HasWifi = true;
         device.WifiOn = false;
         device.WifiSecMode = 3; // WPA2 in the WiFi page's list
-        device.Ssid = ChoiceRules::DefaultSsid(devType); // "VORNA_" + type, as the name rule takes it
+        device.Ssid = WifiName::DefaultSsid(devType); // "VORNA_" + type, as the name rule takes it
     } else {
         device.HasWifi = false;
     }

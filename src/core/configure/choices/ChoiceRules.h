@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/WifiName.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,18 +32,15 @@ bool IsPhoneNumberText(const QString& text);
 bool IsPhoneInputValid(const TDevice& device);
 
 // ---- WiFi
-constexpr int SsidMaxLength = 32;
-// Characters besides digits and Latin letters, at the first position and elsewhere. They are equal, so
-// none of them may open a name.
-inline const QString WifiNameFirstSet = QStringLiteral("-_.!;,#");
-inline const QString WifiNameLaterSet = QStringLiteral("-_.!;,#");
+// The name's own rules (length, characters, the default) are the terminal's, shared with identification.
+using WifiName::SsidMaxLength;
+using WifiName::WifiNameFirstSet;
+using WifiName::WifiNameLaterSet;
+using WifiName::WifiNameCharAccepted;
+using WifiName::DefaultSsid;
 inline const QString WifiNameErrorCaption = QStringLiteral("Ошибка ввода");
 inline const QString WifiNameErrorText = QStringLiteral("Недопустимый символ");
 inline const QString SsidTooLongText = QStringLiteral("Максимальная длина параметра – 32 символа.");
-// The key filter of the name field: a character typed with the caret at `position`. Codes up to 32
-// (space and control keys such as Backspace) and DEL (the Delete key's text) pass: they edit, they are
-// not typed into the name.
-bool WifiNameCharAccepted(QChar c, int position);
 // A whole name as if typed from the start: at most 32 characters, each one passing the filter; control
 // characters cannot be typed into the field and are refused.
 bool IsWifiNameValid(const QString& name);
@@ -50,9 +49,6 @@ bool IsWifiNameValid(const QString& name);
 // one that may not open a name (deleting the first letter of "a#b" must stay possible); else Acceptable.
 enum class NameState { Invalid, Intermediate, Acceptable };
 NameState WifiNameState(const QString& name);
-// The name identification proposes: "VORNA_" and the type, with each character the rule refuses (the
-// ":" of the rev.B and rev.C types) written as "_", so that both front ends can write it as it stands.
-QString DefaultSsid(const QString& devType);
 
 // Security modes, by list index: 0 "Выкл", 1 "WEP", 2 "WPA", 3 "WPA2", 4 "WPA и WPA2".
 const QStringList& WifiSecModeNames();
