@@ -10,6 +10,7 @@
 #include "RecordFile.h"
 #include "TerminationSignals.h"
 #include "Verb.h"
+#include "bench/BenchEvents.h"
 #include "bench/ProvisionRun.h"
 #include "netsetup/IprouteCommands.h"
 #include "netsetup/SIfcInfo.h"
@@ -274,19 +275,33 @@ BenchSteps::VerbEnd ProvisionWorker::Configure()
                    true);
 }
 
+void ProvisionWorker::Event(const QByteArray& line)
+{
+    if (s_.events)
+        out_ << QString::fromUtf8(line) << Qt::endl;
+}
+
+void ProvisionWorker::StepStarted(const QString& step)
+{
+    Event(BenchEvents::StepStarted(s_.adapter, step));
+}
+
 void ProvisionWorker::WaitingForTerminal()
 {
+    Event(BenchEvents::Waiting(s_.adapter));
     err_ << s_.adapter << ": ждёт терминал " << first_->DevType << " по адресу " << first_->DevAddr << Qt::endl;
 }
 
 void ProvisionWorker::SameTerminal(const ProvisionRecord& rec)
 {
+    Event(BenchEvents::Same(s_.adapter, rec.ToLine(secrets_)));
     err_ << s_.adapter << ": тот же терминал (серийный номер " << (rec.serial.isEmpty() ? QStringLiteral("?") : rec.serial)
          << ", MAC " << (rec.mac.isEmpty() ? QStringLiteral("?") : rec.mac) << ") снова отвечает" << Qt::endl;
 }
 
 void ProvisionWorker::WaitingForDeparture()
 {
+    Event(BenchEvents::Departure(s_.adapter));
     err_ << s_.adapter << ": ждёт, когда терминал отключат" << Qt::endl;
 }
 
@@ -298,6 +313,10 @@ bool ProvisionWorker::TerminalEnded(const ProvisionRecord& rec)
     if (!s_.recordFile.isEmpty() && !RecordFile::Append(s_.recordFile, line, &error)) {
         err_ << s_.adapter << ": запись не сохранена: " << error << Qt::endl;
         kept = false;
+    }
+    if (s_.events) {
+        Event(BenchEvents::Ended(s_.adapter, line));
+        return kept;
     }
     if (s_.json) {
         out_ << QString::fromUtf8(line) << Qt::endl;

@@ -30,6 +30,9 @@ public:
         bool update = false;
         bool loop = false;
         bool json = false;
+        // The bench's report as event lines on standard output, for a window to follow (no other output
+        // there).
+        bool events = false;
         // The options the verbs of a step are run with (addresses, firmware folder, time scale, accounts).
         QStringList verbOptions;
     };
@@ -51,7 +54,7 @@ public:
 
     // BenchReport
     void WaitingForTerminal() override;
-    void StepStarted(const QString&) override {}
+    void StepStarted(const QString& step) override;
     void SameTerminal(const ProvisionRecord& record) override;
     bool TerminalEnded(const ProvisionRecord& record) override;
     void WaitingForDeparture() override;
@@ -63,6 +66,7 @@ private:
     // lines on standard error reach the console once each. The outcome is the one the verb handed over.
     VerbEnd RunVerb(const QStringList& arguments, bool passWarnings);
     QStringList Secrets(const Session& session) const;
+    void Event(const QByteArray& line);
 
     Settings s_;
     std::function<std::unique_ptr<Session>()> newSession_;
