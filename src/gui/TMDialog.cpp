@@ -7,6 +7,8 @@
 #include "HostInfo.h"
 #include "TAboutBox.h"
 #include "TerminationSignals.h"
+#include "benchview/TBenchView.h"
+#include "session/TerminalType.h"
 #include "TFMainPage.h"
 #include "TFPage1.h"
 #include "TFPage10.h"
@@ -40,6 +42,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     : QMainWindow(parent)
@@ -59,6 +62,10 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     setFont(font);
 
     auto* fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
+    QAction* bench = fileMenu->addAction(QStringLiteral("Несколько терминалов…"));
+    bench->setObjectName(QStringLiteral("NBench"));
+    connect(bench, &QAction::triggered, this, [this] { OpenBench(); });
+    fileMenu->addSeparator();
     QAction* n6 = fileMenu->addAction(QStringLiteral("Выход"));
     n6->setObjectName(QStringLiteral("N6"));
     connect(n6, &QAction::triggered, this, &TMDialog::N6Click);
@@ -301,8 +308,33 @@ void TMDialog::OpenMakerSite()
     QDesktopServices::openUrl(QUrl(MakerSite()));
 }
 
+TBenchView* TMDialog::OpenBench()
+{
+    if (!bench_) {
+        const QString type = session_.DevType.isEmpty() ? TerminalTypes().first().type : session_.DevType;
+        bench_ = new TBenchView(*dialogs_, type, RecordPath(), this);
+        bench_->RefreshAdapters();
+        connect(bench_, &TBenchView::Finished, this, [this] {
+            if (std::exchange(closeAfterBench_, false))
+                close();
+        });
+    }
+    bench_->show();
+    bench_->raise();
+    bench_->activateWindow();
+    return bench_;
+}
+
 void TMDialog::closeEvent(QCloseEvent* event)
 {
+    if (bench_ && bench_->Running()) {
+        // The bench's cables first: its view asks, ends their work and brings the adapters back; the
+        // window closes once they are.
+        event->ignore();
+        bench_->close();
+        closeAfterBench_ = bench_->Stopping();
+        return;
+    }
     if (guard_.CloseRunning()) {
         // The close sequence is running (a restore may be waiting on the adapter): not a second time.
         event->ignore();
