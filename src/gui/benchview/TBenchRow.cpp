@@ -55,7 +55,7 @@ TBenchRow::TBenchRow(QString adapter, QString type, bool update)
 void TBenchRow::WaitingForTerminal()
 {
     // After the one done was unplugged the cable waits again: the row says the terminal left.
-    state_ = state_ == State::Departing || state_ == State::Left ? State::Left : State::Waiting;
+    state_ = state_ == State::Departing || state_ == State::Left || state_ == State::Same ? State::Left : State::Waiting;
     step_.clear();
 }
 
@@ -99,7 +99,9 @@ bool TBenchRow::TerminalEnded(const ProvisionRecord& record)
 
 void TBenchRow::WaitingForDeparture()
 {
-    state_ = State::Departing;
+    // The terminal back after its reboot says so until it goes.
+    if (state_ != State::Same)
+        state_ = State::Departing;
 }
 
 void TBenchRow::WorkEnded(const QString& why)

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -43,8 +44,11 @@ const QString Caption = QStringLiteral("Несколько терминалов"
 // One kmctl provision: the cables of one update choice.
 struct TBenchView::Run
 {
+    // Only the cables this run serves: a line naming another is dropped.
     explicit Run(TBenchView& view)
-        : reader([&view](const QString& adapter) -> BenchReport* { return view.RowOf(adapter); })
+        : reader([this, &view](const QString& adapter) -> BenchReport* {
+            return adapters.contains(adapter) ? view.RowOf(adapter) : nullptr;
+        })
     {
     }
     std::unique_ptr<QProcess> process;
@@ -200,10 +204,11 @@ void TBenchView::SetAdapterSource(std::unique_ptr<AdapterSource> source)
     RefreshAdapters();
 }
 
-void TBenchView::SetKmctl(const QString& path, const QStringList& extraArguments)
+void TBenchView::SetKmctl(const QString& program, const QStringList& before, const QStringList& after)
 {
-    kmctl_ = path;
-    extra_ = extraArguments;
+    kmctl_ = program;
+    before_ = before;
+    extra_ = after;
 }
 
 void TBenchView::RefreshAdapters()
@@ -319,7 +324,7 @@ bool TBenchView::StartClick()
         status_->setText(QStringLiteral("Работа не начата: исправьте файл выбора."));
         return false;
     }
-    if (!QFileInfo(kmctl_).isExecutable()) {
+    if (!QFileInfo(kmctl_).isExecutable() && QStandardPaths::findExecutable(kmctl_).isEmpty()) {
         status_->setText(QStringLiteral("Не найдена программа kmctl: %1").arg(kmctl_));
         return false;
     }
@@ -363,7 +368,7 @@ bool TBenchView::StartClick()
                 RunEnded();
             }
         }, Qt::QueuedConnection);
-        run->process->start(kmctl_, args + extra_);
+        run->process->start(kmctl_, before_ + args + extra_);
         runs_.push_back(std::move(run));
     }
     setup_->setEnabled(false);
@@ -385,7 +390,6 @@ TBenchRow* TBenchView::RowOf(const QString& adapter) const
 
 void TBenchView::ReadOutput(Run& run)
 {
-    // Only the cables this run serves: a line naming another is dropped by the reader.
     run.reader.Feed(run.process->readAllStandardOutput());
     Repaint();
 }

@@ -42,9 +42,9 @@ public:
     // Where the adapters come from (page 3's source when not set); read again by RefreshAdapters().
     void SetAdapterSource(std::unique_ptr<AdapterSource> source);
     void RefreshAdapters();
-    // kmctl to run (beside the program when not set) and arguments it gets after the bench's own (tests:
-    // a time scale, the terminal address).
-    void SetKmctl(const QString& path, const QStringList& extraArguments = {});
+    // kmctl to run (beside the program when not set), the arguments before the bench's own (a program
+    // that starts it: "ip netns exec NS kmctl" in tests) and after them (a time scale, an address).
+    void SetKmctl(const QString& program, const QStringList& before = {}, const QStringList& after = {});
     std::function<bool()> isRoot;
 
     // True while any cable's work (or its end) runs.
@@ -95,6 +95,7 @@ private:
     QString defaultType_;
     QString recordFile_;
     QString kmctl_;
+    QStringList before_;
     QStringList extra_;
     std::unique_ptr<AdapterSource> source_;
     QTreeWidget* setup_ = nullptr;
