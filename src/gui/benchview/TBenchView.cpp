@@ -80,7 +80,7 @@ TBenchView::TBenchView(DialogSink& dialogs, QString defaultType, QString recordF
     // Twice a second at least: the time taken ticks on while a step runs.
     repaint_->setInterval(400);
     connect(repaint_, &QTimer::timeout, this, &TBenchView::Repaint);
-    resize(900, 600);
+    resize(960, 600);
 }
 
 TBenchView::~TBenchView()
@@ -175,8 +175,9 @@ void TBenchView::BuildRows()
     list_->setHeaderLabels({QStringLiteral("Адаптер"), QStringLiteral("Тип"), QStringLiteral("Состояние"),
                             QStringLiteral("Модель"), QStringLiteral("Серийный номер"), QStringLiteral("ПО до"),
                             QStringLiteral("ПО после"), QStringLiteral("Время"), QStringLiteral("Готово")});
+    // Every cell whole: a long reason widens its column (the list scrolls) rather than being cut.
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    list_->header()->setSectionResizeMode(ColState, QHeaderView::Stretch);
+    list_->header()->setStretchLastSection(true);
     list_->setToolTip(QStringLiteral("Двойной щелчок по строке открывает шаги терминала и его строку записи"));
     column->addWidget(list_, 1);
     connect(list_, &QTreeWidget::itemDoubleClicked, this,
@@ -334,7 +335,6 @@ bool TBenchView::StartClick()
     lines_.clear();
     list_->clear();
     stopping_ = false;
-    startedAt_ = QDateTime::currentDateTimeUtc();
     for (const bool update : {true, false}) {
         auto run = std::make_unique<Run>(*this);
         QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), defaultType_, QStringLiteral("--choices"),
@@ -348,10 +348,7 @@ bool TBenchView::StartClick()
                 continue;
             run->adapters << c.adapter;
             args << QStringLiteral("--adapter") << c.adapter + QLatin1Char('=') + c.type;
-            auto row = std::make_unique<TBenchRow>(c.adapter, c.type, c.update);
-            row->ended = [this](const ProvisionRecord& r) { lines_ << r.ToLine({}); };
-            rows_.push_back(std::move(row));
-            new QTreeWidgetItem(list_);
+            AddRow(c.adapter, c.type, c.update);
         }
         if (run->adapters.isEmpty())
             continue;
@@ -378,6 +375,15 @@ bool TBenchView::StartClick()
     repaint_->start();
     Repaint();
     return true;
+}
+
+TBenchRow& TBenchView::AddRow(const QString& adapter, const QString& type, bool update)
+{
+    auto row = std::make_unique<TBenchRow>(adapter, type, update);
+    row->ended = [this](const ProvisionRecord& r) { lines_ << r.ToLine({}); };
+    rows_.push_back(std::move(row));
+    new QTreeWidgetItem(list_);
+    return *rows_.back();
 }
 
 TBenchRow* TBenchView::RowOf(const QString& adapter) const
@@ -487,8 +493,10 @@ void TBenchView::Repaint()
                                  row.Model(),          row.Serial(),        row.FirmwareBefore(),
                                  row.FirmwareAfter(),  row.TimeTaken(),     QString::number(row.Done())};
         for (int c = 0; c < 9; ++c)
-            if (item->text(c) != texts[c])
+            if (item->text(c) != texts[c]) {
                 item->setText(c, texts[c]);
+                item->setToolTip(c, texts[c]);
+            }
     }
     const QString summary = SummaryText();
     if (summary_->text() != summary)
@@ -504,11 +512,20 @@ QString TBenchView::SummaryText() const
     const int done = per.value(QStringLiteral("provisioned"));
     const int failed = per.value(QStringLiteral("failed"));
     QString text = QStringLiteral("Готово: %1, с ошибкой: %2").arg(done).arg(failed);
-    if (startedAt_.isValid()) {
-        const qint64 ms = startedAt_.msecsTo(QDateTime::currentDateTimeUtc());
-        if (ms >= 60000 || done > 0)
-            text += QStringLiteral(", в час: %1").arg(ms > 0 ? qRound64(double(done) * 3600000.0 / double(ms)) : 0);
+    // Per hour over the records' own times: from the first terminal's start to the last one's end, or to
+    // now while a cable is at work.
+    QDateTime first, last;
+    for (const ProvisionRecord& r : summary.Records()) {
+        if (r.started.isValid() && (!first.isValid() || r.started < first))
+            first = r.started;
+        if (r.ended.isValid() && (!last.isValid() || r.ended > last))
+            last = r.ended;
     }
+    if (Running())
+        last = QDateTime::currentDateTimeUtc();
+    const qint64 ms = first.isValid() && last.isValid() ? first.msecsTo(last) : 0;
+    if (done > 0 && ms > 0)
+        text += QStringLiteral(", в час: %1").arg(qRound64(double(done) * 3600000.0 / double(ms)));
     return text;
 }
 

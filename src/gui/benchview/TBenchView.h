@@ -57,6 +57,11 @@ public:
     bool SaveReport(const QString& path, QString* error = nullptr) const;
     QString SummaryText() const;
 
+    // A row for a cable, as Start makes one; what is told to it shows at the next repaint. Start clears
+    // the rows; a preview or a test may fill them by hand.
+    TBenchRow& AddRow(const QString& adapter, const QString& type, bool update);
+    void Repaint();
+
     const std::vector<std::unique_ptr<TBenchRow>>& Rows() const { return rows_; }
     QTreeWidget* SetupList() const { return setup_; }
     QTreeWidget* RowList() const { return list_; }
@@ -84,7 +89,6 @@ private:
     struct Run;
     void BuildSetup();
     void BuildRows();
-    void Repaint();
     void ReadOutput(Run& run);
     void ReadErrors(Run& run);
     void RunEnded();
@@ -115,7 +119,6 @@ private:
     std::vector<std::unique_ptr<Run>> runs_;
     std::unique_ptr<QTemporaryDir> scratch_;
     QList<QByteArray> lines_; // the record lines of this view's terminals
-    QDateTime startedAt_;
     bool stopping_ = false;
     bool closeAfterStop_ = false;
 };

@@ -450,7 +450,8 @@ private Q_SLOTS:
         QCOMPARE(item->text(TBenchView::ColSerial), QStringLiteral("VRNC1"));
         QCOMPARE(item->text(TBenchView::ColTime), QStringLiteral("95 с"));
         QCOMPARE(view->RowList()->topLevelItem(0)->text(TBenchView::ColCount), QStringLiteral("1"));
-        QVERIFY2(view->SummaryText().startsWith(QStringLiteral("Готово: 1, с ошибкой: 1")), qPrintable(view->SummaryText()));
+        // 1 done in the 95 s from the first start to the last end.
+        QCOMPARE(view->SummaryText(), QStringLiteral("Готово: 1, с ошибкой: 1, в час: 38"));
         QVERIFY(view->StatusLabel()->text().contains(QStringLiteral("окончена")));
 
         // The report as kmctl record prints it, secrets masked as they came.
