@@ -1,6 +1,7 @@
 #include "ProvisionWorker.h"
 
 #include "AdapterNamespaces.h"
+#include "ConsoleUpdateView.h"
 #include "CurlWebClient.h"
 #include "Dialogs.h"
 #include "IdentifyVerb.h"
@@ -151,6 +152,9 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
                                                                   QStringLiteral(".json"));
     QFile::remove(outcomeFile);
     env.insert(QString::fromLatin1(Verb::OutcomeVariable), outcomeFile);
+    // A window following the bench shows the update's progress.
+    if (s_.events)
+        env.insert(QString::fromLatin1(ConsoleUpdateView::ProgressVariable), QStringLiteral("1"));
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QCoreApplication::applicationFilePath(), arguments + s_.verbOptions + QStringList{QStringLiteral("--json")});
@@ -168,6 +172,7 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
         }
         p.waitForFinished(20);
         errText += p.readAllStandardError();
+        PassProgress(errText);
         if (errText.size() > 1024 * 1024)
             errText = errText.right(64 * 1024);
     }
@@ -175,6 +180,7 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
     // A signal that reached this worker while its verb ended is seen before the verb's end is judged.
     QCoreApplication::processEvents();
     errText += p.readAllStandardError();
+    PassProgress(errText);
     if (p.exitStatus() == QProcess::NormalExit)
         end.status = p.exitCode();
     else if (const int number = p.exitCode(); number == SIGINT || number == SIGTERM || number == SIGHUP)
@@ -198,6 +204,37 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
         err_ << s_.adapter << ": " << line << Qt::endl;
     }
     return end;
+}
+
+QList<QPair<int, int>> ProvisionWorker::TakeProgress(QByteArray& errText)
+{
+    const QByteArray marker(ConsoleUpdateView::ProgressMarker);
+    QList<QPair<int, int>> progress;
+    qsizetype from = 0;
+    QByteArray kept;
+    qsizetype end;
+    while ((end = errText.indexOf('\n', from)) >= 0) {
+        const QByteArray line = errText.mid(from, end + 1 - from);
+        from = end + 1;
+        if (!line.startsWith(marker)) {
+            kept += line;
+            continue;
+        }
+        const QList<QByteArray> words = line.mid(marker.size()).trimmed().split(' ');
+        bool okPercent = false, okLeft = false;
+        const int percent = words.value(0).toInt(&okPercent);
+        const int left = words.value(1).toInt(&okLeft);
+        if (okPercent && okLeft && words.size() == 2 && percent >= -1 && percent <= 100 && left >= -1 && left <= 86400)
+            progress << qMakePair(percent, left);
+    }
+    errText = kept + errText.mid(from);
+    return progress;
+}
+
+void ProvisionWorker::PassProgress(QByteArray& errText)
+{
+    for (const auto& [percent, left] : TakeProgress(errText))
+        StepProgress(percent, left);
 }
 
 bool ProvisionWorker::WaitForArrival()
@@ -284,6 +321,11 @@ void ProvisionWorker::Event(const QByteArray& line)
 void ProvisionWorker::StepStarted(const QString& step)
 {
     Event(BenchEvents::StepStarted(s_.adapter, step));
+}
+
+void ProvisionWorker::StepProgress(int percent, int secondsLeft)
+{
+    Event(BenchEvents::Progress(s_.adapter, percent, secondsLeft));
 }
 
 void ProvisionWorker::WaitingForTerminal()

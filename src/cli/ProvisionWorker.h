@@ -4,6 +4,8 @@
 #include "bench/BenchSteps.h"
 #include "provision/ProvisionRecord.h"
 
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -44,6 +46,10 @@ public:
     // 0 every terminal provisioned, 1 any failed, 128 + signal when told to end.
     int Run();
 
+    // The whole "kmctl-progress PERCENT SECONDS_LEFT" lines of an update's standard error so far, taken
+    // out of it in order; a line of them out of range or malformed is dropped, the rest left as it was.
+    static QList<QPair<int, int>> TakeProgress(QByteArray& errText);
+
     // BenchSteps
     bool WaitForArrival() override;
     bool WaitForDeparture() override;
@@ -55,6 +61,7 @@ public:
     // BenchReport
     void WaitingForTerminal() override;
     void StepStarted(const QString& step) override;
+    void StepProgress(int percent, int secondsLeft) override;
     void SameTerminal(const ProvisionRecord& record) override;
     bool TerminalEnded(const ProvisionRecord& record) override;
     void WaitingForDeparture() override;
@@ -67,6 +74,8 @@ private:
     VerbEnd RunVerb(const QStringList& arguments, bool passWarnings);
     QStringList Secrets(const Session& session) const;
     void Event(const QByteArray& line);
+    // Takes the verb's progress lines out of its standard error so far, each told as the step's progress.
+    void PassProgress(QByteArray& errText);
 
     Settings s_;
     std::function<std::unique_ptr<Session>()> newSession_;

@@ -36,6 +36,12 @@ QByteArray StepStarted(const QString& adapter, const QString& step)
     return Line(QStringLiteral("step"), adapter, {{QStringLiteral("Step"), step}});
 }
 
+QByteArray Progress(const QString& adapter, int percent, int secondsLeft)
+{
+    return Line(QStringLiteral("progress"), adapter,
+                {{QStringLiteral("Percent"), percent}, {QStringLiteral("SecondsLeft"), secondsLeft}});
+}
+
 QByteArray Same(const QString& adapter, const QByteArray& recordLine)
 {
     return Line(QStringLiteral("same"), adapter, WithRecord(recordLine));
@@ -105,6 +111,18 @@ bool Reader::Take(const QByteArray& line)
         if (step != QLatin1String("identify") && step != QLatin1String("update") && step != QLatin1String("configure"))
             return false;
         report->StepStarted(step);
+        return true;
+    }
+    if (what == QLatin1String("progress")) {
+        const QJsonValue percent = o.value(QStringLiteral("Percent"));
+        const QJsonValue left = o.value(QStringLiteral("SecondsLeft"));
+        // Whole numbers in their ranges only: -1 for unknown, up to 100 percent and a day of waiting.
+        const auto whole = [](const QJsonValue& v, double top) {
+            return v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && v.toDouble() >= -1 && v.toDouble() <= top;
+        };
+        if (!whole(percent, 100) || !whole(left, 86400))
+            return false;
+        report->StepProgress(percent.toInt(), left.toInt());
         return true;
     }
     if (what != QLatin1String("same") && what != QLatin1String("ended"))

@@ -16,6 +16,7 @@ constexpr qsizetype MaxLineBytes = 1024 * 1024;
 
 QByteArray Waiting(const QString& adapter);
 QByteArray StepStarted(const QString& adapter, const QString& step);
+QByteArray Progress(const QString& adapter, int percent, int secondsLeft);
 QByteArray Same(const QString& adapter, const QByteArray& recordLine);
 QByteArray Ended(const QString& adapter, const QByteArray& recordLine);
 QByteArray Departure(const QString& adapter);

@@ -1,5 +1,7 @@
 #include "TBenchRow.h"
 
+#include "update/UpdateProgressText.h"
+
 #include <QJsonDocument>
 
 namespace {
@@ -66,9 +68,16 @@ void TBenchRow::StepStarted(const QString& step)
         lastMs_ = -1;
     }
     step_ = step;
+    percent_ = secondsLeft_ = -1;
     state_ = step == QLatin1String("update")      ? State::Updating
              : step == QLatin1String("configure") ? State::Writing
                                                   : State::Identifying;
+}
+
+void TBenchRow::StepProgress(int percent, int secondsLeft)
+{
+    percent_ = percent;
+    secondsLeft_ = secondsLeft;
 }
 
 void TBenchRow::SameTerminal(const ProvisionRecord&)
@@ -138,8 +147,15 @@ QString TBenchRow::StateText() const
         return QStringLiteral("ждёт терминал");
     case State::Identifying:
         return QStringLiteral("определение терминала");
-    case State::Updating:
-        return QStringLiteral("обновление ПО");
+    case State::Updating: {
+        QString text = QStringLiteral("обновление ПО");
+        if (percent_ >= 0)
+            text += QStringLiteral(": %1%").arg(percent_);
+        if (secondsLeft_ >= 0)
+            text += (percent_ >= 0 ? QStringLiteral(", ") : QStringLiteral(": ")) +
+                    UpdateProgressText::TimeLeft(secondsLeft_).toLower();
+        return text;
+    }
     case State::Writing:
         return QStringLiteral("запись настроек");
     case State::Ended:

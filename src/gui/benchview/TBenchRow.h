@@ -33,6 +33,7 @@ public:
     // BenchReport
     void WaitingForTerminal() override;
     void StepStarted(const QString& step) override;
+    void StepProgress(int percent, int secondsLeft) override;
     void SameTerminal(const ProvisionRecord& record) override;
     bool TerminalEnded(const ProvisionRecord& record) override;
     void WaitingForDeparture() override;
@@ -69,6 +70,8 @@ private:
     bool update_ = false;
     State state_ = State::Starting;
     QString step_;
+    int percent_ = -1;
+    int secondsLeft_ = -1;
     QDateTime started_;
     qint64 lastMs_ = -1;
     std::optional<ProvisionRecord> last_;

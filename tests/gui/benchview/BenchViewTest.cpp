@@ -333,6 +333,13 @@ private Q_SLOTS:
         QByteArray binary("\x00\xff{\"Bench\"\x01", 10);
         reader.Feed(BenchEvents::StepStarted(QStringLiteral("kmvw0"), QStringLiteral("identify")) + '\n');
         QCOMPARE(row.Now(), TBenchRow::State::Identifying);
+        // The update's progress, then a new step starts without it.
+        reader.Feed(BenchEvents::StepStarted(QStringLiteral("kmvw0"), QStringLiteral("update")) + '\n' +
+                    BenchEvents::Progress(QStringLiteral("kmvw0"), 42, 80) + '\n');
+        QCOMPARE(row.StateText(), QStringLiteral("обновление ПО: 42%, осталось 1 мин 20 с"));
+        reader.Feed(BenchEvents::Progress(QStringLiteral("kmvw0"), -1, 35) + '\n');
+        QCOMPARE(row.StateText(), QStringLiteral("обновление ПО: осталось 35 с"));
+        reader.Feed(BenchEvents::StepStarted(QStringLiteral("kmvw0"), QStringLiteral("identify")) + '\n');
         reader.Feed(BenchEvents::Ended(QStringLiteral("eth9"), RecordLine(QStringLiteral("eth9"), QStringLiteral("X"),
                                                                           ProvisionRecord::Outcome::Provisioned)) + '\n');
         // The line names this cable, its record another.
@@ -342,11 +349,15 @@ private Q_SLOTS:
         reader.Feed(R"({"Bench":"ended","Adapter":"kmvw0","Record":{"Outcome":"provisioned"}})" "\n");
         reader.Feed(R"({"Bench":"ended","Adapter":"kmvw0","Record":"not an object"})" "\n");
         reader.Feed("[1,2,3]\n" + binary + "\n");
+        reader.Feed(BenchEvents::Progress(QStringLiteral("kmvw0"), 101, 5) + '\n');
+        reader.Feed(R"({"Bench":"progress","Adapter":"kmvw0","Percent":4.5,"SecondsLeft":3})" "\n");
+        reader.Feed(R"({"Bench":"progress","Adapter":"kmvw0","Percent":"50","SecondsLeft":3})" "\n");
         reader.Feed(flood.left(600000));
         reader.Feed(flood.mid(600000) + "\n");
         QCOMPARE(row.Now(), TBenchRow::State::Identifying);
         QCOMPARE(row.Done(), 0);
-        QCOMPARE(reader.Rejected(), 8);
+        QCOMPARE(reader.Rejected(), 11);
+        QCOMPARE(row.StateText(), QStringLiteral("определение терминала"));
         // The line after the flood is read whole.
         reader.Feed(BenchEvents::Ended(QStringLiteral("kmvw0"), RecordLine(QStringLiteral("kmvw0"), QStringLiteral("S9"),
                                                                            ProvisionRecord::Outcome::Provisioned)));
