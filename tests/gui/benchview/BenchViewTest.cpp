@@ -3,13 +3,16 @@
 // choices file that has problems, and closing while work runs asks, then ends the work and waits for it.
 // kmctl is stood in for by a script that writes the event lines it is given and notes how it was run.
 #include "RecordingDialogs.h"
+#include "TMDialog.h"
 #include "benchview/TBenchRow.h"
 #include "benchview/TBenchView.h"
 #include "bench/BenchEvents.h"
 #include "bench/BenchSteps.h"
 #include "bench/ProvisionRun.h"
 #include "netsetup/DiscoveredAdapter.h"
+#include "session/Session.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -503,6 +506,35 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 10000);
         QVERIFY(!view->Running());
         QCOMPARE(view->Rows()[0]->Now(), TBenchRow::State::Stopped);
+        QFile::remove(Path(QStringLiteral("hang")));
+    }
+
+    // The main window's close waits for the bench: asked once, the cables' work ended, then both close.
+    void closingTheWindowEndsTheBenchFirst()
+    {
+        WriteFile(QStringLiteral("hang"), "");
+        Session session;
+        TMDialog window(session, &dialogs);
+        window.FormCreate();
+        window.show();
+        auto* item = window.findChild<QAction*>(QStringLiteral("NBench"));
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Несколько терминалов…"));
+        item->trigger();
+        auto* view = window.findChild<TBenchView*>();
+        QVERIFY(view && view->isVisible());
+        view->SetAdapterSource(std::make_unique<Adapters>());
+        view->SetKmctl(Path(QStringLiteral("kmctl")));
+        view->isRoot = [] { return true; };
+        Check(*view, 2);
+        QVERIFY(view->StartClick());
+        QTRY_VERIFY_WITH_TIMEOUT(!Calls().isEmpty(), 10000);
+        dialogs.answers = {true};
+        QVERIFY(!window.close());
+        QCOMPARE(dialogs.warnings, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(Calls().contains(QStringLiteral("TERM")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+        QVERIFY(!view->Running());
         QFile::remove(Path(QStringLiteral("hang")));
     }
 };
