@@ -33,6 +33,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -365,6 +367,8 @@ bool TBenchView::StartClick()
                 RunEnded();
             }
         }, Qt::QueuedConnection);
+        // Should the window die, the bench is told to end as on SIGTERM, and brings its adapters back.
+        run->process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         run->process->start(kmctl_, before_ + args + extra_);
         runs_.push_back(std::move(run));
     }

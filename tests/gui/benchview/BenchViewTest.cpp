@@ -436,8 +436,11 @@ private Q_SLOTS:
         QSignalSpy finished(view.get(), &TBenchView::Finished);
         QVERIFY(view->StartClick());
         QVERIFY(finished.wait(10000));
-        const QStringList calls = Calls().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList calls = Calls().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(calls.size(), 2);
+        // The two run at once: whichever noted itself first, the one with --update first here.
+        if (!calls[0].contains(QStringLiteral("--update")))
+            calls.swapItemsAt(0, 1);
         QVERIFY(calls[0].startsWith(QStringLiteral("provision --type KMB-RG --choices ")));
         QVERIFY(calls[0].contains(QStringLiteral(" --events --update --loop --adapter kmvw0=KMB-RG:rev.C")));
         QVERIFY(!calls[0].contains(QStringLiteral("kmvw2")));
