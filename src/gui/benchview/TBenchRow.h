@@ -42,6 +42,7 @@ public:
     void WorkEnded(const QString& why);
     // A line the bench or the cable's worker wrote about this cable.
     void Note(const QString& line);
+    QString LastNote() const { return notes_.isEmpty() ? QString() : notes_.last(); }
 
     const QString& Adapter() const { return adapter_; }
     const QString& Type() const { return type_; }

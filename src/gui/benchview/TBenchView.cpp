@@ -57,6 +57,7 @@ struct TBenchView::Run
     QStringList adapters;
     BenchEvents::Reader reader;
     QByteArray errors; // the part of a line of standard error not ended yet
+    QString general;   // the last line of the bench that names no cable
 };
 
 TBenchView::TBenchView(DialogSink& dialogs, QString defaultType, QString recordFile, QWidget* parent)
@@ -421,8 +422,10 @@ void TBenchView::ReadErrors(Run& run)
                 RowOf(adapter)->Note(line);
                 ours = true;
             }
-        if (!ours)
+        if (!ours) {
+            run.general = line;
             status_->setText(line);
+        }
     }
     // A line without its end never grows past what anyone reads.
     if (run.errors.size() > 64 * 1024)
@@ -435,7 +438,10 @@ void TBenchView::RunEnded()
         if (run->process && run->process->state() == QProcess::NotRunning)
             for (const QString& adapter : run->adapters)
                 if (TBenchRow* row = RowOf(adapter); row && row->Now() != TBenchRow::State::Stopped)
-                    row->WorkEnded(QString());
+                    // A cable that never got going says why: its last line, else the bench's.
+                    row->WorkEnded(row->Now() == TBenchRow::State::Starting
+                                       ? (row->LastNote().isEmpty() ? run->general : row->LastNote())
+                                       : QString());
     }
     if (Running())
         return Repaint();
@@ -444,13 +450,24 @@ void TBenchView::RunEnded()
     setup_->setEnabled(true);
     start_->setEnabled(true);
     stop_->setEnabled(false);
-    bool allFine = true;
-    for (const auto& run : runs_)
-        allFine = allFine && run->process && run->process->exitStatus() == QProcess::NormalExit &&
-                  (run->process->exitCode() == 0 || run->process->exitCode() == 1 || run->process->exitCode() > 128);
-    status_->setText(allFine ? QStringLiteral("Работа окончена, адаптеры возвращены.")
-                             : QStringLiteral("Работа окончена с ошибкой; адаптеры, которые не удалось вернуть, "
-                                              "вернёт следующий запуск (или kmctl restore)."));
+    // 2: refused before any adapter was touched; 0, 1 or a signal: the bench ended and brought its
+    // adapters back (a cable it could not bring back is in its lines); anything else is no normal end.
+    QString refused;
+    bool normal = true;
+    for (const auto& run : runs_) {
+        const bool exited = run->process && run->process->error() != QProcess::FailedToStart &&
+                            run->process->exitStatus() == QProcess::NormalExit;
+        const int code = exited ? run->process->exitCode() : -1;
+        if (code == 2)
+            refused = run->general;
+        normal = normal && (code == 0 || code == 1 || code == 2 || code > 128);
+    }
+    if (!refused.isEmpty() || !normal)
+        status_->setText(!refused.isEmpty() ? QStringLiteral("Работа не начата: ") + refused
+                                            : QStringLiteral("kmctl завершился аварийно; адаптеры, которые он не вернул, "
+                                                             "вернёт следующий запуск (или kmctl restore)."));
+    else
+        status_->setText(QStringLiteral("Работа окончена, адаптеры возвращены."));
     Repaint();
     Q_EMIT Finished();
     if (closeAfterStop_)

@@ -199,7 +199,7 @@ private:
                                   "echo \"kmctl: kmvw0: a note of the bench\" >&2\n"
                                   "echo \"somewhere: a line of no cable\" >&2\n"
                                   "while [ -e \"$d/hang\" ]; do sleep 0.02; done\n"
-                                  "exit 0\n";
+                                  "exit $(cat \"$d/status\" 2>/dev/null || echo 0)\n";
         WriteFile(QStringLiteral("kmctl"), script);
         QFile::setPermissions(Path(QStringLiteral("kmctl")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -484,6 +484,37 @@ private Q_SLOTS:
         QVERIFY(htmlBytes.startsWith("<!DOCTYPE html>"));
         QVERIFY(htmlBytes.contains("no answer"));
         QVERIFY(!htmlBytes.contains("Sekret-Pass") && !csvBytes.contains("Sekret-Pass"));
+    }
+
+    // A cable that never got a word from its worker says why; the bench's own end is told in words.
+    void aCableThatNeverStartedSaysWhy_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("row1");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("ended") << "1" << "остановлено: somewhere: a line of no cable"
+                               << "Работа окончена, адаптеры возвращены.";
+        QTest::newRow("refused") << "2" << "остановлено: somewhere: a line of no cable"
+                                 << "Работа не начата: somewhere: a line of no cable";
+        QTest::newRow("crashed") << "7" << "остановлено: somewhere: a line of no cable"
+                                 << "kmctl завершился аварийно; адаптеры, которые он не вернул, вернёт следующий "
+                                    "запуск (или kmctl restore).";
+    }
+    void aCableThatNeverStartedSaysWhy()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, row1);
+        QFETCH(QString, said);
+        WriteFile(QStringLiteral("status"), status.toLatin1());
+        auto view = View();
+        Check(*view, 0);
+        Check(*view, 1);
+        QSignalSpy finished(view.get(), &TBenchView::Finished);
+        QVERIFY(view->StartClick());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(view->Rows()[0]->StateText(), QStringLiteral("остановлено: kmctl: kmvw0: a note of the bench"));
+        QCOMPARE(view->Rows()[1]->StateText(), row1);
+        QCOMPARE(view->StatusLabel()->text(), said);
     }
 
     void closeWhileRunningAsksThenStopsAndWaits()
