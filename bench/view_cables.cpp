@@ -11,15 +11,15 @@
 #include "provision/ProvisionRecord.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QRadioButton>
 
 #include <sys/resource.h>
 
@@ -39,7 +39,8 @@ double CpuSeconds()
 {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
-    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
 int Lines(const QString& path)
@@ -63,10 +64,11 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{QStringLiteral("record"), QStringLiteral("record file"), QStringLiteral("FILE")},
-                       {QStringLiteral("choices"), QStringLiteral("choices file"), QStringLiteral("FILE")},
-                       {QStringLiteral("terminals"), QStringLiteral("per cable"), QStringLiteral("N"), QStringLiteral("1")},
-                       {QStringLiteral("adapter"), QStringLiteral("adapter"), QStringLiteral("IF")}});
+    parser.addOptions(
+        {{QStringLiteral("record"), QStringLiteral("record file"), QStringLiteral("FILE")},
+         {QStringLiteral("choices"), QStringLiteral("choices file"), QStringLiteral("FILE")},
+         {QStringLiteral("terminals"), QStringLiteral("per cable"), QStringLiteral("N"), QStringLiteral("1")},
+         {QStringLiteral("adapter"), QStringLiteral("adapter"), QStringLiteral("IF")}});
     parser.process(app);
     const QStringList adapters = parser.values(QStringLiteral("adapter"));
     const int perCable = parser.value(QStringLiteral("terminals")).toInt();

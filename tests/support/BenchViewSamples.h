@@ -64,9 +64,8 @@ inline void Fill(TBenchView& view, const QString& stage)
     view.SetAdapterSource(std::make_unique<Cables>());
     QTreeWidget* setup = view.SetupList();
     for (int i = 0; i < setup->topLevelItemCount(); ++i)
-        setup->topLevelItem(i)->setCheckState(TBenchView::SetAdapter, i == 0 || stage == QLatin1String("idle")
-                                                                          ? Qt::Unchecked
-                                                                          : Qt::Checked);
+        setup->topLevelItem(i)->setCheckState(TBenchView::SetAdapter,
+                                              i == 0 || stage == QLatin1String("idle") ? Qt::Unchecked : Qt::Checked);
     if (stage == QLatin1String("idle")) {
         view.Repaint();
         return;

@@ -118,7 +118,8 @@ bool Reader::Take(const QByteArray& line)
         const QJsonValue left = o.value(QStringLiteral("SecondsLeft"));
         // Whole numbers in their ranges only: -1 for unknown, up to 100 percent and a day of waiting.
         const auto whole = [](const QJsonValue& v, double top) {
-            return v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && v.toDouble() >= -1 && v.toDouble() <= top;
+            return v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && v.toDouble() >= -1 &&
+                   v.toDouble() <= top;
         };
         if (!whole(percent, 100) || !whole(left, 86400))
             return false;

@@ -57,7 +57,8 @@ TBenchRow::TBenchRow(QString adapter, QString type, bool update)
 void TBenchRow::WaitingForTerminal()
 {
     // After the one done was unplugged the cable waits again: the row says the terminal left.
-    state_ = state_ == State::Departing || state_ == State::Left || state_ == State::Same ? State::Left : State::Waiting;
+    state_ =
+        state_ == State::Departing || state_ == State::Left || state_ == State::Same ? State::Left : State::Waiting;
     step_.clear();
 }
 
@@ -95,8 +96,9 @@ bool TBenchRow::TerminalEnded(const ProvisionRecord& record)
             ++done_;
         else if (record.outcome == ProvisionRecord::Outcome::Failed)
             ++failed_;
-        lastMs_ = record.started.isValid() && record.ended.isValid() ? record.started.msecsTo(record.ended)
-                                                                      : (started_.isValid() ? started_.msecsTo(now()) : -1);
+        lastMs_ = record.started.isValid() && record.ended.isValid()
+                      ? record.started.msecsTo(record.ended)
+                      : (started_.isValid() ? started_.msecsTo(now()) : -1);
         state_ = State::Ended;
     } else {
         state_ = State::Same;

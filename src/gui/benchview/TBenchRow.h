@@ -16,16 +16,16 @@ class TBenchRow : public BenchReport
 {
 public:
     enum class State {
-        Starting,     // the adapter is being moved, no word from the road yet
-        Waiting,      // waiting for a terminal
+        Starting, // the adapter is being moved, no word from the road yet
+        Waiting,  // waiting for a terminal
         Identifying,
         Updating,
         Writing,
-        Ended,        // the terminal's line is written (done, failed, interrupted)
-        Same,         // the terminal done last is back after its reboot
-        Departing,    // waiting for the terminal done to be unplugged
-        Left,         // the terminal done was unplugged; waiting for the next
-        Stopped,      // the cable's work ended
+        Ended,     // the terminal's line is written (done, failed, interrupted)
+        Same,      // the terminal done last is back after its reboot
+        Departing, // waiting for the terminal done to be unplugged
+        Left,      // the terminal done was unplugged; waiting for the next
+        Stopped,   // the cable's work ended
     };
 
     TBenchRow(QString adapter, QString type, bool update);

@@ -107,7 +107,8 @@ void TBenchView::BuildSetup()
     setup_ = new QTreeWidget(cables);
     setup_->setObjectName(QStringLiteral("BenchAdapters"));
     setup_->setRootIsDecorated(false);
-    setup_->setHeaderLabels({QStringLiteral("Адаптер"), QStringLiteral("Тип терминала"), QStringLiteral("Обновление ПО")});
+    setup_->setHeaderLabels(
+        {QStringLiteral("Адаптер"), QStringLiteral("Тип терминала"), QStringLiteral("Обновление ПО")});
     setup_->header()->setSectionResizeMode(SetAdapter, QHeaderView::Stretch);
     setup_->header()->setSectionResizeMode(SetType, QHeaderView::ResizeToContents);
     setup_->header()->setSectionResizeMode(SetUpdate, QHeaderView::ResizeToContents);
@@ -340,8 +341,14 @@ bool TBenchView::StartClick()
     stopping_ = false;
     for (const bool update : {true, false}) {
         auto run = std::make_unique<Run>(*this);
-        QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), defaultType_, QStringLiteral("--choices"),
-                         choices, QStringLiteral("--record"), recordFile_, QStringLiteral("--events")};
+        QStringList args{QStringLiteral("provision"),
+                         QStringLiteral("--type"),
+                         defaultType_,
+                         QStringLiteral("--choices"),
+                         choices,
+                         QStringLiteral("--record"),
+                         recordFile_,
+                         QStringLiteral("--events")};
         if (update)
             args << QStringLiteral("--update");
         if (loop_->isChecked())
@@ -359,15 +366,19 @@ bool TBenchView::StartClick()
         Run* r = run.get();
         connect(run->process.get(), &QProcess::readyReadStandardOutput, this, [this, r] { ReadOutput(*r); });
         connect(run->process.get(), &QProcess::readyReadStandardError, this, [this, r] { ReadErrors(*r); });
-        connect(run->process.get(), &QProcess::finished, this, [this] { RunEnded(); }, Qt::QueuedConnection);
-        connect(run->process.get(), &QProcess::errorOccurred, this, [this, r](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart) {
-                for (const QString& adapter : r->adapters)
-                    if (TBenchRow* row = RowOf(adapter))
-                        row->WorkEnded(QStringLiteral("kmctl не запустился: ") + r->process->errorString());
-                RunEnded();
-            }
-        }, Qt::QueuedConnection);
+        connect(
+            run->process.get(), &QProcess::finished, this, [this] { RunEnded(); }, Qt::QueuedConnection);
+        connect(
+            run->process.get(), &QProcess::errorOccurred, this,
+            [this, r](QProcess::ProcessError e) {
+                if (e == QProcess::FailedToStart) {
+                    for (const QString& adapter : r->adapters)
+                        if (TBenchRow* row = RowOf(adapter))
+                            row->WorkEnded(QStringLiteral("kmctl не запустился: ") + r->process->errorString());
+                    RunEnded();
+                }
+            },
+            Qt::QueuedConnection);
         // Should the window die, the bench is told to end as on SIGTERM, and brings its adapters back.
         run->process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         run->process->start(kmctl_, before_ + args + extra_);
@@ -463,9 +474,10 @@ void TBenchView::RunEnded()
         normal = normal && (code == 0 || code == 1 || code == 2 || code > 128);
     }
     if (!refused.isEmpty() || !normal)
-        status_->setText(!refused.isEmpty() ? QStringLiteral("Работа не начата: ") + refused
-                                            : QStringLiteral("kmctl завершился аварийно; адаптеры, которые он не вернул, "
-                                                             "вернёт следующий запуск (или kmctl restore)."));
+        status_->setText(!refused.isEmpty()
+                             ? QStringLiteral("Работа не начата: ") + refused
+                             : QStringLiteral("kmctl завершился аварийно; адаптеры, которые он не вернул, "
+                                              "вернёт следующий запуск (или kmctl restore)."));
     else
         status_->setText(QStringLiteral("Работа окончена, адаптеры возвращены."));
     Repaint();
@@ -510,9 +522,9 @@ void TBenchView::Repaint()
     for (int i = 0; i < int(rows_.size()) && i < list_->topLevelItemCount(); ++i) {
         const TBenchRow& row = *rows_[size_t(i)];
         QTreeWidgetItem* item = list_->topLevelItem(i);
-        const QString texts[] = {row.Adapter(),        row.Type(),          row.StateText(),
-                                 row.Model(),          row.Serial(),        row.FirmwareBefore(),
-                                 row.FirmwareAfter(),  row.TimeTaken(),     QString::number(row.Done())};
+        const QString texts[] = {row.Adapter(),       row.Type(),      row.StateText(),
+                                 row.Model(),         row.Serial(),    row.FirmwareBefore(),
+                                 row.FirmwareAfter(), row.TimeTaken(), QString::number(row.Done())};
         for (int c = 0; c < 9; ++c)
             if (item->text(c) != texts[c]) {
                 item->setText(c, texts[c]);
@@ -576,8 +588,9 @@ bool TBenchView::SaveReport(const QString& path, QString* error) const
 void TBenchView::SaveClick()
 {
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчёт"), QStringLiteral("bench.html"),
-                                                      QStringLiteral("HTML (*.html);;CSV (*.csv)"), &filter);
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчёт"), QStringLiteral("bench.html"),
+                                     QStringLiteral("HTML (*.html);;CSV (*.csv)"), &filter);
     if (path.isEmpty())
         return;
     QString why;

@@ -95,7 +95,8 @@ private:
     {
         auto view = std::make_unique<TBenchView>(dialogs, QStringLiteral("KMB-RG"), RecordPath());
         view->SetAdapterSource(std::make_unique<LabAdapters>());
-        view->SetKmctl(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), {}), {QStringLiteral("--time-scale"), TimeScale});
+        view->SetKmctl(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), {}),
+                       {QStringLiteral("--time-scale"), TimeScale});
         for (int i = 0; i < view->SetupList()->topLevelItemCount(); ++i)
             view->SetupList()->topLevelItem(i)->setCheckState(TBenchView::SetAdapter, Qt::Checked);
         view->ChoicesRadio()->setChecked(true);
@@ -192,7 +193,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Lines().size() >= 2 * Cables || !view->Running(), 240000);
         QVERIFY(view->Running());
         // Shown: the rows count their terminals as the record has them.
-        QTRY_VERIFY_WITH_TIMEOUT(view->RowList()->topLevelItem(0)->text(TBenchView::ColCount) == QLatin1String("2"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->RowList()->topLevelItem(0)->text(TBenchView::ColCount) == QLatin1String("2"),
+                                 5000);
         dialogs.answers = {true};
         view->close();
         QCOMPARE(dialogs.warnings, 1);

@@ -4,11 +4,11 @@
 // kmctl is stood in for by a script that writes the event lines it is given and notes how it was run.
 #include "RecordingDialogs.h"
 #include "TMDialog.h"
-#include "benchview/TBenchRow.h"
-#include "benchview/TBenchView.h"
 #include "bench/BenchEvents.h"
 #include "bench/BenchSteps.h"
 #include "bench/ProvisionRun.h"
+#include "benchview/TBenchRow.h"
+#include "benchview/TBenchView.h"
 #include "netsetup/DiscoveredAdapter.h"
 #include "session/Session.h"
 
@@ -205,7 +205,8 @@ private:
     }
     std::unique_ptr<TBenchView> View(bool root = true)
     {
-        auto view = std::make_unique<TBenchView>(dialogs, QStringLiteral("KMB-RG"), Path(QStringLiteral("record.jsonl")));
+        auto view =
+            std::make_unique<TBenchView>(dialogs, QStringLiteral("KMB-RG"), Path(QStringLiteral("record.jsonl")));
         view->SetAdapterSource(std::make_unique<Adapters>());
         view->SetKmctl(Path(QStringLiteral("kmctl")));
         view->isRoot = [root] { return root; };
@@ -245,19 +246,14 @@ private Q_SLOTS:
                                QStringLiteral("update: обновление ПО"), QStringLiteral("configure: запись настроек")};
         QTest::newRow("updated and written") << true << true << 0 << "written" << full << "готово" << 1 << "4.3.0";
         QTest::newRow("no update offered")
-            << true << false << 0 << "written"
-            << QStringList{full[0], full[1], full[3]} << "готово" << 1 << "4.2.10";
-        QTest::newRow("not found")
-            << false << true << 0 << "written"
-            << QStringList{full[0], full[1]}
-            << "ошибка: no answer at 192.168.1.1" << 0 << "4.2.10";
-        QTest::newRow("update failed")
-            << true << true << 1 << "written"
-            << QStringList{full[0], full[1], full[2]}
-            << "ошибка: kmctl update ended with 1" << 0 << "4.2.10";
+            << true << false << 0 << "written" << QStringList{full[0], full[1], full[3]} << "готово" << 1 << "4.2.10";
+        QTest::newRow("not found") << false << true << 0 << "written" << QStringList{full[0], full[1]}
+                                   << "ошибка: no answer at 192.168.1.1" << 0 << "4.2.10";
+        QTest::newRow("update failed") << true << true << 1 << "written" << QStringList{full[0], full[1], full[2]}
+                                       << "ошибка: kmctl update ended with 1" << 0 << "4.2.10";
         QTest::newRow("configuration refused, answered as written")
-            << true << false << 0 << "written-but-status-1"
-            << QStringList{full[0], full[1], full[3]} << "ошибка:" << 0 << "4.2.10";
+            << true << false << 0 << "written-but-status-1" << QStringList{full[0], full[1], full[3]} << "ошибка:" << 0
+            << "4.2.10";
     }
     void rowsFollowEachStep()
     {
@@ -331,7 +327,8 @@ private Q_SLOTS:
     void hostileEventLines()
     {
         TBenchRow row(QStringLiteral("kmvw0"), QStringLiteral("KMB-RG"), false);
-        BenchEvents::Reader reader([&row](const QString& a) -> BenchReport* { return a == row.Adapter() ? &row : nullptr; });
+        BenchEvents::Reader reader(
+            [&row](const QString& a) -> BenchReport* { return a == row.Adapter() ? &row : nullptr; });
         QByteArray flood(BenchEvents::MaxLineBytes + 10, 'x');
         QByteArray binary("\x00\xff{\"Bench\"\x01", 10);
         reader.Feed(BenchEvents::StepStarted(QStringLiteral("kmvw0"), QStringLiteral("identify")) + '\n');
@@ -344,17 +341,23 @@ private Q_SLOTS:
         QCOMPARE(row.StateText(), QStringLiteral("обновление ПО: осталось 35 с"));
         reader.Feed(BenchEvents::StepStarted(QStringLiteral("kmvw0"), QStringLiteral("identify")) + '\n');
         reader.Feed(BenchEvents::Ended(QStringLiteral("eth9"), RecordLine(QStringLiteral("eth9"), QStringLiteral("X"),
-                                                                          ProvisionRecord::Outcome::Provisioned)) + '\n');
+                                                                          ProvisionRecord::Outcome::Provisioned)) +
+                    '\n');
         // The line names this cable, its record another.
         reader.Feed(BenchEvents::Ended(QStringLiteral("kmvw0"), RecordLine(QStringLiteral("eth9"), QStringLiteral("X"),
-                                                                           ProvisionRecord::Outcome::Provisioned)) + '\n');
+                                                                           ProvisionRecord::Outcome::Provisioned)) +
+                    '\n');
         reader.Feed(BenchEvents::StepStarted(QStringLiteral("kmvw0"), QStringLiteral("rm -rf")) + '\n');
-        reader.Feed(R"({"Bench":"ended","Adapter":"kmvw0","Record":{"Outcome":"provisioned"}})" "\n");
-        reader.Feed(R"({"Bench":"ended","Adapter":"kmvw0","Record":"not an object"})" "\n");
+        reader.Feed(R"({"Bench":"ended","Adapter":"kmvw0","Record":{"Outcome":"provisioned"}})"
+                    "\n");
+        reader.Feed(R"({"Bench":"ended","Adapter":"kmvw0","Record":"not an object"})"
+                    "\n");
         reader.Feed("[1,2,3]\n" + binary + "\n");
         reader.Feed(BenchEvents::Progress(QStringLiteral("kmvw0"), 101, 5) + '\n');
-        reader.Feed(R"({"Bench":"progress","Adapter":"kmvw0","Percent":4.5,"SecondsLeft":3})" "\n");
-        reader.Feed(R"({"Bench":"progress","Adapter":"kmvw0","Percent":"50","SecondsLeft":3})" "\n");
+        reader.Feed(R"({"Bench":"progress","Adapter":"kmvw0","Percent":4.5,"SecondsLeft":3})"
+                    "\n");
+        reader.Feed(R"({"Bench":"progress","Adapter":"kmvw0","Percent":"50","SecondsLeft":3})"
+                    "\n");
         reader.Feed(flood.left(600000));
         reader.Feed(flood.mid(600000) + "\n");
         QCOMPARE(row.Now(), TBenchRow::State::Identifying);
@@ -362,8 +365,9 @@ private Q_SLOTS:
         QCOMPARE(reader.Rejected(), 11);
         QCOMPARE(row.StateText(), QStringLiteral("определение терминала"));
         // The line after the flood is read whole.
-        reader.Feed(BenchEvents::Ended(QStringLiteral("kmvw0"), RecordLine(QStringLiteral("kmvw0"), QStringLiteral("S9"),
-                                                                           ProvisionRecord::Outcome::Provisioned)));
+        reader.Feed(
+            BenchEvents::Ended(QStringLiteral("kmvw0"), RecordLine(QStringLiteral("kmvw0"), QStringLiteral("S9"),
+                                                                   ProvisionRecord::Outcome::Provisioned)));
         QCOMPARE(row.Done(), 0); // no line end yet
         reader.Feed("\n");
         QCOMPARE(row.Done(), 1);
@@ -377,8 +381,8 @@ private Q_SLOTS:
         for (int i = 0; i < view->SetupList()->topLevelItemCount(); ++i)
             names << view->SetupList()->topLevelItem(i)->data(TBenchView::SetAdapter, Qt::UserRole).toString();
         QCOMPARE(names, (QStringList{QStringLiteral("kmvw0"), QStringLiteral("kmvw1"), QStringLiteral("kmvw2")}));
-        auto* type = qobject_cast<QComboBox*>(view->SetupList()->itemWidget(view->SetupList()->topLevelItem(1),
-                                                                            TBenchView::SetType));
+        auto* type = qobject_cast<QComboBox*>(
+            view->SetupList()->itemWidget(view->SetupList()->topLevelItem(1), TBenchView::SetType));
         QCOMPARE(type->currentText(), QStringLiteral("KMB-RG")); // the start page's type
     }
 
@@ -419,16 +423,17 @@ private Q_SLOTS:
     // The cables picked, each with its type, one kmctl per update choice; rows from its event lines.
     void runsKmctlProvisionWithTheCablesPicked()
     {
-        WriteFile(QStringLiteral("out"),
-                  BenchEvents::Waiting(QStringLiteral("kmvw0")) + '\n' +
-                      BenchEvents::StepStarted(QStringLiteral("kmvw0"), QStringLiteral("identify")) + '\n' +
-                      BenchEvents::Ended(QStringLiteral("kmvw0"),
-                                         RecordLine(QStringLiteral("kmvw0"), QStringLiteral("VRNA1"),
-                                                    ProvisionRecord::Outcome::Provisioned)) + '\n' +
-                      BenchEvents::Ended(QStringLiteral("kmvw2"),
-                                         RecordLine(QStringLiteral("kmvw2"), QStringLiteral("VRNC1"),
-                                                    ProvisionRecord::Outcome::Failed, QStringLiteral("no answer"))) +
-                      '\n');
+        WriteFile(
+            QStringLiteral("out"),
+            BenchEvents::Waiting(QStringLiteral("kmvw0")) + '\n' +
+                BenchEvents::StepStarted(QStringLiteral("kmvw0"), QStringLiteral("identify")) + '\n' +
+                BenchEvents::Ended(QStringLiteral("kmvw0"), RecordLine(QStringLiteral("kmvw0"), QStringLiteral("VRNA1"),
+                                                                       ProvisionRecord::Outcome::Provisioned)) +
+                '\n' +
+                BenchEvents::Ended(QStringLiteral("kmvw2"),
+                                   RecordLine(QStringLiteral("kmvw2"), QStringLiteral("VRNC1"),
+                                              ProvisionRecord::Outcome::Failed, QStringLiteral("no answer"))) +
+                '\n');
         auto view = View();
         Check(*view, 0, QStringLiteral("KMB-RG:rev.C"), 0);
         Check(*view, 2, QString(), 1);
@@ -492,11 +497,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("row1");
         QTest::addColumn<QString>("said");
-        QTest::newRow("ended") << "1" << "остановлено: somewhere: a line of no cable"
+        QTest::newRow("ended") << "1"
+                               << "остановлено: somewhere: a line of no cable"
                                << "Работа окончена, адаптеры возвращены.";
-        QTest::newRow("refused") << "2" << "остановлено: somewhere: a line of no cable"
+        QTest::newRow("refused") << "2"
+                                 << "остановлено: somewhere: a line of no cable"
                                  << "Работа не начата: somewhere: a line of no cable";
-        QTest::newRow("crashed") << "7" << "остановлено: somewhere: a line of no cable"
+        QTest::newRow("crashed") << "7"
+                                 << "остановлено: somewhere: a line of no cable"
                                  << "kmctl завершился аварийно; адаптеры, которые он не вернул, вернёт следующий "
                                     "запуск (или kmctl restore).";
     }
@@ -520,7 +528,8 @@ private Q_SLOTS:
     void closeWhileRunningAsksThenStopsAndWaits()
     {
         WriteFile(QStringLiteral("hang"), "");
-        WriteFile(QStringLiteral("out"), BenchEvents::StepStarted(QStringLiteral("kmvw1"), QStringLiteral("update")) + '\n');
+        WriteFile(QStringLiteral("out"),
+                  BenchEvents::StepStarted(QStringLiteral("kmvw1"), QStringLiteral("update")) + '\n');
         auto view = View();
         Check(*view, 1);
         view->show();
