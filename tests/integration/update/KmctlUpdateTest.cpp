@@ -1,10 +1,10 @@
 #include "FirmwareFolder.h"
+#include "ProvisionWorker.h"
 #include "SignalProcess.h"
 #include "SimRunner.h"
 
 #include <gtest/gtest.h>
 
-#include "ProvisionWorker.h"
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -200,9 +200,8 @@ TEST(KmctlUpdate, PackagesLeftByAKilledUpdateAreRemovedAtTheNextStart)
     QStringList left = k.PackagesLeft();
     left.removeAll(QStringLiteral("update-packages.txt"));
     left.removeAll(QStringLiteral("update-packages.lock"));
-    ASSERT_EQ(left.size(), 1) << k.PackagesLeft().join(u' ').toStdString()
-                              << " before the kill: " << before.join(u' ').toStdString() << "\n"
-                              << k.errBytes.toStdString();
+    ASSERT_EQ(left.size(), 1) << k.PackagesLeft().join(u' ').toStdString() << " before the kill: "
+                              << before.join(u' ').toStdString() << "\n" << k.errBytes.toStdString();
 
     QProcess next;
     next.setProcessEnvironment(k.process.processEnvironment());
