@@ -173,7 +173,7 @@ void Bench::StartWorker(AdapterPlan& plan)
 {
     QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), plan.type, QStringLiteral("--adapter"),
                      plan.name};
-    for (const char* flag : {"update", "loop", "json"})
+    for (const char* flag : {"update", "loop", "json", "events"})
         if (c_.parser.isSet(QLatin1String(flag)))
             args << QStringLiteral("--") + QLatin1String(flag);
     args << QStringLiteral("--choices") << QFileInfo(c_.parser.value(QStringLiteral("choices"))).absoluteFilePath()
@@ -342,6 +342,9 @@ QList<QCommandLineOption> ProvisionVerb::Options() const
                                "question).")},
                {QStringLiteral("loop"),
                 QStringLiteral("After each terminal wait for it to go and for the next one, until Ctrl-C.")},
+               {QStringLiteral("events"),
+                QStringLiteral("Tell each cable's steps as JSON lines on standard output, for a window to "
+                               "follow.")},
                {QStringLiteral("record"),
                 QStringLiteral("Append one JSON line per terminal to FILE (default KM_PROVISION_RECORD, else "
                                "provision.jsonl in the state folder)."),
@@ -405,6 +408,7 @@ int ProvisionVerb::Work(CliContext& c)
     s.update = c.parser.isSet(QStringLiteral("update"));
     s.loop = c.parser.isSet(QStringLiteral("loop"));
     s.json = c.json;
+    s.events = c.parser.isSet(QStringLiteral("events"));
     s.verbOptions = PassedOn(c.parser);
     StartupOptions options;
     options.log = Given(c.parser, QStringLiteral("log"));

@@ -24,6 +24,10 @@
 #include "core/session/SessionWizardHost.h"
 #include "core/web/WebClient.h"
 #include "core/configure/choices/ChoicesFile.h"
+#include "ConsoleUpdateView.h"
+#include "IdentifyVerb.h"
+#include "Verb.h"
+#include "core/bench/BenchEvents.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -148,6 +152,9 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
                                                                   QStringLiteral(".json"));
     QFile::remove(outcomeFile);
     env.insert(QString::fromLatin1(Verb::OutcomeVariable), outcomeFile);
+    // A window following the bench shows the update's progress.
+    if (s_.events)
+        env.insert(QString::fromLatin1(ConsoleUpdateView::ProgressVariable), QStringLiteral("1"));
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QCoreApplication::applicationFilePath(), arguments + s_.verbOptions + QStringList{QStringLiteral("--json")});
@@ -165,6 +172,7 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
         }
         p.waitForFinished(20);
         errText += p.readAllStandardError();
+        PassProgress(errText);
         if (errText.size() > 1024 * 1024)
             errText = errText.right(64 * 1024);
     }
@@ -172,6 +180,7 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
     // A signal that reached this worker while its verb ended is seen before the verb's end is judged.
     QCoreApplication::processEvents();
     errText += p.readAllStandardError();
+    PassProgress(errText);
     if (p.exitStatus() == QProcess::NormalExit)
         end.status = p.exitCode();
     else if (const int number = p.exitCode(); number == SIGINT || number == SIGTERM || number == SIGHUP)
@@ -195,6 +204,37 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
         err_ << s_.adapter << ": " << line << Qt::endl;
     }
     return end;
+}
+
+QList<QPair<int, int>> ProvisionWorker::TakeProgress(QByteArray& errText)
+{
+    const QByteArray marker(ConsoleUpdateView::ProgressMarker);
+    QList<QPair<int, int>> progress;
+    qsizetype from = 0;
+    QByteArray kept;
+    qsizetype end;
+    while ((end = errText.indexOf('\n', from)) >= 0) {
+        const QByteArray line = errText.mid(from, end + 1 - from);
+        from = end + 1;
+        if (!line.startsWith(marker)) {
+            kept += line;
+            continue;
+        }
+        const QList<QByteArray> words = line.mid(marker.size()).trimmed().split(' ');
+        bool okPercent = false, okLeft = false;
+        const int percent = words.value(0).toInt(&okPercent);
+        const int left = words.value(1).toInt(&okLeft);
+        if (okPercent && okLeft && words.size() == 2 && percent >= -1 && percent <= 100 && left >= -1 && left <= 86400)
+            progress << qMakePair(percent, left);
+    }
+    errText = kept + errText.mid(from);
+    return progress;
+}
+
+void ProvisionWorker::PassProgress(QByteArray& errText)
+{
+    for (const auto& [percent, left] : TakeProgress(errText))
+        StepProgress(percent, left);
 }
 
 bool ProvisionWorker::WaitForArrival()
@@ -271,13 +311,31 @@ BenchSteps::VerbEnd ProvisionWorker::Configure()
                    true);
 }
 
+void ProvisionWorker::Event(const QByteArray& line)
+{
+    if (s_.events)
+        out_ << QString::fromUtf8(line) << Qt::endl;
+}
+
+void ProvisionWorker::StepStarted(const QString& step)
+{
+    Event(BenchEvents::StepStarted(s_.adapter, step));
+}
+
+void ProvisionWorker::StepProgress(int percent, int secondsLeft)
+{
+    Event(BenchEvents::Progress(s_.adapter, percent, secondsLeft));
+}
+
 void ProvisionWorker::WaitingForTerminal()
 {
+    Event(BenchEvents::Waiting(s_.adapter));
     err_ << s_.adapter << ": ждёт терминал " << first_->DevType << " по адресу " << first_->DevAddr << Qt::endl;
 }
 
 void ProvisionWorker::SameTerminal(const ProvisionRecord& rec)
 {
+    Event(BenchEvents::Same(s_.adapter, rec.ToLine(secrets_)));
     err_ << s_.adapter << ": тот же терминал (серийный номер "
          << (rec.serial.isEmpty() ? QStringLiteral("?") : PrintableText::Escape(rec.serial)) << ", MAC "
          << (rec.mac.isEmpty() ? QStringLiteral("?") : PrintableText::Escape(rec.mac)) << ") снова отвечает"
@@ -286,6 +344,7 @@ void ProvisionWorker::SameTerminal(const ProvisionRecord& rec)
 
 void ProvisionWorker::WaitingForDeparture()
 {
+    Event(BenchEvents::Departure(s_.adapter));
     err_ << s_.adapter << ": ждёт, когда терминал отключат" << Qt::endl;
 }
 
@@ -297,6 +356,10 @@ bool ProvisionWorker::TerminalEnded(const ProvisionRecord& rec)
     if (!s_.recordFile.isEmpty() && !RecordFile::Append(s_.recordFile, line, &error)) {
         err_ << s_.adapter << ": запись не сохранена: " << PrintableText::Lines(error) << Qt::endl;
         kept = false;
+    }
+    if (s_.events) {
+        Event(BenchEvents::Ended(s_.adapter, line));
+        return kept;
     }
     if (s_.json) {
         if (kept) {

@@ -4,6 +4,8 @@
 #include "core/bench/BenchSteps.h"
 #include "core/record/ProvisionRecord.h"
 
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,9 @@ public:
         bool update = false;
         bool loop = false;
         bool json = false;
+        // The bench's report as event lines on standard output, for a window to follow (no other output
+        // there).
+        bool events = false;
         // The options the verbs of a step are run with (addresses, firmware folder, time scale, accounts).
         QStringList verbOptions;
     };
@@ -41,6 +46,10 @@ public:
     // 0 every terminal provisioned, 1 any failed, 128 + signal when told to end.
     int Run();
 
+    // The whole "kmctl-progress PERCENT SECONDS_LEFT" lines of an update's standard error so far, taken
+    // out of it in order; a line of them out of range or malformed is dropped, the rest left as it was.
+    static QList<QPair<int, int>> TakeProgress(QByteArray& errText);
+
     // BenchSteps
     bool WaitForArrival() override;
     bool WaitForDeparture() override;
@@ -51,7 +60,8 @@ public:
 
     // BenchReport
     void WaitingForTerminal() override;
-    void StepStarted(const QString&) override {}
+    void StepStarted(const QString& step) override;
+    void StepProgress(int percent, int secondsLeft) override;
     void SameTerminal(const ProvisionRecord& record) override;
     bool TerminalEnded(const ProvisionRecord& record) override;
     void WaitingForDeparture() override;
@@ -63,6 +73,9 @@ private:
     // lines on standard error reach the console once each. The outcome is the one the verb handed over.
     VerbEnd RunVerb(const QStringList& arguments, bool passWarnings);
     QStringList Secrets(const Session& session) const;
+    void Event(const QByteArray& line);
+    // Takes the verb's progress lines out of its standard error so far, each told as the step's progress.
+    void PassProgress(QByteArray& errText);
 
     Settings s_;
     std::function<std::unique_ptr<Session>()> newSession_;

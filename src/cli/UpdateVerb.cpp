@@ -128,7 +128,7 @@ int UpdateVerb::Run(CliContext& c)
     // Page 6.
     host.EnterPage(Pages::Update);
     NetPlatform::RefreshMyIp(session);
-    ConsoleUpdateView view(c.err, isatty(fileno(stderr)));
+    ConsoleUpdateView view(c.err, isatty(fileno(stderr)), qEnvironmentVariableIsSet(ConsoleUpdateView::ProgressVariable));
     UpdateDriver driver(session, web, dialogs, host, view, ProgramClock());
     QEventLoop loop;
     QObject::connect(&driver, &UpdateDriver::Finished, &loop, &QEventLoop::quit);

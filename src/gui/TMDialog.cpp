@@ -30,9 +30,13 @@
 #include "core/app/Startup.h"
 #include "core/app/WindowsVersion.h"
 #include "core/diag/Diag.h"
-#include "platform/RecordFile.h"
 #include "core/netsetup/KeptSettings.h"
 #include "core/session/CloseSequence.h"
+#include "Art.h"
+#include "GuiDialogs.h"
+#include "TAboutBox.h"
+#include "benchview/TBenchView.h"
+#include "core/session/TerminalType.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -47,6 +51,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <csignal>
+#include <utility>
 
 TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     : QMainWindow(parent)
@@ -70,10 +75,14 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     setFont(font);
 
     auto* fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
+    QAction* bench = fileMenu->addAction(QStringLiteral("Несколько терминалов…"));
+    bench->setObjectName(QStringLiteral("NBench"));
+    connect(bench, &QAction::triggered, this, [this] { OpenBench(); });
     QAction* kept = fileMenu->addAction(KeptSettings::MenuItem());
     kept->setObjectName(QStringLiteral("NKept"));
     connect(kept, &QAction::triggered, this,
             [this] { static_cast<TFPage4*>(Page(Pages::AdapterChange))->RestoreKeptOnRequest(); });
+    fileMenu->addSeparator();
     QAction* n6 = fileMenu->addAction(QStringLiteral("Выход"));
     n6->setObjectName(QStringLiteral("N6"));
     connect(n6, &QAction::triggered, this, &TMDialog::N6Click);
@@ -346,8 +355,33 @@ void TMDialog::OpenMakerSite()
     QDesktopServices::openUrl(QUrl(MakerSite()));
 }
 
+TBenchView* TMDialog::OpenBench()
+{
+    if (!bench_) {
+        const QString type = session_.DevType.isEmpty() ? TerminalTypes().first().type : session_.DevType;
+        bench_ = new TBenchView(*dialogs_, type, RecordPath(), this);
+        bench_->RefreshAdapters();
+        connect(bench_, &TBenchView::Finished, this, [this] {
+            if (std::exchange(closeAfterBench_, false))
+                close();
+        });
+    }
+    bench_->show();
+    bench_->raise();
+    bench_->activateWindow();
+    return bench_;
+}
+
 void TMDialog::closeEvent(QCloseEvent* event)
 {
+    if (bench_ && bench_->Running()) {
+        // The bench's cables first: its view asks, ends their work and brings the adapters back; the
+        // window closes once they are.
+        event->ignore();
+        bench_->close();
+        closeAfterBench_ = bench_->Stopping();
+        return;
+    }
     if (guard_.CloseRunning()) {
         // The close sequence is running (a restore may be waiting on the adapter): not a second time.
         event->ignore();

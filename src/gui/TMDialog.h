@@ -15,6 +15,7 @@
 #include <optional>
 
 class DialogSink;
+class TBenchView;
 class QPushButton;
 class QWidget;
 class TWizardPage;
@@ -96,6 +97,8 @@ public Q_SLOTS:
     void BtnReturnClick();
     void N6Click();
     void N3Click();
+    // "Несколько терминалов…": the bench view, one per window.
+    TBenchView* OpenBench();
     // Runs the close sequence; safe to call more than once.
     void FormClose();
 
@@ -142,4 +145,6 @@ private:
     NotingWebClient noting_;
     std::optional<KeptChoices> kept_;
     bool displayGone_ = false;
+    TBenchView* bench_ = nullptr;
+    bool closeAfterBench_ = false;
 };

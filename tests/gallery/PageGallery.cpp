@@ -2,6 +2,7 @@
 //   page_gallery OUTPUT_DIR [TYPE]
 // Runs on Qt's offscreen platform unless another is asked for; no page hook runs, so nothing is
 // sent to a terminal or an adapter.
+#include "BenchViewSamples.h"
 #include "PageTour.h"
 #include "gui/TAboutBox.h"
 #include "gui/TApplication.h"
@@ -12,6 +13,7 @@
 #include "core/session/TDevice.h"
 #include "core/session/TerminalType.h"
 #include "core/configure/choices/ChoiceRules.h"
+#include "RecordingDialogs.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -122,6 +124,15 @@ int main(int argc, char* argv[])
         d.DcUdpPortMax = QStringLiteral("1235");
         d.LanRole = {0, 1, 2, 0};
         shot(12, QString());
+    }
+
+    // The bench view: the cables listed, four at work, a failure among them, the summary.
+    RecordingDialogs benchDialogs;
+    for (const char* stage : {"idle", "working", "failure", "summary"}) {
+        TBenchView bench(benchDialogs, QStringLiteral("KMA-RG"), out.filePath(QStringLiteral("bench.jsonl")));
+        BenchViewSamples::Fill(bench, QString::fromLatin1(stage));
+        bench.show();
+        ok &= save(bench, QStringLiteral("bench-") + QLatin1String(stage));
     }
 
     TAboutBox about(session.Catalogue, &window);

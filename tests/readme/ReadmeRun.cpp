@@ -4,7 +4,9 @@
 // nothing reaches an adapter or another host.
 //   readme_run OUTPUT_DIR FIRMWARE_DIR
 // Writes update.png and report.png (palette images, for a small repository); exit 1 when a run did not
-// reach the moment to show.
+// reach the moment to show. bench.png, the bench view with four cables at work, is filled by hand as the
+// page gallery fills it.
+#include "BenchViewSamples.h"
 #include "platform/RealClock.h"
 #include "RecordingDialogs.h"
 #include "SimRunner.h"
@@ -196,6 +198,15 @@ bool ReportPicture(const QString& path, const QString& firmwareDir)
     return Save(*run.window, path);
 }
 
+bool BenchPicture(const QString& path)
+{
+    RecordingDialogs dialogs;
+    TBenchView view(dialogs, QStringLiteral("KMA-RG"), QStringLiteral("bench.jsonl"));
+    BenchViewSamples::Fill(view, QStringLiteral("failure"));
+    view.show();
+    return Save(view, path);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -214,5 +225,6 @@ int main(int argc, char* argv[])
     QDir().mkpath(out.path());
     bool ok = UpdatePicture(out.filePath(QStringLiteral("update.png")), args.at(2));
     ok &= ReportPicture(out.filePath(QStringLiteral("report.png")), args.at(2));
+    ok &= BenchPicture(out.filePath(QStringLiteral("bench.png")));
     return ok ? 0 : 1;
 }

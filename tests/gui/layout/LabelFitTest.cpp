@@ -1,5 +1,6 @@
 // Every text and picture of every page fits where it is shown: for each terminal type, each page and
 // both outer window heights (the start page's and the wizard's).
+#include "BenchViewSamples.h"
 #include "PageTour.h"
 #include "RecordingDialogs.h"
 #include "gui/TApplication.h"
@@ -354,6 +355,35 @@ private Q_SLOTS:
     }
 
     // The check itself: a label made too narrow for its text is found.
+    // The bench view at its starting size in each state it shows, and with the problems of a choices file.
+    void benchViewFits_data()
+    {
+        QTest::addColumn<QString>("stage");
+        for (const char* stage : {"idle", "working", "failure", "summary"})
+            QTest::newRow(stage) << QString::fromLatin1(stage);
+    }
+    void benchViewFits()
+    {
+        QFETCH(QString, stage);
+        RecordingDialogs dialogs;
+        TBenchView view(dialogs, QStringLiteral("KMA-RG:rev.B"), QStringLiteral("bench.jsonl"));
+        BenchViewSamples::Fill(view, stage);
+        view.show();
+        QCoreApplication::processEvents();
+        QStringList misfits = Misfits(view);
+        // Each type in each cable's box; the longest one chosen everywhere.
+        for (auto* type : view.SetupList()->findChildren<QComboBox*>()) {
+            if (type->count() > 2)
+                type->setCurrentText(QStringLiteral("KMA-RG:rev.B"));
+            if (type->sizeHint().width() > type->width())
+                misfits << QStringLiteral("box \"%1\" needs %2 px, has %3")
+                               .arg(type->currentText())
+                               .arg(type->sizeHint().width())
+                               .arg(type->width());
+        }
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
+    }
+
     void aTooNarrowLabelIsFound()
     {
         QWidget window;
