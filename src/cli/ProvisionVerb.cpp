@@ -284,7 +284,10 @@ bool Bench::BringBack()
         }
         if (plan.wasUp)
             AdapterNamespaces::SetUp(plan.name, true);
-        if (!setup_.RestoreFromRecord(*plan.record)) {
+        view_.SetAdapter(plan.name);
+        const bool back = setup_.RestoreFromRecord(*plan.record);
+        view_.SetAdapter(QString());
+        if (!back) {
             c_.err << "kmctl: " << plan.name << ": the settings could not all be restored; kmctl restore tries again"
                    << Qt::endl;
             restored = false;

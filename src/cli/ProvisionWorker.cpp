@@ -1,15 +1,19 @@
 #include "ProvisionWorker.h"
 
 #include "AdapterNamespaces.h"
+#include "ChildProgress.h"
 #include "CurlWebClient.h"
 #include "Dialogs.h"
 #include "IdentifyVerb.h"
+#include "KeepingDialogs.h"
 #include "NetPlatform.h"
 #include "ProcessRunner.h"
+#include "ProgressHandOver.h"
 #include "RealClock.h"
 #include "RecordFile.h"
 #include "TerminationSignals.h"
 #include "Verb.h"
+#include "bench/BenchProgress.h"
 #include "bench/ProvisionRun.h"
 #include "netsetup/IprouteCommands.h"
 #include "netsetup/SIfcInfo.h"
@@ -39,19 +43,6 @@
 #include <csignal>
 
 namespace {
-
-// The boxes of identification are kept, not printed: the record and the console line tell the error.
-class KeptDialogs : public DialogSink
-{
-public:
-    void Message(const QString& caption, const QString& text, Icon icon) override
-    {
-        if (icon == Icon::Error)
-            error = caption + QStringLiteral(": ") + text;
-    }
-    bool Question(const QString&, const QString&, bool) override { return false; }
-    QString error;
-};
 
 // The adapter's link as its namespace's /sys shows it, and the terminal's answer to an echo request.
 class AdapterProbe : public CableProbe
@@ -148,6 +139,20 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
                                                                   QStringLiteral(".json"));
     QFile::remove(outcomeFile);
     env.insert(QString::fromLatin1(Verb::OutcomeVariable), outcomeFile);
+    // Its progress as it goes, in a file of the same folder made new for it.
+    const QString step = arguments.value(0);
+    const QString progressFile = QDir::current().absoluteFilePath(QStringLiteral("progress-") + step +
+                                                                   QStringLiteral(".jsonl"));
+    ChildProgress progress(step);
+    if (progress.Create(progressFile))
+        env.insert(QString::fromLatin1(ProgressHandOver::Variable), progressFile);
+    else
+        env.remove(QString::fromLatin1(ProgressHandOver::Variable));
+    const auto tell = [this, &progress] {
+        for (const BenchProgress& p : progress.Poll())
+            if (onProgress)
+                onProgress(p);
+    };
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QCoreApplication::applicationFilePath(), arguments + s_.verbOptions + QStringList{QStringLiteral("--json")});
@@ -164,6 +169,7 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
             passed = true;
         }
         p.waitForFinished(20);
+        tell();
         errText += p.readAllStandardError();
         if (errText.size() > 1024 * 1024)
             errText = errText.right(64 * 1024);
@@ -172,6 +178,8 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
     // A signal that reached this worker while its verb ended is seen before the verb's end is judged.
     QCoreApplication::processEvents();
     errText += p.readAllStandardError();
+    tell();
+    QFile::remove(progressFile);
     if (p.exitStatus() == QProcess::NormalExit)
         end.status = p.exitCode();
     else if (const int number = p.exitCode(); number == SIGINT || number == SIGTERM || number == SIGHUP)
@@ -215,7 +223,8 @@ BenchSteps::Identified ProvisionWorker::Identify(ProvisionRecord& rec)
     CurlWebClient curl(*session);
     curl.abandon = [this] { return signal_ != 0; };
     NotingWebClient web(&curl, identity);
-    KeptDialogs dialogs;
+    // The boxes of identification are kept, not printed: the record and the console line tell the error.
+    KeepingDialogs dialogs;
     SessionWizardHost host(*session);
     Page5Visit visit(*session, web, dialogs, host);
     Identification::Outcome found = Identification::Outcome::FetchFailed;
@@ -249,7 +258,7 @@ BenchSteps::Identified ProvisionWorker::Identify(ProvisionRecord& rec)
     result.found = found == Identification::Outcome::VersionFound && visit.ident.ProbeErrors.isEmpty();
     result.updateOffered = visit.page.BtnUpdateEnabled;
     if (!result.found) {
-        QString why = !dialogs.error.isEmpty() ? dialogs.error : identifyError;
+        QString why = dialogs.HasError() ? dialogs.ErrorLine() : identifyError;
         if (why.isEmpty() && found == Identification::Outcome::NoVersion)
             why = QStringLiteral("no firmware version line on ") + visit.identification.InfoPath(false);
         for (const ProbeError& e : visit.ident.ProbeErrors)
@@ -269,6 +278,27 @@ BenchSteps::VerbEnd ProvisionWorker::Configure()
     return RunVerb({QStringLiteral("configure"), QStringLiteral("--type"), s_.type, QStringLiteral("--choices"),
                     s_.choicesFile},
                    true);
+}
+
+void ProvisionWorker::StepStarted(const QString& step)
+{
+    pacing_ = ProgressPacing();
+    QString text;
+    if (step == QLatin1String("identify"))
+        text = QStringLiteral("терминал опознаётся");
+    else if (step == QLatin1String("update"))
+        text = QStringLiteral("ПО терминала обновляется");
+    else if (step == QLatin1String("configure"))
+        text = QStringLiteral("в терминал записываются настройки");
+    else
+        text = ProgressPacing::StepWords(step);
+    err_ << s_.adapter << ": " << text << Qt::endl;
+}
+
+void ProvisionWorker::StepProgress(const BenchProgress& progress)
+{
+    if (const std::optional<QString> line = pacing_.Take(progress, ProgramClock().NowMs()))
+        err_ << s_.adapter << ": " << PrintableText::Escape(ProvisionRecord::MaskSecrets(*line, secrets_)) << Qt::endl;
 }
 
 void ProvisionWorker::WaitingForTerminal()

@@ -2,6 +2,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/BenchSteps.h"
+#include "bench/ProgressPacing.h"
 #include "provision/ProvisionRecord.h"
 
 #include <QSet>
@@ -51,7 +52,9 @@ public:
 
     // BenchReport
     void WaitingForTerminal() override;
-    void StepStarted(const QString&) override {}
+    // A line for each step, and paced lines of its progress (the waits with their time left).
+    void StepStarted(const QString& step) override;
+    void StepProgress(const BenchProgress& progress) override;
     void SameTerminal(const ProvisionRecord& record) override;
     bool TerminalEnded(const ProvisionRecord& record) override;
     void WaitingForDeparture() override;
@@ -75,4 +78,5 @@ private:
     qint64 childPid_ = 0;
     QStringList secrets_;
     QSet<QString> told_; // the verbs' warnings shown so far
+    ProgressPacing pacing_; // of the step in hand
 };

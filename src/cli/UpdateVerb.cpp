@@ -4,6 +4,7 @@
 #include "CurlWebClient.h"
 #include "Dialogs.h"
 #include "NetPlatform.h"
+#include "ProgressUpdateView.h"
 #include "RealClock.h"
 #include "TerminationSignals.h"
 #include "UpdateDriver.h"
@@ -129,7 +130,8 @@ int UpdateVerb::Run(CliContext& c)
     host.EnterPage(Pages::Update);
     NetPlatform::RefreshMyIp(session);
     ConsoleUpdateView view(c.err, isatty(fileno(stderr)));
-    UpdateDriver driver(session, web, dialogs, host, view, ProgramClock());
+    ProgressUpdateView handedOver(view);
+    UpdateDriver driver(session, web, dialogs, host, handedOver, ProgramClock());
     QEventLoop loop;
     QObject::connect(&driver, &UpdateDriver::Finished, &loop, &QEventLoop::quit);
     int signal = 0;

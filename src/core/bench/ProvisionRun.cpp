@@ -1,5 +1,6 @@
 #include "bench/ProvisionRun.h"
 
+#include "bench/BenchProgress.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchSteps.h"
 #include "session/TerminalType.h"
@@ -31,6 +32,12 @@ ProvisionRun::ProvisionRun(Settings settings, BenchSteps& steps, BenchReport& re
     , steps_(steps)
     , report_(report)
 {
+    steps_.onProgress = [this](const BenchProgress& progress) { report_.StepProgress(progress); };
+}
+
+ProvisionRun::~ProvisionRun()
+{
+    steps_.onProgress = nullptr;
 }
 
 bool ProvisionRun::SameTerminal(const ProvisionRecord& a, const ProvisionRecord& b)
