@@ -2,6 +2,7 @@
 
 // A cable of the bench in memory: the terminals that come to it in turn, what each step of each one
 // ends with, and the moment the bench is told to end.
+#include "bench/BenchProgress.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchSteps.h"
 #include "provision/ProvisionRecord.h"
@@ -26,6 +27,8 @@ struct FakeTerminal
                                               {QStringLiteral("FwAfter"), QStringLiteral("4.3.0")}}};
     BenchSteps::VerbEnd configure{0, QJsonObject{{QStringLiteral("Result"), QStringLiteral("written")},
                                                  {QStringLiteral("ConfigSaved"), true}}};
+    // What the update tells of its progress while it runs.
+    QList<BenchProgress> updateProgress;
 };
 
 class FakeBench : public BenchSteps, public BenchReport
@@ -36,8 +39,8 @@ public:
     int stopAtTerminal = 0; // the index of the terminal whose stage ends the run
     bool recordFails = false;
 
-    // What happened, in order: "arrival", "identify SERIAL", "update", "configure", "departure", "same",
-    // "line OUTCOME".
+    // What happened, in order: "arrival", "identify SERIAL", "update", "progress STEP PERCENT SECONDS",
+    // "configure", "departure", "same", "line OUTCOME".
     QStringList log;
     QList<ProvisionRecord> lines;
 
@@ -70,6 +73,9 @@ public:
     VerbEnd Update() override
     {
         log << QStringLiteral("update");
+        for (const BenchProgress& p : terminals[current_].updateProgress)
+            if (onProgress)
+                onProgress(p);
         Maybe(Stage::Update, current_);
         return terminals[current_].update;
     }
@@ -83,6 +89,10 @@ public:
 
     void WaitingForTerminal() override {}
     void StepStarted(const QString&) override {}
+    void StepProgress(const BenchProgress& p) override
+    {
+        log << QStringLiteral("progress %1 %2 %3").arg(p.step).arg(p.percent).arg(p.secondsLeft);
+    }
     void SameTerminal(const ProvisionRecord&) override { log << QStringLiteral("same"); }
     bool TerminalEnded(const ProvisionRecord& record) override
     {
