@@ -92,8 +92,7 @@ qint64 WaitForReboot(Clock& clock, const std::function<bool()>& interrupted, Pro
 {
     RebootWait wait;
     progress.SetStage(StatusRowCaption(StatusRow::Reboot));
-    progress.SetStatus(QStringLiteral("Ожидание перезагрузки терминала"));
-    progress.SetSecondsLeft(RebootWait::Maximum + 1);
+    progress.StartWait(QStringLiteral("Ожидание перезагрузки терминала"), RebootWait::Maximum + 1);
     // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus
     // every tick's own delay.
     const qint64 start = clock.NowMs();

@@ -44,6 +44,13 @@ void ProgressHandOver::SetSecondsLeft(int seconds)
     Send();
 }
 
+void ProgressHandOver::StartWait(const QString& status, int seconds)
+{
+    now_.status = status;
+    now_.secondsLeft = seconds < 0 ? -1 : seconds;
+    Send();
+}
+
 void ProgressHandOver::FollowSteps(UploadSteps& steps)
 {
     if (!file_)

@@ -24,6 +24,8 @@ public:
     void SetStatus(const QString& status);
     void SetPercent(int percent);
     void SetSecondsLeft(int seconds);
+    // A wait of fixed length begins: what it waits for and its length, in one report.
+    void StartWait(const QString& status, int seconds);
     // Each step of the writer, as it ends, names the area being written.
     void FollowSteps(UploadSteps& steps);
 

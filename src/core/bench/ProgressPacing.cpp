@@ -40,7 +40,8 @@ std::optional<QString> ProgressPacing::Take(const BenchProgress& p, qint64 nowMs
     else if (*printed_ == p)
         print = false;
     else if (printed_->status != p.status)
-        print = nowMs - printedAt_ >= kStatusGapMs;
+        // The first status of a stage says what the stage waits for: at once.
+        print = printed_->status.isEmpty() || nowMs - printedAt_ >= kStatusGapMs;
     else
         print = nowMs - printedAt_ >= kRepeatGapMs;
     if (!print)

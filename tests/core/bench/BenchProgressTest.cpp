@@ -122,8 +122,10 @@ TEST(ProgressPacing, ANewStageAtOnceTheRestAtTheirPace)
     } steps[] = {
         {0, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), true},
         {100, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), false},        // nothing new
-        {200, Update("Шаг 1 из 5: Включение Telnet", "Включаем Telnet", -1, -1), false}, // too soon
-        {3200, Update("Шаг 1 из 5: Включение Telnet", "Включаем Telnet", -1, -1), true},  // its gap passed
+        {200, Update("Шаг 1 из 5: Включение Telnet", "Включаем Telnet", -1, -1), true}, // the stage's first status
+        {300, Update("Шаг 1 из 5: Включение Telnet", "Перезагружаем", -1, -1), false},   // another: too soon
+        {3100, Update("Шаг 1 из 5: Включение Telnet", "Перезагружаем", -1, -1), false},
+        {3200, Update("Шаг 1 из 5: Включение Telnet", "Перезагружаем", -1, -1), true}, // its gap passed
         {3300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 60), true},  // a new stage: at once
         {4300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 59), false}, // a countdown: every 10 s
         {12300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 51), false},
