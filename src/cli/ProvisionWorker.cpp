@@ -14,6 +14,7 @@
 #include "TerminationSignals.h"
 #include "Verb.h"
 #include "bench/BenchProgress.h"
+#include "bench/BenchWords.h"
 #include "bench/ProvisionRun.h"
 #include "netsetup/IprouteCommands.h"
 #include "netsetup/SIfcInfo.h"
@@ -63,11 +64,6 @@ private:
     EchoClient& echo_;
     QString address_;
 };
-
-QString Seconds(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 1);
-}
 
 } // namespace
 
@@ -339,21 +335,7 @@ bool ProvisionWorker::TerminalEnded(const ProvisionRecord& rec)
         }
         return kept;
     }
-    QStringList rows;
-    for (auto it = rec.rows.begin(); it != rec.rows.end(); ++it)
-        if (it.value().toString() != QLatin1String("hidden"))
-            rows << it.key() + QLatin1Char(' ') + it.value().toString();
-    const qint64 ms = rec.started.msecsTo(rec.ended);
-    QString text = QStringLiteral("%1: %2").arg(s_.adapter, rec.model.isEmpty() ? s_.type : rec.model);
-    if (!rec.serial.isEmpty())
-        text += QStringLiteral(" (%1)").arg(rec.serial);
-    text += QStringLiteral(", ПО %1 → %2").arg(rec.firmwareBefore.isEmpty() ? QStringLiteral("?") : rec.firmwareBefore,
-                                               rec.firmwareAfter.isEmpty() ? QStringLiteral("?") : rec.firmwareAfter);
-    if (!rows.isEmpty())
-        text += QStringLiteral(", строки: ") + rows.join(QStringLiteral(", "));
-    text += QStringLiteral("; %1 за %2 с").arg(ProvisionRecord::OutcomeName(rec.outcome), Seconds(ms));
-    if (!rec.error.isEmpty())
-        text += QStringLiteral(": ") + rec.error;
+    QString text = s_.adapter + QStringLiteral(": ") + BenchWords::TerminalLine(rec, s_.type);
     if (!kept)
         text += QStringLiteral("; запись не сохранена: ") + error;
     out_ << PrintableText::Escape(ProvisionRecord::MaskSecrets(text, secrets_)) << Qt::endl;

@@ -404,7 +404,7 @@ TEST_F(Provision, AKilledRunIsRestoredByTheNext)
     const ProcessRun next = RunProcess(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(false)), Env(),
                                        {}, 240000);
     EXPECT_EQ(next.status, 0) << next.Out().toStdString() << next.err.toStdString();
-    EXPECT_EQ(next.err.count(QStringLiteral(": brought back ")), int(std::size(Specs))) << next.err.toStdString();
+    EXPECT_EQ(next.err.count(QStringLiteral(": возвращены адаптеры: ")), int(std::size(Specs))) << next.err.toStdString();
     EXPECT_EQ(next.err.count(QStringLiteral("restored the settings saved at")), int(std::size(Specs)))
         << next.err.toStdString();
     ExpectCablesAsTheyWere();
@@ -426,17 +426,17 @@ TEST_F(Provision, ASignalWhileTheAdaptersMoveBringsEveryCableBack)
         QString err;
         QElapsedTimer t;
         t.start();
-        while (err.count(QStringLiteral(" serves ")) < c.servesLines && t.elapsed() < 60000 &&
+        while (err.count(QStringLiteral(" обслуживает терминалы ")) < c.servesLines && t.elapsed() < 60000 &&
                run.state() != QProcess::NotRunning) {
             run.waitForReadyRead(20);
             err += QString::fromUtf8(run.readAllStandardError());
         }
-        ASSERT_GE(err.count(QStringLiteral(" serves ")), c.servesLines) << err.toStdString();
+        ASSERT_GE(err.count(QStringLiteral(" обслуживает терминалы ")), c.servesLines) << err.toStdString();
         EXPECT_TRUE(SignalProcess(run, c.signal)) << "the process had already ended";
         ASSERT_TRUE(run.waitForFinished(60000));
         err += QString::fromUtf8(run.readAllStandardError());
         EXPECT_EQ(run.exitCode(), 128 + c.signal) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("ended by signal %1").arg(c.signal))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("работа прервана сигналом %1.").arg(c.signal))) << err.toStdString();
         ExpectCablesAsTheyWere();
     }
 }
@@ -507,12 +507,12 @@ TEST_F(Provision, ARestoreInAnotherNamespaceRefuses)
     QString err;
     QElapsedTimer t;
     t.start();
-    while (err.count(QStringLiteral(" serves ")) < int(std::size(Specs)) && t.elapsed() < 60000 &&
+    while (err.count(QStringLiteral(" обслуживает терминалы ")) < int(std::size(Specs)) && t.elapsed() < 60000 &&
            run.state() != QProcess::NotRunning) {
         run.waitForReadyRead(20);
         err += QString::fromUtf8(run.readAllStandardError());
     }
-    ASSERT_EQ(err.count(QStringLiteral(" serves ")), int(std::size(Specs))) << err.toStdString();
+    ASSERT_EQ(err.count(QStringLiteral(" обслуживает терминалы ")), int(std::size(Specs))) << err.toStdString();
     EXPECT_TRUE(SignalProcess(run, SIGKILL));
     ASSERT_TRUE(run.waitForFinished(10000));
 
@@ -526,9 +526,9 @@ TEST_F(Provision, ARestoreInAnotherNamespaceRefuses)
     const ProcessRun elsewhere = RunProcess(QStringLiteral("ip"), Netns::In(other, KmBin("kmctl"), {QStringLiteral("restore")}), Env());
     EXPECT_EQ(elsewhere.status, 1) << elsewhere.Out().toStdString() << where.toStdString() << records.toStdString();
     const QString said = elsewhere.Out() + elsewhere.err;
-    EXPECT_TRUE(said.contains(QStringLiteral("network namespace net:["))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("run kmctl restore there"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("brought back"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("взят из сетевого пространства имён net:["))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("; выполните kmctl restore там."))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("возвращены адаптеры"))) << said.toStdString();
     EXPECT_EQ(Netns::Exec(other, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("link")}).count(QStringLiteral("kmpa")), 0);
     EXPECT_EQ(Netns::Named(RunNamespaces(runs.last())).size(), int(std::size(Specs)));
 
