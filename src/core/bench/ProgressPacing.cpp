@@ -34,16 +34,19 @@ QString ProgressPacing::Text(const BenchProgress& p)
 
 std::optional<QString> ProgressPacing::Take(const BenchProgress& p, qint64 nowMs)
 {
+    const qint64 since = nowMs - printedAt_;
     bool print = false;
-    if (!printed_ || printed_->step != p.step || printed_->stage != p.stage)
+    if (!printed_ || printed_->step != p.step)
         print = true;
     else if (*printed_ == p)
         print = false;
-    else if (printed_->status != p.status)
-        // The first status of a stage says what the stage waits for: at once.
-        print = printed_->status.isEmpty() || nowMs - printedAt_ >= kStatusGapMs;
+    else if (p.secondsLeft >= 0 && printed_->secondsLeft < 0)
+        // A wait begins: what it waits for and its length at once.
+        print = true;
+    else if (printed_->stage != p.stage || printed_->status != p.status)
+        print = since >= kStatusGapMs;
     else
-        print = nowMs - printedAt_ >= kRepeatGapMs;
+        print = since >= kRepeatGapMs;
     if (!print)
         return std::nullopt;
     printed_ = p;

@@ -6,9 +6,10 @@
 #include <optional>
 
 // Which of a cable's progress reports become a console line, so that a bench of several cables stays
-// readable: a new step or stage at once, and the stage's first status; another status text once a few
-// seconds passed since the cable's last line, a moving percentage or countdown once ten seconds passed. Times are program time, so a
-// time-scaled run keeps the same proportions.
+// readable: a new step at once, and a wait as it begins (what it waits for and its length); another stage
+// or status once a few seconds passed since the cable's last line, a moving percentage or countdown once
+// ten seconds passed. What is held back is not lost: the next line tells the latest. Times are program
+// time, so a time-scaled run keeps the same proportions.
 class ProgressPacing
 {
 public:

@@ -112,7 +112,7 @@ BenchProgress Update(const char* stage, const char* status, int percent, int lef
 }
 
 // Each report at its program time, and whether it printed.
-TEST(ProgressPacing, ANewStageAtOnceTheRestAtTheirPace)
+TEST(ProgressPacing, ANewStepAndAWaitAtOnceTheRestAtTheirPace)
 {
     const struct
     {
@@ -120,20 +120,22 @@ TEST(ProgressPacing, ANewStageAtOnceTheRestAtTheirPace)
         BenchProgress p;
         bool printed;
     } steps[] = {
-        {0, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), true},
-        {100, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), false},        // nothing new
-        {200, Update("Шаг 1 из 5: Включение Telnet", "Включаем Telnet", -1, -1), true}, // the stage's first status
-        {300, Update("Шаг 1 из 5: Включение Telnet", "Перезагружаем", -1, -1), false},   // another: too soon
-        {3100, Update("Шаг 1 из 5: Включение Telnet", "Перезагружаем", -1, -1), false},
-        {3200, Update("Шаг 1 из 5: Включение Telnet", "Перезагружаем", -1, -1), true}, // its gap passed
-        {3300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 60), true},  // a new stage: at once
-        {4300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 59), false}, // a countdown: every 10 s
-        {12300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 51), false},
-        {13300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 50), true},
-        {14000, Update("Шаг 4 из 5: Загрузка и запись ПО", "", 1, -1), true},
-        {15000, Update("Шаг 4 из 5: Загрузка и запись ПО", "", 30, -1), false},
-        {24000, Update("Шаг 4 из 5: Загрузка и запись ПО", "", 99, -1), true},
-        {24001, {QStringLiteral("configure"), QStringLiteral("Перезагрузка"), {}, -1, 91}, true}, // a new step
+        {0, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), true},                 // a new step: at once
+        {100, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), false},              // nothing new
+        {200, Update("Шаг 1 из 5: Включение Telnet", "Включаем Telnet", -1, -1), false}, // a status: too soon
+        {3200, Update("Шаг 1 из 5: Включение Telnet", "Перезагружаем", -1, -1), true},  // its gap passed: the latest
+        {3300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, -1), false},      // a stage: too soon
+        {3400, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 60), true},       // a wait begins: at once
+        {4400, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 59), false},      // a countdown: every 10 s
+        {13300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 50), false},
+        {13400, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 50), true},
+        {14000, Update("Шаг 4 из 5: Загрузка и запись ПО", "", 1, -1), false},
+        {16400, Update("Шаг 4 из 5: Загрузка и запись ПО", "", 30, -1), true},
+        {17000, Update("Шаг 4 из 5: Загрузка и запись ПО", "", 60, -1), false},
+        {26400, Update("Шаг 4 из 5: Загрузка и запись ПО", "", 99, -1), true},
+        {26401, {QStringLiteral("configure"), QStringLiteral("Настройка WiFi"), {}, -1, -1}, true}, // a new step
+        {26500, {QStringLiteral("configure"), QStringLiteral("Перезагрузка"), {}, -1, -1}, false},
+        {26600, {QStringLiteral("configure"), QStringLiteral("Перезагрузка"), QStringLiteral("Ожидание"), -1, 91}, true},
     };
     ProgressPacing pacing;
     for (const auto& s : steps) {

@@ -847,11 +847,11 @@ TEST_F(Provision, ARunWithAnUpdateSaysEachStepAndTheTimeLeftInItsWaits)
                                QStringLiteral("в терминал записываются настройки")});
     stepsInOrder(rebooted, {QStringLiteral("терминал опознаётся"), QStringLiteral("в терминал записываются настройки")});
     EXPECT_FALSE(rebooted.contains(QStringLiteral("ПО терминала обновляется"))) << said;
-    // The update's stages, each told as it starts, in order.
+    // The update's stages, each told, in order (a stage's first line may come with its first status).
     QStringList stages;
     for (const QString& l : updated.filter(QStringLiteral("обновление ПО: Шаг ")))
-        if (stages.isEmpty() || !l.startsWith(stages.last()))
-            stages << l;
+        if (const QString stage = l.section(QStringLiteral("; "), 0, 0); stages.isEmpty() || stages.last() != stage)
+            stages << stage;
     EXPECT_EQ(stages, (QStringList{QStringLiteral("обновление ПО: Шаг 1 из 3: Подключение по Telnet"),
                                    QStringLiteral("обновление ПО: Шаг 2 из 3: Загрузка и запись ПО"),
                                    QStringLiteral("обновление ПО: Шаг 3 из 3: Перезапуск устройства")}))
@@ -866,12 +866,16 @@ TEST_F(Provision, ARunWithAnUpdateSaysEachStepAndTheTimeLeftInItsWaits)
             const int minutes = left.contains(QStringLiteral(" мин ")) ? left.section(QLatin1Char(' '), 0, 0).toInt() : 0;
             lefts << minutes * 60 + left.section(QLatin1Char(' '), -2, -2).toInt();
         }
+        // The pace is kept on the worker's clock; the worker looks for the child's reports every 20 to 40 ms
+        // of real time, up to two seconds of program time at this scale, so a report it prints may be that
+        // much older. Unpaced, the lines would be a second apart.
         for (qsizetype i = 1; i < lefts.size(); ++i)
-            EXPECT_GE(lefts[i - 1] - lefts[i], 9) << "countdown lines closer than the pace allows\n" << said;
+            EXPECT_GE(lefts[i - 1] - lefts[i], 6) << "countdown lines closer than the pace allows\n" << said;
         return lefts;
     };
     const QList<int> restart = countdown(updated, QStringLiteral("обновление ПО: Шаг 3 из 3: Перезапуск устройства;"));
     EXPECT_GE(restart.size(), 3) << said;
+    EXPECT_LE(restart.size(), 14) << said;
     const QList<int> reboot =
         countdown(rebooted, QStringLiteral("запись настроек: Перезагрузка; Ожидание перезагрузки терминала; осталось "));
     ASSERT_GE(reboot.size(), 3) << said;
