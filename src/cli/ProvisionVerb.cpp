@@ -133,7 +133,8 @@ bool Bench::Snapshot(const QList<BenchPlan::Adapter>& adapters)
             if (listed->AdapterName == a.name)
                 info = listed;
         if (!info) {
-            c_.err << "kmctl: проводного адаптера " << PrintableText::Escape(a.name) << " нет (список адаптеров: kmctl adapters)." << Qt::endl;
+            c_.err << "kmctl: проводного адаптера " << PrintableText::Escape(a.name)
+                   << " нет (список адаптеров: kmctl adapters)." << Qt::endl;
             return false;
         }
         AdapterPlan plan;
@@ -244,7 +245,8 @@ bool Bench::MoveAndRun()
         plan.record->benchNamespace = plan.ns;
         QString why;
         if (!store_->Save(*plan.record, &why)) {
-            c_.err << "kmctl: " << plan.name << ": не удалось сохранить настройки для восстановления: " << why << Qt::endl;
+            c_.err << "kmctl: " << plan.name << ": не удалось сохранить настройки для восстановления: " << why
+                   << Qt::endl;
             ready_ = false;
             break;
         }
@@ -258,8 +260,8 @@ bool Bench::MoveAndRun()
             continue;
         // A worker that never started reads as a normal exit with status 0: it provisioned nothing.
         if (plan.worker->error() == QProcess::FailedToStart) {
-            c_.err << "kmctl: " << plan.name << ": не удалось запустить обработчик адаптера: " << plan.worker->errorString()
-                   << Qt::endl;
+            c_.err << "kmctl: " << plan.name
+                   << ": не удалось запустить обработчик адаптера: " << plan.worker->errorString() << Qt::endl;
             plan.status = -1;
             continue;
         }
@@ -288,8 +290,8 @@ bool Bench::BringBack()
         const bool back = setup_.RestoreFromRecord(*plan.record);
         view_.SetAdapter(QString());
         if (!back) {
-            c_.err << "kmctl: " << plan.name << ": не все настройки удалось восстановить; повторите командой kmctl restore."
-                   << Qt::endl;
+            c_.err << "kmctl: " << plan.name
+                   << ": не все настройки удалось восстановить; повторите командой kmctl restore." << Qt::endl;
             restored = false;
         }
     }

@@ -16,9 +16,9 @@
 #include "bench/BenchProgress.h"
 #include "bench/BenchWords.h"
 #include "bench/ProvisionRun.h"
+#include "diag/PrintableText.h"
 #include "netsetup/IprouteCommands.h"
 #include "netsetup/SIfcInfo.h"
-#include "diag/PrintableText.h"
 #include "provision/CableProbe.h"
 #include "provision/NotingWebClient.h"
 #include "provision/TerminalPresence.h"
@@ -137,8 +137,8 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
     env.insert(QString::fromLatin1(Verb::OutcomeVariable), outcomeFile);
     // Its progress as it goes, in a file of the same folder made new for it.
     const QString step = arguments.value(0);
-    const QString progressFile = QDir::current().absoluteFilePath(QStringLiteral("progress-") + step +
-                                                                   QStringLiteral(".jsonl"));
+    const QString progressFile =
+        QDir::current().absoluteFilePath(QStringLiteral("progress-") + step + QStringLiteral(".jsonl"));
     ChildProgress progress(step);
     if (progress.Create(progressFile))
         env.insert(QString::fromLatin1(ProgressHandOver::Variable), progressFile);

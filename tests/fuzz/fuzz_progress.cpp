@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const auto p = BenchProgress::FromLine(line);
             if (!p)
                 continue;
-            if (p->percent < -1 || p->percent > 100 || p->secondsLeft < -1 || p->stage.size() > BenchProgress::kMaxText ||
-                p->status.size() > BenchProgress::kMaxText)
+            if (p->percent < -1 || p->percent > 100 || p->secondsLeft < -1 ||
+                p->stage.size() > BenchProgress::kMaxText || p->status.size() > BenchProgress::kMaxText)
                 std::abort();
             const auto back = BenchProgress::FromLine(p->ToLine().chopped(1));
             if (!back || !(*back == *p))

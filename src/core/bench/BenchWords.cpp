@@ -28,14 +28,16 @@ QString TerminalLine(const ProvisionRecord& r, const QString& type)
     if (!r.serial.isEmpty())
         text += QStringLiteral(" (серийный номер %1)").arg(r.serial);
     const QString unknown = QStringLiteral("?");
-    text += QStringLiteral(", ПО %1 → %2").arg(r.firmwareBefore.isEmpty() ? unknown : r.firmwareBefore,
-                                               r.firmwareAfter.isEmpty() ? unknown : r.firmwareAfter);
+    text += QStringLiteral(", ПО %1 → %2")
+                .arg(r.firmwareBefore.isEmpty() ? unknown : r.firmwareBefore,
+                     r.firmwareAfter.isEmpty() ? unknown : r.firmwareAfter);
     // The rows grouped by how they ended, in the page's order and with its captions (hidden ones left out).
     const struct
     {
         const char* word;
         const char16_t* words;
-    } groups[] = {{"ok", u"выполнено"}, {"failed", u"не удалось"}, {"planned", u"запланировано"}, {"skipped", u"пропущено"}};
+    } groups[] = {
+        {"ok", u"выполнено"}, {"failed", u"не удалось"}, {"planned", u"запланировано"}, {"skipped", u"пропущено"}};
     for (const auto& g : groups) {
         QStringList rows;
         for (int i = 0; i < StatusRowCount; ++i) {

@@ -17,7 +17,9 @@ QString Reason(const QString& path)
 
 bool Regular(int fd)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -49,7 +51,8 @@ std::unique_ptr<ProgressFile> ProgressFile::Create(const QString& path, QString*
 std::unique_ptr<ProgressFile> ProgressFile::OpenToAppend(const QString& path, QString* error)
 {
     // Non-blocking: a FIFO put in the place of the file must not hold the verb at its open.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (error)
             *error = errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(path) : Reason(path);

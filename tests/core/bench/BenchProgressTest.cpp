@@ -120,13 +120,13 @@ TEST(ProgressPacing, ANewStepAndAWaitAtOnceTheRestAtTheirPace)
         BenchProgress p;
         bool printed;
     } steps[] = {
-        {0, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), true},                 // a new step: at once
-        {100, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), false},              // nothing new
+        {0, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), true},                   // a new step: at once
+        {100, Update("Шаг 1 из 5: Включение Telnet", "", -1, -1), false},                // nothing new
         {200, Update("Шаг 1 из 5: Включение Telnet", "Включаем Telnet", -1, -1), false}, // a status: too soon
-        {3200, Update("Шаг 1 из 5: Включение Telnet", "Перезагружаем", -1, -1), true},  // its gap passed: the latest
-        {3300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, -1), false},      // a stage: too soon
-        {3400, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 60), true},       // a wait begins: at once
-        {4400, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 59), false},      // a countdown: every 10 s
+        {3200, Update("Шаг 1 из 5: Включение Telnet", "Перезагружаем", -1, -1), true},   // its gap passed: the latest
+        {3300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, -1), false},        // a stage: too soon
+        {3400, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 60), true},         // a wait begins: at once
+        {4400, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 59), false},        // a countdown: every 10 s
         {13300, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 50), false},
         {13400, Update("Шаг 2 из 5: Перезагрузка устройства", "", -1, 50), true},
         {14000, Update("Шаг 4 из 5: Загрузка и запись ПО", "", 1, -1), false},
@@ -135,7 +135,9 @@ TEST(ProgressPacing, ANewStepAndAWaitAtOnceTheRestAtTheirPace)
         {26400, Update("Шаг 4 из 5: Загрузка и запись ПО", "", 99, -1), true},
         {26401, {QStringLiteral("configure"), QStringLiteral("Настройка WiFi"), {}, -1, -1}, true}, // a new step
         {26500, {QStringLiteral("configure"), QStringLiteral("Перезагрузка"), {}, -1, -1}, false},
-        {26600, {QStringLiteral("configure"), QStringLiteral("Перезагрузка"), QStringLiteral("Ожидание"), -1, 91}, true},
+        {26600,
+         {QStringLiteral("configure"), QStringLiteral("Перезагрузка"), QStringLiteral("Ожидание"), -1, 91},
+         true},
     };
     ProgressPacing pacing;
     for (const auto& s : steps) {
@@ -146,8 +148,9 @@ TEST(ProgressPacing, ANewStepAndAWaitAtOnceTheRestAtTheirPace)
 
 TEST(ProgressPacing, TheLineSaysTheStepWhatItWaitsForAndTheTimeLeft)
 {
-    EXPECT_EQ(ProgressPacing::Text(Update("Шаг 5 из 5: Перезапуск устройства", "Извлечение файла....", -1, 80)),
-              QStringLiteral("обновление ПО: Шаг 5 из 5: Перезапуск устройства; Извлечение файла....; осталось 1 мин 20 с"));
+    EXPECT_EQ(
+        ProgressPacing::Text(Update("Шаг 5 из 5: Перезапуск устройства", "Извлечение файла....", -1, 80)),
+        QStringLiteral("обновление ПО: Шаг 5 из 5: Перезапуск устройства; Извлечение файла....; осталось 1 мин 20 с"));
     EXPECT_EQ(ProgressPacing::Text(Update("Шаг 4 из 5: Загрузка и запись ПО", "", 45, -1)),
               QStringLiteral("обновление ПО: Шаг 4 из 5: Загрузка и запись ПО; 45 %"));
     EXPECT_EQ(ProgressPacing::Text({QStringLiteral("configure"), QStringLiteral("Перезагрузка"),

@@ -3,9 +3,9 @@
 // cables the next run brings back. Root only: everything happens inside namespaces the test makes.
 #include "../update/FirmwareFolder.h"
 #include "Netns.h"
+#include "ProcessRun.h"
 #include "RecordLines.h"
 #include "SignalProcess.h"
-#include "ProcessRun.h"
 
 #include "diag/PrintableText.h"
 
@@ -404,7 +404,8 @@ TEST_F(Provision, AKilledRunIsRestoredByTheNext)
     const ProcessRun next = RunProcess(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(false)), Env(),
                                        {}, 240000);
     EXPECT_EQ(next.status, 0) << next.Out().toStdString() << next.err.toStdString();
-    EXPECT_EQ(next.err.count(QStringLiteral(": возвращены адаптеры: ")), int(std::size(Specs))) << next.err.toStdString();
+    EXPECT_EQ(next.err.count(QStringLiteral(": возвращены адаптеры: ")), int(std::size(Specs)))
+        << next.err.toStdString();
     EXPECT_EQ(next.err.count(QStringLiteral("restored the settings saved at")), int(std::size(Specs)))
         << next.err.toStdString();
     ExpectCablesAsTheyWere();
@@ -803,11 +804,21 @@ TEST_F(Provision, ARunWithAnUpdateSaysEachStepAndTheTimeLeftInItsWaits)
     before = lab->PcNetwork();
     FirmwareFolder firmware;
 
-    QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), QStringLiteral("KMA-RG:rev.B"),
-                     QStringLiteral("--choices"), dir.filePath(QStringLiteral("choices.ini")), QStringLiteral("--record"),
-                     RecordPath(), QStringLiteral("--time-scale"), scale, QStringLiteral("--adapter"),
-                     QStringLiteral("kmpa5"), QStringLiteral("--adapter"), QStringLiteral("kmpa6=KMA-RG"),
-                     QStringLiteral("--update"), QStringLiteral("--firmware-dir"),
+    QStringList args{QStringLiteral("provision"),
+                     QStringLiteral("--type"),
+                     QStringLiteral("KMA-RG:rev.B"),
+                     QStringLiteral("--choices"),
+                     dir.filePath(QStringLiteral("choices.ini")),
+                     QStringLiteral("--record"),
+                     RecordPath(),
+                     QStringLiteral("--time-scale"),
+                     scale,
+                     QStringLiteral("--adapter"),
+                     QStringLiteral("kmpa5"),
+                     QStringLiteral("--adapter"),
+                     QStringLiteral("kmpa6=KMA-RG"),
+                     QStringLiteral("--update"),
+                     QStringLiteral("--firmware-dir"),
                      firmware.dir.path()};
     QProcess run;
     ASSERT_NO_FATAL_FAILURE(StartRun(run, args));
@@ -845,7 +856,8 @@ TEST_F(Provision, ARunWithAnUpdateSaysEachStepAndTheTimeLeftInItsWaits)
     const qsizetype configured =
         stepsInOrder(updated, {QStringLiteral("терминал опознаётся"), QStringLiteral("ПО терминала обновляется"),
                                QStringLiteral("в терминал записываются настройки")});
-    stepsInOrder(rebooted, {QStringLiteral("терминал опознаётся"), QStringLiteral("в терминал записываются настройки")});
+    stepsInOrder(rebooted,
+                 {QStringLiteral("терминал опознаётся"), QStringLiteral("в терминал записываются настройки")});
     EXPECT_FALSE(rebooted.contains(QStringLiteral("ПО терминала обновляется"))) << said;
     // The update's stages, each told, in order (a stage's first line may come with its first status).
     QStringList stages;
@@ -863,7 +875,8 @@ TEST_F(Provision, ARunWithAnUpdateSaysEachStepAndTheTimeLeftInItsWaits)
             const QString left = l.section(QStringLiteral("осталось "), 1);
             if (left.isEmpty())
                 continue;
-            const int minutes = left.contains(QStringLiteral(" мин ")) ? left.section(QLatin1Char(' '), 0, 0).toInt() : 0;
+            const int minutes =
+                left.contains(QStringLiteral(" мин ")) ? left.section(QLatin1Char(' '), 0, 0).toInt() : 0;
             lefts << minutes * 60 + left.section(QLatin1Char(' '), -2, -2).toInt();
         }
         // The pace is kept on the worker's clock; the worker looks for the child's reports every 20 to 40 ms
@@ -876,8 +889,8 @@ TEST_F(Provision, ARunWithAnUpdateSaysEachStepAndTheTimeLeftInItsWaits)
     const QList<int> restart = countdown(updated, QStringLiteral("обновление ПО: Шаг 3 из 3: Перезапуск устройства;"));
     EXPECT_GE(restart.size(), 3) << said;
     EXPECT_LE(restart.size(), 14) << said;
-    const QList<int> reboot =
-        countdown(rebooted, QStringLiteral("запись настроек: Перезагрузка; Ожидание перезагрузки терминала; осталось "));
+    const QList<int> reboot = countdown(
+        rebooted, QStringLiteral("запись настроек: Перезагрузка; Ожидание перезагрузки терминала; осталось "));
     ASSERT_GE(reboot.size(), 3) << said;
     EXPECT_EQ(reboot.first(), 91) << said;
     EXPECT_LE(reboot.size(), 11) << said;
@@ -888,8 +901,8 @@ TEST_F(Provision, ARunWithAnUpdateSaysEachStepAndTheTimeLeftInItsWaits)
         EXPECT_TRUE(lines->mid(restore).contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << said;
     }
     for (const QString& l : err.split(QLatin1Char('\n')))
-        EXPECT_FALSE(l.startsWith(QStringLiteral("Сетевые настройки")) || l.startsWith(QStringLiteral("DNS настройки")) ||
-                     l.startsWith(QStringLiteral("Восстановление")))
+        EXPECT_FALSE(l.startsWith(QStringLiteral("Сетевые настройки")) ||
+                     l.startsWith(QStringLiteral("DNS настройки")) || l.startsWith(QStringLiteral("Восстановление")))
             << "a restore line without its adapter: " << l.toStdString();
     ExpectCablesAsTheyWere();
 }

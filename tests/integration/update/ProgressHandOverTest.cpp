@@ -2,10 +2,10 @@
 // against a simulated terminal tells its stages, percentage and countdown while it runs; neither end
 // goes through a planted link or hangs on a FIFO; the reader takes only well-formed lines, however they
 // are trickled, and reads a flood a bounded piece at a time.
+#include "ProgressHandOver.h"
 #include "ChildProgress.h"
 #include "FirmwareFolder.h"
 #include "ProgressFile.h"
-#include "ProgressHandOver.h"
 #include "SimRunner.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +113,8 @@ TEST(ProgressHandOver, TheVerbNeverWritesThroughALinkNorIntoAFifo)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString folder = dir.filePath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& path : {link, fifo, folder, dir.filePath(QStringLiteral("missing")), QStringLiteral("/dev/null")}) {
+    for (const QString& path :
+         {link, fifo, folder, dir.filePath(QStringLiteral("missing")), QStringLiteral("/dev/null")}) {
         SCOPED_TRACE(path.toStdString());
         QString why;
         EXPECT_FALSE(ProgressFile::OpenToAppend(path, &why));
@@ -134,7 +135,8 @@ TEST(ProgressHandOver, ALinkPlantedAtTheProgressPathIsNeverFollowed)
 {
     QTemporaryDir dir;
     const QString victim = dir.filePath(QStringLiteral("victim"));
-    Write(victim, R"({"Step":"update","Percent":13})" "\n");
+    Write(victim, R"({"Step":"update","Percent":13})"
+                  "\n");
     const QString path = dir.filePath(QStringLiteral("progress.jsonl"));
     ASSERT_TRUE(QFile::link(victim, path));
     ChildProgress progress(QStringLiteral("update"));
@@ -151,7 +153,8 @@ TEST(ProgressHandOver, ALinkPlantedAtTheProgressPathIsNeverFollowed)
     const QList<BenchProgress> got = progress.Poll();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].percent, 77);
-    EXPECT_EQ(ReadAll(victim), QByteArray(R"({"Step":"update","Percent":13})" "\n"));
+    EXPECT_EQ(ReadAll(victim), QByteArray(R"({"Step":"update","Percent":13})"
+                                          "\n"));
 }
 
 // A child that trickles its lines byte by byte, mixes in garbage, binary, an oversized line and another
@@ -168,7 +171,8 @@ TEST(ProgressHandOver, TheReaderTakesOnlyWellFormedLinesHoweverTheyCome)
                               QByteArray("garbage\n") + QByteArray("\x00\xff\x01\n", 4) +
                               QByteArray(R"({"Step":"update","Status":")") + QByteArray(100000, 'x') + "\"}\n" +
                               BenchProgress{QStringLiteral("configure"), {}, {}, 5, -1}.ToLine() +
-                              R"({"Step":"update","Percent":500})" "\n" +
+                              R"({"Step":"update","Percent":500})"
+                              "\n" +
                               BenchProgress{QStringLiteral("update"), QStringLiteral("b"), {}, 2, 30}.ToLine();
     QList<BenchProgress> got;
     for (const char c : stream) {
