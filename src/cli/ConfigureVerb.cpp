@@ -21,6 +21,28 @@
 #include "core/configure/writers/UploadContext.h"
 #include "core/configure/writers/UploadRun.h"
 #include "core/configure/writers/WriterVerdict.h"
+#include "ConsoleRows.h"
+#include "core/KeepingDialogs.h"
+#include "IdentifyVerb.h"
+#include "platform/CurlWebClient.h"
+#include "core/Dialogs.h"
+#include "core/ProgramError.h"
+#include "ProgressHandOver.h"
+#include "platform/RealClock.h"
+#include "platform/TerminationSignals.h"
+#include "VerbOptions.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/Session.h"
+#include "core/session/SessionGuard.h"
+#include "core/web/BudgetExceeded.h"
+#include "core/identify/Page5Visit.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/configure/writers/ChoiceAreas.h"
+#include "core/configure/writers/PlannedWrites.h"
+#include "core/configure/writers/QueryText.h"
+#include "core/configure/writers/UploadContext.h"
+#include "core/configure/writers/UploadRun.h"
+#include "core/configure/writers/WriterVerdict.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -87,9 +109,11 @@ QJsonArray WritesJson(const PlannedWrites& planned)
 
 // The reboot wait after the writer, in ticks of a second until the terminal answers again or the run is
 // told to end; the time it took.
-qint64 WaitForReboot(Clock& clock, const std::function<bool()>& interrupted)
+qint64 WaitForReboot(Clock& clock, const std::function<bool()>& interrupted, ProgressHandOver& progress)
 {
     RebootWait wait;
+    progress.SetStage(StatusRowCaption(StatusRow::Reboot));
+    progress.StartWait(QStringLiteral("Ожидание перезагрузки терминала"), RebootWait::Maximum + 1);
     // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus
     // every tick's own delay.
     const qint64 start = clock.NowMs();
@@ -97,6 +121,7 @@ qint64 WaitForReboot(Clock& clock, const std::function<bool()>& interrupted)
     do {
         ++ticks;
         clock.SleepMs(int(qMax<qint64>(0, start + ticks * 1000 - clock.NowMs())));
+        progress.SetSecondsLeft(int(qMax<qint64>(0, RebootWait::Maximum + 1 - ticks)));
     } while (!interrupted() && !wait.Tick());
     return ticks * 1000;
 }
@@ -365,6 +390,8 @@ int ConfigureVerb::Run(CliContext& c)
         upload.steps.onStep = [&c](const UploadStep& s) {
             c.out << PrintableText::Escape(UploadStepLine(s)) << Qt::endl;
         };
+    ProgressHandOver progress(QStringLiteral("configure"));
+    progress.FollowSteps(upload.steps);
     QString writer;
     QString error;
     // The writer's sequence has a bound of its own: a terminal that answers each request just inside the
@@ -384,7 +411,7 @@ int ConfigureVerb::Run(CliContext& c)
     }
     web.SetBudget(0);
     if (rows.rebootWaitStarted && !dryRun && error.isEmpty() && !interrupted()) {
-        clock.pausedMs += WaitForReboot(realClock, interrupted);
+        clock.pausedMs += WaitForReboot(realClock, interrupted, progress);
         if (!interrupted())
             rows.MarkRow(StatusRow::Reboot, true);
     }

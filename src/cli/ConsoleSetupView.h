@@ -13,14 +13,21 @@ public:
         : err_(err)
     {
     }
-    void SetTitle(const QString& text) override { err_ << PrintableText::Lines(text) << Qt::endl; }
+    // Each line then starts with "NAME: ", the adapter the lines are about (the bench restores several).
+    void SetAdapter(const QString& name)
+    {
+        prefix_ = name.isEmpty() ? QString() : PrintableText::Escape(name) + QStringLiteral(": ");
+        main_.clear();
+        dns_.clear();
+    }
+    void SetTitle(const QString& text) override { err_ << prefix_ << PrintableText::Lines(text) << Qt::endl; }
     void SetMainRes(const QString& text) override { Line(QStringLiteral("Сетевые настройки: "), text, main_); }
     void SetDnsRes(const QString& text) override { Line(QStringLiteral("DNS настройки: "), text, dns_); }
     // Why a step failed, as page 4 shows it beneath the results.
     void SetReason(const QString& text) override
     {
         if (!text.isEmpty())
-            err_ << text << Qt::endl;
+            err_ << prefix_ << text << Qt::endl;
     }
     void ShowNext(bool) override {}
     void ShowBack(bool) override {}
@@ -31,8 +38,9 @@ private:
         if (text == last)
             return;
         last = text;
-        err_ << label << PrintableText::Lines(text) << Qt::endl;
+        err_ << prefix_ << label << PrintableText::Lines(text) << Qt::endl;
     }
     QTextStream& err_;
     QString main_, dns_;
+    QString prefix_;
 };

@@ -56,31 +56,17 @@ void ConsoleUpdateView::DrawBar()
     barShown_ = true;
 }
 
-void ConsoleUpdateView::ProgressLine()
-{
-    if (!progressLines_)
-        return;
-    ClearBar();
-    err_ << ProgressMarker << percent_ << ' ' << timeLeft_ << Qt::endl;
-    if (percent_ >= 0 && terminal_)
-        DrawBar();
-}
-
 void ConsoleUpdateView::SetProgress(int maximum, int position)
 {
     if (maximum <= 0) {
-        const bool had = percent_ >= 0;
         percent_ = -1;
         ClearBar();
-        if (had)
-            ProgressLine();
         return;
     }
     const int percent = int(qint64(qBound(0, position, maximum)) * 100 / maximum);
     if (percent == percent_)
         return; // a transfer moves the bar thousands of times; only what changes is drawn
     percent_ = percent;
-    ProgressLine();
     if (terminal_)
         DrawBar();
 }
@@ -91,7 +77,6 @@ void ConsoleUpdateView::SetTimeLeft(int seconds)
         return;
     const bool starts = timeLeft_ < 0 || seconds > timeLeft_;
     timeLeft_ = seconds;
-    ProgressLine();
     if (seconds < 0) {
         lastLineAt_ = -1;
         return;

@@ -13,15 +13,9 @@ class ConsoleUpdateView : public UpdateView
 public:
     static constexpr int kLinePeriodSeconds = 10;
 
-    // Set for a verb run by the bench: each change of the progress or the time left is also a line
-    // "kmctl-progress PERCENT SECONDS_LEFT" (-1 for none), for the bench to pass on.
-    static constexpr const char* ProgressVariable = "KMCTL_PROGRESS_LINES";
-    static constexpr const char* ProgressMarker = "kmctl-progress ";
-
-    ConsoleUpdateView(QTextStream& err, bool terminal, bool progressLines = false)
+    ConsoleUpdateView(QTextStream& err, bool terminal)
         : err_(err)
         , terminal_(terminal)
-        , progressLines_(progressLines)
     {
     }
     ~ConsoleUpdateView() override;
@@ -36,11 +30,9 @@ private:
     void ClearBar();
     void DrawBar();
     void Line(const QString& text);
-    void ProgressLine();
 
     QTextStream& err_;
     bool terminal_;
-    bool progressLines_;
     bool barShown_ = false;
     int percent_ = -1;
     int timeLeft_ = -1;

@@ -122,7 +122,7 @@ bool Bench::Snapshot(const QList<BenchPlan::Adapter>& adapters)
 {
     QList<DiscoveredAdapter> found;
     if (!NetPlatform::CreateAdapterSource()->Discover(found)) {
-        c_.err << "kmctl: the adapters of this PC cannot be read" << Qt::endl;
+        c_.err << "kmctl: не удалось прочитать список сетевых адаптеров компьютера." << Qt::endl;
         return false;
     }
     std::unique_ptr<AdapterListType> list;
@@ -133,7 +133,8 @@ bool Bench::Snapshot(const QList<BenchPlan::Adapter>& adapters)
             if (listed->AdapterName == a.name)
                 info = listed;
         if (!info) {
-            c_.err << "kmctl: no wired adapter named " << a.name << " (see kmctl adapters)" << Qt::endl;
+            c_.err << "kmctl: проводного адаптера " << PrintableText::Escape(a.name)
+                   << " нет (список адаптеров: kmctl adapters)." << Qt::endl;
             return false;
         }
         AdapterPlan plan;
@@ -183,7 +184,7 @@ void Bench::StartWorker(AdapterPlan& plan)
     QString why;
     plan.folder = WorkFolder::Make(FolderPrefix, QCoreApplication::applicationPid(), plan.name, why);
     if (plan.folder.isEmpty()) {
-        c_.err << "kmctl: " << plan.name << ": no folder for its worker: " << why << Qt::endl;
+        c_.err << "kmctl: " << plan.name << ": не удалось создать папку для обработчика адаптера: " << why << Qt::endl;
         return;
     }
     auto env = QProcessEnvironment::systemEnvironment();
@@ -215,7 +216,7 @@ void Bench::MoveIn(AdapterPlan& plan)
                 ready_ = false;
             } else {
                 moved->moved = true;
-                c_.err << "kmctl: " << moved->name << " serves " << moved->type << " terminals" << Qt::endl;
+                c_.err << "kmctl: " << moved->name << " обслуживает терминалы " << moved->type << Qt::endl;
                 if (ready_ && !endSignal_)
                     StartWorker(*moved);
             }
@@ -244,7 +245,8 @@ bool Bench::MoveAndRun()
         plan.record->benchNamespace = plan.ns;
         QString why;
         if (!store_->Save(*plan.record, &why)) {
-            c_.err << "kmctl: " << plan.name << ": the settings to restore cannot be kept: " << why << Qt::endl;
+            c_.err << "kmctl: " << plan.name << ": не удалось сохранить настройки для восстановления: " << why
+                   << Qt::endl;
             ready_ = false;
             break;
         }
@@ -258,8 +260,8 @@ bool Bench::MoveAndRun()
             continue;
         // A worker that never started reads as a normal exit with status 0: it provisioned nothing.
         if (plan.worker->error() == QProcess::FailedToStart) {
-            c_.err << "kmctl: " << plan.name << ": the worker could not start: " << plan.worker->errorString()
-                   << Qt::endl;
+            c_.err << "kmctl: " << plan.name
+                   << ": не удалось запустить обработчик адаптера: " << plan.worker->errorString() << Qt::endl;
             plan.status = -1;
             continue;
         }
@@ -284,9 +286,12 @@ bool Bench::BringBack()
         }
         if (plan.wasUp)
             AdapterNamespaces::SetUp(plan.name, true);
-        if (!setup_.RestoreFromRecord(*plan.record)) {
-            c_.err << "kmctl: " << plan.name << ": the settings could not all be restored; kmctl restore tries again"
-                   << Qt::endl;
+        view_.SetAdapter(plan.name);
+        const bool back = setup_.RestoreFromRecord(*plan.record);
+        view_.SetAdapter(QString());
+        if (!back) {
+            c_.err << "kmctl: " << plan.name
+                   << ": не все настройки удалось восстановить; повторите командой kmctl restore." << Qt::endl;
             restored = false;
         }
     }
@@ -307,7 +312,7 @@ void Bench::KeepLogsAndClean(bool logging)
                                  (f.suffix().isEmpty() ? QString() : QLatin1Char('.') + f.suffix());
             QString why;
             if (!WorkFolder::AppendFile(f.filePath(), QDir::current().filePath(kept), why))
-                c_.err << "kmctl: " << plan.name << ": " << kept << " not kept: " << why << Qt::endl;
+                c_.err << "kmctl: " << plan.name << ": файл " << kept << " не сохранён: " << why << Qt::endl;
         }
         WorkFolder::Remove(plan.folder);
     }
@@ -332,22 +337,23 @@ QList<QCommandLineOption> ProvisionVerb::Options() const
     return VerbOptions::Terminal() +
            QList<QCommandLineOption>{
                {QStringLiteral("adapter"),
-                QStringLiteral("A wired adapter with a terminal on its cable; again for each more adapter. "
-                               "NAME=TYPE gives that adapter's terminals their own type (as root)."),
+                QStringLiteral("Проводной адаптер, к кабелю которого подключают терминалы; повторите для каждого "
+                               "следующего адаптера. NAME=TYPE задаёт тип терминалов этого адаптера (нужны права "
+                               "root)."),
                 QStringLiteral("NAME[=TYPE]")},
-               {QStringLiteral("choices"), QStringLiteral("The choices file (Key=Value lines, see the README)."),
+               {QStringLiteral("choices"), QStringLiteral("Файл настроек (строки Key=Value, см. man kmctl)."),
                 QStringLiteral("FILE")},
                {QStringLiteral("update"),
-                QStringLiteral("Update the firmware first where the update decision offers it (agrees to its "
-                               "question).")},
+                QStringLiteral("Сначала обновить ПО, где решение об обновлении его предлагает (на вопрос об "
+                               "обновлении отвечает «да»).")},
                {QStringLiteral("loop"),
-                QStringLiteral("After each terminal wait for it to go and for the next one, until Ctrl-C.")},
+                QStringLiteral("После каждого терминала ждать, пока его отключат, и следующий, до Ctrl-C.")},
                {QStringLiteral("events"),
-                QStringLiteral("Tell each cable's steps as JSON lines on standard output, for a window to "
-                               "follow.")},
+                QStringLiteral("Сообщать шаги каждого кабеля строками JSON на стандартный вывод, чтобы за ними "
+                               "могло следить окно.")},
                {QStringLiteral("record"),
-                QStringLiteral("Append one JSON line per terminal to FILE (default KM_PROVISION_RECORD, else "
-                               "provision.jsonl in the state folder)."),
+                QStringLiteral("Дописывать в FILE по одной строке JSON на терминал (по умолчанию "
+                               "KM_PROVISION_RECORD, иначе provision.jsonl в папке состояния)."),
                 QStringLiteral("FILE")}};
 }
 
@@ -360,8 +366,8 @@ void ProvisionVerb::ReturnStaleNamespaces(RestoreStore& store, QTextStream& out)
         if (ns.isEmpty() || store.OwnerRunning(record) || !AdapterNamespaces::Exists(ns))
             continue;
         if (!record.netns.isEmpty() && !here.isEmpty() && record.netns != here) {
-            out << "kmctl: " << ns << ": " << record.saved.AdapterName << " was taken from network namespace "
-                << record.netns << ", not this one (" << here << "): run kmctl restore there" << Qt::endl;
+            out << "kmctl: " << ns << ": адаптер " << record.saved.AdapterName << " взят из сетевого пространства имён "
+                << record.netns << ", а не из этого (" << here << "); выполните kmctl restore там." << Qt::endl;
             continue;
         }
         QStringList moved;
@@ -369,7 +375,7 @@ void ProvisionVerb::ReturnStaleNamespaces(RestoreStore& store, QTextStream& out)
         const bool ok = AdapterNamespaces::MoveBack(ns, moved, why);
         for (const QString& adapter : moved)
             AdapterNamespaces::SetUp(adapter, true);
-        out << "kmctl: " << ns << ": " << (ok ? "brought back " : "could not bring back everything: ")
+        out << "kmctl: " << ns << ": " << (ok ? "возвращены адаптеры: " : "не удалось вернуть все адаптеры: ")
             << (ok ? moved.join(QStringLiteral(", ")) : why) << Qt::endl;
     }
 }
@@ -386,7 +392,7 @@ int ProvisionVerb::Execute(CliContext& c)
 {
     if (c.session.DevType.isEmpty() || !c.parser.isSet(QStringLiteral("choices")) ||
         !c.parser.isSet(QStringLiteral("adapter"))) {
-        c.err << "kmctl provision: --type, --choices and --adapter are required" << Qt::endl;
+        c.err << "kmctl provision: нужны --type, --choices и --adapter." << Qt::endl;
         return 2;
     }
     const ChoicesFile choices = ChoicesFile::Read(c.parser.value(QStringLiteral("choices")));
@@ -447,7 +453,7 @@ int ProvisionVerb::Supervise(CliContext& c)
     QDir().mkpath(QFileInfo(recordFile).absolutePath());
     QString why;
     if (!RecordFile::Writable(recordFile, &why)) {
-        c.err << "kmctl provision: the record cannot be written: " << PrintableText::Lines(why) << Qt::endl;
+        c.err << "kmctl provision: в файл записи нельзя писать: " << PrintableText::Lines(why) << Qt::endl;
         return 2;
     }
     if (!AdapterNamespaces::Available(why)) {
@@ -469,6 +475,6 @@ int ProvisionVerb::Supervise(CliContext& c)
     const BenchPlan::Ending ending = bench.Ending(ready, restored);
     const int status = BenchPlan::ExitStatus(ending);
     if (status > 128)
-        c.err << "kmctl: ended by signal " << status - 128 << Qt::endl;
+        c.err << "kmctl: работа прервана сигналом " << status - 128 << "." << Qt::endl;
     return status;
 }

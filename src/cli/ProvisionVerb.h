@@ -17,7 +17,7 @@ public:
     QString Name() const override { return QStringLiteral("provision"); }
     QString Summary() const override
     {
-        return QStringLiteral("Identify, update and configure terminal after terminal, on several adapters at once.");
+        return QStringLiteral("Опознать, обновить и настроить терминал за терминалом, на нескольких адаптерах сразу.");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override

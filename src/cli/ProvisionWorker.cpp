@@ -24,10 +24,38 @@
 #include "core/session/SessionWizardHost.h"
 #include "core/web/WebClient.h"
 #include "core/configure/choices/ChoicesFile.h"
-#include "ConsoleUpdateView.h"
 #include "IdentifyVerb.h"
 #include "Verb.h"
 #include "core/bench/BenchEvents.h"
+#include "platform/AdapterNamespaces.h"
+#include "ChildProgress.h"
+#include "platform/CurlWebClient.h"
+#include "core/Dialogs.h"
+#include "IdentifyVerb.h"
+#include "core/KeepingDialogs.h"
+#include "platform/NetPlatform.h"
+#include "platform/ProcessRunner.h"
+#include "ProgressHandOver.h"
+#include "platform/RealClock.h"
+#include "platform/RecordFile.h"
+#include "platform/TerminationSignals.h"
+#include "Verb.h"
+#include "core/bench/BenchProgress.h"
+#include "core/bench/BenchWords.h"
+#include "core/bench/ProvisionRun.h"
+#include "core/diag/PrintableText.h"
+#include "core/netsetup/IprouteCommands.h"
+#include "core/session/SIfcInfo.h"
+#include "core/bench/CableProbe.h"
+#include "core/record/NotingWebClient.h"
+#include "core/bench/TerminalPresence.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
+#include "core/web/BudgetExceeded.h"
+#include "core/identify/Page5Visit.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/web/WebClient.h"
+#include "core/configure/choices/ChoicesFile.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -43,19 +71,6 @@
 #include <csignal>
 
 namespace {
-
-// The boxes of identification are kept, not printed: the record and the console line tell the error.
-class KeptDialogs : public DialogSink
-{
-public:
-    void Message(const QString& caption, const QString& text, Icon icon) override
-    {
-        if (icon == Icon::Error)
-            error = caption + QStringLiteral(": ") + text;
-    }
-    bool Question(const QString&, const QString&, bool) override { return false; }
-    QString error;
-};
 
 // The adapter's link as its namespace's /sys shows it, and the terminal's answer to an echo request.
 class AdapterProbe : public CableProbe
@@ -76,11 +91,6 @@ private:
     EchoClient& echo_;
     QString address_;
 };
-
-QString Seconds(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 1);
-}
 
 } // namespace
 
@@ -152,9 +162,20 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
                                                                   QStringLiteral(".json"));
     QFile::remove(outcomeFile);
     env.insert(QString::fromLatin1(Verb::OutcomeVariable), outcomeFile);
-    // A window following the bench shows the update's progress.
-    if (s_.events)
-        env.insert(QString::fromLatin1(ConsoleUpdateView::ProgressVariable), QStringLiteral("1"));
+    // Its progress as it goes, in a file of the same folder made new for it.
+    const QString step = arguments.value(0);
+    const QString progressFile =
+        QDir::current().absoluteFilePath(QStringLiteral("progress-") + step + QStringLiteral(".jsonl"));
+    ChildProgress progress(step);
+    if (progress.Create(progressFile))
+        env.insert(QString::fromLatin1(ProgressHandOver::Variable), progressFile);
+    else
+        env.remove(QString::fromLatin1(ProgressHandOver::Variable));
+    const auto tell = [this, &progress] {
+        for (const BenchProgress& p : progress.Poll())
+            if (onProgress)
+                onProgress(p);
+    };
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QCoreApplication::applicationFilePath(), arguments + s_.verbOptions + QStringList{QStringLiteral("--json")});
@@ -171,8 +192,8 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
             passed = true;
         }
         p.waitForFinished(20);
+        tell();
         errText += p.readAllStandardError();
-        PassProgress(errText);
         if (errText.size() > 1024 * 1024)
             errText = errText.right(64 * 1024);
     }
@@ -180,7 +201,8 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
     // A signal that reached this worker while its verb ended is seen before the verb's end is judged.
     QCoreApplication::processEvents();
     errText += p.readAllStandardError();
-    PassProgress(errText);
+    tell();
+    QFile::remove(progressFile);
     if (p.exitStatus() == QProcess::NormalExit)
         end.status = p.exitCode();
     else if (const int number = p.exitCode(); number == SIGINT || number == SIGTERM || number == SIGHUP)
@@ -206,37 +228,6 @@ BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool 
     return end;
 }
 
-QList<QPair<int, int>> ProvisionWorker::TakeProgress(QByteArray& errText)
-{
-    const QByteArray marker(ConsoleUpdateView::ProgressMarker);
-    QList<QPair<int, int>> progress;
-    qsizetype from = 0;
-    QByteArray kept;
-    qsizetype end;
-    while ((end = errText.indexOf('\n', from)) >= 0) {
-        const QByteArray line = errText.mid(from, end + 1 - from);
-        from = end + 1;
-        if (!line.startsWith(marker)) {
-            kept += line;
-            continue;
-        }
-        const QList<QByteArray> words = line.mid(marker.size()).trimmed().split(' ');
-        bool okPercent = false, okLeft = false;
-        const int percent = words.value(0).toInt(&okPercent);
-        const int left = words.value(1).toInt(&okLeft);
-        if (okPercent && okLeft && words.size() == 2 && percent >= -1 && percent <= 100 && left >= -1 && left <= 86400)
-            progress << qMakePair(percent, left);
-    }
-    errText = kept + errText.mid(from);
-    return progress;
-}
-
-void ProvisionWorker::PassProgress(QByteArray& errText)
-{
-    for (const auto& [percent, left] : TakeProgress(errText))
-        StepProgress(percent, left);
-}
-
 bool ProvisionWorker::WaitForArrival()
 {
     return presence_->presence.WaitForArrival([this] { WaitingForTerminal(); });
@@ -255,7 +246,8 @@ BenchSteps::Identified ProvisionWorker::Identify(ProvisionRecord& rec)
     CurlWebClient curl(*session);
     curl.abandon = [this] { return signal_ != 0; };
     NotingWebClient web(&curl, identity);
-    KeptDialogs dialogs;
+    // The boxes of identification are kept, not printed: the record and the console line tell the error.
+    KeepingDialogs dialogs;
     SessionWizardHost host(*session);
     Page5Visit visit(*session, web, dialogs, host);
     Identification::Outcome found = Identification::Outcome::FetchFailed;
@@ -289,7 +281,7 @@ BenchSteps::Identified ProvisionWorker::Identify(ProvisionRecord& rec)
     result.found = found == Identification::Outcome::VersionFound && visit.ident.ProbeErrors.isEmpty();
     result.updateOffered = visit.page.BtnUpdateEnabled;
     if (!result.found) {
-        QString why = !dialogs.error.isEmpty() ? dialogs.error : identifyError;
+        QString why = dialogs.HasError() ? dialogs.ErrorLine() : identifyError;
         if (why.isEmpty() && found == Identification::Outcome::NoVersion)
             why = QStringLiteral("no firmware version line on ") + visit.identification.InfoPath(false);
         for (const ProbeError& e : visit.ident.ProbeErrors)
@@ -319,12 +311,25 @@ void ProvisionWorker::Event(const QByteArray& line)
 
 void ProvisionWorker::StepStarted(const QString& step)
 {
+    pacing_ = ProgressPacing();
+    QString text;
+    if (step == QLatin1String("identify"))
+        text = QStringLiteral("терминал опознаётся");
+    else if (step == QLatin1String("update"))
+        text = QStringLiteral("ПО терминала обновляется");
+    else if (step == QLatin1String("configure"))
+        text = QStringLiteral("в терминал записываются настройки");
+    else
+        text = ProgressPacing::StepWords(step);
+    err_ << s_.adapter << ": " << text << Qt::endl;
     Event(BenchEvents::StepStarted(s_.adapter, step));
 }
 
-void ProvisionWorker::StepProgress(int percent, int secondsLeft)
+void ProvisionWorker::StepProgress(const BenchProgress& progress)
 {
-    Event(BenchEvents::Progress(s_.adapter, percent, secondsLeft));
+    Event(BenchEvents::Progress(s_.adapter, progress.percent, progress.secondsLeft));
+    if (const std::optional<QString> line = pacing_.Take(progress, ProgramClock().NowMs()))
+        err_ << s_.adapter << ": " << PrintableText::Escape(ProvisionRecord::MaskSecrets(*line, secrets_)) << Qt::endl;
 }
 
 void ProvisionWorker::WaitingForTerminal()
@@ -372,21 +377,7 @@ bool ProvisionWorker::TerminalEnded(const ProvisionRecord& rec)
         }
         return kept;
     }
-    QStringList rows;
-    for (auto it = rec.rows.begin(); it != rec.rows.end(); ++it)
-        if (it.value().toString() != QLatin1String("hidden"))
-            rows << it.key() + QLatin1Char(' ') + it.value().toString();
-    const qint64 ms = rec.started.msecsTo(rec.ended);
-    QString text = QStringLiteral("%1: %2").arg(s_.adapter, rec.model.isEmpty() ? s_.type : rec.model);
-    if (!rec.serial.isEmpty())
-        text += QStringLiteral(" (%1)").arg(rec.serial);
-    text += QStringLiteral(", ПО %1 → %2").arg(rec.firmwareBefore.isEmpty() ? QStringLiteral("?") : rec.firmwareBefore,
-                                               rec.firmwareAfter.isEmpty() ? QStringLiteral("?") : rec.firmwareAfter);
-    if (!rows.isEmpty())
-        text += QStringLiteral(", строки: ") + rows.join(QStringLiteral(", "));
-    text += QStringLiteral("; %1 за %2 с").arg(ProvisionRecord::OutcomeName(rec.outcome), Seconds(ms));
-    if (!rec.error.isEmpty())
-        text += QStringLiteral(": ") + rec.error;
+    QString text = s_.adapter + QStringLiteral(": ") + BenchWords::TerminalLine(rec, s_.type);
     if (!kept)
         text += QStringLiteral("; запись не сохранена: ") + error;
     out_ << PrintableText::Escape(ProvisionRecord::MaskSecrets(text, secrets_)) << Qt::endl;

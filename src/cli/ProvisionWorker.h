@@ -3,6 +3,10 @@
 #include "core/bench/BenchReport.h"
 #include "core/bench/BenchSteps.h"
 #include "core/record/ProvisionRecord.h"
+#include "core/bench/BenchReport.h"
+#include "core/bench/BenchSteps.h"
+#include "core/bench/ProgressPacing.h"
+#include "core/record/ProvisionRecord.h"
 
 #include <QList>
 #include <QPair>
@@ -46,10 +50,6 @@ public:
     // 0 every terminal provisioned, 1 any failed, 128 + signal when told to end.
     int Run();
 
-    // The whole "kmctl-progress PERCENT SECONDS_LEFT" lines of an update's standard error so far, taken
-    // out of it in order; a line of them out of range or malformed is dropped, the rest left as it was.
-    static QList<QPair<int, int>> TakeProgress(QByteArray& errText);
-
     // BenchSteps
     bool WaitForArrival() override;
     bool WaitForDeparture() override;
@@ -60,8 +60,9 @@ public:
 
     // BenchReport
     void WaitingForTerminal() override;
+    // A line for each step, and paced lines of its progress (the waits with their time left).
     void StepStarted(const QString& step) override;
-    void StepProgress(int percent, int secondsLeft) override;
+    void StepProgress(const BenchProgress& progress) override;
     void SameTerminal(const ProvisionRecord& record) override;
     bool TerminalEnded(const ProvisionRecord& record) override;
     void WaitingForDeparture() override;
@@ -74,8 +75,6 @@ private:
     VerbEnd RunVerb(const QStringList& arguments, bool passWarnings);
     QStringList Secrets(const Session& session) const;
     void Event(const QByteArray& line);
-    // Takes the verb's progress lines out of its standard error so far, each told as the step's progress.
-    void PassProgress(QByteArray& errText);
 
     Settings s_;
     std::function<std::unique_ptr<Session>()> newSession_;
@@ -88,4 +87,5 @@ private:
     qint64 childPid_ = 0;
     QStringList secrets_;
     QSet<QString> told_; // the verbs' warnings shown so far
+    ProgressPacing pacing_; // of the step in hand
 };

@@ -17,6 +17,24 @@
 #include "core/identify/Page5Visit.h"
 #include "core/session/SessionWizardHost.h"
 #include "core/identify/UpdateDecision.h"
+#include "ConsoleUpdateView.h"
+#include "platform/CurlWebClient.h"
+#include "core/Dialogs.h"
+#include "platform/NetPlatform.h"
+#include "ProgressUpdateView.h"
+#include "platform/RealClock.h"
+#include "platform/TerminationSignals.h"
+#include "platform/UpdateDriver.h"
+#include "VerbOptions.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/SessionGuard.h"
+#include "core/session/TerminalType.h"
+#include "core/identify/Identification.h"
+#include "core/identify/Page5Visit.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/identify/UpdateDecision.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -128,8 +146,9 @@ int UpdateVerb::Run(CliContext& c)
     // Page 6.
     host.EnterPage(Pages::Update);
     NetPlatform::RefreshMyIp(session);
-    ConsoleUpdateView view(c.err, isatty(fileno(stderr)), qEnvironmentVariableIsSet(ConsoleUpdateView::ProgressVariable));
-    UpdateDriver driver(session, web, dialogs, host, view, ProgramClock());
+    ConsoleUpdateView view(c.err, isatty(fileno(stderr)));
+    ProgressUpdateView handedOver(view);
+    UpdateDriver driver(session, web, dialogs, host, handedOver, ProgramClock());
     QEventLoop loop;
     QObject::connect(&driver, &UpdateDriver::Finished, &loop, &QEventLoop::quit);
     int signal = 0;

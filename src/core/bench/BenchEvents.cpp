@@ -1,5 +1,6 @@
 #include "core/bench/BenchEvents.h"
 
+#include "core/bench/BenchProgress.h"
 #include "core/bench/BenchReport.h"
 #include "core/record/ProvisionRecord.h"
 
@@ -123,7 +124,10 @@ bool Reader::Take(const QByteArray& line)
         };
         if (!whole(percent, 100) || !whole(left, 86400))
             return false;
-        report->StepProgress(percent.toInt(), left.toInt());
+        BenchProgress progress;
+        progress.percent = percent.toInt();
+        progress.secondsLeft = left.toInt();
+        report->StepProgress(progress);
         return true;
     }
     if (what != QLatin1String("same") && what != QLatin1String("ended"))

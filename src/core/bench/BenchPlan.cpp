@@ -11,11 +11,11 @@ BenchPlan::Parsed BenchPlan::ParseAdapters(const QStringList& values, const QStr
         a.name = value.section(QLatin1Char('='), 0, 0);
         a.type = value.contains(QLatin1Char('=')) ? value.section(QLatin1Char('='), 1) : defaultType;
         if (a.name.isEmpty() || !FindTerminalType(a.type)) {
-            p.error = QStringLiteral("--adapter %1: needs NAME or NAME=TYPE with a known type").arg(value);
+            p.error = QStringLiteral("--adapter %1: нужно имя адаптера (NAME) или NAME=TYPE с известным типом терминала").arg(value);
             return p;
         }
         if (names.contains(a.name)) {
-            p.error = QStringLiteral("the adapter %1 is named twice").arg(a.name);
+            p.error = QStringLiteral("адаптер %1 указан дважды").arg(a.name);
             return p;
         }
         names << a.name;

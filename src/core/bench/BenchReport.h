@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct BenchProgress;
+
 struct ProvisionRecord;
 
 // What the bench's road tells about one cable as it goes: kmctl prints it, a window shows it in the
@@ -13,9 +15,9 @@ public:
     virtual void WaitingForTerminal() = 0;
     // "identify", "update" or "configure" begins for the terminal in hand.
     virtual void StepStarted(const QString& step) = 0;
-    // How far the step under way is: percent done (-1 unknown) and the seconds its fixed wait has left (-1
-    // none). Only the update tells it; a report that shows no progress leaves it out.
-    virtual void StepProgress(int /*percent*/, int /*secondsLeft*/) {}
+    // How far the step in hand has come, as often as the step tells it (a transfer's percentage may move
+    // many times a second): a front end paces what it shows.
+    virtual void StepProgress(const BenchProgress&) {}
     // The terminal in hand is the one provisioned last (back after its reboot): it is not provisioned again.
     virtual void SameTerminal(const ProvisionRecord& record) = 0;
     // The terminal's record is complete: its line is written here. False when the line could not be kept.

@@ -2,6 +2,9 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <functional>
+
+struct BenchProgress;
 
 struct ProvisionRecord;
 
@@ -37,4 +40,7 @@ public:
     virtual VerbEnd Configure() = 0;
     // The bench was told to end (a signal, the window closed).
     virtual bool Stopping() const = 0;
+
+    // Where a running step tells how far it has come; the road points it at its report.
+    std::function<void(const BenchProgress&)> onProgress;
 };

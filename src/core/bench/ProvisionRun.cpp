@@ -4,6 +4,11 @@
 #include "core/bench/BenchSteps.h"
 #include "core/session/TerminalType.h"
 #include "core/configure/writers/WriterVerdict.h"
+#include "core/bench/BenchProgress.h"
+#include "core/bench/BenchReport.h"
+#include "core/bench/BenchSteps.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/writers/WriterVerdict.h"
 
 #include <QJsonArray>
 
@@ -31,6 +36,12 @@ ProvisionRun::ProvisionRun(Settings settings, BenchSteps& steps, BenchReport& re
     , steps_(steps)
     , report_(report)
 {
+    steps_.onProgress = [this](const BenchProgress& progress) { report_.StepProgress(progress); };
+}
+
+ProvisionRun::~ProvisionRun()
+{
+    steps_.onProgress = nullptr;
 }
 
 bool ProvisionRun::SameTerminal(const ProvisionRecord& a, const ProvisionRecord& b)

@@ -31,7 +31,11 @@ public:
         Stopped,        // told to end, or a step was interrupted
     };
 
+    // Points the steps' progress at the report, for the road's lifetime.
     ProvisionRun(Settings settings, BenchSteps& steps, BenchReport& report);
+    ~ProvisionRun();
+    ProvisionRun(const ProvisionRun&) = delete;
+    ProvisionRun& operator=(const ProvisionRun&) = delete;
 
     End Run();
 

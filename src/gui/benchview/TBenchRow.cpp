@@ -1,5 +1,7 @@
 #include "TBenchRow.h"
 
+#include "core/bench/BenchProgress.h"
+
 #include "core/update/UpdateProgressText.h"
 
 #include <QJsonDocument>
@@ -75,10 +77,10 @@ void TBenchRow::StepStarted(const QString& step)
                                                   : State::Identifying;
 }
 
-void TBenchRow::StepProgress(int percent, int secondsLeft)
+void TBenchRow::StepProgress(const BenchProgress& progress)
 {
-    percent_ = percent;
-    secondsLeft_ = secondsLeft;
+    percent_ = progress.percent;
+    secondsLeft_ = progress.secondsLeft;
 }
 
 void TBenchRow::SameTerminal(const ProvisionRecord&)

@@ -33,7 +33,7 @@ public:
     // BenchReport
     void WaitingForTerminal() override;
     void StepStarted(const QString& step) override;
-    void StepProgress(int percent, int secondsLeft) override;
+    void StepProgress(const BenchProgress& progress) override;
     void SameTerminal(const ProvisionRecord& record) override;
     bool TerminalEnded(const ProvisionRecord& record) override;
     void WaitingForDeparture() override;

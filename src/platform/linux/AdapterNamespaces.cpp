@@ -99,7 +99,7 @@ bool WriteResolver(const QString& ns, const QString& terminalAddress, QString& e
 {
     const QString folder = QStringLiteral("/etc/netns/") + ns;
     if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("cannot make ") + folder;
+        error = QStringLiteral("не удалось создать папку ") + folder;
         return false;
     }
     return SafeFile::Write(folder + QStringLiteral("/resolv.conf"),
@@ -217,7 +217,7 @@ QStringList Namespaces()
 bool Available(QString& why)
 {
     if (geteuid() != 0) {
-        why = QStringLiteral("moving adapters into network namespaces needs root");
+        why = QStringLiteral("для переноса адаптеров в сетевые пространства имён нужны права root");
         return false;
     }
     if (!Ip({QStringLiteral("netns"), QStringLiteral("list")}, &why))

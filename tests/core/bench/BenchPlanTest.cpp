@@ -16,17 +16,17 @@ TEST(BenchPlan, AdaptersAreCheckedBeforeAnythingMoves)
     const Case cases[] = {
         {{QStringLiteral("eth1")}, "eth1:KMB-RG", ""},
         {{QStringLiteral("eth1"), QStringLiteral("eth2=KMB-2")}, "eth1:KMB-RG eth2:KMB-2", ""},
-        {{QStringLiteral("eth1=KMB-2=x")}, "", "known type"},
-        {{QStringLiteral("eth1=KMC-9")}, "", "known type"},
+        {{QStringLiteral("eth1=KMB-2=x")}, "", "известным типом"},
+        {{QStringLiteral("eth1=KMC-9")}, "", "известным типом"},
         {{QStringLiteral("=KMB-2")}, "", "NAME"},
         {{QStringLiteral("")}, "", "NAME"},
-        {{QStringLiteral("eth1"), QStringLiteral("eth1=KMB-2")}, "", "named twice"},
-        {{QStringLiteral("eth1=")}, "", "known type"},
+        {{QStringLiteral("eth1"), QStringLiteral("eth1=KMB-2")}, "", "указан дважды"},
+        {{QStringLiteral("eth1=")}, "", "известным типом"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values.join(QLatin1Char(',')).toStdString());
         const BenchPlan::Parsed p = BenchPlan::ParseAdapters(c.values, QStringLiteral("KMB-RG"));
-        EXPECT_TRUE(p.error.contains(QString::fromLatin1(c.error))) << p.error.toStdString();
+        EXPECT_TRUE(p.error.contains(QString::fromUtf8(c.error))) << p.error.toStdString();
         EXPECT_EQ(p.error.isEmpty(), !*c.error);
         QStringList plans;
         for (const BenchPlan::Adapter& a : p.adapters)

@@ -5,6 +5,10 @@
 #include "core/bench/BenchReport.h"
 #include "core/bench/BenchSteps.h"
 #include "core/record/ProvisionRecord.h"
+#include "core/bench/BenchProgress.h"
+#include "core/bench/BenchReport.h"
+#include "core/bench/BenchSteps.h"
+#include "core/record/ProvisionRecord.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -26,6 +30,8 @@ struct FakeTerminal
                                               {QStringLiteral("FwAfter"), QStringLiteral("4.3.0")}}};
     BenchSteps::VerbEnd configure{0, QJsonObject{{QStringLiteral("Result"), QStringLiteral("written")},
                                                  {QStringLiteral("ConfigSaved"), true}}};
+    // What the update tells of its progress while it runs.
+    QList<BenchProgress> updateProgress;
 };
 
 class FakeBench : public BenchSteps, public BenchReport
@@ -36,8 +42,8 @@ public:
     int stopAtTerminal = 0; // the index of the terminal whose stage ends the run
     bool recordFails = false;
 
-    // What happened, in order: "arrival", "identify SERIAL", "update", "configure", "departure", "same",
-    // "line OUTCOME".
+    // What happened, in order: "arrival", "identify SERIAL", "update", "progress STEP PERCENT SECONDS",
+    // "configure", "departure", "same", "line OUTCOME".
     QStringList log;
     QList<ProvisionRecord> lines;
 
@@ -70,6 +76,9 @@ public:
     VerbEnd Update() override
     {
         log << QStringLiteral("update");
+        for (const BenchProgress& p : terminals[current_].updateProgress)
+            if (onProgress)
+                onProgress(p);
         Maybe(Stage::Update, current_);
         return terminals[current_].update;
     }
@@ -83,6 +92,10 @@ public:
 
     void WaitingForTerminal() override {}
     void StepStarted(const QString&) override {}
+    void StepProgress(const BenchProgress& p) override
+    {
+        log << QStringLiteral("progress %1 %2 %3").arg(p.step).arg(p.percent).arg(p.secondsLeft);
+    }
     void SameTerminal(const ProvisionRecord&) override { log << QStringLiteral("same"); }
     bool TerminalEnded(const ProvisionRecord& record) override
     {

@@ -275,4 +275,24 @@ TEST(ProvisionRun, TheRecordsTimes)
     EXPECT_EQ(bench.lines[0].started.secsTo(bench.lines[0].ended), 60);
 }
 
+// What a step tells of its progress reaches the report through the road, in order and while the step
+// runs; once the road is gone the steps tell nobody.
+TEST(ProvisionRun, AStepsProgressReachesTheReport)
+{
+    FakeBench bench;
+    FakeTerminal t = Terminal("SN1");
+    t.updateOffered = true;
+    t.updateProgress << BenchProgress{QStringLiteral("update"), QStringLiteral("Шаг 4 из 5"), {}, 10, -1}
+                     << BenchProgress{QStringLiteral("update"), QStringLiteral("Шаг 5 из 5"), {}, -1, 80};
+    bench.terminals << t;
+    {
+        ProvisionRun run(Bench("KMA-RG", true, false), bench, bench);
+        EXPECT_EQ(run.Run(), ProvisionRun::End::AllProvisioned);
+    }
+    EXPECT_EQ(bench.log.join(QLatin1Char(' ')),
+              QStringLiteral("arrival identify SN1 update progress update 10 -1 progress update -1 80 configure "
+                             "line provisioned"));
+    EXPECT_FALSE(bench.onProgress);
+}
+
 } // namespace

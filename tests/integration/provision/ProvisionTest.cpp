@@ -1,10 +1,11 @@
 // kmctl provision through virtual cables: four cables at once, three terminals presented one after
 // another on each, every cable back to its starting settings afterwards; and a run killed mid-way whose
 // cables the next run brings back. Root only: everything happens inside namespaces the test makes.
+#include "FirmwareFolder.h"
 #include "Netns.h"
+#include "ProcessRun.h"
 #include "RecordLines.h"
 #include "SignalProcess.h"
-#include "ProcessRun.h"
 
 #include "core/diag/PrintableText.h"
 
@@ -403,7 +404,8 @@ TEST_F(Provision, AKilledRunIsRestoredByTheNext)
     const ProcessRun next = RunProcess(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(false)), Env(),
                                        {}, 240000);
     EXPECT_EQ(next.status, 0) << next.Out().toStdString() << next.err.toStdString();
-    EXPECT_EQ(next.err.count(QStringLiteral(": brought back ")), int(std::size(Specs))) << next.err.toStdString();
+    EXPECT_EQ(next.err.count(QStringLiteral(": возвращены адаптеры: ")), int(std::size(Specs)))
+        << next.err.toStdString();
     EXPECT_EQ(next.err.count(QStringLiteral("restored the settings saved at")), int(std::size(Specs)))
         << next.err.toStdString();
     ExpectCablesAsTheyWere();
@@ -425,17 +427,17 @@ TEST_F(Provision, ASignalWhileTheAdaptersMoveBringsEveryCableBack)
         QString err;
         QElapsedTimer t;
         t.start();
-        while (err.count(QStringLiteral(" serves ")) < c.servesLines && t.elapsed() < 60000 &&
+        while (err.count(QStringLiteral(" обслуживает терминалы ")) < c.servesLines && t.elapsed() < 60000 &&
                run.state() != QProcess::NotRunning) {
             run.waitForReadyRead(20);
             err += QString::fromUtf8(run.readAllStandardError());
         }
-        ASSERT_GE(err.count(QStringLiteral(" serves ")), c.servesLines) << err.toStdString();
+        ASSERT_GE(err.count(QStringLiteral(" обслуживает терминалы ")), c.servesLines) << err.toStdString();
         EXPECT_TRUE(SignalProcess(run, c.signal)) << "the process had already ended";
         ASSERT_TRUE(run.waitForFinished(60000));
         err += QString::fromUtf8(run.readAllStandardError());
         EXPECT_EQ(run.exitCode(), 128 + c.signal) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("ended by signal %1").arg(c.signal))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("работа прервана сигналом %1.").arg(c.signal))) << err.toStdString();
         ExpectCablesAsTheyWere();
     }
 }
@@ -506,12 +508,12 @@ TEST_F(Provision, ARestoreInAnotherNamespaceRefuses)
     QString err;
     QElapsedTimer t;
     t.start();
-    while (err.count(QStringLiteral(" serves ")) < int(std::size(Specs)) && t.elapsed() < 60000 &&
+    while (err.count(QStringLiteral(" обслуживает терминалы ")) < int(std::size(Specs)) && t.elapsed() < 60000 &&
            run.state() != QProcess::NotRunning) {
         run.waitForReadyRead(20);
         err += QString::fromUtf8(run.readAllStandardError());
     }
-    ASSERT_EQ(err.count(QStringLiteral(" serves ")), int(std::size(Specs))) << err.toStdString();
+    ASSERT_EQ(err.count(QStringLiteral(" обслуживает терминалы ")), int(std::size(Specs))) << err.toStdString();
     EXPECT_TRUE(SignalProcess(run, SIGKILL));
     ASSERT_TRUE(run.waitForFinished(10000));
 
@@ -525,9 +527,9 @@ TEST_F(Provision, ARestoreInAnotherNamespaceRefuses)
     const ProcessRun elsewhere = RunProcess(QStringLiteral("ip"), Netns::In(other, KmBin("kmctl"), {QStringLiteral("restore")}), Env());
     EXPECT_EQ(elsewhere.status, 1) << elsewhere.Out().toStdString() << where.toStdString() << records.toStdString();
     const QString said = elsewhere.Out() + elsewhere.err;
-    EXPECT_TRUE(said.contains(QStringLiteral("network namespace net:["))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("run kmctl restore there"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("brought back"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("взят из сетевого пространства имён net:["))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("; выполните kmctl restore там."))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("возвращены адаптеры"))) << said.toStdString();
     EXPECT_EQ(Netns::Exec(other, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("link")}).count(QStringLiteral("kmpa")), 0);
     EXPECT_EQ(Netns::Named(RunNamespaces(runs.last())).size(), int(std::size(Specs)));
 
@@ -759,6 +761,149 @@ TEST_F(Provision, ARecordThatCannotTakeTheLineFailsTheRun)
         ASSERT_TRUE(record.open(QIODevice::ReadOnly));
         EXPECT_TRUE(record.readAll() == old) << "the record was left with more or less than it had";
     }
+    ExpectCablesAsTheyWere();
+}
+
+// A run with an update on a KMA-RG:rev.B: the console says, per cable, each step as it starts and the
+// long waits with what they wait for and the time left, paced (a countdown line every ten seconds of
+// program time at most), in Russian; the cable's restore lines at the end name it.
+TEST_F(Provision, ARunWithAnUpdateSaysEachStepAndTheTimeLeftInItsWaits)
+{
+    // A rev.B that is offered the update, and a KMA-RG whose firmware needs none but whose configuration
+    // ends with the terminal's reboot wait.
+    const QString scale = QStringLiteral("0.02");
+    const struct
+    {
+        const char* pcIf;
+        const char* start;
+        const char* type;
+        const char* firmware;
+    } cables[] = {{"kmpa5", "10.7.5.10/24", "KMA-RG:rev.B", "3.13.5.0"}, {"kmpa6", "10.7.6.10/24", "KMA-RG", "6.1.1"}};
+    int index = 5;
+    for (const auto& c : cables) {
+        QString why;
+        ASSERT_TRUE(lab->AddCable(QString::fromLatin1(c.pcIf), QString::fromLatin1(c.start), QString(),
+                                  QStringLiteral("lan1"), QStringLiteral("192.168.0.1/24"), why))
+            << why.toStdString();
+        auto sim = std::make_unique<QProcess>();
+        sim->setProcessChannelMode(QProcess::MergedChannels);
+        sim->start(QStringLiteral("ip"),
+                   lab->InTerminal(index++, KmBin("kmsim"),
+                                   {QStringLiteral("--type"), QString::fromLatin1(c.type), QStringLiteral("--address"),
+                                    QStringLiteral("192.168.0.1"), QStringLiteral("--port"), QStringLiteral("80"),
+                                    QStringLiteral("--telnet-port"), QStringLiteral("23"), QStringLiteral("--firmware"),
+                                    QString::fromLatin1(c.firmware), QStringLiteral("--time-scale"), scale}));
+        ASSERT_TRUE(sim->waitForStarted(5000));
+        QString banner;
+        while (!banner.contains(QStringLiteral("listening")) && sim->waitForReadyRead(20000))
+            banner += QString::fromUtf8(sim->readAll());
+        ASSERT_TRUE(banner.contains(QStringLiteral("listening"))) << banner.toStdString();
+        sims.push_back(std::move(sim));
+    }
+    // The two cables are the test's own: they are to come back as they are now.
+    before = lab->PcNetwork();
+    FirmwareFolder firmware;
+
+    QStringList args{QStringLiteral("provision"),
+                     QStringLiteral("--type"),
+                     QStringLiteral("KMA-RG:rev.B"),
+                     QStringLiteral("--choices"),
+                     dir.filePath(QStringLiteral("choices.ini")),
+                     QStringLiteral("--record"),
+                     RecordPath(),
+                     QStringLiteral("--time-scale"),
+                     scale,
+                     QStringLiteral("--adapter"),
+                     QStringLiteral("kmpa5"),
+                     QStringLiteral("--adapter"),
+                     QStringLiteral("kmpa6=KMA-RG"),
+                     QStringLiteral("--update"),
+                     QStringLiteral("--firmware-dir"),
+                     firmware.dir.path()};
+    QProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, args));
+    ASSERT_TRUE(run.waitForFinished(180000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    const std::string said = out.toStdString() + err.toStdString();
+    ASSERT_EQ(Lines().size(), 2) << said;
+    for (const QJsonObject& l : Lines()) {
+        EXPECT_EQ(l.value(QStringLiteral("Outcome")).toString(), QStringLiteral("provisioned")) << said;
+        if (l.value(QStringLiteral("Adapter")).toString() == QLatin1String("kmpa5")) {
+            EXPECT_EQ(l.value(QStringLiteral("FwAfter")).toString(), QStringLiteral("3.14.2.22")) << said;
+        }
+    }
+    const auto of = [&err](const char* adapter) {
+        QStringList lines;
+        const QString prefix = QString::fromLatin1(adapter) + QStringLiteral(": ");
+        for (const QString& l : err.split(QLatin1Char('\n')))
+            if (l.startsWith(prefix))
+                lines << l.mid(prefix.size());
+        return lines;
+    };
+    const QStringList updated = of("kmpa5");
+    const QStringList rebooted = of("kmpa6");
+    // Each step as it starts, in order, on each cable's own lines.
+    const auto stepsInOrder = [&said](const QStringList& lines, const QStringList& starts) {
+        qsizetype at = -1;
+        for (const QString& s : starts) {
+            const qsizetype next = lines.indexOf(s, at + 1);
+            EXPECT_GT(next, at) << s.toStdString() << "\n" << said;
+            at = next;
+        }
+        return at;
+    };
+    const qsizetype configured =
+        stepsInOrder(updated, {QStringLiteral("терминал опознаётся"), QStringLiteral("ПО терминала обновляется"),
+                               QStringLiteral("в терминал записываются настройки")});
+    stepsInOrder(rebooted,
+                 {QStringLiteral("терминал опознаётся"), QStringLiteral("в терминал записываются настройки")});
+    EXPECT_FALSE(rebooted.contains(QStringLiteral("ПО терминала обновляется"))) << said;
+    // The update's stages, each told, in order (a stage's first line may come with its first status).
+    QStringList stages;
+    for (const QString& l : updated.filter(QStringLiteral("обновление ПО: Шаг ")))
+        if (const QString stage = l.section(QStringLiteral("; "), 0, 0); stages.isEmpty() || stages.last() != stage)
+            stages << stage;
+    EXPECT_EQ(stages, (QStringList{QStringLiteral("обновление ПО: Шаг 1 из 3: Подключение по Telnet"),
+                                   QStringLiteral("обновление ПО: Шаг 2 из 3: Загрузка и запись ПО"),
+                                   QStringLiteral("обновление ПО: Шаг 3 из 3: Перезапуск устройства")}))
+        << said;
+    // The long waits: what is waited for and the time left, at most one line per ten seconds of the wait.
+    const auto countdown = [&said](const QStringList& lines, const QString& wait) {
+        QList<int> lefts;
+        for (const QString& l : lines.filter(wait)) {
+            const QString left = l.section(QStringLiteral("осталось "), 1);
+            if (left.isEmpty())
+                continue;
+            const int minutes =
+                left.contains(QStringLiteral(" мин ")) ? left.section(QLatin1Char(' '), 0, 0).toInt() : 0;
+            lefts << minutes * 60 + left.section(QLatin1Char(' '), -2, -2).toInt();
+        }
+        // The pace is kept on the worker's clock; the worker looks for the child's reports every 20 to 40 ms
+        // of real time, up to two seconds of program time at this scale, so a report it prints may be that
+        // much older. Unpaced, the lines would be a second apart.
+        for (qsizetype i = 1; i < lefts.size(); ++i)
+            EXPECT_GE(lefts[i - 1] - lefts[i], 6) << "countdown lines closer than the pace allows\n" << said;
+        return lefts;
+    };
+    const QList<int> restart = countdown(updated, QStringLiteral("обновление ПО: Шаг 3 из 3: Перезапуск устройства;"));
+    EXPECT_GE(restart.size(), 3) << said;
+    EXPECT_LE(restart.size(), 14) << said;
+    const QList<int> reboot = countdown(
+        rebooted, QStringLiteral("запись настроек: Перезагрузка; Ожидание перезагрузки терминала; осталось "));
+    ASSERT_GE(reboot.size(), 3) << said;
+    EXPECT_EQ(reboot.first(), 91) << said;
+    EXPECT_LE(reboot.size(), 11) << said;
+    // The restore blocks at the end name their cable on every line.
+    for (const QStringList* lines : {&updated, &rebooted}) {
+        const qsizetype restore = lines->lastIndexOf(QStringLiteral("Восстановление настроек вашей карты"));
+        EXPECT_GT(restore, lines == &updated ? configured : 0) << said;
+        EXPECT_TRUE(lines->mid(restore).contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << said;
+    }
+    for (const QString& l : err.split(QLatin1Char('\n')))
+        EXPECT_FALSE(l.startsWith(QStringLiteral("Сетевые настройки")) ||
+                     l.startsWith(QStringLiteral("DNS настройки")) || l.startsWith(QStringLiteral("Восстановление")))
+            << "a restore line without its adapter: " << l.toStdString();
     ExpectCablesAsTheyWere();
 }
 

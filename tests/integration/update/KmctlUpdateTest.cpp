@@ -1,5 +1,4 @@
 #include "FirmwareFolder.h"
-#include "cli/ProvisionWorker.h"
 #include "SignalProcess.h"
 #include "SimRunner.h"
 
@@ -113,30 +112,6 @@ TEST(KmctlUpdate, UpdatesAndReadsTheNewVersionBack)
     EXPECT_EQ(stages.last().toString(), QStringLiteral("Устройство перезагружено"));
     EXPECT_TRUE(k.err.contains(QStringLiteral("Загрузка ПО на устройство...\n"))) << "one line per stage";
     EXPECT_TRUE(k.PackagesLeft().isEmpty());
-    EXPECT_FALSE(k.err.contains(QStringLiteral("kmctl-progress"))) << "progress lines only when the bench asks";
-}
-
-// Run by the bench, the update tells its progress as lines the bench's worker takes out whole: the
-// package's transfer from 0 to 100 percent and the restart's countdown.
-TEST(KmctlUpdate, TellsItsProgressToTheBench)
-{
-    KmctlUpdate k(QStringLiteral("KMA-RG:rev.B"), QStringLiteral("3.13.5.0"));
-    QProcessEnvironment env = k.process.processEnvironment();
-    env.insert(QStringLiteral("KMCTL_PROGRESS_LINES"), QStringLiteral("1"));
-    k.process.setProcessEnvironment(env);
-    ASSERT_EQ(k.Run(), 0) << k.err.toStdString();
-    QByteArray rest = k.errBytes;
-    const QList<QPair<int, int>> progress = ProvisionWorker::TakeProgress(rest);
-    ASSERT_FALSE(progress.isEmpty()) << k.err.toStdString();
-    bool full = false, countdown = false;
-    for (const auto& [percent, left] : progress) {
-        full = full || percent == 100;
-        countdown = countdown || left > 0;
-    }
-    EXPECT_TRUE(full);
-    EXPECT_TRUE(countdown);
-    EXPECT_FALSE(rest.contains("kmctl-progress"));
-    EXPECT_TRUE(rest.contains("Загрузка ПО на устройство...\n"));
 }
 
 TEST(KmctlUpdate, CrossingQuestionNeedsYesWhenNobodyCanAnswer)
