@@ -2,6 +2,7 @@
 // event reaches the report of the cable it names, or none.
 #include "FuzzInput.h"
 #include "core/bench/BenchEvents.h"
+#include "core/bench/BenchProgress.h"
 #include "core/bench/BenchReport.h"
 #include "core/record/ProvisionRecord.h"
 
@@ -22,9 +23,9 @@ public:
         if (step != QLatin1String("identify") && step != QLatin1String("update") && step != QLatin1String("configure"))
             std::abort();
     }
-    void StepProgress(int percent, int left) override
+    void StepProgress(const BenchProgress& p) override
     {
-        if (percent < -1 || percent > 100 || left < -1 || left > 86400)
+        if (p.percent < -1 || p.percent > 100 || p.secondsLeft < -1 || p.secondsLeft > 86400)
             std::abort();
     }
     void SameTerminal(const ProvisionRecord& r) override { Check(r); }
