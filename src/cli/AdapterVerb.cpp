@@ -55,7 +55,7 @@ AdapterSetup::StaleOutcome AdapterVerb::RestoreStaleAdapters(AdapterSetup& setup
 {
     const auto outcome = setup.RestoreStale(adapterName, false);
     for (const QString& line : outcome.report)
-        out << "kmctl: " << line << Qt::endl;
+        out << "kmctl: " << Verb::TerminalText(line) << Qt::endl;
     return outcome;
 }
 
@@ -69,7 +69,7 @@ int AdapterVerb::Execute(CliContext& c)
         return Run(c);
     Session& session = c.session;
     if (session.DevType.isEmpty())
-        return Fail(c, ExitStatus::Refused, QStringLiteral("--adapter needs --type"));
+        return Fail(c, ExitStatus::Refused, QStringLiteral("для --adapter нужен --type"));
     const auto configurator = NetPlatform::CreateConfigurator();
     const auto echo = NetPlatform::CreateEchoClient();
     const auto store = NetPlatform::CreateRestoreStore();
@@ -84,7 +84,7 @@ int AdapterVerb::Execute(CliContext& c)
 
     QList<DiscoveredAdapter> found;
     if (!NetPlatform::CreateAdapterSource()->Discover(found))
-        return Fail(c, ExitStatus::Failed, QStringLiteral("the adapters of this PC cannot be read"));
+        return Fail(c, ExitStatus::Failed, QStringLiteral("не удалось прочитать список сетевых карт этого компьютера"));
     AdapterListLogic::Append(session.AdapterList, found);
     std::shared_ptr<SIfcInfo> chosen;
     if (session.AdapterList)
@@ -95,7 +95,7 @@ int AdapterVerb::Execute(CliContext& c)
     if (!chosen) {
         session.AdapterList.reset();
         return Fail(c, ExitStatus::Refused,
-                    QStringLiteral("no wired adapter named %1 (see kmctl adapters)").arg(c.adapterName));
+                    QStringLiteral("проводной сетевой карты %1 нет (список: kmctl adapters)").arg(c.adapterName));
     }
     chosen->Selected = true;
     ConsoleGuardHost host(setup, session, c);
@@ -118,7 +118,7 @@ int AdapterVerb::Execute(CliContext& c)
     c.guard = &guard;
     const auto ended = [this, &c, &guard] {
         c.out.flush();
-        return Fail(c, ExitStatus::Interrupted, QStringLiteral("ended by signal %1").arg(guard.EndSignal()));
+        return Fail(c, ExitStatus::Interrupted, QStringLiteral("прервано сигналом %1").arg(guard.EndSignal()));
     };
 
     const bool reachable =
@@ -129,7 +129,7 @@ int AdapterVerb::Execute(CliContext& c)
         // The box said why and what to do; nothing was sent or changed.
         guard.Close();
         return Fail(c, ExitStatus::Refused,
-                    QStringLiteral("not allowed to change %1; nothing was changed").arg(chosen->AdapterName));
+                    QStringLiteral("менять настройки %1 нельзя; ничего не изменено").arg(chosen->AdapterName));
     }
     if (!reachable) {
         guard.Close();
@@ -137,9 +137,9 @@ int AdapterVerb::Execute(CliContext& c)
         return Fail(
             c, ExitStatus::Failed,
             setup.EchoFailed()
-                ? QStringLiteral("the terminal %1 on %2 could not be checked: no ping possible")
+                ? QStringLiteral("терминал %1 через %2 проверить не удалось: ping невозможен")
                       .arg(session.DevAddr, chosen->AdapterName)
-                : QStringLiteral("the terminal %1 does not answer on %2").arg(session.DevAddr, chosen->AdapterName));
+                : QStringLiteral("терминал %1 не отвечает через %2").arg(session.DevAddr, chosen->AdapterName));
     }
     int status = 0;
     try {
@@ -151,17 +151,17 @@ int AdapterVerb::Execute(CliContext& c)
         return ended();
     guard.Close();
     if (c.adapterOutcome == QLatin1String("kept")) {
-        c.err << "kmctl: the configuration was written; " << chosen->AdapterName << " keeps its new settings"
-              << Qt::endl;
+        c.err << "kmctl: настройки записаны в терминал; сетевая карта " << chosen->AdapterName
+              << " сохраняет настройки для терминала" << Qt::endl;
         if (host.kept)
             c.err << "kmctl: "
                   << (host.recorded ? KeptSettings::Console(*host.kept) : KeptSettings::ConsoleNotSaved(*host.kept))
                   << Qt::endl;
     }
     else if (c.adapterOutcome == QLatin1String("restored"))
-        c.err << "kmctl: " << chosen->AdapterName << " has its settings back" << Qt::endl;
+        c.err << "kmctl: сетевой карте " << chosen->AdapterName << " возвращены прежние настройки" << Qt::endl;
     else if (c.adapterOutcome == QLatin1String("not restored"))
-        c.err << "kmctl: " << chosen->AdapterName << " could not be given its settings back (kmctl restore)"
-              << Qt::endl;
+        c.err << "kmctl: сетевой карте " << chosen->AdapterName
+              << " не удалось вернуть прежние настройки; повторите командой kmctl restore" << Qt::endl;
     return status;
 }

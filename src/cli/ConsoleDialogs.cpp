@@ -1,6 +1,7 @@
 #include "ConsoleDialogs.h"
 
 #include "Texts.h"
+#include "Verb.h"
 
 namespace {
 
@@ -14,11 +15,12 @@ QString Caption(const QString& caption)
 
 void ConsoleDialogs::Message(const QString& caption, const QString& text, Icon)
 {
-    err_ << Caption(caption) << ": " << text << Qt::endl;
+    err_ << Verb::TerminalText(Caption(caption)) << ": " << Verb::TerminalText(text) << Qt::endl;
 }
 
 bool ConsoleDialogs::Question(const QString& caption, const QString& text, bool)
 {
-    err_ << Caption(caption) << ": " << text << (yes_ ? " [yes]" : " [no]") << Qt::endl;
+    err_ << Verb::TerminalText(Caption(caption)) << ": " << Verb::TerminalText(text) << (yes_ ? " [да]" : " [нет]")
+         << Qt::endl;
     return yes_;
 }

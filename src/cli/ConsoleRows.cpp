@@ -11,7 +11,7 @@ void ConsoleRows::Print(int index)
 {
     rows_[index].printed = true;
     if (out_)
-        *out_ << StatusRowCaption(static_cast<StatusRow>(index)) << ": " << State(static_cast<StatusRow>(index))
+        *out_ << StatusRowCaption(static_cast<StatusRow>(index)) << ": " << Shown(static_cast<StatusRow>(index))
               << Qt::endl;
 }
 
@@ -63,6 +63,21 @@ QString ConsoleRows::State(StatusRow row) const
         break;
     }
     return r.text;
+}
+
+QString ConsoleRows::Shown(StatusRow row) const
+{
+    switch (rows_[static_cast<int>(row)].end) {
+    case End::Ok:
+        return QStringLiteral("готово");
+    case End::Failed:
+        return QStringLiteral("не удалось");
+    case End::Hidden:
+        return QStringLiteral("скрыто");
+    case End::None:
+        break;
+    }
+    return rows_[static_cast<int>(row)].text;
 }
 
 QJsonObject ConsoleRows::Json() const

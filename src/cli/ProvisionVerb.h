@@ -16,7 +16,7 @@ public:
     QString Name() const override { return QStringLiteral("provision"); }
     QString Summary() const override
     {
-        return QStringLiteral("Identify, update and configure terminal after terminal, on several adapters at once.");
+        return QStringLiteral("Определять, обновлять и настраивать терминал за терминалом, на нескольких сетевых картах сразу.");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override
