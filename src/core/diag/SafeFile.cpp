@@ -33,12 +33,12 @@ int OpenRegular(const QString& path, int flags, QString* error)
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Tell(error, errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(path) : path + QStringLiteral(": ") + Errno());
+        Tell(error, errno == ELOOP ? QStringLiteral("%1 — символическая ссылка").arg(path) : path + QStringLiteral(": ") + Errno());
         return -1;
     }
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Tell(error, QStringLiteral("%1 is not a regular file").arg(path));
+        Tell(error, QStringLiteral("%1 — не обычный файл").arg(path));
         ::close(fd);
         return -1;
     }
@@ -79,7 +79,7 @@ bool Write(const QString& path, const QByteArray& bytes, Mode mode, QString* err
 #else
     const QFileInfo info(path);
     if (info.isSymLink() || (info.exists() && !info.isFile())) {
-        Tell(error, QStringLiteral("%1 is not a regular file").arg(path));
+        Tell(error, QStringLiteral("%1 — не обычный файл").arg(path));
         return false;
     }
     QFile file(path);
@@ -104,7 +104,7 @@ bool OpenForReading(const QString& path, QFile& file, QString* error)
     }
 #else
     if (!QFileInfo(path).isFile()) {
-        Tell(error, QStringLiteral("%1 is not a regular file").arg(path));
+        Tell(error, QStringLiteral("%1 — не обычный файл").arg(path));
         return false;
     }
     file.setFileName(path);
@@ -123,13 +123,13 @@ bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error)
     if (!OpenForReading(path, file, error))
         return false;
     if (file.size() > maxBytes) {
-        Tell(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
+        Tell(error, QStringLiteral("%1 больше %2 байт").arg(path).arg(maxBytes));
         return false;
     }
     out = file.read(maxBytes + 1);
     if (out.size() > maxBytes) {
         out.clear();
-        Tell(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
+        Tell(error, QStringLiteral("%1 больше %2 байт").arg(path).arg(maxBytes));
         return false;
     }
     return true;
