@@ -77,7 +77,7 @@ int TftpServeVerb::Execute(CliContext& c)
               << Qt::endl;
     });
     QObject::connect(&runner, &TftpServerRunner::Failed, [&](const TftpFailure& f) {
-        c.err << "kmctl: " << (f.name.isEmpty() ? QStringLiteral("-") : f.name) << ": " << f.caption << ": "
+        c.err << "kmctl tftp-serve: " << (f.name.isEmpty() ? QStringLiteral("-") : f.name) << ": " << f.caption << ": "
               << QString(f.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (!f.path.isEmpty())
             c.err << " (" << f.path << ')';

@@ -202,9 +202,9 @@ std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json, QSt
     const QJsonArray routeList = routesValue.toArray();
     // Counted before anything is taken: a flood is refused at once.
     if (addressList.size() > MaxAddresses)
-        return Refuse(why, QStringLiteral("в ней %1 адресов, а можно не больше %2").arg(addressList.size()).arg(MaxAddresses));
+        return Refuse(why, QStringLiteral("адресов в ней: %1, а можно не больше %2").arg(addressList.size()).arg(MaxAddresses));
     if (routeList.size() > MaxRoutes)
-        return Refuse(why, QStringLiteral("в ней %1 маршрутов, а можно не больше %2").arg(routeList.size()).arg(MaxRoutes));
+        return Refuse(why, QStringLiteral("маршрутов в ней: %1, а можно не больше %2").arg(routeList.size()).arg(MaxRoutes));
     for (const auto& v : addressList) {
         const QJsonObject a = v.toObject();
         Address address{a.value(QStringLiteral("cidr")).toString()};
@@ -262,9 +262,9 @@ QString RestoreRecord::Problem() const
         !(saved.Dns.isEmpty() || Dotted(saved.Dns)))
         return QStringLiteral("записанные настройки сетевой карты — не адреса");
     if (addresses.size() > MaxAddresses)
-        return QStringLiteral("в ней %1 адресов, а можно не больше %2").arg(addresses.size()).arg(MaxAddresses);
+        return QStringLiteral("адресов в ней: %1, а можно не больше %2").arg(addresses.size()).arg(MaxAddresses);
     if (routes.size() > MaxRoutes)
-        return QStringLiteral("в ней %1 маршрутов, а можно не больше %2").arg(routes.size()).arg(MaxRoutes);
+        return QStringLiteral("маршрутов в ней: %1, а можно не больше %2").arg(routes.size()).arg(MaxRoutes);
     QList<Prefix> subnets;
     for (const Address& a : addresses) {
         const auto p = Cidr(a.cidr, 1);
