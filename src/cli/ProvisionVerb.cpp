@@ -72,7 +72,7 @@ QList<QCommandLineOption> ProvisionVerb::Options() const
                 QStringLiteral("A wired adapter with a terminal on its cable; again for each more adapter. "
                                "NAME=TYPE gives that adapter's terminals their own type (as root)."),
                 QStringLiteral("NAME[=TYPE]")},
-               {QStringLiteral("choices"), QStringLiteral("The choices file (Key=Value lines, see the README)."),
+               {QStringLiteral("choices"), QStringLiteral("The choices file (Key=Value lines, see man kmctl)."),
                 QStringLiteral("FILE")},
                {QStringLiteral("update"),
                 QStringLiteral("Update the firmware first where the update decision offers it (agrees to its "
