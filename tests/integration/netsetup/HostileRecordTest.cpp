@@ -122,8 +122,8 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
 
     const Case cases[] = {
         {"loopback", QStringLiteral("adapter-lo.json"), write(Json(lo)),
-         QStringLiteral("lo: not a wired adapter this program changes")},
-        {"refused address", file, write(Json(refused)), QStringLiteral("\"300.1.1.1/24\" cannot be given")},
+         QStringLiteral("lo: это не проводная сетевая карта, которую меняет эта программа")},
+        {"refused address", file, write(Json(refused)), QStringLiteral("«300.1.1.1/24» нельзя дать")},
         {"address twice", file, write(Json(twice)), QStringLiteral("10.9.8.7/24 twice")},
         {"10000 addresses", file, write(Json(flood)), QStringLiteral("larger than 262144 bytes")},
         {"garbage", file,
@@ -132,9 +132,9 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
          QStringLiteral("not JSON")},
         {"truncated", file, write(whole.left(whole.size() / 2)), QStringLiteral("not JSON")},
         {"symbolic link", file, [&](const QString& path) { return QFile::link(linked, path); },
-         QStringLiteral("a symbolic link")},
+         QStringLiteral("символическая ссылка")},
         {"fifo", file, [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         QStringLiteral("not a regular file")},
+         QStringLiteral("не обычный файл")},
         {"2 MB", file, write(Json(SoundRecord()) + QByteArray(2 * 1024 * 1024, ' ')),
          QStringLiteral("larger than 262144 bytes")},
         {"pid 1e300", file, write(hugePidText), QStringLiteral("no process id")},
@@ -171,7 +171,7 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
         // Asked again, the record put aside is not taken up.
         const ProcessRun again = Restore(state.path());
         EXPECT_EQ(again.status, 0);
-        EXPECT_TRUE(again.Out().contains(QStringLiteral("nothing to restore"))) << again.Out().toStdString();
+        EXPECT_TRUE(again.Out().contains(QStringLiteral("восстанавливать нечего"))) << again.Out().toStdString();
     }
     EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")))
         << pair->PcRoutes().toStdString();
@@ -208,9 +208,9 @@ TEST_F(HostileRecord, UnusableKeptRecordsAreNamedPutAsideAndChangeNothing)
         {"garbage", write(QByteArray("\x00\x01" "binary{{{", 11)), QStringLiteral("not JSON")},
         {"truncated", write(whole.left(whole.size() / 2)), QStringLiteral("not JSON")},
         {"symbolic link", [&](const QString& path) { return QFile::link(linked, path); },
-         QStringLiteral("a symbolic link")},
+         QStringLiteral("символическая ссылка")},
         {"fifo", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         QStringLiteral("not a regular file")},
+         QStringLiteral("не обычный файл")},
         {"2 MB", write(whole + QByteArray(2 * 1024 * 1024, ' ')), QStringLiteral("larger than 262144 bytes")},
         {"filed under another name", write(Json(SoundRecord(QStringLiteral("lo")))),
          QStringLiteral("names the adapter lo, not the one of its file")},
@@ -258,8 +258,8 @@ TEST_F(HostileRecord, UnusableKeptRecordsAreNamedPutAsideAndChangeNothing)
         pair->InPc(KmBin("kmctl"), {QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("lo")}), env,
         {}, 30000);
     EXPECT_EQ(r.status, 1) << r.Out().toStdString();
-    EXPECT_TRUE(r.Out().contains(QStringLiteral("lo: the settings kept since"))) << r.Out().toStdString();
-    EXPECT_TRUE(r.Out().contains(QStringLiteral("not a wired adapter this program changes"))) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("lo: настройки, оставленные с"))) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("это не проводная сетевая карта, которую меняет эта программа"))) << r.Out().toStdString();
     EXPECT_EQ(LoAddresses(), loBefore);
     EXPECT_TRUE(QFileInfo::exists(QDir(state.path()).filePath(QStringLiteral("kept-lo.json"))));
 }
@@ -287,7 +287,7 @@ TEST_F(HostileRecord, ALivePidWithoutItsStartTimeIsNoOwner)
         f.close();
         const ProcessRun r = Restore(state.path());
         EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-        EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: restored the settings saved at")))
+        EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: восстановлены настройки, сохранённые")))
             << r.Out().toStdString();
         EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
         EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));
