@@ -95,7 +95,8 @@ int AdapterVerb::Execute(CliContext& c)
     if (!chosen) {
         session.AdapterList.reset();
         return Fail(c, ExitStatus::Refused,
-                    QStringLiteral("проводной сетевой карты %1 нет (список: kmctl adapters)").arg(c.adapterName));
+                    QStringLiteral("проводной сетевой карты %1 нет (список: kmctl adapters)")
+                        .arg(c.adapterName));
     }
     chosen->Selected = true;
     ConsoleGuardHost host(setup, session, c);
@@ -151,17 +152,17 @@ int AdapterVerb::Execute(CliContext& c)
         return ended();
     guard.Close();
     if (c.adapterOutcome == QLatin1String("kept")) {
-        c.err << "kmctl: настройки записаны в терминал; сетевая карта " << chosen->AdapterName
+        c.err << "kmctl: настройки записаны в терминал; сетевая карта " << TerminalText(chosen->AdapterName)
               << " сохраняет настройки для терминала" << Qt::endl;
         if (host.kept)
             c.err << "kmctl: "
-                  << (host.recorded ? KeptSettings::Console(*host.kept) : KeptSettings::ConsoleNotSaved(*host.kept))
+                  << TerminalText(host.recorded ? KeptSettings::Console(*host.kept) : KeptSettings::ConsoleNotSaved(*host.kept))
                   << Qt::endl;
     }
     else if (c.adapterOutcome == QLatin1String("restored"))
-        c.err << "kmctl: сетевой карте " << chosen->AdapterName << " возвращены прежние настройки" << Qt::endl;
+        c.err << "kmctl: сетевой карте " << TerminalText(chosen->AdapterName) << " возвращены прежние настройки" << Qt::endl;
     else if (c.adapterOutcome == QLatin1String("not restored"))
-        c.err << "kmctl: сетевой карте " << chosen->AdapterName
+        c.err << "kmctl: сетевой карте " << TerminalText(chosen->AdapterName)
               << " не удалось вернуть прежние настройки; повторите командой kmctl restore" << Qt::endl;
     return status;
 }

@@ -15,12 +15,12 @@ QString Caption(const QString& caption)
 
 void ConsoleDialogs::Message(const QString& caption, const QString& text, Icon)
 {
-    err_ << Verb::TerminalText(Caption(caption)) << ": " << Verb::TerminalText(text) << Qt::endl;
+    err_ << Verb::TerminalText(Caption(caption)) << ": " << Verb::BoxText(text) << Qt::endl;
 }
 
 bool ConsoleDialogs::Question(const QString& caption, const QString& text, bool)
 {
-    err_ << Verb::TerminalText(Caption(caption)) << ": " << Verb::TerminalText(text) << (yes_ ? " [да]" : " [нет]")
+    err_ << Verb::TerminalText(Caption(caption)) << ": " << Verb::BoxText(text) << (yes_ ? " [да]" : " [нет]")
          << Qt::endl;
     return yes_;
 }

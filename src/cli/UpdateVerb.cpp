@@ -54,7 +54,7 @@ public:
             unanswered = true;
             return false;
         }
-        err_ << Verb::TerminalText(caption) << ": " << Verb::TerminalText(text) << " [y/N] " << Qt::flush;
+        err_ << Verb::TerminalText(caption) << ": " << Verb::BoxText(text) << " [y/N] " << Qt::flush;
         char line[64] = {};
         if (!fgets(line, sizeof line, stdin))
             return false;

@@ -54,7 +54,16 @@ int Verb::Fail(CliContext& c, int status, const QString& text) const
 
 QString Verb::TerminalText(const QString& text)
 {
-    // Line by line: a box's own line breaks stay, but no control character a peer sent reaches the terminal.
+    // One line: a text's own line breaks (a box's two sentences) become spaces, and every other control
+    // character is shown escaped, so nothing a peer or the command line supplied forges a line.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = PrintableText::Escape(line);
+    return lines.join(QLatin1Char(' '));
+}
+
+QString Verb::BoxText(const QString& text)
+{
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines)
         line = PrintableText::Escape(line);

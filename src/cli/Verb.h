@@ -62,8 +62,10 @@ public:
     // A failure before or around the verb's own work: "kmctl VERB: text" on standard error and, with
     // --json, the one object {"Error": text} (unless the verb has printed its own). Returns `status`.
     int Fail(CliContext& context, int status, const QString& text) const;
-    // Text for a person's terminal: control characters escaped, line breaks kept.
+    // Text for one line of a person's terminal: line breaks become spaces, other control characters escaped.
     static QString TerminalText(const QString& text);
+    // A box's words as the wizard shows them: their line breaks kept, every other control character escaped.
+    static QString BoxText(const QString& text);
     // Prints the verb's one JSON object and marks the outcome reported.
     static void PrintJson(CliContext& context, const QJsonObject& object);
 

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
@@ -24,7 +27,7 @@ void Tell(QString* error, const QString& text)
 #ifdef Q_OS_UNIX
 QString Errno()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SafeFile::ErrorText(errno);
 }
 
 // Opens without blocking (a FIFO with no reader would wait for ever) and checks what was opened.
@@ -133,6 +136,40 @@ bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error)
         return false;
     }
     return true;
+}
+
+QString ErrorText(int number)
+{
+#ifdef Q_OS_UNIX
+    switch (number) {
+    case ENOENT:
+        return QStringLiteral("нет такого файла или папки");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет доступа");
+    case EISDIR:
+        return QStringLiteral("это папка");
+    case ENOTDIR:
+        return QStringLiteral("часть пути — не папка");
+    case ENOSPC:
+        return QStringLiteral("на диске нет места");
+    case EDQUOT:
+        return QStringLiteral("превышена квота диска");
+    case EROFS:
+        return QStringLiteral("файловая система только для чтения");
+    case EFBIG:
+        return QStringLiteral("файл слишком большой");
+    case ELOOP:
+        return QStringLiteral("слишком много символических ссылок");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя");
+    case EIO:
+        return QStringLiteral("ошибка ввода-вывода");
+    default:
+        break;
+    }
+#endif
+    return QString::fromLocal8Bit(std::strerror(number));
 }
 
 } // namespace SafeFile

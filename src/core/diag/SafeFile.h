@@ -23,4 +23,8 @@ bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error 
 // the reason, for a FIFO, a device, a folder or a file that cannot be opened.
 bool OpenForReading(const QString& path, QFile& file, QString* error = nullptr);
 
+// A system error number in words, in Russian for the errors a person meets with files (the C library's
+// texts are English); others keep the library's text.
+QString ErrorText(int number);
+
 } // namespace SafeFile

@@ -174,7 +174,7 @@ std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json, QSt
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return Refuse(why, QStringLiteral("не JSON (%1 в байте %2)").arg(error.errorString()).arg(error.offset));
+        return Refuse(why, QStringLiteral("не JSON (ошибка разбора в байте %1)").arg(error.offset));
     if (!doc.isObject())
         return Refuse(why, QStringLiteral("не объект JSON"));
     const QJsonObject o = doc.object();

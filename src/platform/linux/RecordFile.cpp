@@ -1,5 +1,7 @@
 #include "RecordFile.h"
 
+#include "diag/SafeFile.h"
+
 #include "FileRestoreStore.h"
 
 #include <QFile>
@@ -19,7 +21,7 @@ namespace {
 
 QString Errno(const QString& path)
 {
-    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return path + QStringLiteral(": ") + SafeFile::ErrorText(errno);
 }
 
 // Kernel files that pass for regular ones (/proc/self/mem, sysfs attributes): a write there is no
