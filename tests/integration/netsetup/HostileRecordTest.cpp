@@ -124,22 +124,22 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
         {"loopback", QStringLiteral("adapter-lo.json"), write(Json(lo)),
          QStringLiteral("lo: это не проводная сетевая карта, которую меняет эта программа")},
         {"refused address", file, write(Json(refused)), QStringLiteral("«300.1.1.1/24» нельзя дать")},
-        {"address twice", file, write(Json(twice)), QStringLiteral("10.9.8.7/24 twice")},
-        {"10000 addresses", file, write(Json(flood)), QStringLiteral("larger than 262144 bytes")},
+        {"address twice", file, write(Json(twice)), QStringLiteral("10.9.8.7/24 в ней дважды")},
+        {"10000 addresses", file, write(Json(flood)), QStringLiteral("больше 262144 байт")},
         {"garbage", file,
          write(QByteArray("\x7f"
                           "ELF\x01\x02 garbage {{{")),
-         QStringLiteral("not JSON")},
-        {"truncated", file, write(whole.left(whole.size() / 2)), QStringLiteral("not JSON")},
+         QStringLiteral("не JSON")},
+        {"truncated", file, write(whole.left(whole.size() / 2)), QStringLiteral("не JSON")},
         {"symbolic link", file, [&](const QString& path) { return QFile::link(linked, path); },
          QStringLiteral("символическая ссылка")},
         {"fifo", file, [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
          QStringLiteral("не обычный файл")},
         {"2 MB", file, write(Json(SoundRecord()) + QByteArray(2 * 1024 * 1024, ' ')),
-         QStringLiteral("larger than 262144 bytes")},
-        {"pid 1e300", file, write(hugePidText), QStringLiteral("no process id")},
+         QStringLiteral("больше 262144 байт")},
+        {"pid 1e300", file, write(hugePidText), QStringLiteral("нет номера процесса")},
         {"filed under another name", file, write(Json(SoundRecord(QStringLiteral("lo")))),
-         QStringLiteral("names the adapter lo, not the one of its file")},
+         QStringLiteral("названа сетевая карта lo, а не карта её файла")},
     };
     const QString addressesBefore = pair->PcAddresses();
     const QString routesBefore = pair->PcRoutes();
@@ -157,7 +157,7 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
         const ProcessRun r = Restore(state.path());
         EXPECT_EQ(r.status, 1) << r.Out().toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.Out().contains(c.said)) << r.Out().toStdString();
-        EXPECT_TRUE(r.Out().contains(QStringLiteral("kept as"))) << r.Out().toStdString();
+        EXPECT_TRUE(r.Out().contains(QStringLiteral("она сохранена как"))) << r.Out().toStdString();
         // Put aside under another name, never deleted; no record is left under a record's name.
         const QDir dir(state.path());
         const auto all = QDir::Files | QDir::System | QDir::Hidden;
@@ -205,15 +205,15 @@ TEST_F(HostileRecord, UnusableKeptRecordsAreNamedPutAsideAndChangeNothing)
         QString said;
     };
     const Case cases[] = {
-        {"garbage", write(QByteArray("\x00\x01" "binary{{{", 11)), QStringLiteral("not JSON")},
-        {"truncated", write(whole.left(whole.size() / 2)), QStringLiteral("not JSON")},
+        {"garbage", write(QByteArray("\x00\x01" "binary{{{", 11)), QStringLiteral("не JSON")},
+        {"truncated", write(whole.left(whole.size() / 2)), QStringLiteral("не JSON")},
         {"symbolic link", [&](const QString& path) { return QFile::link(linked, path); },
          QStringLiteral("символическая ссылка")},
         {"fifo", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
          QStringLiteral("не обычный файл")},
-        {"2 MB", write(whole + QByteArray(2 * 1024 * 1024, ' ')), QStringLiteral("larger than 262144 bytes")},
+        {"2 MB", write(whole + QByteArray(2 * 1024 * 1024, ' ')), QStringLiteral("больше 262144 байт")},
         {"filed under another name", write(Json(SoundRecord(QStringLiteral("lo")))),
-         QStringLiteral("names the adapter lo, not the one of its file")},
+         QStringLiteral("названа сетевая карта lo, а не карта её файла")},
     };
     // Moved first: a record that were used would bring 10.9.8.7 back.
     ASSERT_EQ(NetnsPair::Exec(pair->pcNs, {QStringLiteral("ip"), QStringLiteral("address"), QStringLiteral("add"),

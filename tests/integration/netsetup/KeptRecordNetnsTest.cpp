@@ -200,7 +200,7 @@ TEST_F(KeptRecordNetns, TheKeptAdapterIsNamedWithItsWayBackThenTheMoveGoesOn)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("Сетевая карта kmlan0 осталась в подсети терминала с адресом "
                                                     "192.168.1.2/24")))
         << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("[no]"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("[нет]"))) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("kmlan0 с адресом 192.168.1.2/24 (вернуть её прежние настройки")))
         << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("kmctl restore --adapter kmlan0"))) << refused.err.toStdString();
