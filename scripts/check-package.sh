@@ -6,7 +6,8 @@
 #
 # Checked: apt-get install ./PACKAGE.deb pulls everything the programs need; kmctl --version; the wizard
 # starts on a virtual display and shows its main window with no error box beside it; man kmctl and man
-# AutoUpdateKmaKmb show their pages, man -L ru kmctl the Russian one; desktop-file-validate and appstreamcli validate pass; kmctl reaches
+# AutoUpdateKmaKmb show their pages, man -L ru kmctl the Russian one; desktop-file-validate and appstreamcli
+# validate pass; kmctl reaches
 # a simulated terminal and identifies it; an update finds no firmware in the installed firmware folder
 # and says so before it sends anything (the substitute packages of the simulator package are never
 # served by default). KM_CHROOT_DIR (default /var/tmp/km-check-package), KM_CHROOT_KEEP=1 as in
