@@ -95,8 +95,7 @@ int AdapterVerb::Execute(CliContext& c)
     if (!chosen) {
         session.AdapterList.reset();
         return Fail(c, ExitStatus::Refused,
-                    QStringLiteral("проводной сетевой карты %1 нет (список: kmctl adapters)")
-                        .arg(c.adapterName));
+                    QStringLiteral("проводной сетевой карты %1 нет (список: kmctl adapters)").arg(c.adapterName));
     }
     chosen->Selected = true;
     ConsoleGuardHost host(setup, session, c);
@@ -135,12 +134,11 @@ int AdapterVerb::Execute(CliContext& c)
     if (!reachable) {
         guard.Close();
         // A pinger that could not run says nothing about the terminal: the line above says why.
-        return Fail(
-            c, ExitStatus::Failed,
-            setup.EchoFailed()
-                ? QStringLiteral("терминал %1 через %2 проверить не удалось: ping невозможен")
-                      .arg(session.DevAddr, chosen->AdapterName)
-                : QStringLiteral("терминал %1 не отвечает через %2").arg(session.DevAddr, chosen->AdapterName));
+        return Fail(c, ExitStatus::Failed,
+                    setup.EchoFailed()
+                        ? QStringLiteral("терминал %1 через %2 проверить не удалось: ping невозможен")
+                              .arg(session.DevAddr, chosen->AdapterName)
+                        : QStringLiteral("терминал %1 не отвечает через %2").arg(session.DevAddr, chosen->AdapterName));
     }
     int status = 0;
     try {
@@ -156,11 +154,13 @@ int AdapterVerb::Execute(CliContext& c)
               << " сохраняет настройки для терминала" << Qt::endl;
         if (host.kept)
             c.err << "kmctl: "
-                  << TerminalText(host.recorded ? KeptSettings::Console(*host.kept) : KeptSettings::ConsoleNotSaved(*host.kept))
+                  << TerminalText(host.recorded ? KeptSettings::Console(*host.kept)
+                                                : KeptSettings::ConsoleNotSaved(*host.kept))
                   << Qt::endl;
     }
     else if (c.adapterOutcome == QLatin1String("restored"))
-        c.err << "kmctl: сетевой карте " << TerminalText(chosen->AdapterName) << " возвращены прежние настройки" << Qt::endl;
+        c.err << "kmctl: сетевой карте " << TerminalText(chosen->AdapterName) << " возвращены прежние настройки"
+              << Qt::endl;
     else if (c.adapterOutcome == QLatin1String("not restored"))
         c.err << "kmctl: сетевой карте " << TerminalText(chosen->AdapterName)
               << " не удалось вернуть прежние настройки; повторите командой kmctl restore" << Qt::endl;

@@ -339,8 +339,8 @@ int ConfigureVerb::Run(CliContext& c)
         if (writer.isEmpty())
             error = QStringLiteral("для типа терминала %1 нет подходящей записи настроек").arg(session.DevType);
     } catch (const BudgetExceeded&) {
-        error = QStringLiteral("запись остановлена: она длилась дольше отведённых %1 с (--budget)")
-                    .arg(budgetMs / 1000.0);
+        error =
+            QStringLiteral("запись остановлена: она длилась дольше отведённых %1 с (--budget)").arg(budgetMs / 1000.0);
     } catch (const OperationCancelled&) {
     } catch (const std::exception& e) {
         // The sequence ends where it stood.

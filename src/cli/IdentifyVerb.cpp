@@ -129,8 +129,7 @@ int IdentifyVerb::Run(CliContext& c)
         return Fail(c, ExitStatus::Refused, QStringLiteral("нужен параметр --type"));
     session.UpdateMode = c.parser.isSet(QStringLiteral("update-mode"));
     if (session.UpdateMode && !IsUpdateType(session.DevType))
-        return Fail(c, ExitStatus::Refused,
-                    QStringLiteral("режим обновления есть только для KMA-RG и KMA-RG:rev.B"));
+        return Fail(c, ExitStatus::Refused, QStringLiteral("режим обновления есть только для KMA-RG и KMA-RG:rev.B"));
     int budgetMs = session.settings.identifyBudgetMs;
     if (c.parser.isSet(QStringLiteral("budget"))) {
         bool ok = false;

@@ -22,11 +22,11 @@ QList<QCommandLineOption> CommonOptions()
     return {
         {QStringLiteral("log"),
          QStringLiteral("Вести журнал Log.txt (как -logl1): в текущей папке, а в установленной программе — в папке "
-                         "состояния.")},
+                        "состояния.")},
         {QStringLiteral("dump"), QStringLiteral("Дописывать полученные страницы в info.html (как -logkma).")},
         {QStringLiteral("json"), QStringLiteral("Вывести итог одним объектом JSON.")},
-        {QStringLiteral("time-scale"), QStringLiteral("Умножить каждое ожидание и таймер на X (например, 0.01 в тестах)."),
-         QStringLiteral("X")},
+        {QStringLiteral("time-scale"),
+         QStringLiteral("Умножить каждое ожидание и таймер на X (например, 0.01 в тестах)."), QStringLiteral("X")},
         {QStringLiteral("help"), QStringLiteral("Показать справку (kmctl КОМАНДА --help — справку команды).")},
         {QStringLiteral("version"), QStringLiteral("Показать версию программы.")},
     };

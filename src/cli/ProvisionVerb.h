@@ -16,7 +16,8 @@ public:
     QString Name() const override { return QStringLiteral("provision"); }
     QString Summary() const override
     {
-        return QStringLiteral("Определять, обновлять и настраивать терминал за терминалом, на нескольких сетевых картах сразу.");
+        return QStringLiteral(
+            "Определять, обновлять и настраивать терминал за терминалом, на нескольких сетевых картах сразу.");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override

@@ -106,7 +106,7 @@ int RecordVerb::Execute(CliContext& c)
                              : "это не запись, строка пропущена")
               << Qt::endl;
     if (summary.Unreadable() > 0)
-        c.err << "kmctl record: строк файла " << TerminalText(path) << ", которые не являются записью и пропущены: "
-              << summary.Unreadable() << Qt::endl;
+        c.err << "kmctl record: строк файла " << TerminalText(path)
+              << ", которые не являются записью и пропущены: " << summary.Unreadable() << Qt::endl;
     return 0;
 }

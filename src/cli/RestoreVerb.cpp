@@ -60,8 +60,9 @@ int RestoreVerb::Execute(CliContext& c)
     }
     if (!said)
         lines << "kmctl: "
-              << TerminalText(adapter.isEmpty() ? QStringLiteral("восстанавливать нечего")
-                                    : QStringLiteral("у сетевой карты %1 восстанавливать нечего").arg(adapter))
+              << TerminalText(adapter.isEmpty()
+                                  ? QStringLiteral("восстанавливать нечего")
+                                  : QStringLiteral("у сетевой карты %1 восстанавливать нечего").arg(adapter))
               << Qt::endl;
     if (c.json)
         PrintJson(c, QJsonObject{{QStringLiteral("Restored"), outcome.restored},

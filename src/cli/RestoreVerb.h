@@ -14,7 +14,8 @@ public:
     QString Name() const override { return QStringLiteral("restore"); }
     QString Summary() const override
     {
-        return QStringLiteral("Вернуть настройки сетевых карт, оставленные изменёнными прерванным или упавшим запуском.");
+        return QStringLiteral(
+            "Вернуть настройки сетевых карт, оставленные изменёнными прерванным или упавшим запуском.");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override { return QStringLiteral("kmctl restore --adapter eth1"); }

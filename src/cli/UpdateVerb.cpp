@@ -72,15 +72,17 @@ private:
 // The report for a person: the JSON's facts in sentences, its English result word in Russian.
 void PrintLines(QTextStream& out, const QJsonObject& report)
 {
-    const auto value = [&report](const char* key) { return Verb::TerminalText(report.value(QLatin1String(key)).toString()); };
+    const auto value = [&report](const char* key) {
+        return Verb::TerminalText(report.value(QLatin1String(key)).toString());
+    };
     const QString result = report.value(QStringLiteral("Result")).toString();
     out << "Тип терминала: " << value("DevType") << Qt::endl;
     if (!value("FwBefore").isEmpty())
         out << "Версия прошивки до обновления: " << value("FwBefore") << Qt::endl;
     if (!value("FwAfter").isEmpty())
         out << "Версия прошивки после обновления: " << value("FwAfter") << Qt::endl;
-    const QString said = result == QLatin1String("updated")         ? QStringLiteral("прошивка обновлена")
-                         : result == QLatin1String("not needed")    ? QStringLiteral("обновление не требуется")
+    const QString said = result == QLatin1String("updated") ? QStringLiteral("прошивка обновлена")
+                         : result == QLatin1String("not needed") ? QStringLiteral("обновление не требуется")
                          : result == QLatin1String("not supported") ? QStringLiteral("обновление не поддерживается")
                                                                     : QStringLiteral("обновить не удалось");
     out << "Итог: " << said << Qt::endl;

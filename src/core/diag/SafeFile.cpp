@@ -36,7 +36,8 @@ int OpenRegular(const QString& path, int flags, QString* error)
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Tell(error, errno == ELOOP ? QStringLiteral("%1 — символическая ссылка").arg(path) : path + QStringLiteral(": ") + Errno());
+        Tell(error, errno == ELOOP ? QStringLiteral("%1 — символическая ссылка").arg(path)
+                                   : path + QStringLiteral(": ") + Errno());
         return -1;
     }
     struct stat st{};

@@ -174,8 +174,9 @@ QString AdapterSetup::AdapterRefusal(const RestoreRecord& record, bool& present)
     }
     for (const DiscoveredAdapter& a : adapters)
         if (a.SystemName == record.saved.AdapterName)
-            return AdapterListLogic::CaptionFor(a) ? QString()
-                                                   : QStringLiteral("это не проводная сетевая карта, которую меняет эта программа");
+            return AdapterListLogic::CaptionFor(a)
+                       ? QString()
+                       : QStringLiteral("это не проводная сетевая карта, которую меняет эта программа");
     present = false;
     return QStringLiteral("этой сетевой карты сейчас нет на компьютере");
 }
@@ -235,7 +236,8 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
             ++out.failed;
             out.report << QStringLiteral("%1: настройки, сохранённые %2, не восстановлены (%3); запись о них осталась")
                               .arg(name, saved, refusal);
-            const bool unreadable = source_ && refusal == QStringLiteral("список сетевых карт этого компьютера не удалось прочитать");
+            const bool unreadable =
+                source_ && refusal == QStringLiteral("список сетевых карт этого компьютера не удалось прочитать");
             out.failures << StaleOutcome::Failure{
                 name,
                 unreadable ? QStringLiteral("список сетевых карт этого компьютера не удалось прочитать")
@@ -257,7 +259,8 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
         } else {
             ++out.failed;
             const QString failure = configurator_.LastFailure();
-            out.report << QStringLiteral("%1: настройки, сохранённые %2, восстановить не удалось%3; запись о них осталась")
+            out.report << QStringLiteral(
+                              "%1: настройки, сохранённые %2, восстановить не удалось%3; запись о них осталась")
                               .arg(name, saved,
                                    failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
             out.failures << StaleOutcome::Failure{
@@ -291,7 +294,8 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreKept(const QString& adapterName,
         const QString refusal = AdapterRefusal(record, present);
         if (!refusal.isEmpty()) {
             ++out.failed;
-            out.report << QStringLiteral("%1: настройки, оставленные с %2, не восстановлены (%3); запись о них осталась")
+            out.report << QStringLiteral(
+                              "%1: настройки, оставленные с %2, не восстановлены (%3); запись о них осталась")
                               .arg(name, saved, refusal);
             continue;
         }
@@ -302,11 +306,13 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreKept(const QString& adapterName,
         }
         if (RestoreFromRecord(record, true)) {
             ++out.restored;
-            out.report << QStringLiteral("%1: восстановлены настройки, оставленные с %2 (%3)").arg(name, saved, record.backend);
+            out.report << QStringLiteral("%1: восстановлены настройки, оставленные с %2 (%3)")
+                              .arg(name, saved, record.backend);
         } else {
             ++out.failed;
             const QString failure = configurator_.LastFailure();
-            out.report << QStringLiteral("%1: настройки, оставленные с %2, восстановить не удалось%3; запись о них осталась")
+            out.report << QStringLiteral(
+                              "%1: настройки, оставленные с %2, восстановить не удалось%3; запись о них осталась")
                               .arg(name, saved,
                                    failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
         }

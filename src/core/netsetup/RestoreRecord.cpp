@@ -202,9 +202,11 @@ std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json, QSt
     const QJsonArray routeList = routesValue.toArray();
     // Counted before anything is taken: a flood is refused at once.
     if (addressList.size() > MaxAddresses)
-        return Refuse(why, QStringLiteral("адресов в ней: %1, а можно не больше %2").arg(addressList.size()).arg(MaxAddresses));
+        return Refuse(
+            why, QStringLiteral("адресов в ней: %1, а можно не больше %2").arg(addressList.size()).arg(MaxAddresses));
     if (routeList.size() > MaxRoutes)
-        return Refuse(why, QStringLiteral("маршрутов в ней: %1, а можно не больше %2").arg(routeList.size()).arg(MaxRoutes));
+        return Refuse(why,
+                      QStringLiteral("маршрутов в ней: %1, а можно не больше %2").arg(routeList.size()).arg(MaxRoutes));
     for (const auto& v : addressList) {
         const QJsonObject a = v.toObject();
         Address address{a.value(QStringLiteral("cidr")).toString()};
@@ -257,7 +259,8 @@ QString RestoreRecord::Problem() const
     static const QStringList backends{QStringLiteral("iproute2"), QStringLiteral("nmcli"), QStringLiteral("netsh"),
                                       QStringLiteral("settings")};
     if (!backends.contains(backend))
-        return QStringLiteral("неизвестный способ изменения сетевой карты «%1»").arg(PrintableText::Escape(backend, 40));
+        return QStringLiteral("неизвестный способ изменения сетевой карты «%1»")
+            .arg(PrintableText::Escape(backend, 40));
     if (!OptionalAddress(saved.IpAddress) || !Mask(saved.IpMask) || !OptionalAddress(saved.Gateway) ||
         !(saved.Dns.isEmpty() || Dotted(saved.Dns)))
         return QStringLiteral("записанные настройки сетевой карты — не адреса");
@@ -269,8 +272,7 @@ QString RestoreRecord::Problem() const
     for (const Address& a : addresses) {
         const auto p = Cidr(a.cidr, 1);
         if (!p || !Unicast(p->address))
-            return QStringLiteral("адрес «%1» нельзя дать сетевой карте")
-                .arg(PrintableText::Escape(a.cidr, 40));
+            return QStringLiteral("адрес «%1» нельзя дать сетевой карте").arg(PrintableText::Escape(a.cidr, 40));
         // "ip address add" refuses the second one, after the flush.
         if (std::any_of(subnets.cbegin(), subnets.cend(), [&](const Prefix& s) { return s.address == p->address; }))
             return QStringLiteral("адрес %1 в ней дважды").arg(a.cidr);
@@ -282,8 +284,7 @@ QString RestoreRecord::Problem() const
         const auto destination = Cidr(r.destination, 0);
         const auto gateway = Dotted(r.gateway);
         if (!destination || (destination->address & ~destination->Mask()) != 0)
-            return QStringLiteral("назначение маршрута «%1» — не сеть")
-                .arg(PrintableText::Escape(r.destination, 40));
+            return QStringLiteral("назначение маршрута «%1» — не сеть").arg(PrintableText::Escape(r.destination, 40));
         if (!gateway || !Unicast(*gateway))
             return QStringLiteral("шлюз «%1» — не адрес узла").arg(PrintableText::Escape(r.gateway, 40));
         // The restore adds the addresses first; a gateway outside all of them would be refused half-way.

@@ -115,8 +115,8 @@ bool Append(const QString& path, const QByteArray& line, QString* error)
     if (!ok && ::ftruncate(fd, before) != 0) {
         // Both taken together: what was written could not be taken back.
         if (error)
-            *error += QStringLiteral("; записанную часть убрать не удалось: ") +
-                      QString::fromLocal8Bit(std::strerror(errno));
+            *error +=
+                QStringLiteral("; записанную часть убрать не удалось: ") + QString::fromLocal8Bit(std::strerror(errno));
     } else if (!ok) {
         ::fsync(fd);
     }

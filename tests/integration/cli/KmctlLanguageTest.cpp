@@ -19,23 +19,23 @@ namespace {
 const QSet<QString>& EnglishWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("the"),      QStringLiteral("is"),        QStringLiteral("are"),     QStringLiteral("not"),
-        QStringLiteral("has"),      QStringLiteral("have"),      QStringLiteral("could"),   QStringLiteral("cannot"),
-        QStringLiteral("failed"),   QStringLiteral("was"),       QStringLiteral("were"),    QStringLiteral("be"),
-        QStringLiteral("been"),     QStringLiteral("of"),        QStringLiteral("for"),     QStringLiteral("and"),
-        QStringLiteral("with"),     QStringLiteral("needs"),     QStringLiteral("required"), QStringLiteral("unknown"),
-        QStringLiteral("nothing"),  QStringLiteral("restored"),  QStringLiteral("settings"), QStringLiteral("adapter"),
-        QStringLiteral("adapters"), QStringLiteral("terminal"),  QStringLiteral("usage"),   QStringLiteral("options"),
-        QStringLiteral("option"),   QStringLiteral("example"),   QStringLiteral("output"),  QStringLiteral("missing"),
-        QStringLiteral("value"),    QStringLiteral("after"),     QStringLiteral("lists"),   QStringLiteral("verb"),
-        QStringLiteral("verbs"),    QStringLiteral("file"),      QStringLiteral("line"),    QStringLiteral("record"),
-        QStringLiteral("bytes"),    QStringLiteral("serving"),   QStringLiteral("skipped"), QStringLiteral("no"),
-        QStringLiteral("yes"),      QStringLiteral("done"),      QStringLiteral("from"),    QStringLiteral("this"),
-        QStringLiteral("that"),     QStringLiteral("number"),    QStringLiteral("above"),   QStringLiteral("only"),
-        QStringLiteral("or"),       QStringLiteral("to"),        QStringLiteral("it"),      QStringLiteral("its"),
-        QStringLiteral("folder"),   QStringLiteral("address"),   QStringLiteral("type"),    QStringLiteral("show"),
-        QStringLiteral("print"),    QStringLiteral("write"),     QStringLiteral("default"), QStringLiteral("unusable"),
-        QStringLiteral("symbolic"), QStringLiteral("regular"),   QStringLiteral("link"),    QStringLiteral("kept"),
+        QStringLiteral("the"),      QStringLiteral("is"),       QStringLiteral("are"),      QStringLiteral("not"),
+        QStringLiteral("has"),      QStringLiteral("have"),     QStringLiteral("could"),    QStringLiteral("cannot"),
+        QStringLiteral("failed"),   QStringLiteral("was"),      QStringLiteral("were"),     QStringLiteral("be"),
+        QStringLiteral("been"),     QStringLiteral("of"),       QStringLiteral("for"),      QStringLiteral("and"),
+        QStringLiteral("with"),     QStringLiteral("needs"),    QStringLiteral("required"), QStringLiteral("unknown"),
+        QStringLiteral("nothing"),  QStringLiteral("restored"), QStringLiteral("settings"), QStringLiteral("adapter"),
+        QStringLiteral("adapters"), QStringLiteral("terminal"), QStringLiteral("usage"),    QStringLiteral("options"),
+        QStringLiteral("option"),   QStringLiteral("example"),  QStringLiteral("output"),   QStringLiteral("missing"),
+        QStringLiteral("value"),    QStringLiteral("after"),    QStringLiteral("lists"),    QStringLiteral("verb"),
+        QStringLiteral("verbs"),    QStringLiteral("file"),     QStringLiteral("line"),     QStringLiteral("record"),
+        QStringLiteral("bytes"),    QStringLiteral("serving"),  QStringLiteral("skipped"),  QStringLiteral("no"),
+        QStringLiteral("yes"),      QStringLiteral("done"),     QStringLiteral("from"),     QStringLiteral("this"),
+        QStringLiteral("that"),     QStringLiteral("number"),   QStringLiteral("above"),    QStringLiteral("only"),
+        QStringLiteral("or"),       QStringLiteral("to"),       QStringLiteral("it"),       QStringLiteral("its"),
+        QStringLiteral("folder"),   QStringLiteral("address"),  QStringLiteral("type"),     QStringLiteral("show"),
+        QStringLiteral("print"),    QStringLiteral("write"),    QStringLiteral("default"),  QStringLiteral("unusable"),
+        QStringLiteral("symbolic"), QStringLiteral("regular"),  QStringLiteral("link"),     QStringLiteral("kept"),
     };
     return words;
 }
@@ -46,8 +46,11 @@ QStringList EnglishIn(QString line)
 {
     if (line.trimmed().startsWith(QLatin1Char('{')))
         return {};
-    static const QRegularExpression names(QStringLiteral(
-        "\"[^\"]*\"|\\bkmctl( [a-z-]+)?|--?[A-Za-z][A-Za-z0-9-]*|\\bKM_[A-Z0-9_]+|\\S*/\\S*|\\bKM[AB]-[A-Za-z0-9:.-]+|\\b[a-z]+-[a-z-]+\\b|\\b[\\w-]+\\.[a-z]{2,5}\\b|^  [a-z-]+  "));
+    // Quoted texts, "kmctl VERB", options, KM_ settings, paths, types, hyphenated names, file names and the
+    // verbs listed at the start of a help line.
+    static const QRegularExpression names(QStringLiteral("\"[^\"]*\"|\\bkmctl( [a-z-]+)?|--?[A-Za-z][A-Za-z0-9-]*|"
+                                                         "\\bKM_[A-Z0-9_]+|\\S*/\\S*|\\bKM[AB]-[A-Za-z0-9:.-]+|"
+                                                         "\\b[a-z]+-[a-z-]+\\b|\\b[\\w-]+\\.[a-z]{2,5}\\b|^  [a-z-]+  "));
     line.replace(names, QStringLiteral(" "));
     QStringList found;
     static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
@@ -119,8 +122,8 @@ TEST(KmctlLanguage, RefusalsAndErrorsOfEveryVerbAreRussian)
     const QString state = dir.filePath(QStringLiteral("state"));
     ASSERT_TRUE(QDir().mkpath(state));
     // Hostile restore records: a symbolic link and a binary file where records belong.
-    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), state + QStringLiteral("/adapter-kmlink") + Pid() +
-                                                               QStringLiteral(".json")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"),
+                            state + QStringLiteral("/adapter-kmlink") + Pid() + QStringLiteral(".json")));
     {
         QFile bad(state + QStringLiteral("/adapter-kmbad") + Pid() + QStringLiteral(".json"));
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -204,8 +207,8 @@ TEST(KmctlLanguage, EveryHelpIsRussian)
     const ProcessRun general = RunProcess(KmBin("kmctl"), {QStringLiteral("--help")});
     ASSERT_EQ(general.status, 0);
     EXPECT_TRUE(EnglishLines(general.Out()).isEmpty()) << EnglishLines(general.Out()).join('\n').toStdString();
-    for (const char* verb : {"adapters", "identify", "configure", "choices", "restore", "tftp-serve", "update",
-                             "record"}) {
+    for (const char* verb :
+         {"adapters", "identify", "configure", "choices", "restore", "tftp-serve", "update", "record"}) {
         SCOPED_TRACE(verb);
         const ProcessRun help = RunProcess(KmBin("kmctl"), {QString::fromLatin1(verb), QStringLiteral("--help")});
         ASSERT_EQ(help.status, 0);
@@ -268,7 +271,9 @@ TEST(KmctlLanguage, ManualPagesRenderAndNameEveryVerbOptionAndStatus)
     QSet<QString> options;
     QStringList verbs;
     const ProcessRun general = RunProcess(KmBin("kmctl"), {QStringLiteral("--help")});
-    for (const QString& line : general.Out().section(QStringLiteral("Команды:\n"), 1).section(QStringLiteral("\n\n"), 0, 0)
+    for (const QString& line : general.Out()
+                                   .section(QStringLiteral("Команды:\n"), 1)
+                                   .section(QStringLiteral("\n\n"), 0, 0)
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         verbs << line.trimmed().section(QLatin1Char(' '), 0, 0);
     ASSERT_GE(verbs.size(), 9) << general.Out().toStdString();
@@ -283,12 +288,14 @@ TEST(KmctlLanguage, ManualPagesRenderAndNameEveryVerbOptionAndStatus)
         SCOPED_TRACE(page.toStdString());
         const QString text = ReadSource(page);
         for (const QString& verb : verbs)
-            EXPECT_TRUE(text.contains(QStringLiteral("\n.B ") + QString(verb).replace(QLatin1Char('-'), QStringLiteral("\\-")) +
+            EXPECT_TRUE(text.contains(QStringLiteral("\n.B ") +
+                                      QString(verb).replace(QLatin1Char('-'), QStringLiteral("\\-")) +
                                       QLatin1Char('\n')) ||
                         text.contains(QStringLiteral("\n.BI ") + verb + QLatin1Char(' ')))
                 << "verb " << verb.toStdString();
         for (const QString& name : options)
-            EXPECT_TRUE(text.contains(QStringLiteral("\\-\\-") + QString(name).replace(QLatin1Char('-'), QStringLiteral("\\-"))))
+            EXPECT_TRUE(text.contains(QStringLiteral("\\-\\-") +
+                                      QString(name).replace(QLatin1Char('-'), QStringLiteral("\\-"))))
                 << "option --" << name.toStdString();
         for (const char* status : {"\n.B 0\n", "\n.B 1\n", "\n.B 2\n", "\n.B 3\n", "\n.B 130\n"})
             EXPECT_TRUE(text.contains(QString::fromLatin1(status))) << "exit status" << status;

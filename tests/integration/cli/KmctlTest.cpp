@@ -73,7 +73,8 @@ TEST(Kmctl, EveryVerbsExampleParses)
 {
     const KmctlRun general = Kmctl({"--help"});
     QStringList verbs;
-    for (const QString& line : general.out.section(QStringLiteral("Команды:\n"), 1).section(QStringLiteral("\n\n"), 0, 0)
+    for (const QString& line : general.out.section(QStringLiteral("Команды:\n"), 1)
+                                   .section(QStringLiteral("\n\n"), 0, 0)
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         verbs << line.trimmed().section(QLatin1Char(' '), 0, 0);
     ASSERT_GE(verbs.size(), 2) << general.out.toStdString();

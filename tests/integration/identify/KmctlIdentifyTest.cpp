@@ -253,7 +253,8 @@ TEST(KmctlIdentify, AProbeThatCannotReadItsPageIsAFailure)
         EXPECT_EQ(e.toObject().value(QStringLiteral("Page")).toString(), QStringLiteral("main.html"));
         EXPECT_TRUE(e.toObject().value(QStringLiteral("Error")).toString().startsWith(QStringLiteral("socket error")));
     }
-    EXPECT_TRUE(run.err.contains(QStringLiteral("проверка прав не смогла прочитать main.html"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("проверка прав не смогла прочитать main.html")))
+        << run.err.toStdString();
     EXPECT_FALSE(o.value(QStringLiteral("Error")).toString().isEmpty()) << run.out.constData();
 }
 
@@ -354,8 +355,8 @@ TEST(KmctlIdentify, AnInformationPageWithoutVersionSaysSo)
         const auto run = Kmctl({QStringLiteral("--type"), row.type, QStringLiteral("--address"), sim->Address()},
                                sim->Port());
         EXPECT_EQ(run.status, 1) << row.fault.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("нет строки с версией прошивки"))) << row.fault.toStdString()
-                                                                                          << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("нет строки с версией прошивки")))
+            << row.fault.toStdString() << run.err.toStdString();
     }
 }
 

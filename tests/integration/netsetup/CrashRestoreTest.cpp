@@ -155,7 +155,8 @@ TEST_F(CrashRestore, DhcpAdapterComesBackDynamic)
         return;
     const ProcessRun other =
         Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmother0")});
-    EXPECT_TRUE(other.Out().contains(QStringLiteral("у сетевой карты kmother0 восстанавливать нечего"))) << other.Out().toStdString();
+    EXPECT_TRUE(other.Out().contains(QStringLiteral("у сетевой карты kmother0 восстанавливать нечего")))
+        << other.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
 
     const ProcessRun r =

@@ -205,7 +205,11 @@ TEST_F(HostileRecord, UnusableKeptRecordsAreNamedPutAsideAndChangeNothing)
         QString said;
     };
     const Case cases[] = {
-        {"garbage", write(QByteArray("\x00\x01" "binary{{{", 11)), QStringLiteral("не JSON")},
+        {"garbage",
+         write(QByteArray("\x00\x01"
+                          "binary{{{",
+                          11)),
+         QStringLiteral("не JSON")},
         {"truncated", write(whole.left(whole.size() / 2)), QStringLiteral("не JSON")},
         {"symbolic link", [&](const QString& path) { return QFile::link(linked, path); },
          QStringLiteral("символическая ссылка")},
@@ -259,7 +263,8 @@ TEST_F(HostileRecord, UnusableKeptRecordsAreNamedPutAsideAndChangeNothing)
         {}, 30000);
     EXPECT_EQ(r.status, 1) << r.Out().toStdString();
     EXPECT_TRUE(r.Out().contains(QStringLiteral("lo: настройки, оставленные с"))) << r.Out().toStdString();
-    EXPECT_TRUE(r.Out().contains(QStringLiteral("это не проводная сетевая карта, которую меняет эта программа"))) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("это не проводная сетевая карта, которую меняет эта программа")))
+        << r.Out().toStdString();
     EXPECT_EQ(LoAddresses(), loBefore);
     EXPECT_TRUE(QFileInfo::exists(QDir(state.path()).filePath(QStringLiteral("kept-lo.json"))));
 }

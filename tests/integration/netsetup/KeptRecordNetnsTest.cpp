@@ -174,13 +174,15 @@ TEST_F(KeptRecordNetns, AKeptRecordSurvivesRestartsAndComesBackOnRequest)
     const ProcessRun back =
         Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmlan0")});
     EXPECT_EQ(back.status, 0) << back.Out().toStdString() << back.err.toStdString();
-    EXPECT_TRUE(back.Out().contains(QStringLiteral("kmlan0: восстановлены настройки, оставленные с"))) << back.Out().toStdString();
+    EXPECT_TRUE(back.Out().contains(QStringLiteral("kmlan0: восстановлены настройки, оставленные с")))
+        << back.Out().toStdString();
     ExpectFirstAdapterAsFound();
     EXPECT_TRUE(Records(QStringLiteral("*.json")).isEmpty()) << Records("*").join(' ').toStdString();
     const ProcessRun again =
         Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmlan0")});
     EXPECT_EQ(again.status, 0);
-    EXPECT_TRUE(again.Out().contains(QStringLiteral("у сетевой карты kmlan0 восстанавливать нечего"))) << again.Out().toStdString();
+    EXPECT_TRUE(again.Out().contains(QStringLiteral("у сетевой карты kmlan0 восстанавливать нечего")))
+        << again.Out().toStdString();
 }
 
 // The adapter a configuration kept in the subnet: kmctl's question is answered no (it takes no --yes for

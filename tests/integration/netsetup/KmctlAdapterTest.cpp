@@ -187,8 +187,7 @@ TEST_F(KmctlNetns, ATerminalThatDoesNotAnswerEndsTheRunAndTheAdapterComesBack)
                                     QStringLiteral("KMB-RG"), QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Ошибка"))) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("терминал 192.168.1.1 не отвечает через kmlan0")))
-        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("терминал 192.168.1.1 не отвечает через kmlan0"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
     EXPECT_TRUE(r.Out().isEmpty()) << r.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));

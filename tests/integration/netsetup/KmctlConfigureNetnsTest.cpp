@@ -118,7 +118,8 @@ TEST_F(KmctlConfigureNetns, EveryWriteFailingPutsTheAdapterBack)
     EXPECT_EQ(o.value(QStringLiteral("Result")).toString(), QStringLiteral("failed")) << r.Out().toStdString();
     EXPECT_FALSE(o.value(QStringLiteral("ConfigSaved")).toBool());
     EXPECT_EQ(o.value(QStringLiteral("Adapter")).toString(), QStringLiteral("restored"));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки")))
+        << r.err.toStdString();
     ExpectAdapterAsFound();
 }
 

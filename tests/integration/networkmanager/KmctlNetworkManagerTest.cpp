@@ -207,7 +207,8 @@ TEST_P(KmctlNetworkManager, AStaticProfileComesBackWhole)
         const ProcessRun r = Kmctl(c.arguments);
         EXPECT_EQ(lab->Reapplies() - reapplies, 2) << "one change and one restore";
         EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки")))
+            << r.err.toStdString();
         ExpectAsBefore(before);
         EXPECT_EQ(Records(), QStringList());
     }
@@ -216,7 +217,8 @@ TEST_P(KmctlNetworkManager, AStaticProfileComesBackWhole)
     EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value(QStringLiteral("Adapter")).toString(),
               QStringLiteral("kept"));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("сетевая карта kmlan0 сохраняет настройки для терминала"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("сетевая карта kmlan0 сохраняет настройки для терминала")))
+        << r.err.toStdString();
     const Seen kept = Look();
     EXPECT_EQ(kept.addresses, QStringLiteral("192.168.1.2/24"));
     EXPECT_EQ(kept.profile, before.profile);
@@ -354,7 +356,8 @@ TEST_P(KmctlNetworkManager, ADhcpProfileWithNoServerLeftIsOnDhcpAgain)
     t.start();
     const ProcessRun r = Kmctl(Identify());
     EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки")))
+        << r.err.toStdString();
     EXPECT_LT(t.elapsed(), 20000);
     // No static address is left beside DHCP; the profile stays active while its DHCP client asks for a lease.
     EXPECT_EQ(lab->Addresses(), QString()) << lab->AddressDetails().toStdString();
@@ -401,7 +404,8 @@ TEST_P(KmctlNetworkManager, AnAdapterWithoutAConnectionOrNotManaged)
         const ProcessRun r = Kmctl(Identify());
         if (GetParam() == User::Root) {
             EXPECT_EQ(r.status, 0) << r.err.toStdString();
-            EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки")))
+                << r.err.toStdString();
         } else {
             EXPECT_EQ(r.status, 2) << r.err.toStdString();
             const char* way = unconnected ? "nmcli device connect kmlan0" : "не управляет NetworkManager";

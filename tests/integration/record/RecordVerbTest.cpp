@@ -56,7 +56,8 @@ TEST(RecordVerb, AFragmentCostsOnlyItselfAndIsToldByPlace)
     EXPECT_EQ(s.value(QStringLiteral("PerOutcome")).toObject().value(QStringLiteral("provisioned")).toInt(), 2);
     EXPECT_EQ(s.value(QStringLiteral("UnreadableLines")).toInt(), 2);
     EXPECT_EQ(s.value(QStringLiteral("Failures")).toArray().size(), 1);
-    EXPECT_TRUE(json.err.contains(QStringLiteral("%1:2 (байт %2): начало оборванной строки пропущено").arg(path).arg(a.size() + 1)))
+    EXPECT_TRUE(json.err.contains(
+        QStringLiteral("%1:2 (байт %2): начало оборванной строки пропущено").arg(path).arg(a.size() + 1)))
         << json.err.toStdString();
     EXPECT_TRUE(json.err.contains(QStringLiteral("%1:4 (байт %2): это не запись")
                                       .arg(path)

@@ -117,10 +117,12 @@ TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
     client.SendTo(transfer, Header(4, 3));
 
     EXPECT_EQ(server.Stop(), 0);
-    EXPECT_TRUE(server.err.contains(QStringLiteral("kmctl tftp-serve: upgrader.tgz: Ошибка загрузки по TFTP: Не удалось загрузить "
-                                                   "файлы по TFTP Необходимо закрыть программу и попробовать снова")))
+    EXPECT_TRUE(server.err.contains(
+        QStringLiteral("kmctl tftp-serve: upgrader.tgz: Ошибка загрузки по TFTP: Не удалось загрузить "
+                       "файлы по TFTP Необходимо закрыть программу и попробовать снова")))
         << server.err.toStdString();
-    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz: передано 1000 байт за "))) << server.out.toStdString();
+    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz: передано 1000 байт за ")))
+        << server.out.toStdString();
     EXPECT_TRUE(server.out.endsWith(QStringLiteral(" с, повторов: 0\n"))) << server.out.toStdString();
 }
 
@@ -302,7 +304,8 @@ TEST_F(TftpServeTest, AFloodOfReadRequestsIsCappedAndAnotherClientIsServed)
     EXPECT_EQ(busy, 8);
     EXPECT_LE(Threads(server.process.processId()), idle + 33);
     EXPECT_EQ(server.Stop(), 0);
-    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz: передано 1000 байт за "))) << server.out.toStdString();
+    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz: передано 1000 байт за ")))
+        << server.out.toStdString();
 }
 
 // A client fetches its files one after another, each from a new port, and leaves each transfer

@@ -97,8 +97,9 @@ TEST(KmctlConfigureOutcome, TheWritersBudgetEndsASequenceOfLateAnswers)
         EXPECT_EQ(run.status, 1) << run.err.toStdString();
         const QJsonObject o = Json(run);
         EXPECT_EQ(o.value(QStringLiteral("Result")).toString(), QStringLiteral("failed"));
-        EXPECT_TRUE(o.value(QStringLiteral("Error")).toString().contains(
-            QStringLiteral("запись остановлена: она длилась дольше отведённых 1.5 с (--budget)")))
+        EXPECT_TRUE(o.value(QStringLiteral("Error"))
+                        .toString()
+                        .contains(QStringLiteral("запись остановлена: она длилась дольше отведённых 1.5 с (--budget)")))
             << run.out.constData();
         EXPECT_NE(AreaOutcome(o, "WiFi"), QStringLiteral("ok")) << run.out.constData();
         EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/wlsecurity.wl"))) << "no write after the budget";

@@ -92,7 +92,8 @@ TEST(KmctlConfigureRun, PrintsEachStepAsItEndsThenEachArea)
               out.indexOf(QStringLiteral("Настройка uTorrent/DC++: GET /scvrtsrv.cmd: выполнено")));
     EXPECT_TRUE(out.contains(QStringLiteral("Конфигурация портов: пропущено (у этого терминала такого шага нет)\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("Настройка доступа в Интернет: готово\n")));
-    EXPECT_TRUE(out.endsWith(QStringLiteral("Терминал принял настройки.\nИтог: настройки записаны\n"))) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(QStringLiteral("Терминал принял настройки.\nИтог: настройки записаны\n")))
+        << out.toStdString();
 }
 
 TEST(KmctlConfigureRun, ProtocolErrorExitsOneWithTheRowsAsLeft)
