@@ -30,7 +30,7 @@ SimScenario SimCable::Nth(const SimScenario& first, const SimBatch& batch, int i
     SimScenario s = first;
     if (index == 0)
         return s;
-    s.serial = SimScenario::NextSerial(first.serial, index);
+    s.serial = batch.sameSerial ? first.serial : SimScenario::NextSerial(first.serial, index);
     s.mac = SimScenario::NextMac(first.mac, index);
     if (!batch.firmwares.isEmpty())
         s.firmware = batch.firmwares.at((index - 1) % batch.firmwares.size());

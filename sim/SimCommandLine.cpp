@@ -52,6 +52,10 @@ QString SimCommandLine::Parse(const QStringList& args, quint16 defaultPort)
             current()->options.journalRaw = true;
             continue;
         }
+        if (a == QLatin1String("--same-serial")) {
+            current()->batch.sameSerial = true;
+            continue;
+        }
         if (!value(&v))
             return QStringLiteral("unknown option or missing value: %1").arg(a);
         if (a == QLatin1String("--type")) {
@@ -238,6 +242,8 @@ QString SimCommandLine::HelpText()
                "                        address counted up by one and the next of --firmwares V1,V2,...\n"
                "                        (both waits scaled by --time-scale; with an update, whose web forms\n"
                "                        change settings first, give an idle time above the update's waits)\n"
+               "  --same-serial         with --batch: every terminal shows the first one's serial number (boxes\n"
+               "                        that were given one serial by mistake); only the MAC counts up\n"
                "  --link IF             the interface taken down and up between two terminals (as root)\n"
                "Options of the process:\n"
                "  --time-scale X        scale every wait (reboot time), e.g. 0.01; default KM_TIME_SCALE or 1\n"

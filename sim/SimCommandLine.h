@@ -16,6 +16,7 @@ struct SimBatch
     double idleSeconds = 5;  // a configured terminal goes after this long without a request
     double pauseSeconds = 1; // the cable stays down this long between two terminals
     QStringList firmwares;   // firmware of the 2nd, 3rd ... terminal, in turn (empty: the first one's)
+    bool sameSerial = false; // every terminal shows the first one's serial number (only the MAC counts up)
 };
 
 struct SimTerminalArgs

@@ -1,3 +1,4 @@
+#include "platform/FileAccess.h"
 #include "SimCable.h"
 #include "SimCommandLine.h"
 #include "SimRunner.h"
@@ -39,6 +40,7 @@ void WriteState(SimServer* server, const QString& fileName)
 
 int main(int argc, char* argv[])
 {
+    FileAccess::Install();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kmsim"));
     QTextStream out(stdout);

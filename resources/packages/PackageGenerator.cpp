@@ -49,7 +49,7 @@ private:
 void PutOctal(unsigned char* field, std::size_t width, uint64_t value)
 {
     // width-1 octal digits and a NUL, as ustar writers do.
-    std::snprintf(reinterpret_cast<char*>(field), width, "%0*llo", int(width - 1), (unsigned long long)value);
+    std::snprintf(reinterpret_cast<char*>(field), width, "%0*llo", int(width - 1), static_cast<unsigned long long>(value));
 }
 
 void AppendHeader(Bytes& out, const std::string& name, unsigned mode, std::size_t size)

@@ -1,16 +1,17 @@
-#include "AdapterVerb.h"
+#include "cli/AdapterVerb.h"
 
-#include "ConsoleSetupView.h"
-#include "Dialogs.h"
-#include "NetPlatform.h"
-#include "ProgramError.h"
-#include "RealClock.h"
-#include "TerminationSignals.h"
-#include "netsetup/AdapterSetup.h"
-#include "netsetup/AdapterListLogic.h"
-#include "netsetup/KeptSettings.h"
-#include "session/Session.h"
-#include "session/SessionGuard.h"
+#include "cli/ConsoleSetupView.h"
+#include "core/Dialogs.h"
+#include "platform/NetPlatform.h"
+#include "core/ProgramError.h"
+#include "platform/RealClock.h"
+#include "platform/TerminationSignals.h"
+#include "core/diag/PrintableText.h"
+#include "core/netsetup/AdapterListLogic.h"
+#include "core/netsetup/KeptSettings.h"
+#include "core/netsetup/AdapterSetup.h"
+#include "core/session/Session.h"
+#include "core/session/SessionGuard.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ AdapterSetup::StaleOutcome AdapterVerb::RestoreStaleAdapters(AdapterSetup& setup
 {
     const auto outcome = setup.RestoreStale(adapterName, false);
     for (const QString& line : outcome.report)
-        out << "kmctl: " << Verb::TerminalText(line) << Qt::endl;
+        out << "kmctl: " << PrintableText::Lines(line) << Qt::endl;
     return outcome;
 }
 

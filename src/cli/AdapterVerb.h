@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Verb.h"
-#include "netsetup/AdapterSetup.h"
+#include "cli/Verb.h"
+#include "core/netsetup/AdapterSetup.h"
 
 class QTextStream;
 

@@ -1,9 +1,9 @@
-#include "AdaptersVerb.h"
+#include "cli/AdaptersVerb.h"
 
-#include "NetPlatform.h"
-#include "diag/PrintableText.h"
-#include "netsetup/AdapterListLogic.h"
-#include "session/Session.h"
+#include "platform/NetPlatform.h"
+#include "core/diag/PrintableText.h"
+#include "core/netsetup/AdapterListLogic.h"
+#include "core/session/Session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,13 +43,14 @@ int AdaptersVerb::Execute(CliContext& c)
                              QStringLiteral("ШЛЮЗ"), QStringLiteral("DNS"), QStringLiteral("DHCP"),
                              QStringLiteral("ОПИСАНИЕ")}};
     for (const auto& a : adapters)
-        rows << QStringList{a->AdapterName,
+        // An adapter's name and caption are the system's words, printed escaped as every console line.
+        rows << QStringList{PrintableText::Escape(a->AdapterName),
                             a->IpAddress,
                             a->IpMask,
                             a->Gateway.isEmpty() ? QStringLiteral("-") : a->Gateway,
                             a->Dns.isEmpty() ? QStringLiteral("-") : a->Dns,
                             a->DhcpEnabled ? QStringLiteral("да") : QStringLiteral("нет"),
-                            a->Caption};
+                            PrintableText::Escape(a->Caption)};
     QList<qsizetype> widths(rows.first().size(), 0);
     for (const QStringList& row : rows)
         for (qsizetype i = 0; i < row.size(); ++i)

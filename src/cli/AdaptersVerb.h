@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Verb.h"
+#include "cli/Verb.h"
 
 // kmctl adapters: the wired adapters of this PC as the adapter page lists them (read-only).
 class AdaptersVerb : public Verb

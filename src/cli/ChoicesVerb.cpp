@@ -1,12 +1,12 @@
-#include "ChoicesVerb.h"
+#include "cli/ChoicesVerb.h"
 
-#include "AdapterVerb.h"
-#include "CurlWebClient.h"
-#include "VerbOptions.h"
-#include "session/Session.h"
-#include "terminal/Page5Visit.h"
-#include "terminal/SessionWizardHost.h"
-#include "wizard/ChoicesFile.h"
+#include "cli/AdapterVerb.h"
+#include "platform/CurlWebClient.h"
+#include "cli/VerbOptions.h"
+#include "core/session/Session.h"
+#include "core/identify/Page5Visit.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/configure/choices/ChoicesFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Verb.h"
+#include "cli/Verb.h"
 
 // kmctl choices: prints a commented template of the configuration choices that apply to a terminal type,
 // the file `kmctl configure` reads. With --from-device the terminal is identified first and the template is

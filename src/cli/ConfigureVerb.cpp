@@ -1,27 +1,31 @@
-#include "ConfigureVerb.h"
+#include "cli/ConfigureVerb.h"
 
-#include "ConsoleRows.h"
-#include "IdentifyVerb.h"
-#include "CurlWebClient.h"
-#include "Dialogs.h"
-#include "ProgramError.h"
-#include "RealClock.h"
-#include "TerminationSignals.h"
-#include "VerbOptions.h"
-#include "session/Session.h"
-#include "session/SessionGuard.h"
-#include "terminal/BudgetExceeded.h"
-#include "terminal/Page5Visit.h"
-#include "terminal/SessionWizardHost.h"
-#include "upload/ChoiceAreas.h"
-#include "upload/PlannedWrites.h"
-#include "upload/QueryText.h"
-#include "upload/UploadContext.h"
-#include "upload/UploadRun.h"
+#include "cli/ConsoleRows.h"
+#include "core/KeepingDialogs.h"
+#include "cli/IdentifyVerb.h"
+#include "platform/CurlWebClient.h"
+#include "core/Dialogs.h"
+#include "core/ProgramError.h"
+#include "platform/RealClock.h"
+#include "platform/TerminationSignals.h"
+#include "cli/VerbOptions.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/Session.h"
+#include "core/session/SessionGuard.h"
+#include "core/web/BudgetExceeded.h"
+#include "core/identify/Page5Visit.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/configure/writers/ChoiceAreas.h"
+#include "core/configure/writers/PlannedWrites.h"
+#include "core/configure/writers/QueryText.h"
+#include "core/configure/writers/UploadContext.h"
+#include "core/configure/writers/UploadRun.h"
+#include "core/configure/writers/WriterVerdict.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -64,30 +68,6 @@ private:
     Clock& inner_;
 };
 
-// The console's boxes, the last error box kept for the report.
-class KeepingDialogs : public DialogSink
-{
-public:
-    explicit KeepingDialogs(DialogSink& console)
-        : console_(console)
-    {
-    }
-    void Message(const QString& caption, const QString& text, Icon icon) override
-    {
-        if (icon == Icon::Error)
-            error = caption + QStringLiteral(": ") + text;
-        console_.Message(caption, text, icon);
-    }
-    bool Question(const QString& caption, const QString& text, bool okCancel) override
-    {
-        return console_.Question(caption, text, okCancel);
-    }
-    QString error;
-
-private:
-    DialogSink& console_;
-};
-
 QJsonArray WritesJson(const PlannedWrites& planned)
 {
     QJsonArray writes;
@@ -119,9 +99,127 @@ QString ResultText(const QString& result)
     return QStringLiteral("не удалось");
 }
 
-bool IsSettingsArea(StatusRow area)
+// The reboot wait after the writer, in ticks of a second until the terminal answers again or the run is
+// told to end; the time it took.
+qint64 WaitForReboot(Clock& clock, const std::function<bool()>& interrupted)
 {
-    return area != StatusRow::Apply && area != StatusRow::Reboot;
+    RebootWait wait;
+    // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus
+    // every tick's own delay.
+    const qint64 start = clock.NowMs();
+    qint64 ticks = 0;
+    do {
+        ++ticks;
+        clock.SleepMs(int(qMax<qint64>(0, start + ticks * 1000 - clock.NowMs())));
+    } while (!interrupted() && !wait.Tick());
+    return ticks * 1000;
+}
+
+// Each area's outcome and the steps, as "Areas" and "Steps" of the report and as lines for a person.
+void AddAreas(const UploadSteps& steps, QJsonObject& report, QStringList& lines)
+{
+    QJsonObject areas;
+    for (int i = 0; i < StatusRowCount; ++i) {
+        const auto area = static_cast<StatusRow>(i);
+        const UploadStep::Outcome outcome = steps.AreaOutcome(area);
+        const QString reason = steps.AreaReason(area);
+        QJsonObject o{{QStringLiteral("Outcome"), UploadAreaWord(outcome)}};
+        if (!reason.isEmpty())
+            o.insert(QStringLiteral("Reason"), reason);
+        areas.insert(StatusRowKey(area), o);
+        lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaText(outcome) +
+                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
+    }
+    QJsonArray stepList;
+    for (const UploadStep& s : steps.Steps())
+        stepList.append(UploadStepJson(s));
+    report.insert(QStringLiteral("Areas"), areas);
+    report.insert(QStringLiteral("Steps"), stepList);
+}
+
+// Ctrl-C and SIGTERM: every pause and wait ends at once and no request goes out any more. With --adapter
+// the guard tells us (and restores once the work has stopped), without it our own handlers do. A run that
+// was stopped keeps no adapter change, even when the terminal had already taken the configuration.
+class StopRequests
+{
+public:
+    StopRequests(CliContext& c, Clock& clock, Session& session)
+        : guard_(c.guard)
+    {
+        const auto stop = [&clock, &session] {
+            session.ConfigSaved = false;
+            clock.Interrupt();
+        };
+        if (guard_) {
+            guard_->BeginOperation(stop);
+            return;
+        }
+        signals_ = std::make_unique<TerminationSignals>();
+        QObject::connect(signals_.get(), &TerminationSignals::Requested, [this, stop](int number) {
+            signal_ = number;
+            stop();
+        });
+    }
+    ~StopRequests()
+    {
+        if (guard_)
+            guard_->EndOperation();
+    }
+    bool Interrupted() const { return guard_ ? guard_->EndRequested() : signal_ != 0; }
+    int Signal() const { return guard_ ? guard_->EndSignal() : signal_; }
+
+private:
+    SessionGuard* guard_;
+    std::unique_ptr<TerminationSignals> signals_;
+    int signal_ = 0;
+};
+
+// The verb's one outcome: the close sequence first (the adapter's fate is part of it), then the report
+// printed and handed over.
+int Finish(CliContext& c, QJsonObject& report, bool saved, int status, const QString& result,
+           const QString& error)
+{
+    // A second run of the close sequence does nothing.
+    if (c.guard && !c.guard->EndRequested()) {
+        c.guard->EndOperation();
+        c.guard->Close();
+    }
+    report.insert(QStringLiteral("Result"), result);
+    report.insert(QStringLiteral("ConfigSaved"), saved);
+    if (!error.isEmpty())
+        report.insert(QStringLiteral("Error"), error);
+    if (!c.adapterOutcome.isEmpty())
+        report.insert(QStringLiteral("Adapter"), c.adapterOutcome);
+    const QStringList lines = report.take(QStringLiteral("Lines")).toVariant().toStringList();
+    if (c.json) {
+        Verb::PrintJson(c, report);
+        return status;
+    }
+    Verb::HandOver(report);
+    for (const QString& line : lines)
+        c.out << PrintableText::Escape(line) << "\n";
+    c.out << (saved ? "Терминал принял настройки." : "Терминал настройки не принял.") << "\n";
+    c.out << "Итог: " << ResultText(result) << Qt::endl;
+    if (!error.isEmpty())
+        c.err << "kmctl configure: " << PrintableText::Lines(error) << Qt::endl;
+    c.reported = true;
+    return status;
+}
+
+int StatusOf(const WriterVerdict& verdict)
+{
+    switch (verdict.result) {
+    case WriterVerdict::Result::Failed:
+        return ExitStatus::Failed;
+    case WriterVerdict::Result::NothingToWrite:
+        return ExitStatus::NothingToDo;
+    case WriterVerdict::Result::Stopped:
+        return ExitStatus::Interrupted;
+    case WriterVerdict::Result::Written:
+    case WriterVerdict::Result::Planned:
+        break;
+    }
+    return ExitStatus::Done;
 }
 
 } // namespace
@@ -189,12 +287,14 @@ int ConfigureVerb::Prepare(CliContext& c)
     if (!problems.isEmpty()) {
         QJsonArray texts;
         for (const ChoicesProblem& p : problems) {
-            c.err << TerminalText(p.Text()) << Qt::endl;
+            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
             texts.append(p.Text());
         }
+        const QJsonObject refusal{{QStringLiteral("Error"), problems.first().Text()}, {QStringLiteral("Problems"), texts}};
         if (c.json)
-            PrintJson(c, QJsonObject{{QStringLiteral("Error"), problems.first().Text()},
-                                     {QStringLiteral("Problems"), texts}});
+            PrintJson(c, refusal);
+        else
+            HandOver(refusal);
         return ExitStatus::Refused;
     }
     choices_ = std::move(file);
@@ -212,73 +312,23 @@ int ConfigureVerb::Run(CliContext& c)
     Clock& realClock = dryRun ? static_cast<Clock&>(noWait) : static_cast<Clock&>(ProgramClock());
     CountingClock clock(realClock);
 
-    // Ctrl-C and SIGTERM: every pause and wait ends at once and no request goes out any more. With --adapter
-    // the guard tells us (and restores once the work has stopped), without it our own handlers do. A run that
-    // was stopped keeps no adapter change, even when the terminal had already taken the configuration.
-    int ownSignal = 0;
-    const auto stop = [&clock, &session] {
-        session.ConfigSaved = false;
-        clock.Interrupt();
-    };
-    std::unique_ptr<TerminationSignals> signals;
-    if (c.guard) {
-        c.guard->BeginOperation(stop);
-    } else {
-        signals = std::make_unique<TerminationSignals>();
-        QObject::connect(signals.get(), &TerminationSignals::Requested, [&ownSignal, stop](int number) {
-            ownSignal = number;
-            stop();
-        });
-    }
-    struct OperationScope
-    {
-        SessionGuard* guard;
-        ~OperationScope()
-        {
-            if (guard)
-                guard->EndOperation();
-        }
-    } operationScope{c.guard};
-    const auto interrupted = [&c, &ownSignal] { return c.guard ? c.guard->EndRequested() : ownSignal != 0; };
+    StopRequests stops(c, clock, session);
+    const auto interrupted = [&stops] { return stops.Interrupted(); };
 
     QJsonObject report{{QStringLiteral("DevType"), session.DevType}, {QStringLiteral("DryRun"), dryRun}};
     const auto finish = [&](int status, const QString& result, const QString& error) {
-        // The adapter's fate is part of the outcome: the close sequence runs now (a second run does nothing).
-        if (c.guard && !c.guard->EndRequested()) {
-            c.guard->EndOperation();
-            c.guard->Close();
-        }
-        report.insert(QStringLiteral("Result"), result);
-        report.insert(QStringLiteral("ConfigSaved"), session.ConfigSaved);
-        if (!error.isEmpty())
-            report.insert(QStringLiteral("Error"), error);
-        if (!c.adapterOutcome.isEmpty())
-            report.insert(QStringLiteral("Adapter"), c.adapterOutcome);
-        const QStringList lines = report.take(QStringLiteral("Lines")).toVariant().toStringList();
-        if (c.json) {
-            PrintJson(c, report);
-        } else {
-            for (const QString& line : lines)
-                c.out << line << "\n";
-            c.out << (session.ConfigSaved ? "Терминал принял настройки." : "Терминал настройки не принял.") << "\n";
-            c.out << "Итог: " << ResultText(result) << Qt::endl;
-            if (!error.isEmpty())
-                c.err << "kmctl configure: " << TerminalText(error) << Qt::endl;
-            c.reported = true;
-        }
-        return status;
+        return Finish(c, report, session.ConfigSaved, status, result, error);
     };
     const auto stopped = [&] {
-        const int number = c.guard ? c.guard->EndSignal() : ownSignal;
-        return finish(ExitStatus::Interrupted, QStringLiteral("interrupted"),
-                      QStringLiteral("прервано сигналом %1; после него ничего не отправлено").arg(number));
+        return finish(ExitStatus::Interrupted, WriterVerdict{WriterVerdict::Result::Stopped, {}}.Word(),
+                      QStringLiteral("прервано сигналом %1; после него ничего не отправлено").arg(stops.Signal()));
     };
 
     // Page 5 as the configuration road enters it.
     SessionWizardHost host(session);
     CurlWebClient web(session);
     web.abandon = interrupted;
-    KeepingDialogs dialogs(c.dialogs);
+    KeepingDialogs dialogs(&c.dialogs);
     Page5Visit visit(session, web, dialogs, host);
     // Identification keeps its own budget (KM_IDENTIFY_BUDGET) and says when it ran out.
     try {
@@ -297,8 +347,8 @@ int ConfigureVerb::Run(CliContext& c)
     if (!visit.Identified()) {
         web.Disconnect();
         return finish(ExitStatus::Failed, QStringLiteral("failed"),
-                      dialogs.error.isEmpty() ? QStringLiteral("терминал не определён")
-                                              : QStringLiteral("терминал не определён: ") + dialogs.error);
+                      dialogs.HasError() ? QStringLiteral("терминал не определён: ") + dialogs.ErrorLine()
+                                         : QStringLiteral("терминал не определён"));
     }
     // Another type's writer sends requests this terminal reads otherwise: nothing goes out unless told.
     if (!visit.Result().looksLike.isEmpty() && !c.parser.isSet(QStringLiteral("accept-model"))) {
@@ -310,11 +360,11 @@ int ConfigureVerb::Run(CliContext& c)
     }
     const ChoicesFile::Outcome applied = choices.ApplyTo(*session.Device, session.DevType);
     for (const ChoicesProblem& p : applied.warnings)
-        c.err << TerminalText(p.Text()) << Qt::endl;
+        c.err << PrintableText::Lines(p.Text()) << Qt::endl;
     if (!applied.Ok()) {
         QJsonArray texts;
         for (const ChoicesProblem& p : applied.errors) {
-            c.err << TerminalText(p.Text()) << Qt::endl;
+            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
             texts.append(p.Text());
         }
         web.Disconnect();
@@ -328,7 +378,9 @@ int ConfigureVerb::Run(CliContext& c)
     UploadContext upload{session, web, dialogs, host, rows, clock, dryRun ? &planned : nullptr};
     upload.leftOut = ChoiceAreas::LeftOut(choices);
     if (!c.json)
-        upload.steps.onStep = [&c](const UploadStep& s) { c.out << TerminalText(UploadStepLine(s)) << Qt::endl; };
+        upload.steps.onStep = [&c](const UploadStep& s) {
+            c.out << PrintableText::Escape(UploadStepLine(s)) << Qt::endl;
+        };
     QString writer;
     QString error;
     // The writer's sequence has a bound of its own: a terminal that answers each request just inside the
@@ -348,43 +400,15 @@ int ConfigureVerb::Run(CliContext& c)
     }
     web.SetBudget(0);
     if (rows.rebootWaitStarted && !dryRun && error.isEmpty() && !interrupted()) {
-        RebootWait wait;
-        // Each tick ends on its own deadline from the start: the wait lasts its ticks, not its ticks plus
-        // every tick's own delay.
-        const qint64 start = realClock.NowMs();
-        qint64 ticks = 0;
-        do {
-            ++ticks;
-            realClock.SleepMs(int(qMax<qint64>(0, start + ticks * 1000 - realClock.NowMs())));
-        } while (!interrupted() && !wait.Tick());
-        clock.pausedMs += ticks * 1000;
+        clock.pausedMs += WaitForReboot(realClock, interrupted);
         if (!interrupted())
             rows.MarkRow(StatusRow::Reboot, true);
     }
     web.Disconnect();
 
     const UploadSteps& steps = upload.steps;
-    QJsonObject areas;
     QStringList lines;
-    bool anyWritten = false;
-    for (int i = 0; i < StatusRowCount; ++i) {
-        const auto area = static_cast<StatusRow>(i);
-        const UploadStep::Outcome outcome = steps.AreaOutcome(area);
-        const QString reason = steps.AreaReason(area);
-        QJsonObject o{{QStringLiteral("Outcome"), UploadAreaWord(outcome)}};
-        if (!reason.isEmpty())
-            o.insert(QStringLiteral("Reason"), reason);
-        areas.insert(StatusRowKey(area), o);
-        lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaText(outcome) +
-                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
-        anyWritten = anyWritten || (IsSettingsArea(area) && (outcome == UploadStep::Outcome::Done ||
-                                                             outcome == UploadStep::Outcome::Planned));
-    }
-    QJsonArray stepList;
-    for (const UploadStep& s : steps.Steps())
-        stepList.append(UploadStepJson(s));
-    report.insert(QStringLiteral("Areas"), areas);
-    report.insert(QStringLiteral("Steps"), stepList);
+    AddAreas(steps, report, lines);
     report.insert(QStringLiteral("PausedMs"), clock.pausedMs);
     report.insert(QStringLiteral("Debug"),
                   QJsonObject{{QStringLiteral("Writer"), writer}, {QStringLiteral("Rows"), rows.Json()}});
@@ -396,13 +420,6 @@ int ConfigureVerb::Run(CliContext& c)
 
     if (interrupted())
         return stopped();
-    if (error.isEmpty())
-        for (const UploadStep& s : steps.Steps())
-            if (s.outcome == UploadStep::Outcome::Failed && error.isEmpty())
-                error = UploadStepLine(s);
-    if (!error.isEmpty())
-        return finish(ExitStatus::Failed, QStringLiteral("failed"), error);
-    if (!anyWritten)
-        return finish(ExitStatus::NothingToDo, QStringLiteral("nothing to write"), QString());
-    return finish(ExitStatus::Done, dryRun ? QStringLiteral("planned") : QStringLiteral("written"), QString());
+    const WriterVerdict verdict = WriterVerdict::Of(steps, session.ConfigSaved, dryRun, false, error);
+    return finish(StatusOf(verdict), verdict.Word(), verdict.error);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AdapterVerb.h"
-#include "wizard/ChoicesFile.h"
+#include "cli/AdapterVerb.h"
+#include "core/configure/choices/ChoicesFile.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "ConsoleDialogs.h"
+#include "cli/ConsoleDialogs.h"
 
-#include "Texts.h"
-#include "Verb.h"
+#include "core/Texts.h"
+#include "core/diag/PrintableText.h"
 
 namespace {
 
@@ -15,12 +15,12 @@ QString Caption(const QString& caption)
 
 void ConsoleDialogs::Message(const QString& caption, const QString& text, Icon)
 {
-    err_ << Verb::TerminalText(Caption(caption)) << ": " << Verb::BoxText(text) << Qt::endl;
+    err_ << PrintableText::Escape(Caption(caption)) << ": " << PrintableText::Lines(text) << Qt::endl;
 }
 
 bool ConsoleDialogs::Question(const QString& caption, const QString& text, bool)
 {
-    err_ << Verb::TerminalText(Caption(caption)) << ": " << Verb::BoxText(text) << (yes_ ? " [да]" : " [нет]")
+    err_ << PrintableText::Escape(Caption(caption)) << ": " << PrintableText::Lines(text) << (yes_ ? " [да]" : " [нет]")
          << Qt::endl;
     return yes_;
 }

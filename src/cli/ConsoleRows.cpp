@@ -1,5 +1,6 @@
-#include "ConsoleRows.h"
+#include "cli/ConsoleRows.h"
 
+#include "core/diag/PrintableText.h"
 void ConsoleRows::Touch(StatusRow row)
 {
     for (int i = 0; i < StatusRowCount; ++i)
@@ -11,8 +12,8 @@ void ConsoleRows::Print(int index)
 {
     rows_[index].printed = true;
     if (out_)
-        *out_ << StatusRowCaption(static_cast<StatusRow>(index)) << ": " << Shown(static_cast<StatusRow>(index))
-              << Qt::endl;
+        *out_ << StatusRowCaption(static_cast<StatusRow>(index)) << ": "
+              << PrintableText::Escape(Shown(static_cast<StatusRow>(index))) << Qt::endl;
 }
 
 void ConsoleRows::SetRowText(StatusRow row, const QString& text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/StatusRowSink.h"
+#include "core/configure/writers/StatusRowSink.h"
 
 #include <QJsonObject>
 #include <QTextStream>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "netsetup/AdapterSetup.h"
+#include "core/diag/PrintableText.h"
+#include "core/netsetup/AdapterSetup.h"
 
 #include <QTextStream>
 
@@ -12,7 +13,7 @@ public:
         : err_(err)
     {
     }
-    void SetTitle(const QString& text) override { err_ << text << Qt::endl; }
+    void SetTitle(const QString& text) override { err_ << PrintableText::Lines(text) << Qt::endl; }
     void SetMainRes(const QString& text) override { Line(QStringLiteral("Сетевые настройки: "), text, main_); }
     void SetDnsRes(const QString& text) override { Line(QStringLiteral("DNS настройки: "), text, dns_); }
     // Why a step failed, as page 4 shows it beneath the results.
@@ -30,7 +31,7 @@ private:
         if (text == last)
             return;
         last = text;
-        err_ << label << text << Qt::endl;
+        err_ << label << PrintableText::Lines(text) << Qt::endl;
     }
     QTextStream& err_;
     QString main_, dns_;

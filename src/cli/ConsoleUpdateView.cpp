@@ -1,7 +1,7 @@
-#include "ConsoleUpdateView.h"
+#include "cli/ConsoleUpdateView.h"
 
-#include "diag/PrintableText.h"
-#include "update/UpdateProgressText.h"
+#include "core/diag/PrintableText.h"
+#include "core/update/UpdateProgressText.h"
 
 ConsoleUpdateView::~ConsoleUpdateView()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdateIo.h"
+#include "core/update/UpdateIo.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,7 @@
-#include "IdentifyLines.h"
+#include "cli/IdentifyLines.h"
 
-#include "session/TerminalType.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/TerminalType.h"
 
 #include <QJsonArray>
 
@@ -8,18 +9,11 @@ namespace IdentifyLines {
 
 namespace {
 
-// A terminal's text goes to a person's terminal: its control characters (escape sequences, line breaks,
-// bells) are shown as "?" rather than acted on. Line breaks stay where `keepBreaks` allows them.
+// A terminal's text goes to a person's terminal escaped as every console line is (control and
+// bidirectional characters shown, not acted on); line breaks stay where `keepBreaks` allows them.
 QString Printable(const QString& text, bool keepBreaks = false)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool control = u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0x2028 || u == 0x2029;
-        shown += control && !(keepBreaks && u == u'\n') ? QChar(u'?') : c;
-    }
-    return shown;
+    return keepBreaks ? PrintableText::Lines(text) : PrintableText::Escape(text);
 }
 
 } // namespace

@@ -1,16 +1,18 @@
-#include "IdentifyVerb.h"
-#include "IdentifyLines.h"
+#include "cli/IdentifyVerb.h"
+#include "cli/IdentifyLines.h"
+#include "core/KeepingDialogs.h"
 
-#include "CurlWebClient.h"
-#include "Dialogs.h"
-#include "ProgramError.h"
-#include "VerbOptions.h"
-#include "session/Session.h"
-#include "session/SessionGuard.h"
-#include "session/TerminalType.h"
-#include "terminal/Identification.h"
-#include "terminal/Page5Visit.h"
-#include "terminal/SessionWizardHost.h"
+#include "platform/CurlWebClient.h"
+#include "core/Dialogs.h"
+#include "core/ProgramError.h"
+#include "cli/VerbOptions.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/Session.h"
+#include "core/session/SessionGuard.h"
+#include "core/session/TerminalType.h"
+#include "core/identify/Identification.h"
+#include "core/identify/Page5Visit.h"
+#include "core/session/SessionWizardHost.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,34 +90,6 @@ QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, 
     };
 }
 
-namespace {
-
-// The console's boxes, keeping the last error box for the report of a failed run.
-class KeepingDialogs : public DialogSink
-{
-public:
-    explicit KeepingDialogs(DialogSink& console)
-        : console_(console)
-    {
-    }
-    void Message(const QString& caption, const QString& text, Icon icon) override
-    {
-        if (icon == Icon::Error)
-            error = QJsonObject{{QStringLiteral("Caption"), caption}, {QStringLiteral("Text"), text}};
-        console_.Message(caption, text, icon);
-    }
-    bool Question(const QString& caption, const QString& text, bool okCancel) override
-    {
-        return console_.Question(caption, text, okCancel);
-    }
-    QJsonObject error;
-
-private:
-    DialogSink& console_;
-};
-
-} // namespace
-
 QStringList IdentifyVerb::Warnings(const Session& session, const IdentificationRun::Result& result)
 {
     const QString model = result.ModelWarning(session.DevType);
@@ -142,7 +116,7 @@ int IdentifyVerb::Run(CliContext& c)
     CurlWebClient web(session);
     if (c.guard)
         web.abandon = [guard = c.guard] { return guard->EndRequested(); };
-    KeepingDialogs dialogs(c.dialogs);
+    KeepingDialogs dialogs(&c.dialogs);
     // The links a mode button leaves, then page 5 entered as GoToPage enters it.
     SessionWizardHost host(session);
     Page5Visit visit(session, web, dialogs, host);
@@ -167,10 +141,10 @@ int IdentifyVerb::Run(CliContext& c)
     // A run that met a failure says which: the error box it showed, else the missing version or the first
     // page a probe could not read.
     QString error;
-    if (!dialogs.error.isEmpty()) {
-        error = dialogs.error.value(QStringLiteral("Caption")).toString() + QStringLiteral(": ") +
-                dialogs.error.value(QStringLiteral("Text")).toString();
-        facts.insert(QStringLiteral("ErrorBox"), dialogs.error);
+    if (dialogs.HasError()) {
+        error = dialogs.ErrorLine();
+        facts.insert(QStringLiteral("ErrorBox"), QJsonObject{{QStringLiteral("Caption"), dialogs.errorCaption},
+                                                             {QStringLiteral("Text"), dialogs.errorText}});
     } else if (outcome == Identification::Outcome::NoVersion) {
         error = QStringLiteral("на информационной странице терминала %1 нет строки с версией прошивки")
                     .arg(visit.identification.InfoPath(false));
@@ -194,13 +168,14 @@ int IdentifyVerb::Run(CliContext& c)
         c.reported = true;
     }
     if (outcome == Identification::Outcome::NoVersion)
-        c.err << "kmctl identify: на информационной странице терминала " << visit.identification.InfoPath(false)
-              << " нет строки с версией прошивки" << Qt::endl;
+        c.err << "kmctl identify: на информационной странице терминала "
+              << PrintableText::Escape(visit.identification.InfoPath(false)) << " нет строки с версией прошивки"
+              << Qt::endl;
     for (const QString& w : warnings)
-        c.err << "kmctl identify: " << TerminalText(w) << Qt::endl;
+        c.err << "kmctl identify: " << PrintableText::Escape(w) << Qt::endl;
     for (const ProbeError& e : visit.ident.ProbeErrors)
-        c.err << "kmctl identify: проверка прав не смогла прочитать " << TerminalText(e.page) << ": "
-              << TerminalText(e.error) << Qt::endl;
+        c.err << "kmctl identify: проверка прав не смогла прочитать " << PrintableText::Escape(e.page) << ": "
+              << PrintableText::Escape(e.error) << Qt::endl;
     // A probe that could not read its page leaves answers that are guesses: not a success.
     return outcome == Identification::Outcome::VersionFound && visit.ident.ProbeErrors.isEmpty() ? ExitStatus::Done
                                                                                                 : ExitStatus::Failed;

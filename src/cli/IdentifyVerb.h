@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AdapterVerb.h"
-#include "terminal/IdentificationRun.h"
+#include "cli/AdapterVerb.h"
+#include "core/identify/IdentificationRun.h"
 
 #include <QStringList>
 

@@ -1,12 +1,13 @@
-#include "Kmctl.h"
+#include "cli/Kmctl.h"
 
-#include "ConsoleDialogs.h"
-#include "RealClock.h"
-#include "Verbs.h"
-#include "app/Startup.h"
-#include "session/Session.h"
-#include "session/StartPageLogic.h"
-#include "session/TerminalType.h"
+#include "cli/ConsoleDialogs.h"
+#include "platform/RealClock.h"
+#include "cli/Verbs.h"
+#include "core/app/Startup.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/Session.h"
+#include "core/session/StartPageLogic.h"
+#include "core/session/TerminalType.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -95,9 +96,11 @@ QString ApplyAddresses(CliContext& c)
 // A refusal before the verb runs: told on standard error and, with --json, as the one object.
 int Refuse(QTextStream& out, QTextStream& err, bool json, const QString& text)
 {
-    err << "kmctl: " << Verb::TerminalText(text) << Qt::endl;
+    err << "kmctl: " << PrintableText::Lines(text) << Qt::endl;
+    const QJsonObject refusal{{QStringLiteral("Error"), text}};
+    Verb::HandOver(refusal);
     if (json)
-        out << QJsonDocument(QJsonObject{{QStringLiteral("Error"), text}}).toJson(QJsonDocument::Compact) << Qt::endl;
+        out << QJsonDocument(refusal).toJson(QJsonDocument::Compact) << Qt::endl;
     return ExitStatus::Refused;
 }
 
@@ -115,7 +118,8 @@ int RunKmctl(const QStringList& arguments)
             if (v->Name() == arguments.at(1))
                 verb = v.get();
         if (!verb) {
-            err << "kmctl: неизвестная команда: " << Verb::TerminalText(arguments.at(1)) << "\n\n" << UsageText(verbs);
+            err << "kmctl: неизвестная команда: " << PrintableText::Escape(arguments.at(1), 200) << "\n\n"
+                << UsageText(verbs);
             return ExitStatus::Refused;
         }
     }
@@ -126,7 +130,7 @@ int RunKmctl(const QStringList& arguments)
     if (verb)
         parser.addOptions(verb->Options());
     if (!parser.parse(arguments)) {
-        err << "kmctl: " << Verb::TerminalText(ParserError(parser)) << "\n"
+        err << "kmctl: " << PrintableText::Lines(ParserError(parser)) << "\n"
             << (verb ? QStringLiteral("Параметры команды перечисляет kmctl %1 --help.").arg(verb->Name())
                      : QStringLiteral("Команды перечисляет kmctl --help."))
             << Qt::endl;
@@ -167,7 +171,7 @@ int RunKmctl(const QStringList& arguments)
     const auto sessionOwner = Startup::CreateSession(options);
     Session& session = *sessionOwner;
     for (const QString& line : Startup::SweepLeftovers(session))
-        err << "kmctl: " << line << Qt::endl;
+        err << "kmctl: " << PrintableText::Lines(line) << Qt::endl;
     CliContext context{parser, session, dialogs, out, err, json, QString(), nullptr};
     Startup::ReadCatalogue(session, dialogs);
     if (const QString refused = ApplyAddresses(context); !refused.isEmpty())

@@ -1,21 +1,25 @@
-#include "ProvisionVerb.h"
+#include "cli/ProvisionVerb.h"
 
-#include "AdapterNamespaces.h"
-#include "AdapterVerb.h"
-#include "ConsoleSetupView.h"
-#include "NetPlatform.h"
-#include "ProvisionWorker.h"
-#include "RealClock.h"
-#include "RecordFile.h"
-#include "TerminationSignals.h"
-#include "VerbOptions.h"
-#include "app/Startup.h"
-#include "netsetup/AdapterListLogic.h"
-#include "netsetup/AdapterSetup.h"
-#include "session/Session.h"
-#include "session/StartPageLogic.h"
-#include "session/TerminalType.h"
-#include "wizard/ChoicesFile.h"
+#include "platform/AdapterNamespaces.h"
+#include "cli/AdapterVerb.h"
+#include "cli/ConsoleSetupView.h"
+#include "platform/NetPlatform.h"
+#include "cli/ProvisionWorker.h"
+#include "platform/RealClock.h"
+#include "platform/RecordFile.h"
+#include "platform/TerminationSignals.h"
+#include "cli/VerbOptions.h"
+#include "platform/WorkFolder.h"
+#include "core/bench/BenchPlan.h"
+#include "core/app/Startup.h"
+#include "core/netsetup/AdapterConfigurator.h"
+#include "core/diag/PrintableText.h"
+#include "core/netsetup/AdapterListLogic.h"
+#include "core/netsetup/AdapterSetup.h"
+#include "core/session/Session.h"
+#include "core/session/StartPageLogic.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/choices/ChoicesFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +27,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <memory>
 
 namespace {
@@ -37,7 +40,7 @@ struct AdapterPlan
     bool moved = false;
     std::optional<RestoreRecord> record;
     std::unique_ptr<QProcess> worker;
-    QString folder; // the worker's current folder
+    QString folder; // the worker's private current folder
     int status = -1;
 };
 
@@ -60,6 +63,266 @@ QStringList PassedOn(const QCommandLineParser& parser)
         if (Given(parser, QLatin1String(name)))
             args << QStringLiteral("--") + QLatin1String(name);
     return args;
+}
+
+const QString FolderPrefix = QStringLiteral("kmctl-provision");
+
+// The bench as kmctl runs it: every adapter into a namespace of its own with a worker each, and back with
+// its settings at the end, on a signal, or (from the restore records) after a killed run.
+class Bench
+{
+public:
+    Bench(CliContext& c, const QString& recordFile)
+        : c_(c)
+        , recordFile_(recordFile)
+        , configurator_(NetPlatform::CreateConfigurator())
+        , echo_(NetPlatform::CreateEchoClient())
+        , store_(NetPlatform::CreateRestoreStore())
+        , view_(c.err)
+        , setup_(*configurator_, *echo_, ProgramClock(), c.dialogs, view_)
+    {
+        setup_.SetRestoreStore(store_.get());
+    }
+
+    // Each adapter's settings as they are, before anything changes; false (told) when one is missing.
+    bool Snapshot(const QList<BenchPlan::Adapter>& adapters);
+    // Moves every adapter, runs the workers and waits for them all; false when a move failed.
+    bool MoveAndRun();
+    // Every adapter back with its settings; false when one could not be.
+    bool BringBack();
+    // The workers' logs beside the bench's own, named by adapter, then their folders gone.
+    void KeepLogsAndClean(bool logging);
+    BenchPlan::Ending Ending(bool ready, bool restored) const;
+
+    AdapterSetup& Setup() { return setup_; }
+    RestoreStore& Store() { return *store_; }
+
+private:
+    void StartWorker(AdapterPlan& plan);
+    void MoveIn(AdapterPlan& plan);
+    void TerminateWorkers();
+    bool Running() const;
+    void Settle();
+
+    CliContext& c_;
+    QString recordFile_;
+    std::unique_ptr<AdapterConfigurator> configurator_;
+    std::unique_ptr<EchoClient> echo_;
+    std::unique_ptr<RestoreStore> store_;
+    ConsoleSetupView view_;
+    AdapterSetup setup_;
+    std::vector<AdapterPlan> plans_;
+    QEventLoop loop_;
+    int moving_ = 0;
+    bool ready_ = true;
+    int endSignal_ = 0;
+};
+
+bool Bench::Snapshot(const QList<BenchPlan::Adapter>& adapters)
+{
+    QList<DiscoveredAdapter> found;
+    if (!NetPlatform::CreateAdapterSource()->Discover(found)) {
+        c_.err << "kmctl: the adapters of this PC cannot be read" << Qt::endl;
+        return false;
+    }
+    std::unique_ptr<AdapterListType> list;
+    AdapterListLogic::Append(list, found);
+    for (const BenchPlan::Adapter& a : adapters) {
+        std::shared_ptr<SIfcInfo> info;
+        for (const auto& listed : list ? *list : AdapterListType())
+            if (listed->AdapterName == a.name)
+                info = listed;
+        if (!info) {
+            c_.err << "kmctl: no wired adapter named " << a.name << " (see kmctl adapters)" << Qt::endl;
+            return false;
+        }
+        AdapterPlan plan;
+        plan.name = a.name;
+        plan.type = a.type;
+        plan.record = configurator_->Snapshot(*info);
+        // The resolver of this PC is never changed by a run: the namespaces have their own.
+        plan.record->hasResolver = false;
+        plan.record->resolverText.clear();
+        plans_.push_back(std::move(plan));
+    }
+    return true;
+}
+
+bool Bench::Running() const
+{
+    for (const AdapterPlan& plan : plans_)
+        if (plan.worker && plan.worker->state() != QProcess::NotRunning)
+            return true;
+    return false;
+}
+
+void Bench::TerminateWorkers()
+{
+    for (AdapterPlan& plan : plans_)
+        if (plan.worker && plan.worker->state() != QProcess::NotRunning)
+            AdapterNamespaces::Terminate(plan.worker->processId());
+}
+
+void Bench::Settle()
+{
+    if (moving_ == 0 && !Running())
+        loop_.quit();
+}
+
+void Bench::StartWorker(AdapterPlan& plan)
+{
+    QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), plan.type, QStringLiteral("--adapter"),
+                     plan.name};
+    for (const char* flag : {"update", "loop", "json"})
+        if (c_.parser.isSet(QLatin1String(flag)))
+            args << QStringLiteral("--") + QLatin1String(flag);
+    args << QStringLiteral("--choices") << QFileInfo(c_.parser.value(QStringLiteral("choices"))).absoluteFilePath()
+         << QStringLiteral("--record") << recordFile_;
+    // Each worker in a private folder of its own: the scratch files and logs of the program go to the
+    // current folder, two terminals must not share them, and no other user may plant anything there.
+    QString why;
+    plan.folder = WorkFolder::Make(FolderPrefix, QCoreApplication::applicationPid(), plan.name, why);
+    if (plan.folder.isEmpty()) {
+        c_.err << "kmctl: " << plan.name << ": no folder for its worker: " << why << Qt::endl;
+        return;
+    }
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ProvisionVerb::WorkerVariable), QStringLiteral("1"));
+    plan.worker = std::make_unique<QProcess>();
+    plan.worker->setProcessEnvironment(env);
+    plan.worker->setProcessChannelMode(QProcess::ForwardedChannels);
+    plan.worker->setWorkingDirectory(plan.folder);
+    QObject::connect(plan.worker.get(), &QProcess::finished, &loop_, [this] { Settle(); }, Qt::QueuedConnection);
+    QObject::connect(plan.worker.get(), &QProcess::errorOccurred, &loop_, [this] { Settle(); }, Qt::QueuedConnection);
+    AdapterNamespaces::Start(*plan.worker, plan.ns, QCoreApplication::applicationFilePath(), args + PassedOn(c_.parser));
+}
+
+void Bench::MoveIn(AdapterPlan& plan)
+{
+    const auto* info = FindTerminalType(plan.type);
+    ++moving_;
+    AdapterPlan* moved = &plan;
+    AdapterNamespaces::MoveInLater(
+        plan.name, plan.ns, info ? info->devAddr : QString(), &loop_, [this, moved](bool ok, const QString& error) {
+            --moving_;
+            if (!ok) {
+                c_.err << "kmctl: " << moved->name << ": " << error << Qt::endl;
+                // The record goes only once its adapter is back here; otherwise a restore needs it.
+                if (AdapterNamespaces::Here(moved->name))
+                    store_->Remove(moved->name);
+                if (ready_)
+                    TerminateWorkers();
+                ready_ = false;
+            } else {
+                moved->moved = true;
+                c_.err << "kmctl: " << moved->name << " serves " << moved->type << " terminals" << Qt::endl;
+                if (ready_ && !endSignal_)
+                    StartWorker(*moved);
+            }
+            Settle();
+        });
+}
+
+bool Bench::MoveAndRun()
+{
+    TerminationSignals signals;
+    QObject::connect(&signals, &TerminationSignals::Requested, [this](int number) {
+        if (!endSignal_)
+            endSignal_ = number;
+        TerminateWorkers();
+    });
+    // Every adapter into its namespace at once, its record (naming the namespace) written before its
+    // move; each worker starts as soon as its own adapter is in, while the others are still moving. A move
+    // that fails ends the workers already started; a signal lets the moves under way end (so that what
+    // they moved is known and comes back) and starts no more workers.
+    int index = 0;
+    for (AdapterPlan& plan : plans_) {
+        if (endSignal_)
+            break;
+        plan.ns = AdapterNamespaces::NameFor(QCoreApplication::applicationPid(), index++);
+        plan.wasUp = AdapterNamespaces::IsUp(plan.name);
+        plan.record->benchNamespace = plan.ns;
+        QString why;
+        if (!store_->Save(*plan.record, &why)) {
+            c_.err << "kmctl: " << plan.name << ": the settings to restore cannot be kept: " << why << Qt::endl;
+            ready_ = false;
+            break;
+        }
+        MoveIn(plan);
+    }
+    // Until every move and every worker has ended; a signal is passed on to the workers (above).
+    if (moving_ > 0 || Running())
+        loop_.exec();
+    for (AdapterPlan& plan : plans_) {
+        if (!plan.worker)
+            continue;
+        // A worker that never started reads as a normal exit with status 0: it provisioned nothing.
+        if (plan.worker->error() == QProcess::FailedToStart) {
+            c_.err << "kmctl: " << plan.name << ": the worker could not start: " << plan.worker->errorString()
+                   << Qt::endl;
+            plan.status = -1;
+            continue;
+        }
+        plan.status = plan.worker->exitStatus() == QProcess::NormalExit ? plan.worker->exitCode() : -1;
+    }
+    return ready_;
+}
+
+bool Bench::BringBack()
+{
+    bool restored = true;
+    for (AdapterPlan& plan : plans_) {
+        if (!plan.moved)
+            continue;
+        QStringList moved;
+        QString why;
+        if (!AdapterNamespaces::MoveBack(plan.ns, moved, why)) {
+            // Its record stays: kmctl restore (or the next run) brings it back.
+            c_.err << "kmctl: " << plan.name << ": " << why << Qt::endl;
+            restored = false;
+            continue;
+        }
+        if (plan.wasUp)
+            AdapterNamespaces::SetUp(plan.name, true);
+        if (!setup_.RestoreFromRecord(*plan.record)) {
+            c_.err << "kmctl: " << plan.name << ": the settings could not all be restored; kmctl restore tries again"
+                   << Qt::endl;
+            restored = false;
+        }
+    }
+    return restored;
+}
+
+void Bench::KeepLogsAndClean(bool logging)
+{
+    for (const AdapterPlan& plan : plans_) {
+        if (plan.folder.isEmpty())
+            continue;
+        const QDir folder(plan.folder);
+        for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!logging || f.isSymLink() || f.fileName().startsWith(QStringLiteral("outcome-")))
+                continue;
+            // Log.txt of eth1 becomes Log-eth1.txt beside the bench's own Log.txt.
+            const QString kept = f.completeBaseName() + QLatin1Char('-') + plan.name +
+                                 (f.suffix().isEmpty() ? QString() : QLatin1Char('.') + f.suffix());
+            QString why;
+            if (!WorkFolder::AppendFile(f.filePath(), QDir::current().filePath(kept), why))
+                c_.err << "kmctl: " << plan.name << ": " << kept << " not kept: " << why << Qt::endl;
+        }
+        WorkFolder::Remove(plan.folder);
+    }
+}
+
+BenchPlan::Ending Bench::Ending(bool ready, bool restored) const
+{
+    BenchPlan::Ending e;
+    e.endSignal = endSignal_;
+    e.ready = ready;
+    e.restored = restored;
+    for (const AdapterPlan& plan : plans_)
+        if (plan.worker)
+            e.statuses << plan.status;
+    return e;
 }
 
 } // namespace
@@ -85,9 +348,19 @@ QList<QCommandLineOption> ProvisionVerb::Options() const
                 QStringLiteral("FILE")}};
 }
 
-void ProvisionVerb::ReturnStaleNamespaces(QTextStream& out)
+void ProvisionVerb::ReturnStaleNamespaces(RestoreStore& store, QTextStream& out)
 {
-    for (const QString& ns : AdapterNamespaces::Stale()) {
+    // Only the namespaces the records of this state folder name: another bench's are not ours to take.
+    const QString here = store.NetworkNamespace();
+    for (const RestoreRecord& record : store.Peek()) {
+        const QString& ns = record.benchNamespace;
+        if (ns.isEmpty() || store.OwnerRunning(record) || !AdapterNamespaces::Exists(ns))
+            continue;
+        if (!record.netns.isEmpty() && !here.isEmpty() && record.netns != here) {
+            out << "kmctl: " << ns << ": " << record.saved.AdapterName << " was taken from network namespace "
+                << record.netns << ", not this one (" << here << "): run kmctl restore there" << Qt::endl;
+            continue;
+        }
         QStringList moved;
         QString why;
         const bool ok = AdapterNamespaces::MoveBack(ns, moved, why);
@@ -116,7 +389,7 @@ int ProvisionVerb::Execute(CliContext& c)
     const ChoicesFile choices = ChoicesFile::Read(c.parser.value(QStringLiteral("choices")));
     if (!choices.Ok()) {
         for (const ChoicesProblem& p : choices.Errors())
-            c.err << p.Text() << Qt::endl;
+            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
         return 2;
     }
     return qEnvironmentVariableIsSet(WorkerVariable) ? Work(c) : Supervise(c);
@@ -158,22 +431,10 @@ int ProvisionVerb::Work(CliContext& c)
 int ProvisionVerb::Supervise(CliContext& c)
 {
     // Every adapter with its type, checked before anything is changed.
-    std::vector<AdapterPlan> plans;
-    QStringList names;
-    for (const QString& value : c.parser.values(QStringLiteral("adapter"))) {
-        AdapterPlan plan;
-        plan.name = value.section(QLatin1Char('='), 0, 0);
-        plan.type = value.contains(QLatin1Char('=')) ? value.section(QLatin1Char('='), 1) : c.session.DevType;
-        if (plan.name.isEmpty() || !FindTerminalType(plan.type)) {
-            c.err << "kmctl provision: --adapter " << value << ": needs NAME or NAME=TYPE with a known type" << Qt::endl;
-            return 2;
-        }
-        if (names.contains(plan.name)) {
-            c.err << "kmctl provision: the adapter " << plan.name << " is named twice" << Qt::endl;
-            return 2;
-        }
-        names << plan.name;
-        plans.push_back(std::move(plan));
+    const BenchPlan::Parsed parsed = BenchPlan::ParseAdapters(c.parser.values(QStringLiteral("adapter")), c.session.DevType);
+    if (!parsed.error.isEmpty()) {
+        c.err << "kmctl provision: " << PrintableText::Lines(parsed.error) << Qt::endl;
+        return 2;
     }
     const QString recordFile = QFileInfo(c.parser.isSet(QStringLiteral("record"))
                                              ? c.parser.value(QStringLiteral("record"))
@@ -182,193 +443,28 @@ int ProvisionVerb::Supervise(CliContext& c)
     QDir().mkpath(QFileInfo(recordFile).absolutePath());
     QString why;
     if (!RecordFile::Writable(recordFile, &why)) {
-        c.err << "kmctl provision: the record cannot be written: " << why << Qt::endl;
+        c.err << "kmctl provision: the record cannot be written: " << PrintableText::Lines(why) << Qt::endl;
         return 2;
     }
     if (!AdapterNamespaces::Available(why)) {
-        c.err << "kmctl provision: " << why << Qt::endl;
+        c.err << "kmctl provision: " << PrintableText::Lines(why) << Qt::endl;
         return 2;
     }
-
-    const auto configurator = NetPlatform::CreateConfigurator();
-    const auto echo = NetPlatform::CreateEchoClient();
-    const auto store = NetPlatform::CreateRestoreStore();
-    ConsoleSetupView view(c.err);
-    AdapterSetup setup(*configurator, *echo, ProgramClock(), c.dialogs, view);
-    setup.SetRestoreStore(store.get());
+    Bench bench(c, recordFile);
     // What a killed run left: its adapters come back from their namespaces, then their settings from
-    // the restore records.
-    ReturnStaleNamespaces(c.err);
-    AdapterVerb::RestoreStaleAdapters(setup, c.err, QString());
+    // the restore records; the folders of its workers go.
+    ReturnStaleNamespaces(bench.Store(), c.err);
+    AdapterVerb::RestoreStaleAdapters(bench.Setup(), c.err, QString());
+    WorkFolder::RemoveStale(FolderPrefix);
+    if (!bench.Snapshot(parsed.adapters))
+        return 2;
 
-    QList<DiscoveredAdapter> found;
-    if (!NetPlatform::CreateAdapterSource()->Discover(found)) {
-        c.err << "kmctl: the adapters of this PC cannot be read" << Qt::endl;
-        return 1;
-    }
-    AdapterListType listed;
-    {
-        std::unique_ptr<AdapterListType> list;
-        AdapterListLogic::Append(list, found);
-        if (list)
-            listed = *list;
-    }
-    for (AdapterPlan& plan : plans) {
-        std::shared_ptr<SIfcInfo> info;
-        for (const auto& a : listed)
-            if (a->AdapterName == plan.name)
-                info = a;
-        if (!info) {
-            c.err << "kmctl: no wired adapter named " << plan.name << " (see kmctl adapters)" << Qt::endl;
-            return 2;
-        }
-        RestoreRecord record = configurator->Snapshot(*info);
-        // The resolver of this PC is never changed by a run: the namespaces have their own.
-        record.hasResolver = false;
-        record.resolverText.clear();
-        plan.record = record;
-    }
-
-    TerminationSignals signals;
-    int endSignal = 0;
-    const qint64 self = QCoreApplication::applicationPid();
-    QObject::connect(&signals, &TerminationSignals::Requested, [&](int number) {
-        if (!endSignal)
-            endSignal = number;
-        for (AdapterPlan& plan : plans)
-            if (plan.worker && plan.worker->state() != QProcess::NotRunning)
-                AdapterNamespaces::Terminate(plan.worker->processId());
-    });
-    // Every adapter into its namespace at once, its record written before its move; each worker starts
-    // as soon as its own adapter is in, while the others are still moving. A move that fails ends the
-    // workers already started; a signal lets the moves under way end (so that what they moved is known
-    // and comes back) and starts no more workers.
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(WorkerVariable), QStringLiteral("1"));
-    const bool logging = Given(c.parser, QStringLiteral("log")) || Given(c.parser, QStringLiteral("dump"));
-    const QStringList common = QStringList{QStringLiteral("--choices"),
-                                           QFileInfo(c.parser.value(QStringLiteral("choices"))).absoluteFilePath(),
-                                           QStringLiteral("--record"), recordFile} +
-                               PassedOn(c.parser);
-    QEventLoop loop;
-    int moving = 0;
-    bool ready = true;
-    const auto running = [&plans] {
-        for (const AdapterPlan& plan : plans)
-            if (plan.worker && plan.worker->state() != QProcess::NotRunning)
-                return true;
-        return false;
-    };
-    const auto settle = [&] {
-        if (moving == 0 && !running())
-            loop.quit();
-    };
-    const auto startWorker = [&](AdapterPlan& plan) {
-        QStringList args{QStringLiteral("provision"), QStringLiteral("--type"), plan.type, QStringLiteral("--adapter"),
-                         plan.name};
-        for (const char* flag : {"update", "loop", "json"})
-            if (c.parser.isSet(QLatin1String(flag)))
-                args << QStringLiteral("--") + QLatin1String(flag);
-        plan.worker = std::make_unique<QProcess>();
-        plan.worker->setProcessEnvironment(env);
-        plan.worker->setProcessChannelMode(QProcess::ForwardedChannels);
-        // Each worker in a folder of its own: the scratch files and logs of the program go to the
-        // current folder, and two terminals must not share them.
-        const QString folder = (logging ? QDir::currentPath() : QDir::tempPath()) +
-                               QStringLiteral("/kmctl-provision-%1-%2").arg(self).arg(plan.name);
-        QDir().mkpath(folder);
-        plan.folder = folder;
-        plan.worker->setWorkingDirectory(folder);
-        QObject::connect(plan.worker.get(), &QProcess::finished, &loop, settle, Qt::QueuedConnection);
-        QObject::connect(plan.worker.get(), &QProcess::errorOccurred, &loop, settle, Qt::QueuedConnection);
-        AdapterNamespaces::Start(*plan.worker, plan.ns, QCoreApplication::applicationFilePath(), args + common);
-    };
-    int index = 0;
-    for (AdapterPlan& plan : plans) {
-        if (endSignal)
-            break;
-        plan.ns = AdapterNamespaces::NameFor(self, index++);
-        plan.wasUp = AdapterNamespaces::IsUp(plan.name);
-        if (!store->Save(*plan.record, &why)) {
-            c.err << "kmctl: " << plan.name << ": the settings to restore cannot be kept: " << why << Qt::endl;
-            ready = false;
-            break;
-        }
-        const auto* info = FindTerminalType(plan.type);
-        ++moving;
-        AdapterPlan* moved = &plan;
-        AdapterNamespaces::MoveInLater(
-            plan.name, plan.ns, info ? info->devAddr : QString(), &loop, [&, moved](bool ok, const QString& error) {
-                --moving;
-                if (!ok) {
-                    c.err << "kmctl: " << moved->name << ": " << error << Qt::endl;
-                    store->Remove(moved->name);
-                    if (ready)
-                        for (AdapterPlan& other : plans)
-                            if (other.worker && other.worker->state() != QProcess::NotRunning)
-                                AdapterNamespaces::Terminate(other.worker->processId());
-                    ready = false;
-                } else {
-                    moved->moved = true;
-                    c.err << "kmctl: " << moved->name << " serves " << moved->type << " terminals" << Qt::endl;
-                    if (ready && !endSignal)
-                        startWorker(*moved);
-                }
-                settle();
-            });
-    }
-    // Until every move and every worker has ended; a signal is passed on to the workers (above).
-    if (moving > 0 || running())
-        loop.exec();
-    for (AdapterPlan& plan : plans) {
-        if (!plan.worker)
-            continue;
-        // A worker that never started reads as a normal exit with status 0: it provisioned nothing.
-        if (plan.worker->error() == QProcess::FailedToStart) {
-            c.err << "kmctl: " << plan.name << ": the worker could not start: " << plan.worker->errorString()
-                  << Qt::endl;
-            plan.status = -1;
-            continue;
-        }
-        plan.status = plan.worker->exitStatus() == QProcess::NormalExit ? plan.worker->exitCode() : -1;
-    }
-
-    // Every adapter back, with its settings.
-    bool restored = true;
-    for (AdapterPlan& plan : plans) {
-        if (!plan.moved)
-            continue;
-        QStringList moved;
-        if (!AdapterNamespaces::MoveBack(plan.ns, moved, why)) {
-            c.err << "kmctl: " << plan.name << ": " << why << Qt::endl;
-            restored = false;
-        }
-        if (plan.wasUp)
-            AdapterNamespaces::SetUp(plan.name, true);
-        if (!setup.RestoreFromRecord(*plan.record)) {
-            c.err << "kmctl: " << plan.name << ": the settings could not all be restored; kmctl restore tries again"
-                  << Qt::endl;
-            restored = false;
-        }
-    }
-    for (const AdapterPlan& plan : plans)
-        if (!plan.folder.isEmpty() && plan.folder.startsWith(QDir::tempPath() + QLatin1Char('/')))
-            QDir(plan.folder).removeRecursively();
-    if (endSignal) {
-        c.err << "kmctl: ended by signal " << endSignal << Qt::endl;
-        return 128 + endSignal;
-    }
-    if (!ready || !restored)
-        return 1;
-    for (const AdapterPlan& plan : plans) {
-        if (plan.status > 128) {
-            // A worker ended by a signal of its own (Ctrl-C reaches the whole process group).
-            c.err << "kmctl: ended by signal " << plan.status - 128 << Qt::endl;
-            return plan.status;
-        }
-    }
-    for (const AdapterPlan& plan : plans)
-        if (plan.status != 0)
-            return 1;
-    return 0;
+    const bool ready = bench.MoveAndRun();
+    const bool restored = bench.BringBack();
+    bench.KeepLogsAndClean(Given(c.parser, QStringLiteral("log")) || Given(c.parser, QStringLiteral("dump")));
+    const BenchPlan::Ending ending = bench.Ending(ready, restored);
+    const int status = BenchPlan::ExitStatus(ending);
+    if (status > 128)
+        c.err << "kmctl: ended by signal " << status - 128 << Qt::endl;
+    return status;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Verb.h"
+#include "cli/Verb.h"
 
 class QTextStream;
+class RestoreStore;
 
 // kmctl provision: terminal after terminal, on one adapter or several at once. Each adapter is moved
 // into a network namespace of its own for the run (every terminal answers at the same factory address)
@@ -32,9 +33,10 @@ public:
     // The record file when --record is not given: KM_PROVISION_RECORD, else "provision.jsonl" in the
     // state folder of the restore records.
     static QString DefaultRecordFile();
-    // Brings back the adapters a killed run left in its namespaces (their settings come from the restore
-    // records afterwards), told line by line on `out`.
-    static void ReturnStaleNamespaces(QTextStream& out);
+    // Brings back the adapters a killed run left in its namespaces, those the store's records name and
+    // only into the network namespace they were taken from (their settings come from the restore records
+    // afterwards), told line by line on `out`.
+    static void ReturnStaleNamespaces(RestoreStore& store, QTextStream& out);
 
 private:
     int Supervise(CliContext& context);

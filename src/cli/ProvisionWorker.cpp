@@ -1,39 +1,42 @@
-#include "ProvisionWorker.h"
+#include "cli/ProvisionWorker.h"
 
-#include "AdapterNamespaces.h"
-#include "CurlWebClient.h"
-#include "Dialogs.h"
-#include "IdentifyVerb.h"
-#include "NetPlatform.h"
-#include "ProcessRunner.h"
-#include "RealClock.h"
-#include "RecordFile.h"
-#include "TerminationSignals.h"
-#include "provision/CableProbe.h"
-#include "provision/NotingWebClient.h"
-#include "provision/TerminalPresence.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
-#include "terminal/Page5Visit.h"
-#include "terminal/SessionWizardHost.h"
-#include "terminal/WebClient.h"
-#include "wizard/ChoicesFile.h"
+#include "platform/AdapterNamespaces.h"
+#include "platform/CurlWebClient.h"
+#include "core/Dialogs.h"
+#include "cli/IdentifyVerb.h"
+#include "platform/NetPlatform.h"
+#include "platform/ProcessRunner.h"
+#include "platform/RealClock.h"
+#include "platform/RecordFile.h"
+#include "platform/TerminationSignals.h"
+#include "cli/Verb.h"
+#include "core/bench/ProvisionRun.h"
+#include "core/netsetup/IprouteCommands.h"
+#include "core/session/SIfcInfo.h"
+#include "core/diag/PrintableText.h"
+#include "core/bench/CableProbe.h"
+#include "core/record/NotingWebClient.h"
+#include "core/bench/TerminalPresence.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
+#include "core/web/BudgetExceeded.h"
+#include "core/identify/Page5Visit.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/web/WebClient.h"
+#include "core/configure/choices/ChoicesFile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTextStream>
-#include <QThread>
-#include <QUrl>
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QtAlgorithms>
+
+#include <csignal>
 
 namespace {
 
@@ -49,14 +52,6 @@ public:
     bool Question(const QString&, const QString&, bool) override { return false; }
     QString error;
 };
-
-int PrefixLength(const QString& mask)
-{
-    int bits = 0;
-    for (const QString& part : mask.split(QLatin1Char('.')))
-        bits += qPopulationCount(quint32(part.toUInt() & 0xff));
-    return bits;
-}
 
 // The adapter's link as its namespace's /sys shows it, and the terminal's answer to an echo request.
 class AdapterProbe : public CableProbe
@@ -84,6 +79,18 @@ QString Seconds(qint64 ms)
 }
 
 } // namespace
+
+class ProvisionWorker::Presence
+{
+public:
+    Presence(const QString& adapter, EchoClient& echo, const QString& address, std::function<bool()> stopped)
+        : probe(adapter, echo, address)
+        , presence(probe, ProgramClock(), std::move(stopped))
+    {
+    }
+    AdapterProbe probe;
+    TerminalPresence presence;
+};
 
 ProvisionWorker::ProvisionWorker(Settings settings, std::function<std::unique_ptr<Session>()> newSession,
                                  QTextStream& out, QTextStream& err)
@@ -113,23 +120,21 @@ bool ProvisionWorker::PrepareAdapter(const Session& session)
 {
     // Inside the namespace the adapter is the only way out: the terminal is its gateway, as after the
     // adapter change of the window; the namespace's resolver file names the terminal already.
-    const QString address = session.my_ip_addr + QLatin1Char('/') + QString::number(PrefixLength(session.my_mask));
-    const NetCommandList commands = {
-        {QStringLiteral("ip"), {QStringLiteral("address"), QStringLiteral("flush"), QStringLiteral("dev"), s_.adapter}},
-        {QStringLiteral("ip"), {QStringLiteral("address"), QStringLiteral("add"), address, QStringLiteral("dev"), s_.adapter}},
-        {QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), s_.adapter, QStringLiteral("up")}},
-        {QStringLiteral("ip"), {QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"),
-                                QStringLiteral("via"), session.DevAddr, QStringLiteral("dev"), s_.adapter}},
-    };
+    SIfcInfo adapter;
+    adapter.AdapterName = s_.adapter;
+    const NetCommandList commands =
+        IprouteCommands().SetAddress(adapter, session.my_ip_addr, session.my_mask, session.DevAddr);
     if (ProcessRunner::RunAll(commands) != CommandResult::Ok) {
-        err_ << s_.adapter << ": не удалось дать адаптеру адрес " << address << Qt::endl;
+        err_ << s_.adapter << ": не удалось дать адаптеру адрес " << session.my_ip_addr << "/" << session.my_mask
+             << Qt::endl;
         return false;
     }
     return true;
 }
 
-int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError, bool passWarnings)
+BenchSteps::VerbEnd ProvisionWorker::RunVerb(const QStringList& arguments, bool passWarnings)
 {
+    VerbEnd end;
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     // The working folder of each adapter's verbs apart: an update writes its packages there.
@@ -138,12 +143,16 @@ int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QS
                          QStringLiteral("/AutoUpdateKmaKmb/provision-") + s_.adapter;
     QDir().mkpath(data);
     env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    // The outcome comes back in a file of the worker's own private folder, never off the console.
+    const QString outcomeFile = QDir::current().absoluteFilePath(QStringLiteral("outcome-") + arguments.value(0) +
+                                                                  QStringLiteral(".json"));
+    QFile::remove(outcomeFile);
+    env.insert(QString::fromLatin1(Verb::OutcomeVariable), outcomeFile);
     p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QCoreApplication::applicationFilePath(), arguments + s_.verbOptions + QStringList{QStringLiteral("--json")});
-    if (!p.waitForStarted(10000)) {
-        lastError = QStringLiteral("kmctl %1 did not start").arg(arguments.value(0));
-        return -1;
-    }
+    if (!p.waitForStarted(10000))
+        return end;
     childPid_ = p.processId();
     bool passed = false;
     QByteArray errText;
@@ -160,48 +169,48 @@ int ProvisionWorker::RunVerb(const QStringList& arguments, QJsonObject& json, QS
             errText = errText.right(64 * 1024);
     }
     childPid_ = 0;
+    // A signal that reached this worker while its verb ended is seen before the verb's end is judged.
+    QCoreApplication::processEvents();
     errText += p.readAllStandardError();
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        const QJsonDocument doc = QJsonDocument::fromJson(line);
+    if (p.exitStatus() == QProcess::NormalExit)
+        end.status = p.exitCode();
+    else if (const int number = p.exitCode(); number == SIGINT || number == SIGTERM || number == SIGHUP)
+        // Ended by the signal itself, before it could take it (Ctrl-C reaches the whole process group).
+        end.status = 128 + number;
+    QFile handed(outcomeFile);
+    if (handed.open(QIODevice::ReadOnly)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(handed.read(4 * 1024 * 1024));
         if (doc.isObject())
-            json = doc.object();
+            end.outcome = doc.object();
     }
-    const QList<QByteArray> lines = errText.trimmed().split('\n');
-    lastError = QString::fromUtf8(lines.isEmpty() ? QByteArray() : lines.last()).trimmed();
-    const int status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    // The verb's warnings (choices the type does not take, say) reach the console once per adapter;
-    // the error that ended it is in the terminal's own line.
-    for (qsizetype i = 0; passWarnings && i < lines.size(); ++i) {
-        const QString line = ProvisionRecord::MaskSecrets(QString::fromUtf8(lines[i]).trimmed(), secrets_);
-        if (line.isEmpty() || (status != 0 && i == lines.size() - 1) || told_.contains(line))
+    handed.remove();
+    // The verb's warnings (choices the type does not take, say) reach the console once per adapter; the
+    // error that ended it is in the terminal's own line.
+    const QString error = ProvisionRecord::MaskSecrets(end.outcome.value(QStringLiteral("Error")).toString(), secrets_);
+    for (const QByteArray& raw : errText.split('\n')) {
+        const QString line = ProvisionRecord::MaskSecrets(QString::fromUtf8(raw).trimmed(), secrets_);
+        if (!passWarnings || line.isEmpty() || (!error.isEmpty() && line.endsWith(error)) || told_.contains(line))
             continue;
         told_.insert(line);
         err_ << s_.adapter << ": " << line << Qt::endl;
     }
-    return status;
+    return end;
 }
 
-void ProvisionWorker::TakeConfigure(const QJsonObject& json, ProvisionRecord& record)
+bool ProvisionWorker::WaitForArrival()
 {
-    // Counted per step by configure itself, not read off the rows the wizard would draw.
-    const QJsonObject areas = json.value(QStringLiteral("Areas")).toObject();
-    record.rows = QJsonObject();
-    for (auto it = areas.begin(); it != areas.end(); ++it)
-        record.rows.insert(it.key(), it.value().toObject().value(QStringLiteral("Outcome")));
-    record.writes = json.value(QStringLiteral("Steps")).toArray();
-    record.configSaved = json.value(QStringLiteral("ConfigSaved")).toBool();
-    record.waitedMs += qint64(json.value(QStringLiteral("PausedMs")).toDouble());
+    return presence_->presence.WaitForArrival([this] { WaitingForTerminal(); });
 }
 
-bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
+bool ProvisionWorker::WaitForDeparture()
+{
+    return presence_->presence.WaitForDeparture();
+}
+
+BenchSteps::Identified ProvisionWorker::Identify(ProvisionRecord& rec)
 {
     const auto session = newSession_();
     secrets_ = Secrets(*session);
-    rec.adapter = s_.adapter;
-    rec.type = s_.type;
-    rec.version = QStringLiteral(KM_VERSION_STRING);
-    rec.started = QDateTime::currentDateTimeUtc();
-
     TerminalIdentity identity;
     CurlWebClient curl(*session);
     curl.abandon = [this] { return signal_ != 0; };
@@ -226,7 +235,6 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
     if (rec.model.isEmpty())
         rec.model = visit.page.DevText;
     rec.firmwareBefore = visit.page.VersionText;
-    rec.firmwareAfter = rec.firmwareBefore;
     rec.serial = identity.serial;
     rec.serialFrom = identity.serialPage;
     rec.mac = identity.mac;
@@ -237,86 +245,59 @@ bool ProvisionWorker::ProvisionOne(ProvisionRecord& rec)
         if (!rec.mac.isEmpty())
             rec.macFrom = QStringLiteral("neighbour table");
     }
-    // The terminal provisioned last, back after its reboot, is not provisioned twice, nor recorded again
-    // when the run ends while it is looked at.
-    const QString key = !rec.serial.isEmpty() ? QStringLiteral("serial ") + rec.serial
-                        : !rec.mac.isEmpty()  ? QStringLiteral("MAC ") + rec.mac
-                                              : QString();
-    if (s_.loop && !key.isEmpty() && key == lastIdentity_)
-        return false;
-    if (signal_) {
-        rec.outcome = ProvisionRecord::Outcome::Interrupted;
-        return true;
-    }
-    if (found != Identification::Outcome::VersionFound || !visit.ident.ProbeErrors.isEmpty()) {
+    Identified result;
+    result.found = found == Identification::Outcome::VersionFound && visit.ident.ProbeErrors.isEmpty();
+    result.updateOffered = visit.page.BtnUpdateEnabled;
+    if (!result.found) {
         QString why = !dialogs.error.isEmpty() ? dialogs.error : identifyError;
         if (why.isEmpty() && found == Identification::Outcome::NoVersion)
             why = QStringLiteral("no firmware version line on ") + visit.identification.InfoPath(false);
         for (const ProbeError& e : visit.ident.ProbeErrors)
             why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + e.page + QStringLiteral(": ") + e.error;
-        rec.steps << ProvisionRecord::Step{QStringLiteral("identify"), QStringLiteral("failed"), why};
-        rec.error = why;
-        rec.outcome = ProvisionRecord::Outcome::Failed;
-        return true;
+        result.error = why;
     }
-    rec.steps << ProvisionRecord::Step{QStringLiteral("identify"), QStringLiteral("done"), QString()};
-
-    lastIdentity_ = key;
-
-    const QStringList typeArgs{QStringLiteral("--type"), s_.type};
-    if (s_.update) {
-        if (!IsUpdateType(s_.type)) {
-            rec.steps << ProvisionRecord::Step{QStringLiteral("update"), QStringLiteral("skipped"),
-                                               QStringLiteral("the type is not updated")};
-        } else if (!visit.page.BtnUpdateEnabled) {
-            rec.steps << ProvisionRecord::Step{QStringLiteral("update"), QStringLiteral("skipped"),
-                                               QStringLiteral("not needed")};
-        } else {
-            QJsonObject json;
-            QString lastError;
-            const int status = RunVerb(QStringList{QStringLiteral("update")} + typeArgs + QStringList{QStringLiteral("--yes")},
-                                       json, lastError);
-            if (status == 0) {
-                rec.steps << ProvisionRecord::Step{QStringLiteral("update"), QStringLiteral("done"), QString()};
-                rec.firmwareAfter = json.value(QStringLiteral("FwAfter")).toString();
-            } else {
-                QString why = json.value(QStringLiteral("Error")).toString();
-                if (why.isEmpty())
-                    why = lastError;
-                rec.steps << ProvisionRecord::Step{QStringLiteral("update"), QStringLiteral("failed"), why};
-                rec.error = why;
-                rec.outcome = signal_ ? ProvisionRecord::Outcome::Interrupted : ProvisionRecord::Outcome::Failed;
-                return true;
-            }
-        }
-    }
-
-    QJsonObject json;
-    QString lastError;
-    const int status = RunVerb(QStringList{QStringLiteral("configure")} + typeArgs +
-                                   QStringList{QStringLiteral("--choices"), s_.choicesFile},
-                               json, lastError, true);
-    TakeConfigure(json, rec);
-    if (status == 0) {
-        rec.steps << ProvisionRecord::Step{QStringLiteral("configure"), QStringLiteral("done"), QString()};
-        rec.outcome = ProvisionRecord::Outcome::Provisioned;
-    } else {
-        const QString why = lastError.isEmpty() ? QStringLiteral("kmctl configure ended with %1").arg(status) : lastError;
-        rec.steps << ProvisionRecord::Step{QStringLiteral("configure"), QStringLiteral("failed"), why};
-        rec.error = why;
-        rec.outcome = signal_ ? ProvisionRecord::Outcome::Interrupted : ProvisionRecord::Outcome::Failed;
-    }
-    return true;
+    return result;
 }
 
-bool ProvisionWorker::Finish(ProvisionRecord& rec)
+BenchSteps::VerbEnd ProvisionWorker::Update()
 {
-    rec.ended = QDateTime::currentDateTimeUtc();
+    return RunVerb({QStringLiteral("update"), QStringLiteral("--type"), s_.type, QStringLiteral("--yes")}, false);
+}
+
+BenchSteps::VerbEnd ProvisionWorker::Configure()
+{
+    return RunVerb({QStringLiteral("configure"), QStringLiteral("--type"), s_.type, QStringLiteral("--choices"),
+                    s_.choicesFile},
+                   true);
+}
+
+void ProvisionWorker::WaitingForTerminal()
+{
+    err_ << s_.adapter << ": ждёт терминал " << first_->DevType << " по адресу " << first_->DevAddr << Qt::endl;
+}
+
+void ProvisionWorker::SameTerminal(const ProvisionRecord& rec)
+{
+    err_ << s_.adapter << ": тот же терминал (серийный номер "
+         << (rec.serial.isEmpty() ? QStringLiteral("?") : PrintableText::Escape(rec.serial)) << ", MAC "
+         << (rec.mac.isEmpty() ? QStringLiteral("?") : PrintableText::Escape(rec.mac)) << ") снова отвечает"
+         << Qt::endl;
+}
+
+void ProvisionWorker::WaitingForDeparture()
+{
+    err_ << s_.adapter << ": ждёт, когда терминал отключат" << Qt::endl;
+}
+
+bool ProvisionWorker::TerminalEnded(const ProvisionRecord& rec)
+{
     const QByteArray line = rec.ToLine(secrets_);
     QString error;
-    const bool kept = s_.recordFile.isEmpty() || RecordFile::Append(s_.recordFile, line, &error);
-    if (!kept)
-        err_ << s_.adapter << ": запись не сохранена: " << error << Qt::endl;
+    bool kept = true;
+    if (!s_.recordFile.isEmpty() && !RecordFile::Append(s_.recordFile, line, &error)) {
+        err_ << s_.adapter << ": запись не сохранена: " << PrintableText::Lines(error) << Qt::endl;
+        kept = false;
+    }
     if (s_.json) {
         if (kept) {
             out_ << QString::fromUtf8(line) << Qt::endl;
@@ -345,7 +326,7 @@ bool ProvisionWorker::Finish(ProvisionRecord& rec)
         text += QStringLiteral(": ") + rec.error;
     if (!kept)
         text += QStringLiteral("; запись не сохранена: ") + error;
-    out_ << ProvisionRecord::MaskSecrets(text, secrets_) << Qt::endl;
+    out_ << PrintableText::Escape(ProvisionRecord::MaskSecrets(text, secrets_)) << Qt::endl;
     return kept;
 }
 
@@ -359,33 +340,19 @@ int ProvisionWorker::Run()
             AdapterNamespaces::Terminate(childPid_);
         ProgramClock().Interrupt();
     });
-    const auto first = newSession_();
-    if (!PrepareAdapter(*first))
+    first_ = newSession_();
+    if (!PrepareAdapter(*first_))
         return 1;
-    AdapterProbe probe(s_.adapter, *echo_, first->DevAddr);
-    TerminalPresence presence(probe, ProgramClock(), [this] { return signal_ != 0; });
-    const auto waiting = [this, &first] {
-        err_ << s_.adapter << ": ждёт терминал " << first->DevType << " по адресу " << first->DevAddr << Qt::endl;
-    };
-    bool anyFailed = false;
-    do {
-        if (!presence.WaitForArrival(waiting))
-            break;
-        ProvisionRecord rec;
-        if (!ProvisionOne(rec)) {
-            err_ << s_.adapter << ": тот же терминал (" << lastIdentity_ << ") снова отвечает" << Qt::endl;
-        } else {
-            // A terminal the record lacks is a failure of the run, however it went.
-            const bool kept = Finish(rec);
-            anyFailed = anyFailed || !kept || rec.outcome != ProvisionRecord::Outcome::Provisioned;
-        }
-        if (!s_.loop || signal_)
-            break;
-        err_ << s_.adapter << ": ждёт, когда терминал отключат" << Qt::endl;
-        if (!presence.WaitForDeparture())
-            break;
-    } while (!signal_);
-    if (signal_)
-        return 128 + signal_;
-    return anyFailed ? 1 : 0;
+    presence_ = std::make_unique<Presence>(s_.adapter, *echo_, first_->DevAddr, [this] { return signal_ != 0; });
+    ProvisionRun run({s_.adapter, s_.type, s_.update, s_.loop, QStringLiteral(KM_VERSION_STRING)}, *this, *this);
+    switch (run.Run()) {
+    case ProvisionRun::End::AllProvisioned:
+        return 0;
+    case ProvisionRun::End::SomeFailed:
+        return 1;
+    case ProvisionRun::End::Stopped:
+        break;
+    }
+    // A step interrupted by a signal that reached only its verb ends the worker as interrupted too.
+    return 128 + (signal_ ? signal_ : SIGINT);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "provision/ProvisionRecord.h"
-#include "provision/TerminalIdentity.h"
+#include "core/bench/BenchReport.h"
+#include "core/bench/BenchSteps.h"
+#include "core/record/ProvisionRecord.h"
 
 #include <QSet>
 #include <QString>
@@ -10,16 +11,14 @@
 #include <memory>
 
 class EchoClient;
-class QJsonObject;
 class QTextStream;
 struct Session;
-struct StartupOptions;
 
-// One adapter of `kmctl provision`, run inside the adapter's own network namespace: the adapter takes
-// the PC address once, then each terminal on its cable is identified, updated when asked and the
-// decision offers it, configured from the choices file, and gets its line in the record; with `loop`
-// the worker then waits for the terminal to go and the next one to come, until it is told to end.
-class ProvisionWorker
+// One adapter of `kmctl provision`, run inside the adapter's own network namespace: the adapter takes the
+// PC address once, then the bench's road (ProvisionRun) runs its terminals. Identification runs here; the
+// update and the configuration run as `kmctl update` and `kmctl configure`, which hand their outcome over
+// in the file KMCTL_OUTCOME names. The console lines and the record line are written here.
+class ProvisionWorker : public BenchSteps, public BenchReport
 {
 public:
     struct Settings
@@ -37,23 +36,32 @@ public:
 
     ProvisionWorker(Settings settings, std::function<std::unique_ptr<Session>()> newSession, QTextStream& out,
                     QTextStream& err);
-    ~ProvisionWorker();
+    ~ProvisionWorker() override;
 
     // 0 every terminal provisioned, 1 any failed, 128 + signal when told to end.
     int Run();
 
-    // The record line's view of the JSON a verb printed: the rows, ConfigSaved and the waits.
-    static void TakeConfigure(const QJsonObject& json, ProvisionRecord& record);
+    // BenchSteps
+    bool WaitForArrival() override;
+    bool WaitForDeparture() override;
+    Identified Identify(ProvisionRecord& record) override;
+    VerbEnd Update() override;
+    VerbEnd Configure() override;
+    bool Stopping() const override { return signal_ != 0; }
+
+    // BenchReport
+    void WaitingForTerminal() override;
+    void StepStarted(const QString&) override {}
+    void SameTerminal(const ProvisionRecord& record) override;
+    bool TerminalEnded(const ProvisionRecord& record) override;
+    void WaitingForDeparture() override;
 
 private:
+    class Presence;
     bool PrepareAdapter(const Session& session);
-    // Provisions the terminal in hand; false when it is the one provisioned last (back after a reboot).
-    bool ProvisionOne(ProvisionRecord& record);
-    // Runs `kmctl VERB ...` to its end, the end requested by a signal passed on; its JSON object, its
-    // status and its last line on standard error; with `passWarnings` its other lines go to the console.
-    int RunVerb(const QStringList& arguments, QJsonObject& json, QString& lastError, bool passWarnings = false);
-    // The terminal's line to the record and the console; false when the record could not take it.
-    bool Finish(ProvisionRecord& record);
+    // Runs `kmctl VERB ...` to its end, the end requested by a signal passed on; with `passWarnings` its
+    // lines on standard error reach the console once each. The outcome is the one the verb handed over.
+    VerbEnd RunVerb(const QStringList& arguments, bool passWarnings);
     QStringList Secrets(const Session& session) const;
 
     Settings s_;
@@ -61,8 +69,9 @@ private:
     QTextStream& out_;
     QTextStream& err_;
     std::unique_ptr<EchoClient> echo_;
+    std::unique_ptr<Session> first_;
+    std::unique_ptr<Presence> presence_;
     int signal_ = 0;
-    QString lastIdentity_;
     qint64 childPid_ = 0;
     QStringList secrets_;
     QSet<QString> told_; // the verbs' warnings shown so far

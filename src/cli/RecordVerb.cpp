@@ -1,8 +1,9 @@
-#include "RecordVerb.h"
+#include "cli/RecordVerb.h"
 
-#include "ProvisionVerb.h"
-#include "diag/SafeFile.h"
-#include "provision/RecordSummary.h"
+#include "cli/ProvisionVerb.h"
+#include "core/diag/PrintableText.h"
+#include "core/diag/SafeFile.h"
+#include "core/record/RecordSummary.h"
 
 #include <QFile>
 
@@ -54,7 +55,7 @@ int RecordVerb::Execute(CliContext& c)
     QFile file;
     QString error;
     if (!SafeFile::OpenForReading(path, file, &error)) {
-        c.err << "kmctl record: " << TerminalText(error) << Qt::endl;
+        c.err << "kmctl record: " << PrintableText::Lines(error) << Qt::endl;
         return 1;
     }
     // Read as it goes, never held whole. The counts come first in the text and the JSON, so the file is
@@ -106,7 +107,7 @@ int RecordVerb::Execute(CliContext& c)
                              : "это не запись, строка пропущена")
               << Qt::endl;
     if (summary.Unreadable() > 0)
-        c.err << "kmctl record: строк файла " << TerminalText(path)
+        c.err << "kmctl record: строк файла " << PrintableText::Escape(path)
               << ", которые не являются записью и пропущены: " << summary.Unreadable() << Qt::endl;
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Verb.h"
+#include "cli/Verb.h"
 
 // kmctl record FILE: the summary of a provisioning record: terminals per outcome, per model and per
 // firmware after, and the failures with their reasons; --json for scripts, --csv for a spreadsheet.

@@ -1,12 +1,12 @@
-#include "RestoreVerb.h"
+#include "cli/RestoreVerb.h"
 
-#include "AdapterVerb.h"
-#include "ConsoleSetupView.h"
-#include "NetPlatform.h"
-#include "ProvisionVerb.h"
-#include "RealClock.h"
-#include "netsetup/AdapterSetup.h"
-#include "netsetup/KeptSettings.h"
+#include "cli/AdapterVerb.h"
+#include "cli/ConsoleSetupView.h"
+#include "platform/NetPlatform.h"
+#include "cli/ProvisionVerb.h"
+#include "platform/RealClock.h"
+#include "core/netsetup/AdapterSetup.h"
+#include "core/netsetup/KeptSettings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,7 +33,7 @@ int RestoreVerb::Execute(CliContext& c)
     setup.SetAdapterSource(source.get());
     // With --json the one object is all standard output holds; the lines go to standard error.
     QTextStream& lines = c.json ? c.err : c.out;
-    ProvisionVerb::ReturnStaleNamespaces(lines);
+    ProvisionVerb::ReturnStaleNamespaces(*store, lines);
     auto outcome = AdapterVerb::RestoreStaleAdapters(setup, lines, adapter);
     bool said = !outcome.report.isEmpty();
     if (!adapter.isEmpty()) {

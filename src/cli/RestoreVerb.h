@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Verb.h"
+#include "cli/Verb.h"
 
 // kmctl restore [--adapter IF]: puts back, by hand, the adapters a run left changed because it was
 // killed or crashed before its restore, from the records it wrote before its first change, and says

@@ -1,11 +1,13 @@
-#include "TftpServeVerb.h"
+#include "cli/TftpServeVerb.h"
 
-#include "RealClock.h"
-#include "TerminationSignals.h"
-#include "TftpServerRunner.h"
-#include "diag/Diag.h"
-#include "update/TftpFileSource.h"
-#include "update/TftpServer.h"
+#include "core/diag/PrintableText.h"
+
+#include "platform/FileAccess.h"
+#include "platform/RealClock.h"
+#include "platform/TerminationSignals.h"
+#include "platform/TftpServerRunner.h"
+#include "core/diag/Diag.h"
+#include "core/update/tftp/TftpServer.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -53,8 +55,9 @@ int TftpServeVerb::Execute(CliContext& c)
     TerminationSignals signals;
     QObject::connect(&signals, &TerminationSignals::Requested, &loop, [&](int) { loop.quit(); });
 
-    FolderFileSource files(QDir(dir).absolutePath());
-    TftpServerRunner runner(files, TftpServer::Options{true, Diag().LogEnabled}, ProgramClock());
+    const QString folder = QDir(dir).absolutePath();
+    const std::unique_ptr<TftpFileSource> files = FileAccess::FolderSource(folder);
+    TftpServerRunner runner(*files, TftpServer::Options{true, Diag().LogEnabled}, ProgramClock());
     if (port >= 0) {
         QString error;
         if (!runner.BindPort(address, quint16(port), &error)) {
@@ -68,7 +71,7 @@ int TftpServeVerb::Execute(CliContext& c)
               << " заняты" << Qt::endl;
         return ExitStatus::Failed;
     }
-    c.err << "kmctl tftp-serve: папка " << Verb::TerminalText(files.Folder()) << " раздаётся на " << address << ':'
+    c.err << "kmctl tftp-serve: папка " << PrintableText::Escape(folder) << " раздаётся на " << address << ':'
           << runner.Port() << Qt::endl;
 
     QObject::connect(&runner, &TftpServerRunner::TransferFinished, [&](const TftpTransfer& t) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Verb.h"
+#include "cli/Verb.h"
 
 // kmctl tftp-serve: the update's TFTP server on its own, serving the files of one folder read-only
 // until Ctrl-C or SIGTERM. For recovering a terminal by hand, and for trying the server against other

@@ -1,22 +1,22 @@
-#include "UpdateVerb.h"
+#include "cli/UpdateVerb.h"
 
-#include "ConsoleUpdateView.h"
-#include "CurlWebClient.h"
-#include "Dialogs.h"
-#include "NetPlatform.h"
-#include "RealClock.h"
-#include "TerminationSignals.h"
-#include "UpdateDriver.h"
-#include "Verb.h"
-#include "VerbOptions.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "session/SessionGuard.h"
-#include "session/TerminalType.h"
-#include "terminal/Identification.h"
-#include "terminal/Page5Visit.h"
-#include "terminal/SessionWizardHost.h"
-#include "terminal/UpdateDecision.h"
+#include "cli/ConsoleUpdateView.h"
+#include "platform/CurlWebClient.h"
+#include "core/Dialogs.h"
+#include "platform/NetPlatform.h"
+#include "platform/RealClock.h"
+#include "platform/TerminationSignals.h"
+#include "platform/UpdateDriver.h"
+#include "cli/VerbOptions.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/SessionGuard.h"
+#include "core/session/TerminalType.h"
+#include "core/identify/Identification.h"
+#include "core/identify/Page5Visit.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/identify/UpdateDecision.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -54,7 +54,7 @@ public:
             unanswered = true;
             return false;
         }
-        err_ << Verb::TerminalText(caption) << ": " << Verb::BoxText(text) << " [y/N] " << Qt::flush;
+        err_ << Verb::TerminalText(caption) << ": " << PrintableText::Lines(text) << " [y/N] " << Qt::flush;
         char line[64] = {};
         if (!fgets(line, sizeof line, stdin))
             return false;
@@ -110,6 +110,7 @@ int UpdateVerb::Run(CliContext& c)
     const auto finish = [&](const QString& result, const QString& error, int status) {
         report[QStringLiteral("Result")] = result;
         report[QStringLiteral("Error")] = error;
+        HandOver(report);
         if (c.json)
             c.out << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
         else

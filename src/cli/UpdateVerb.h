@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdapterVerb.h"
+#include "cli/AdapterVerb.h"
 
 // kmctl update: identifies the terminal as page 5 does in update mode, asks the version-crossing
 // question where the window asks it, runs the same update as page 6 and identifies again after the

@@ -1,6 +1,7 @@
-#include "Verb.h"
+#include "cli/Verb.h"
 
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
+#include "core/diag/SafeFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,12 +43,15 @@ QString Verb::Help(const QList<QCommandLineOption>& common) const
 
 int Verb::Fail(CliContext& c, int status, const QString& text) const
 {
-    c.err << "kmctl " << Name() << ": " << TerminalText(text) << Qt::endl;
-    if (c.json && !c.reported) {
+    c.err << "kmctl " << Name() << ": " << PrintableText::Lines(text) << Qt::endl;
+    if (!c.reported) {
         QJsonObject o{{QStringLiteral("Error"), text}};
         if (!c.adapterOutcome.isEmpty())
             o.insert(QStringLiteral("Adapter"), c.adapterOutcome);
-        PrintJson(c, o);
+        if (c.json)
+            PrintJson(c, o);
+        else
+            HandOver(o);
     }
     return status;
 }
@@ -62,16 +66,18 @@ QString Verb::TerminalText(const QString& text)
     return lines.join(QLatin1Char(' '));
 }
 
-QString Verb::BoxText(const QString& text)
+void Verb::HandOver(const QJsonObject& object)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = PrintableText::Escape(line);
-    return lines.join(QLatin1Char('\n'));
+    const QString path = qEnvironmentVariable(OutcomeVariable);
+    if (path.isEmpty())
+        return;
+    // Never through a link or into a FIFO or device: a name planted there gets nothing.
+    SafeFile::Write(path, QJsonDocument(object).toJson(QJsonDocument::Compact), SafeFile::Mode::Truncate);
 }
 
 void Verb::PrintJson(CliContext& c, const QJsonObject& object)
 {
+    HandOver(object);
     c.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
     c.reported = true;
 }

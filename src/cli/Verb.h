@@ -64,10 +64,13 @@ public:
     int Fail(CliContext& context, int status, const QString& text) const;
     // Text for one line of a person's terminal: line breaks become spaces, other control characters escaped.
     static QString TerminalText(const QString& text);
-    // A box's words as the wizard shows them: their line breaks kept, every other control character escaped.
-    static QString BoxText(const QString& text);
-    // Prints the verb's one JSON object and marks the outcome reported.
+    // Prints the verb's one JSON object and marks the outcome reported; hands it over as well.
     static void PrintJson(CliContext& context, const QJsonObject& object);
+    // With KMCTL_OUTCOME=FILE in the environment the verb's one JSON object is written to FILE (never
+    // through a link), whatever is printed: the road a program that runs kmctl reads the outcome from once
+    // kmctl has ended, never the console. A later object replaces an earlier one.
+    static constexpr const char* OutcomeVariable = "KMCTL_OUTCOME";
+    static void HandOver(const QJsonObject& object);
 
     // kmctl VERB --help: usage, summary, the verb's own options, the common ones and the example.
     QString Help(const QList<QCommandLineOption>& common) const;

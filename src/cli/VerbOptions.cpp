@@ -1,4 +1,4 @@
-#include "VerbOptions.h"
+#include "cli/VerbOptions.h"
 
 namespace VerbOptions {
 

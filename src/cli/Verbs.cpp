@@ -1,14 +1,14 @@
-#include "Verbs.h"
+#include "cli/Verbs.h"
 
-#include "AdaptersVerb.h"
-#include "ConfigureVerb.h"
-#include "ChoicesVerb.h"
-#include "IdentifyVerb.h"
-#include "ProvisionVerb.h"
-#include "RecordVerb.h"
-#include "RestoreVerb.h"
-#include "TftpServeVerb.h"
-#include "UpdateVerb.h"
+#include "cli/AdaptersVerb.h"
+#include "cli/ConfigureVerb.h"
+#include "cli/ChoicesVerb.h"
+#include "cli/IdentifyVerb.h"
+#include "cli/ProvisionVerb.h"
+#include "cli/RecordVerb.h"
+#include "cli/RestoreVerb.h"
+#include "cli/TftpServeVerb.h"
+#include "cli/UpdateVerb.h"
 
 std::vector<std::unique_ptr<Verb>> AllVerbs()
 {

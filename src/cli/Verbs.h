@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Verb.h"
+#include "cli/Verb.h"
 
 #include <memory>
 #include <vector>

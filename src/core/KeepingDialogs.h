@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 
 // Passes every box on (to nobody when `to` is null: questions are then answered no) and keeps the last
 // error box, so that a front end without a window can report why a step failed.

@@ -1,4 +1,4 @@
-#include "Art.h"
+#include "gui/Art.h"
 
 #include <QPixmapCache>
 #include <QPainter>

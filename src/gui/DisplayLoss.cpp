@@ -1,6 +1,6 @@
-#include "DisplayLoss.h"
+#include "gui/DisplayLoss.h"
 
-#include "EventServing.h"
+#include "platform/EventServing.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "GuiDialogs.h"
+#include "gui/GuiDialogs.h"
 
-#include "EventServing.h"
-#include "diag/Diag.h"
+#include "platform/EventServing.h"
+#include "core/diag/Diag.h"
 
 #include <QMessageBox>
 #include <cstdio>
@@ -33,6 +33,8 @@ void GuiDialogs::Message(const QString& caption, const QString& text, Icon icon)
     case Icon::None: break;
     }
     QMessageBox box(qicon, caption, text, QMessageBox::Ok, parent_);
+    // An error text can quote a terminal's words: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -42,6 +44,7 @@ bool GuiDialogs::Question(const QString& caption, const QString& text, bool okCa
         return false;
     const auto buttons = okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : (QMessageBox::Yes | QMessageBox::No);
     QMessageBox box(QMessageBox::Question, caption, text, buttons, parent_);
+    box.setTextFormat(Qt::PlainText);
     const int answer = box.exec();
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
@@ -51,5 +54,6 @@ bool GuiDialogs::WarningQuestion(const QString& caption, const QString& text)
     if (Unshown(caption, text))
         return false;
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }

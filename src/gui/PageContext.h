@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/WizardHost.h"
+#include "core/session/WizardHost.h"
 
 #include <functional>
 #include <memory>

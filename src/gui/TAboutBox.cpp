@@ -1,8 +1,8 @@
-#include "TAboutBox.h"
+#include "gui/TAboutBox.h"
 
-#include "Art.h"
-#include "TMDialog.h"
-#include "catalogue/FirmwareCatalogue.h"
+#include "gui/Art.h"
+#include "gui/TMDialog.h"
+#include "core/catalogue/FirmwareCatalogue.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -17,6 +17,7 @@ QLabel* AddLabel(QWidget* parent, QVBoxLayout* layout, const char* name, const Q
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText); // the catalogue's versions come from a file
     layout->addWidget(label);
     return label;
 }

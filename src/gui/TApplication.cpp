@@ -1,9 +1,9 @@
-#include "TApplication.h"
-#include "ProgramError.h"
-#include "Texts.h"
+#include "gui/TApplication.h"
+#include "gui/GuiDialogs.h"
+#include "core/ProgramError.h"
+#include "core/Texts.h"
 
 #include <QLibraryInfo>
-#include <QMessageBox>
 #include <QTranslator>
 #include <exception>
 
@@ -30,7 +30,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        QMessageBox::critical(activeWindow(), Texts::ProgramName, ExceptionText(e));
+        GuiDialogs(activeWindow()).ErrorBox(Texts::ProgramName, ExceptionText(e));
     }
     return false;
 }

@@ -1,36 +1,38 @@
-#include "TMDialog.h"
-#include "session/MakerSite.h"
+#include "gui/TMDialog.h"
+#include "core/session/MakerSite.h"
 
-#include "Art.h"
-#include "CurlWebClient.h"
-#include "DisplayLoss.h"
-#include "EventServing.h"
-#include "GuiDialogs.h"
-#include "HostInfo.h"
-#include "TAboutBox.h"
-#include "TerminationSignals.h"
-#include "TFMainPage.h"
-#include "TFPage1.h"
-#include "TFPage10.h"
-#include "TFPage11.h"
-#include "TFPage12.h"
-#include "TFPage13.h"
-#include "TFPage14.h"
-#include "TFPage15.h"
-#include "TFPage2.h"
-#include "TFPage3.h"
-#include "TFPage4.h"
-#include "TFPage5.h"
-#include "TFPage6.h"
-#include "TFPage7.h"
-#include "TFPage8.h"
-#include "TFPage9.h"
-#include "app/Startup.h"
-#include "app/WindowsVersion.h"
-#include "diag/Diag.h"
-#include "RecordFile.h"
-#include "netsetup/KeptSettings.h"
-#include "session/CloseSequence.h"
+#include "gui/Art.h"
+#include "platform/CurlWebClient.h"
+#include "gui/DisplayLoss.h"
+#include "platform/EventServing.h"
+#include "gui/GuiDialogs.h"
+#include "platform/HostInfo.h"
+#include "gui/pages/PageStyle.h"
+#include "platform/RecordFile.h"
+#include "gui/TAboutBox.h"
+#include "gui/pages/start/TFMainPage.h"
+#include "gui/pages/start/TFPage1.h"
+#include "gui/pages/configure/TFPage10.h"
+#include "gui/pages/configure/TFPage11.h"
+#include "gui/pages/configure/TFPage12.h"
+#include "gui/pages/configure/TFPage13.h"
+#include "gui/pages/report/TFPage14.h"
+#include "gui/pages/report/TFPage15.h"
+#include "gui/pages/adapter/TFPage2.h"
+#include "gui/pages/adapter/TFPage3.h"
+#include "gui/pages/adapter/TFPage4.h"
+#include "gui/pages/identify/TFPage5.h"
+#include "gui/pages/update/TFPage6.h"
+#include "gui/pages/configure/TFPage7.h"
+#include "gui/pages/configure/TFPage8.h"
+#include "gui/pages/configure/TFPage9.h"
+#include "platform/TerminationSignals.h"
+#include "core/app/Startup.h"
+#include "core/app/WindowsVersion.h"
+#include "core/diag/Diag.h"
+#include "platform/RecordFile.h"
+#include "core/netsetup/KeptSettings.h"
+#include "core/session/CloseSequence.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -133,6 +135,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     // Only the start page is built now: the others are built when first shown (or asked for), so the first
     // window comes up without making fifteen pages nobody has seen yet.
     Page(Pages::Start)->show();
+    PageStyle::PlainTextLabels(this);
     SetOuterHeight(StartHeight);
 }
 
@@ -176,6 +179,8 @@ TWizardPage* TMDialog::Page(int index)
     case Farewell: page = new TFPage15(context, Panel2); break;
     }
     page->setObjectName(index == 0 ? QStringLiteral("FMainPage1") : QStringLiteral("FPage%1").arg(index, 2, 10, QLatin1Char('0')));
+    // A terminal's or a file's text in a label never runs as markup.
+    PageStyle::PlainTextLabels(page);
     // Hidden explicitly: a widget added to a shown layout would otherwise show itself.
     page->hide();
     static_cast<QGridLayout*>(Panel2->layout())->addWidget(page, 0, 0);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "session/Navigation.h"
-#include "session/Session.h"
-#include "session/SessionGuard.h"
-#include "PageContext.h"
-#include "provision/NotingWebClient.h"
-#include "provision/WizardRecord.h"
-#include "wizard/KeptChoices.h"
+#include "core/session/Navigation.h"
+#include "core/session/Session.h"
+#include "core/session/SessionGuard.h"
+#include "gui/PageContext.h"
+#include "core/record/NotingWebClient.h"
+#include "core/record/WizardRecord.h"
+#include "core/configure/choices/KeptChoices.h"
 
 #include <QMainWindow>
 #include <array>

@@ -1,4 +1,4 @@
-#include "TWizardPage.h"
+#include "gui/TWizardPage.h"
 
 TWizardPage::TWizardPage(PageContext& context, QWidget* parent)
     : QWidget(parent)

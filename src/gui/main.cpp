@@ -1,16 +1,18 @@
-#include "ProgramError.h"
-#include "RealClock.h"
-#include "TApplication.h"
-#include "TMDialog.h"
-#include "Texts.h"
-#include "app/Startup.h"
-#include "session/Session.h"
+#include "platform/FileAccess.h"
+#include "gui/GuiDialogs.h"
+#include "core/ProgramError.h"
+#include "platform/RealClock.h"
+#include "gui/TApplication.h"
+#include "gui/TMDialog.h"
+#include "core/Texts.h"
+#include "core/app/Startup.h"
+#include "core/session/Session.h"
 
-#include <QMessageBox>
 #include <exception>
 
 int main(int argc, char* argv[])
 {
+    FileAccess::Install();
     TApplication app(argc, argv);
     try {
         ProgramClock();
@@ -24,7 +26,7 @@ int main(int argc, char* argv[])
         window.show();
         return app.exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, Texts::ProgramName, ExceptionText(e));
+        GuiDialogs(nullptr).ErrorBox(Texts::ProgramName, ExceptionText(e));
         return 1;
     }
 }

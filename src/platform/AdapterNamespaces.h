@@ -27,10 +27,12 @@ bool MoveIn(const QString& adapter, const QString& ns, const QString& terminalAd
 void MoveInLater(const QString& adapter, const QString& ns, const QString& terminalAddress, QObject* context,
                  std::function<void(bool ok, const QString& error)> done);
 // Ends the processes left in the namespace, moves every link of it back into this process's namespace
-// and removes the namespace with its resolver file. The links moved back, in `moved`.
+// and removes the namespace with its resolver file, only once no link is left inside (deleting it would
+// destroy a virtual cable). The links moved back, in `moved`. True also for a namespace already gone.
 bool MoveBack(const QString& ns, QStringList& moved, QString& error);
-// The namespaces of runs that no longer run.
-QStringList Stale();
+bool Exists(const QString& ns);
+// The adapter is in this process's network namespace.
+bool Here(const QString& adapter);
 // The adapter's administrative state, and setting it.
 bool IsUp(const QString& adapter);
 bool SetUp(const QString& adapter, bool up);

@@ -1,8 +1,8 @@
-#include "CurlLibrary.h"
+#include "platform/CurlLibrary.h"
 
-#include "diag/Diag.h"
-#include "diag/PrintableText.h"
-#include "terminal/SocketError.h"
+#include "core/diag/Diag.h"
+#include "core/diag/PrintableText.h"
+#include "core/web/SocketError.h"
 
 #include <cerrno>
 #include <cstdio>

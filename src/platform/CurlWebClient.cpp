@@ -1,16 +1,16 @@
-#include "CurlWebClient.h"
-#include "EventServing.h"
+#include "platform/CurlWebClient.h"
+#include "platform/EventServing.h"
 
-#include "CurlLibrary.h"
-#include "ProgramError.h"
-#include "RealClock.h"
-#include "diag/PrintableText.h"
-#include "session/Session.h"
-#include "terminal/BudgetExceeded.h"
-#include "terminal/HttpProtocolError.h"
-#include "terminal/MultipartBody.h"
-#include "terminal/ResponseDecoder.h"
-#include "terminal/SocketError.h"
+#include "platform/CurlLibrary.h"
+#include "core/ProgramError.h"
+#include "platform/RealClock.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/Session.h"
+#include "core/web/BudgetExceeded.h"
+#include "core/web/HttpProtocolError.h"
+#include "core/web/MultipartBody.h"
+#include "core/web/ResponseDecoder.h"
+#include "core/web/SocketError.h"
 
 #include <QCoreApplication>
 #include <QUrl>

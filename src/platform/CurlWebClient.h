@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/WebClient.h"
+#include "core/web/WebClient.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

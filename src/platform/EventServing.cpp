@@ -1,4 +1,4 @@
-#include "EventServing.h"
+#include "platform/EventServing.h"
 
 #include <QCoreApplication>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowsVersion.h"
+#include "core/app/WindowsVersion.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netsetup/AdapterConfigurator.h"
-#include "netsetup/DiscoveredAdapter.h"
+#include "core/netsetup/AdapterConfigurator.h"
+#include "core/netsetup/DiscoveredAdapter.h"
 
 #include <QStringList>
 #include <memory>

@@ -1,18 +1,32 @@
-#include "ProcessRunner.h"
-#include "EventServing.h"
+#include "platform/ProcessRunner.h"
+#include "platform/EventServing.h"
 
-#include "diag/Diag.h"
-#include "diag/PrintableText.h"
+#include "core/diag/Diag.h"
+#include "core/diag/PrintableText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+void ProcessRunner::Detach(QProcess& process)
+{
+#ifdef Q_OS_UNIX
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#else
+    (void)process;
+#endif
+}
 
 CommandResult ProcessRunner::Run(const NetCommand& command, QString* output)
 {
     WriteLog(QStringLiteral("run: ") + command.ToText());
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    Detach(process);
     process.start(command.program, command.arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(10000)) {
         WriteLog(QStringLiteral("run: cannot start ") + command.program + QStringLiteral(": ") + process.errorString());

@@ -1,8 +1,8 @@
-#include "TftpServerRunner.h"
+#include "platform/TftpServerRunner.h"
 
-#include "RealClock.h"
-#include "TftpSocket.h"
-#include "diag/Diag.h"
+#include "platform/RealClock.h"
+#include "core/diag/Diag.h"
+#include "platform/linux/TftpSocket.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/TftpServer.h"
+#include "core/update/tftp/TftpServer.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,9 @@
-#include "UpdateDriver.h"
+#include "platform/UpdateDriver.h"
 
-#include "RealClock.h"
-#include "TftpSocket.h"
+#include "platform/FileAccess.h"
+#include "platform/RealClock.h"
+#include "platform/linux/TftpSocket.h"
+#include "core/session/Session.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -119,22 +121,46 @@ private:
     qint64 armedFor_ = 0;
 };
 
+// The web steps run from the event loop, each in a turn of its own; a call still queued when the driver
+// goes is dropped with it.
+class UpdateDriver::WebSteps : public WebStepQueue
+{
+public:
+    explicit WebSteps(QObject* owner)
+        : owner_(owner)
+    {
+    }
+    void Post() override
+    {
+        QMetaObject::invokeMethod(
+            owner_, [this] { run->OnWebStep(); }, Qt::QueuedConnection);
+    }
+
+    UpdateRun* run = nullptr;
+
+private:
+    QObject* owner_;
+};
+
 UpdateDriver::UpdateDriver(Session& session, WebClient& web, DialogSink& dialogs, WizardHost& host, UpdateView& view,
                            RealClock& clock, QObject* parent)
     : QObject(parent)
     , telnet_(std::make_unique<Telnet>(this))
     , udp_(std::make_unique<Udp>(this))
     , timer_(std::make_unique<Timer>(clock, this))
+    , files_(FileAccess::FolderSource(session.WorkDir))
+    , webSteps_(std::make_unique<WebSteps>(this))
 {
-    run_ =
-        std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, *telnet_, *udp_, *timer_},
-                                    [this](const UpdateOutcome& outcome) {
-                                        QMetaObject::invokeMethod(
-                                            this, [this, outcome] { Q_EMIT Finished(outcome); }, Qt::QueuedConnection);
-                                    });
+    run_ = std::make_unique<UpdateRun>(
+        UpdateContext{session, web, dialogs, host, view, clock, *telnet_, *udp_, *timer_, *webSteps_, *files_},
+        [this](const UpdateOutcome& outcome) {
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { Q_EMIT Finished(outcome); }, Qt::QueuedConnection);
+        });
     telnet_->run = run_.get();
     udp_->run = run_.get();
     timer_->run = run_.get();
+    webSteps_->run = run_.get();
 }
 
 UpdateDriver::~UpdateDriver()

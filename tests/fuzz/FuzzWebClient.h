@@ -1,8 +1,8 @@
 #pragma once
 
-#include "terminal/HttpProtocolError.h"
-#include "terminal/SocketError.h"
-#include "terminal/WebClient.h"
+#include "core/web/HttpProtocolError.h"
+#include "core/web/SocketError.h"
+#include "core/web/WebClient.h"
 
 #include <QList>
 

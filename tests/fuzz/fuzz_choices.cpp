@@ -1,8 +1,8 @@
 // The choices-file reader and its replay onto a terminal record.
 #include "FuzzInput.h"
-#include "session/TDevice.h"
-#include "session/TerminalType.h"
-#include "wizard/ChoicesFile.h"
+#include "core/session/TDevice.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/choices/ChoicesFile.h"
 
 #include <cstdlib>
 

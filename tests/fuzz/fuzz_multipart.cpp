@@ -1,7 +1,7 @@
 // The multipart body builder and the response decoder.
 #include "FuzzInput.h"
-#include "terminal/MultipartBody.h"
-#include "terminal/ResponseDecoder.h"
+#include "core/web/MultipartBody.h"
+#include "core/web/ResponseDecoder.h"
 
 #include <cstdlib>
 

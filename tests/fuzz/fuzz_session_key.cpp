@@ -1,7 +1,7 @@
 // Session-key scanner: any page, split into lines as the client splits it.
 #include "FuzzInput.h"
-#include "terminal/SessionKeyScanner.h"
-#include "terminal/WebClient.h"
+#include "core/web/SessionKeyScanner.h"
+#include "core/web/WebClient.h"
 
 #include <boost/regex.hpp>
 #include <cstdlib>

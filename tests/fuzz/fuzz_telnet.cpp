@@ -1,9 +1,9 @@
 // Both telnet dialogues of the update: any sequence of console chunks, with the TFTP endpoint reported
 // and the connection started over where the input says.
 #include "FuzzInput.h"
-#include "session/Settings.h"
-#include "session/TerminalType.h"
-#include "update/TelnetDialogue.h"
+#include "core/session/Settings.h"
+#include "core/session/TerminalType.h"
+#include "core/update/telnet/TelnetDialogue.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // The TFTP server's state machine: any sequence of datagrams from two clients and timer ticks; the
 // update's server takes read requests from the first client only.
 #include "FuzzInput.h"
-#include "update/TftpServer.h"
+#include "core/update/tftp/TftpServer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,15 +3,15 @@
 // Runs on Qt's offscreen platform unless another is asked for; no page hook runs, so nothing is
 // sent to a terminal or an adapter.
 #include "PageTour.h"
-#include "TAboutBox.h"
-#include "TApplication.h"
-#include "TFPage6.h"
-#include "TMDialog.h"
-#include "TWizardPage.h"
-#include "session/Session.h"
-#include "session/TDevice.h"
-#include "session/TerminalType.h"
-#include "wizard/ChoiceRules.h"
+#include "gui/TAboutBox.h"
+#include "gui/TApplication.h"
+#include "gui/pages/update/TFPage6.h"
+#include "gui/TMDialog.h"
+#include "gui/TWizardPage.h"
+#include "core/session/Session.h"
+#include "core/session/TDevice.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/choices/ChoiceRules.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -5,15 +5,15 @@
 //   readme_run OUTPUT_DIR FIRMWARE_DIR
 // Writes update.png and report.png (palette images, for a small repository); exit 1 when a run did not
 // reach the moment to show.
-#include "RealClock.h"
+#include "platform/RealClock.h"
 #include "RecordingDialogs.h"
 #include "SimRunner.h"
-#include "TApplication.h"
-#include "TMDialog.h"
-#include "TWizardPage.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
+#include "gui/TApplication.h"
+#include "gui/TMDialog.h"
+#include "gui/TWizardPage.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>

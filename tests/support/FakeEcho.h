@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ManualClock.h"
-#include "netsetup/AdapterConfigurator.h"
+#include "core/netsetup/AdapterConfigurator.h"
 
 #include <deque>
 #include <functional>

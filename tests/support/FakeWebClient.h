@@ -1,9 +1,9 @@
 #pragma once
 
-#include "terminal/BudgetExceeded.h"
-#include "terminal/HttpProtocolError.h"
-#include "terminal/SocketError.h"
-#include "terminal/WebClient.h"
+#include "core/web/BudgetExceeded.h"
+#include "core/web/HttpProtocolError.h"
+#include "core/web/SocketError.h"
+#include "core/web/WebClient.h"
 
 #include <QMap>
 #include <QStringList>

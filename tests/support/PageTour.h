@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TMDialog.h"
-#include "TWizardPage.h"
-#include "session/Navigation.h"
-#include "session/Session.h"
+#include "gui/TMDialog.h"
+#include "gui/TWizardPage.h"
+#include "core/session/Navigation.h"
+#include "core/session/Session.h"
 
 #include <QComboBox>
 #include <QWidget>

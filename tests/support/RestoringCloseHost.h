@@ -1,8 +1,8 @@
 #pragma once
 
-#include "netsetup/AdapterSetup.h"
-#include "session/CloseSequence.h"
-#include "session/Session.h"
+#include "core/netsetup/AdapterSetup.h"
+#include "core/session/CloseSequence.h"
+#include "core/session/Session.h"
 
 // The close sequence's host in a test: the adapter is put back by the adapter set-up's own restore, whose
 // result it keeps; there is no web client to disconnect.

@@ -3,12 +3,12 @@
 #include "FakeWebClient.h"
 
 #include "RecordingDialogs.h"
-#include "catalogue/FirmwareCatalogue.h"
-#include "session/Session.h"
-#include "terminal/IdentificationState.h"
-#include "terminal/Page5State.h"
-#include "terminal/SessionWizardHost.h"
-#include "terminal/TerminalContext.h"
+#include "core/catalogue/FirmwareCatalogue.h"
+#include "core/session/Session.h"
+#include "core/identify/IdentificationState.h"
+#include "core/identify/Page5State.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/identify/TerminalContext.h"
 
 #include "QtPrinters.h"
 

@@ -47,7 +47,10 @@ void Unanswered(QWidget* window)
 
 void Install()
 {
-    qApp->installEventFilter(new UnansweredModal);
+    // Owned by the application, so that a child process that runs the wizard leaves nothing behind at its end.
+    auto* filter = new UnansweredModal;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdateIo.h"
+#include "core/update/UpdateIo.h"
 
 #include <QList>
 #include <QPair>
@@ -62,6 +62,15 @@ public:
     void Arm(qint64 deadlineMs) override { at = deadlineMs; }
     void Cancel() override { at.reset(); }
     std::optional<qint64> at;
+};
+
+// The event loop's queue of web steps as a count: the test runs what was posted, as the loop would once
+// the caller of Post has returned.
+class ManualWebSteps : public WebStepQueue
+{
+public:
+    void Post() override { ++posted; }
+    int posted = 0;
 };
 
 // The update page's status line and progress bar as a record.

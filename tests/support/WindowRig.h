@@ -1,9 +1,9 @@
 #pragma once
 
 #include "RecordingDialogs.h"
-#include "TMDialog.h"
-#include "session/Session.h"
-#include "terminal/WebClient.h"
+#include "gui/TMDialog.h"
+#include "core/session/Session.h"
+#include "core/web/WebClient.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "QtPrinters.h"
 
-#include "session/Session.h"
+#include "core/session/Session.h"
 
 #include <QRegularExpression>
 #include <QStringList>

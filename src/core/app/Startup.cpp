@@ -1,12 +1,12 @@
-#include "app/Startup.h"
+#include "core/app/Startup.h"
 
-#include "Dialogs.h"
-#include "Texts.h"
-#include "catalogue/FirmwareCatalogue.h"
-#include "diag/Diag.h"
-#include "diag/PrintableText.h"
-#include "session/Session.h"
-#include "update/PackageRecord.h"
+#include "core/Dialogs.h"
+#include "core/Texts.h"
+#include "core/catalogue/FirmwareCatalogue.h"
+#include "core/diag/Diag.h"
+#include "core/diag/PrintableText.h"
+#include "core/session/Session.h"
+#include "core/update/PackageRecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,6 +75,7 @@ std::unique_ptr<Session> CreateSession(const StartupOptions& options)
     auto session = std::make_unique<Session>(settings);
     session->WorkDir = EstablishWorkDir(options.dataFolder);
     session->FirmwareDir = FirmwareDir(options);
+    session->GiveSecretsToLog();
     return session;
 }
 

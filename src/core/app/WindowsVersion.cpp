@@ -1,4 +1,4 @@
-#include "app/WindowsVersion.h"
+#include "core/app/WindowsVersion.h"
 
 QString WindowsVersionWarning(const WindowsVersion& version)
 {

@@ -1,6 +1,6 @@
-#include "catalogue/FirmwareCatalogue.h"
+#include "core/catalogue/FirmwareCatalogue.h"
 
-#include "diag/SafeFile.h"
+#include "core/diag/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

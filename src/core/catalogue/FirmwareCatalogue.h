@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "ProgramError.h"
+#include "core/ProgramError.h"
 
 struct CatalogueEntry
 {

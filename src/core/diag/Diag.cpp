@@ -1,7 +1,8 @@
-#include "diag/Diag.h"
-#include "Texts.h"
+#include "core/diag/Diag.h"
+#include "core/Texts.h"
 
-#include "diag/SafeFile.h"
+#include "core/diag/SafeFile.h"
+#include "core/diag/SecretMask.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,12 +55,22 @@ bool AppendBytes(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-void WriteLog(const QString& text)
+QStringList DiagState::KnownSecrets() const
+{
+    QStringList all;
+    for (const auto& source : secretSources)
+        all += source();
+    return all;
+}
+
+void WriteLog(const QString& given)
 {
     DiagState& diag = Diag();
     if (!diag.LogEnabled || diag.logFullSaid)
         return;
     const QString path = DiagPath(QStringLiteral("Log.txt"));
+    // Masked before it is cut: a secret cut in two would no longer be found.
+    const QString text = diag.secretSources.isEmpty() ? given : SecretMask::MaskLine(given, diag.KnownSecrets());
     QString entry;
     if (text.size() > kMaxLogEntryChars) {
         const qsizetype half = kMaxLogEntryChars / 2;

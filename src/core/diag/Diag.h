@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Program-wide diagnosis switches and the files they write. The log and the dumps go to the
 // current folder of the process; `folder` can point them elsewhere (tests, kmctl --log DIR).
@@ -13,6 +16,11 @@ struct DiagState
     // Log.txt stops growing at this size; the line that says so is written once per program run.
     qint64 maxLogBytes = 32 * 1024 * 1024;
     bool logFullSaid = false;
+    // Every secret the program knows at the moment a line is logged (the passwords of the accounts, those of
+    // the configuration choices): no log line shows one, whatever line carries it. Each owner of secrets
+    // gives its source once and takes it back when it goes.
+    QHash<const void*, std::function<QStringList()>> secretSources;
+    QStringList KnownSecrets() const;
 };
 
 // One log entry holds at most this many characters of its text; the middle of a longer one is left out
@@ -28,9 +36,9 @@ void ParseCommandLine(const QStringList& arguments, DiagState& state = Diag());
 // Path of a file in the diagnosis folder.
 QString DiagPath(const QString& fileName);
 
-// Appends "time: text\r\n" to Log.txt as UTF-16LE without byte-order mark, opening the file for
-// this one line. Nothing happens when logging is off or the file cannot be opened. A flood cannot fill
-// the disk: each entry and the whole file are bounded (kMaxLogEntryChars, DiagState::maxLogBytes).
+// Appends "time: text\r\n" (every known secret in the text masked) to Log.txt as UTF-16LE without byte-order mark,
+// opening the file for this one line. Nothing happens when logging is off or the file cannot be opened. A flood cannot
+// fill the disk: each entry and the whole file are bounded (kMaxLogEntryChars, DiagState::maxLogBytes).
 void WriteLog(const QString& text);
 
 // Appends the texts, one after the other with nothing between them, as UTF-16LE to the file.

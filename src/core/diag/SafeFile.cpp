@@ -1,22 +1,17 @@
-#include "diag/SafeFile.h"
+#include "core/diag/SafeFile.h"
+
+#include "core/diag/SafeFileBackend.h"
 
 #include <QFile>
-#include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <atomic>
 
 namespace SafeFile {
 
 namespace {
+
+// Constant-initialised: a backend installed from a static initialiser is never overwritten by this one.
+constinit std::atomic<SafeFileBackend*> installed{nullptr};
 
 void Tell(QString* error, const QString& text)
 {
@@ -24,100 +19,36 @@ void Tell(QString* error, const QString& text)
         *error = text;
 }
 
-#ifdef Q_OS_UNIX
-QString Errno()
+SafeFileBackend* Backend(const QString& path, QString* error)
 {
-    return SafeFile::ErrorText(errno);
+    SafeFileBackend* backend = installed.load(std::memory_order_acquire);
+    if (!backend)
+        Tell(error, QStringLiteral("%1: нет безопасного доступа к файлам (программа его не подключила)").arg(path));
+    return backend;
 }
-
-// Opens without blocking (a FIFO with no reader would wait for ever) and checks what was opened.
-int OpenRegular(const QString& path, int flags, QString* error)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Tell(error, errno == ELOOP ? QStringLiteral("%1 — символическая ссылка").arg(path)
-                                   : path + QStringLiteral(": ") + Errno());
-        return -1;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Tell(error, QStringLiteral("%1 — не обычный файл").arg(path));
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-#endif
 
 } // namespace
 
+void Install(SafeFileBackend* backend)
+{
+    installed.store(backend, std::memory_order_release);
+}
+
+SafeFileBackend* Installed()
+{
+    return installed.load(std::memory_order_acquire);
+}
+
 bool Write(const QString& path, const QByteArray& bytes, Mode mode, QString* error)
 {
-#ifdef Q_OS_UNIX
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | (mode == Mode::Append ? O_APPEND : 0);
-    const int fd = OpenRegular(path, flags, error);
-    if (fd < 0)
-        return false;
-    // Truncated only once it is known to be a regular file of our own name.
-    if (mode == Mode::Truncate && ::ftruncate(fd, 0) != 0) {
-        Tell(error, path + QStringLiteral(": ") + Errno());
-        ::close(fd);
-        return false;
-    }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            Tell(error, path + QStringLiteral(": ") + Errno());
-            ::close(fd);
-            return false;
-        }
-        done += n;
-    }
-    ::close(fd);
-    return true;
-#else
-    const QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isFile())) {
-        Tell(error, QStringLiteral("%1 — не обычный файл").arg(path));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | (mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate))) {
-        Tell(error, file.errorString());
-        return false;
-    }
-    return file.write(bytes) == bytes.size();
-#endif
+    SafeFileBackend* backend = Backend(path, error);
+    return backend && backend->Write(path, bytes, mode, error);
 }
 
 bool OpenForReading(const QString& path, QFile& file, QString* error)
 {
-#ifdef Q_OS_UNIX
-    const int fd = OpenRegular(path, O_RDONLY, error);
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        Tell(error, file.errorString());
-        return false;
-    }
-#else
-    if (!QFileInfo(path).isFile()) {
-        Tell(error, QStringLiteral("%1 — не обычный файл").arg(path));
-        return false;
-    }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Tell(error, file.errorString());
-        return false;
-    }
-#endif
-    return true;
+    SafeFileBackend* backend = Backend(path, error);
+    return backend && backend->OpenForReading(path, file, error);
 }
 
 bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error)
@@ -137,40 +68,6 @@ bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error)
         return false;
     }
     return true;
-}
-
-QString ErrorText(int number)
-{
-#ifdef Q_OS_UNIX
-    switch (number) {
-    case ENOENT:
-        return QStringLiteral("нет такого файла или папки");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("нет доступа");
-    case EISDIR:
-        return QStringLiteral("это папка");
-    case ENOTDIR:
-        return QStringLiteral("часть пути — не папка");
-    case ENOSPC:
-        return QStringLiteral("на диске нет места");
-    case EDQUOT:
-        return QStringLiteral("превышена квота диска");
-    case EROFS:
-        return QStringLiteral("файловая система только для чтения");
-    case EFBIG:
-        return QStringLiteral("файл слишком большой");
-    case ELOOP:
-        return QStringLiteral("слишком много символических ссылок");
-    case ENAMETOOLONG:
-        return QStringLiteral("слишком длинное имя");
-    case EIO:
-        return QStringLiteral("ошибка ввода-вывода");
-    default:
-        break;
-    }
-#endif
-    return QString::fromLocal8Bit(std::strerror(number));
 }
 
 } // namespace SafeFile

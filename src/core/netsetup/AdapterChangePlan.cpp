@@ -1,6 +1,6 @@
-#include "netsetup/AdapterChangePlan.h"
+#include "core/netsetup/AdapterChangePlan.h"
 
-#include "session/Session.h"
+#include "core/session/Session.h"
 
 AdapterChangePlan AdapterChangePlan::For(const SIfcInfo& adapter, const TerminalAddresses& session)
 {

@@ -1,4 +1,4 @@
-#include "netsetup/AdapterCommands.h"
+#include "core/netsetup/AdapterCommands.h"
 
 #include <QStringList>
 #include <bit>

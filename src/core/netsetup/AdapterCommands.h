@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netsetup/NetCommand.h"
-#include "netsetup/SIfcInfo.h"
+#include "core/netsetup/NetCommand.h"
+#include "core/session/SIfcInfo.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "netsetup/NetCommand.h"
-#include "netsetup/RestoreRecord.h"
-#include "netsetup/SIfcInfo.h"
+#include "core/netsetup/NetCommand.h"
+#include "core/netsetup/RestoreRecord.h"
+#include "core/session/SIfcInfo.h"
 
 #include <QString>
 

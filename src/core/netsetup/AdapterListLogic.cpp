@@ -1,7 +1,7 @@
-#include "netsetup/AdapterListLogic.h"
+#include "core/netsetup/AdapterListLogic.h"
 
-#include "diag/Diag.h"
-#include "AddressText.h"
+#include "core/diag/Diag.h"
+#include "core/AddressText.h"
 
 #include <QHash>
 

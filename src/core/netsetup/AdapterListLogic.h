@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netsetup/DiscoveredAdapter.h"
-#include "netsetup/SIfcInfo.h"
+#include "core/netsetup/DiscoveredAdapter.h"
+#include "core/session/SIfcInfo.h"
 
 #include <QString>
 #include <memory>

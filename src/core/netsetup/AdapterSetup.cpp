@@ -1,19 +1,19 @@
-#include "netsetup/AdapterSetup.h"
+#include "core/netsetup/AdapterSetup.h"
 
-#include "diag/PrintableText.h"
-#include "Texts.h"
+#include "core/diag/PrintableText.h"
+#include "core/Texts.h"
 
-#include "Clock.h"
-#include "Dialogs.h"
-#include "diag/Diag.h"
-#include "netsetup/AdapterChangePlan.h"
-#include "netsetup/AdapterListLogic.h"
-#include "netsetup/KeptSettings.h"
-#include "netsetup/SubnetConflict.h"
-#include "netsetup/PingCounter.h"
-#include "session/Session.h"
-#include "session/StartPageLogic.h"
-#include "session/TerminalType.h"
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/diag/Diag.h"
+#include "core/netsetup/AdapterChangePlan.h"
+#include "core/netsetup/AdapterListLogic.h"
+#include "core/netsetup/KeptSettings.h"
+#include "core/netsetup/SubnetConflict.h"
+#include "core/netsetup/PingCounter.h"
+#include "core/session/Session.h"
+#include "core/session/StartPageLogic.h"
+#include "core/session/TerminalType.h"
 
 QString AdapterSetup::LoopbackText()
 {
@@ -221,6 +221,16 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
                               .arg(name)
                               .arg(record.pid)
                               .arg(saved);
+            continue;
+        }
+        // An adapter of another network namespace is another adapter, whatever its name: it is put back
+        // only from where it was taken.
+        const QString here = store_->NetworkNamespace();
+        if (!record.netns.isEmpty() && !here.isEmpty() && record.netns != here) {
+            ++out.failed;
+            out.report << QStringLiteral("%1: the settings saved at %2 belong to the adapter of network namespace %3, "
+                                         "not of this one (%4): run kmctl restore there; the record stays")
+                              .arg(name, saved, record.netns, here);
             continue;
         }
         // Checked before the question: a record is acted on only for an adapter this program would change.

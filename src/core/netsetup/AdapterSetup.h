@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/AdapterConfigurator.h"
+#include "core/netsetup/AdapterConfigurator.h"
 
 #include <QString>
 #include <QStringList>

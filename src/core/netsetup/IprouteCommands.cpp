@@ -1,4 +1,4 @@
-#include "netsetup/IprouteCommands.h"
+#include "core/netsetup/IprouteCommands.h"
 
 NetCommandList IprouteCommands::SetAddress(const SIfcInfo& adapter, const QString& ip, const QString& mask,
                                            const QString& gateway) const

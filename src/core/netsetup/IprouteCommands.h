@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/AdapterCommands.h"
+#include "core/netsetup/AdapterCommands.h"
 
 #include <QHash>
 

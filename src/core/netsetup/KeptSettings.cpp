@@ -1,4 +1,4 @@
-#include "netsetup/KeptSettings.h"
+#include "core/netsetup/KeptSettings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/SIfcInfo.h"
+#include "core/session/SIfcInfo.h"
 
 #include <QString>
 

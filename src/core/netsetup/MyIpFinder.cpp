@@ -1,7 +1,7 @@
-#include "netsetup/MyIpFinder.h"
+#include "core/netsetup/MyIpFinder.h"
 
-#include "diag/Diag.h"
-#include "session/Session.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
 
 #include <QRegularExpression>
 #include <boost/regex.hpp>

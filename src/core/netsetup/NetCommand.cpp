@@ -1,4 +1,4 @@
-#include "netsetup/NetCommand.h"
+#include "core/netsetup/NetCommand.h"
 
 QString NetCommand::PosixQuote(const QString& argument)
 {

@@ -1,6 +1,6 @@
-#include "netsetup/NetshCommands.h"
+#include "core/netsetup/NetshCommands.h"
 
-#include "netsetup/AdapterListLogic.h"
+#include "core/netsetup/AdapterListLogic.h"
 
 NetshCommands::NetshCommands(const QString& windowsFolder)
     : program_(windowsFolder + QStringLiteral("\\System32\\netsh.exe"))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/AdapterCommands.h"
+#include "core/netsetup/AdapterCommands.h"
 
 // netsh.exe of a Windows build: "interface ip set address" and "interface ip set dns", with the
 // adapter named by its connection name (else its system name).

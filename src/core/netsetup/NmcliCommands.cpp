@@ -1,4 +1,4 @@
-#include "netsetup/NmcliCommands.h"
+#include "core/netsetup/NmcliCommands.h"
 
 NetCommand NmcliCommands::Modify(const SIfcInfo& adapter, const QStringList& settings) const
 {

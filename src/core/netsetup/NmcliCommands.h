@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/AdapterCommands.h"
+#include "core/netsetup/AdapterCommands.h"
 
 // NetworkManager through nmcli. "device modify" changes the running connection only, so the saved
 // profile stays as the user made it even when the program is killed without a chance to restore; the

@@ -1,4 +1,4 @@
-#include "netsetup/ResolvConf.h"
+#include "core/netsetup/ResolvConf.h"
 
 #include <QStringList>
 

@@ -1,13 +1,14 @@
-#include "netsetup/RestoreRecord.h"
+#include "core/netsetup/RestoreRecord.h"
 
-#include "AddressText.h"
-#include "diag/PrintableText.h"
+#include "core/AddressText.h"
+#include "core/diag/PrintableText.h"
 
 #include <algorithm>
 #include <climits>
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 
 namespace {
@@ -46,6 +47,10 @@ QByteArray RestoreRecord::ToJson() const
         {QStringLiteral("pidStart"), double(pidStart)},
         {QStringLiteral("time"), time.toUTC().toString(Qt::ISODate)},
     };
+    if (!netns.isEmpty())
+        o.insert(QStringLiteral("netns"), netns);
+    if (!benchNamespace.isEmpty())
+        o.insert(QStringLiteral("benchNamespace"), benchNamespace);
     if (hasResolver)
         o.insert(QStringLiteral("resolver"),
                  QJsonObject{{QStringLiteral("path"), resolverPath},
@@ -235,6 +240,14 @@ std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json, QSt
     r.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODate);
     if (!r.time.isValid())
         return Refuse(why, QStringLiteral("нет времени"));
+    static const QRegularExpression netnsForm(QStringLiteral("^net:\\[[0-9]{1,20}\\]$"));
+    static const QRegularExpression benchForm(QStringLiteral("^kmprov-[0-9]{1,10}-[0-9]{1,4}$"));
+    r.netns = o.value(QStringLiteral("netns")).toString();
+    if (!r.netns.isEmpty() && !netnsForm.match(r.netns).hasMatch())
+        return Refuse(why, QStringLiteral("пространство имён сети записано не в виде net:[ЧИСЛО]"));
+    r.benchNamespace = o.value(QStringLiteral("benchNamespace")).toString();
+    if (!r.benchNamespace.isEmpty() && !benchForm.match(r.benchNamespace).hasMatch())
+        return Refuse(why, QStringLiteral("пространство имён стенда записано не в виде kmprov-PID-N"));
     const QJsonValue resolverValue = o.value(QStringLiteral("resolver"));
     if (!resolverValue.isUndefined()) {
         const QJsonObject resolver = resolverValue.toObject();

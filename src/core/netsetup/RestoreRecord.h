@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/SIfcInfo.h"
+#include "core/session/SIfcInfo.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,6 +41,11 @@ struct RestoreRecord
     qint64 pid = 0;
     qint64 pidStart = 0; // start time of the process (clock ticks since boot), against a reused pid
     QDateTime time;      // when the record was written (UTC)
+    // The network namespace the adapter was in when recorded, as "net:[INODE]"; empty in older records.
+    // A restore from another namespace would act on another adapter of the same name.
+    QString netns;
+    // The namespace a provisioning bench moved the adapter into ("kmprov-PID-N"); empty otherwise.
+    QString benchNamespace;
 
     // What one record may hold. A snapshot of one adapter needs a handful of addresses and routes; a
     // record beyond these limits is no record of ours and is refused whole, before anything changes.
@@ -74,9 +79,14 @@ public:
     virtual bool Save(RestoreRecord& record, QString* error) = 0;
     virtual void Remove(const QString& adapterName) = 0;
     virtual QList<RestoreRecord> List() = 0;
+    // The records as List() reads them, but one that cannot be used is only skipped, not put aside: a look
+    // before the restore, which then lists them itself.
+    virtual QList<RestoreRecord> Peek() { return {}; }
     // Whether the process that wrote the record still runs (then its own close restores): the same pid
     // with the same start time, never the pid alone.
     virtual bool OwnerRunning(const RestoreRecord& record) = 0;
+    // The network namespace this process runs in, as records name it; empty where it cannot be told.
+    virtual QString NetworkNamespace() const { return {}; }
     // Records that could not be read or were refused by the last List(), one line each naming the file,
     // the reason and where the file was put aside (it is renamed, never replaced or deleted).
     virtual QStringList Unusable() const { return {}; }

@@ -1,7 +1,7 @@
-#include "netsetup/SubnetConflict.h"
+#include "core/netsetup/SubnetConflict.h"
 
-#include "AddressText.h"
-#include "netsetup/KeptSettings.h"
+#include "core/AddressText.h"
+#include "core/netsetup/KeptSettings.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/DiscoveredAdapter.h"
+#include "core/netsetup/DiscoveredAdapter.h"
 
 #include <QList>
 #include <QString>

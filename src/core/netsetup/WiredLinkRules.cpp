@@ -1,4 +1,4 @@
-#include "netsetup/WiredLinkRules.h"
+#include "core/netsetup/WiredLinkRules.h"
 
 WiredLinkRules::Verdict WiredLinkRules::Judge(const LinkFacts& link)
 {

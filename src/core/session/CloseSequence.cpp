@@ -1,6 +1,6 @@
-#include "session/CloseSequence.h"
+#include "core/session/CloseSequence.h"
 
-#include "session/Session.h"
+#include "core/session/Session.h"
 
 void RunCloseSequence(Session& session, CloseHost& host)
 {

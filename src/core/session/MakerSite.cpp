@@ -1,4 +1,4 @@
-#include "session/MakerSite.h"
+#include "core/session/MakerSite.h"
 
 QString MakerSiteSetting(const QProcessEnvironment& env)
 {

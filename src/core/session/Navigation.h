@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/Pages.h"
+#include "core/session/Pages.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "session/PageChain.h"
+#include "core/session/PageChain.h"
 
-#include "session/Pages.h"
-#include "session/TDevice.h"
-#include "session/TerminalType.h"
+#include "core/session/Pages.h"
+#include "core/session/TDevice.h"
+#include "core/session/TerminalType.h"
 
 QList<int> ConfigurationChain(const TDevice& d)
 {

@@ -1,6 +1,6 @@
-#include "session/ResetAdvice.h"
+#include "core/session/ResetAdvice.h"
 
-#include "session/TerminalType.h"
+#include "core/session/TerminalType.h"
 
 namespace {
 QString AdviceText(const QString& button)

@@ -1,6 +1,7 @@
-#include "session/Session.h"
+#include "core/session/Session.h"
 
-#include "session/TerminalType.h"
+#include "core/diag/Diag.h"
+#include "core/session/TerminalType.h"
 
 Session::Session(const Settings& s)
 {
@@ -9,6 +10,26 @@ Session::Session(const Settings& s)
     webPassword = s.webUserPassword;
     UseAdminAccount = s.UseAdminAccount;
     UseUserAccount = s.UseUserAccount;
+}
+
+Session::~Session()
+{
+    Diag().secretSources.remove(this);
+}
+
+QStringList Session::KnownSecrets() const
+{
+    QStringList secrets{settings.webUserPassword, settings.webAdminPassword, settings.telnetRootPassword,
+                        settings.telnetAdminPassword, webPassword};
+    if (const TDevice* d = Device.get())
+        secrets << d->PppoePass << d->PhonePass[0] << d->PhonePass[1] << d->WifiKey;
+    secrets.removeAll(QString());
+    return secrets;
+}
+
+void Session::GiveSecretsToLog()
+{
+    Diag().secretSources.insert(this, [this] { return KnownSecrets(); });
 }
 
 void Session::ApplyWebAccount(const QString& type)

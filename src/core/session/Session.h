@@ -1,13 +1,14 @@
 #pragma once
 
-#include "catalogue/FirmwareCatalogue.h"
-#include "netsetup/SIfcInfo.h"
-#include "session/FirmwareGeneration.h"
-#include "session/Navigation.h"
-#include "session/Settings.h"
-#include "session/TDevice.h"
+#include "core/catalogue/FirmwareCatalogue.h"
+#include "core/session/SIfcInfo.h"
+#include "core/session/FirmwareGeneration.h"
+#include "core/session/Navigation.h"
+#include "core/session/Settings.h"
+#include "core/session/TDevice.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <optional>
@@ -98,6 +99,14 @@ struct Session : ProgramSetup, TerminalAddresses, WebAccount, WizardNavigation, 
                  RunFlags
 {
     explicit Session(const Settings& s = Settings());
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Every secret this session knows: the accounts' passwords, those of the terminal's choices.
+    QStringList KnownSecrets() const;
+    // From now on the log masks KnownSecrets() in every line, until this session goes.
+    void GiveSecretsToLog();
 
     // The web account of a type pick: the user account for KMA types; for KMB types the admin account
     // when UseAdminAccount, then the user account when UseUserAccount (the user account wins), else unchanged.

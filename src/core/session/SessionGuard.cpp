@@ -1,6 +1,6 @@
-#include "session/SessionGuard.h"
+#include "core/session/SessionGuard.h"
 
-#include "session/Session.h"
+#include "core/session/Session.h"
 
 #include <utility>
 

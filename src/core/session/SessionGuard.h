@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/CloseSequence.h"
+#include "core/session/CloseSequence.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "session/Settings.h"
+#include "core/session/Settings.h"
 
-#include "session/StartPageLogic.h"
-#include "session/MakerSite.h"
-#include "session/TerminalType.h"
+#include "core/session/StartPageLogic.h"
+#include "core/session/MakerSite.h"
+#include "core/session/TerminalType.h"
 
 #include <QStringList>
 #include <array>

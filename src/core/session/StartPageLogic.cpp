@@ -1,12 +1,12 @@
-#include "session/StartPageLogic.h"
-#include "Texts.h"
+#include "core/session/StartPageLogic.h"
+#include "core/Texts.h"
 
-#include "AddressText.h"
-#include "Dialogs.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "session/TerminalChoice.h"
-#include "session/TerminalType.h"
+#include "core/AddressText.h"
+#include "core/Dialogs.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalChoice.h"
+#include "core/session/TerminalType.h"
 
 StartPageLogic::StartPageLogic(Session& session, DialogSink* dialogs)
     : session_(session)

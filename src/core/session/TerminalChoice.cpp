@@ -1,4 +1,4 @@
-#include "session/TerminalChoice.h"
+#include "core/session/TerminalChoice.h"
 
 namespace {
 int count = 0;

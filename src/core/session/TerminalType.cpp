@@ -1,14 +1,20 @@
-#include "session/TerminalType.h"
+#include "core/session/TerminalType.h"
 
 const QList<TerminalTypeInfo>& TerminalTypes()
 {
     static const QList<TerminalTypeInfo> types = {
-        {DevTypes::KmaRg, "192.168.0.1", "255.255.255.0", "192.168.0.2", TerminalFamily::Kma, true, "root"},
-        {DevTypes::KmaRgRevB, "192.168.0.1", "255.255.255.0", "192.168.0.2", TerminalFamily::Kma, true, "admin"},
-        {DevTypes::KmbRg, "192.168.1.1", "255.255.255.0", "192.168.1.2", TerminalFamily::Kmb, false, QString()},
-        {DevTypes::KmbRgRevB, "192.168.1.1", "255.255.255.0", "192.168.1.2", TerminalFamily::Kmb, false, QString()},
-        {DevTypes::KmbRgRevC, "192.168.1.1", "255.255.255.0", "192.168.1.2", TerminalFamily::Kmb, false, QString()},
-        {DevTypes::Kmb2, "192.168.1.1", "255.255.255.0", "192.168.1.2", TerminalFamily::Kmb, false, QString()},
+        {DevTypes::KmaRg, QStringLiteral("192.168.0.1"), QStringLiteral("255.255.255.0"), QStringLiteral("192.168.0.2"),
+         TerminalFamily::Kma, true, QStringLiteral("root")},
+        {DevTypes::KmaRgRevB, QStringLiteral("192.168.0.1"), QStringLiteral("255.255.255.0"),
+         QStringLiteral("192.168.0.2"), TerminalFamily::Kma, true, QStringLiteral("admin")},
+        {DevTypes::KmbRg, QStringLiteral("192.168.1.1"), QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.2"),
+         TerminalFamily::Kmb, false, QString()},
+        {DevTypes::KmbRgRevB, QStringLiteral("192.168.1.1"), QStringLiteral("255.255.255.0"),
+         QStringLiteral("192.168.1.2"), TerminalFamily::Kmb, false, QString()},
+        {DevTypes::KmbRgRevC, QStringLiteral("192.168.1.1"), QStringLiteral("255.255.255.0"),
+         QStringLiteral("192.168.1.2"), TerminalFamily::Kmb, false, QString()},
+        {DevTypes::Kmb2, QStringLiteral("192.168.1.1"), QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.2"),
+         TerminalFamily::Kmb, false, QString()},
     };
     return types;
 }

@@ -1,7 +1,7 @@
-#include "update/PackageRecord.h"
+#include "core/update/PackageRecord.h"
 
-#include "diag/SafeFile.h"
-#include "update/Packages.h"
+#include "core/diag/SafeFile.h"
+#include "core/update/Packages.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "update/Packages.h"
+#include "core/update/Packages.h"
 
-#include "session/TerminalType.h"
+#include "core/session/TerminalType.h"
 
 #include <QDir>
 #include <QFile>

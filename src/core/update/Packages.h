@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/FirmwareCatalogue.h"
+#include "core/catalogue/FirmwareCatalogue.h"
 
 #include <QList>
 #include <QString>

@@ -1,14 +1,14 @@
-#include "update/RevBFactoryReset.h"
+#include "core/update/RevBFactoryReset.h"
 
-#include "Dialogs.h"
-#include "Texts.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "terminal/FailureSink.h"
-#include "terminal/HttpProtocolError.h"
-#include "terminal/SocketError.h"
-#include "terminal/TerminalUrl.h"
-#include "terminal/WebClient.h"
+#include "core/Dialogs.h"
+#include "core/Texts.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/session/FailureSink.h"
+#include "core/web/HttpProtocolError.h"
+#include "core/web/SocketError.h"
+#include "core/web/TerminalUrl.h"
+#include "core/web/WebClient.h"
 
 #include <QFile>
 

@@ -1,13 +1,13 @@
-#include "update/TelnetEnabling.h"
+#include "core/update/TelnetEnabling.h"
 
-#include "Dialogs.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "terminal/HttpProtocolError.h"
-#include "terminal/SocketError.h"
-#include "terminal/TerminalUrl.h"
-#include "terminal/WebClient.h"
-#include "terminal/WizardHost.h"
+#include "core/Dialogs.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/web/HttpProtocolError.h"
+#include "core/web/SocketError.h"
+#include "core/web/TerminalUrl.h"
+#include "core/web/WebClient.h"
+#include "core/session/WizardHost.h"
 
 #include <functional>
 

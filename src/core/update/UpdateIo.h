@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/TftpServer.h"
+#include "core/update/tftp/TftpServer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +43,17 @@ public:
     virtual ~DeadlineTimer() = default;
     virtual void Arm(qint64 deadlineMs) = 0;
     virtual void Cancel() = 0;
+};
+
+// The web steps of an update (telnet switched on through the web forms, the factory reset) block while
+// their requests run, so the run never runs one inside another event: Post asks the front end to call
+// UpdateRun::OnWebStep from its event loop, once the caller of Post has returned. A call that comes after
+// the run has moved on (it was stopped meanwhile) does nothing.
+class WebStepQueue
+{
+public:
+    virtual ~WebStepQueue() = default;
+    virtual void Post() = 0;
 };
 
 // What the update page shows: the status line LBild and the progress bar ProgressSend, and beside them

@@ -1,4 +1,4 @@
-#include "update/UpdateProgressText.h"
+#include "core/update/UpdateProgressText.h"
 
 namespace UpdateProgressText {
 

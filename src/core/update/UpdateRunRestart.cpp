@@ -1,18 +1,17 @@
 // The end of an update: the restart wait after the reboot command, the rev.B factory reset with its
 // second wait where the crossing asked for it, and the navigation handed back.
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Clock.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
-#include "terminal/WizardHost.h"
-#include "update/RevBFactoryReset.h"
+#include "core/Clock.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
+#include "core/session/WizardHost.h"
+#include "core/update/RevBFactoryReset.h"
 
-void UpdateRun::StartRestartWait()
+void UpdateRun::StartRestartWait(const Input&)
 {
-    state_ = State::Restart;
-    restartTicks_ = 0;
+    ticks_ = 0;
     progressMax_ = kRestartTicks;
     ShowStep(Step::Restart);
     c_.view.SetProgress(progressMax_, 0);
@@ -23,12 +22,12 @@ void UpdateRun::StartRestartWait()
     deadlines_.Set(Deadline::RestartTick, Now() + kTick);
 }
 
-void UpdateRun::RestartTick()
+void UpdateRun::RestartTick(const Input&)
 {
-    ++restartTicks_;
-    c_.view.SetProgress(progressMax_, restartTicks_);
-    if (restartTicks_ < kRestartTicks) {
-        c_.view.SetTimeLeft(kRestartTicks - restartTicks_);
+    ++ticks_;
+    c_.view.SetProgress(progressMax_, ticks_);
+    if (ticks_ < kRestartTicks) {
+        c_.view.SetTimeLeft(kRestartTicks - ticks_);
         deadlines_.Set(Deadline::RestartTick, Now() + kTick);
         return;
     }
@@ -39,25 +38,33 @@ void UpdateRun::RestartTick()
         return;
     }
     Status(QStringLiteral("Устройство перезагружено"));
-    TDevice* device = c_.session.Device.get();
-    if (devType_ == DevTypes::KmaRgRevB && fwMajorBefore_ <= 3 && fwMinorBefore_ < 10 && device &&
-        device->ResetToDefaults) {
-        state_ = State::ResetWait;
-        restartTicks_ = 0;
-        device->ResetToDefaults = false;
-        ShowStep(Step::Reset);
-        Status(QStringLiteral("Сброс параметров и перезагрузка. Ожидайте ..."));
-        c_.view.SetProgress(progressMax_, 0);
-        c_.view.SetProgressVisible(true);
-        c_.view.SetTimeLeft(kRestartTicks);
-        deadlines_.Set(Deadline::RestartTick, Now() + kTick);
-        ResetRevBToDefaults(c_.session, c_.web, c_.dialogs);
-        return;
-    }
-    FinishUpdate();
+    // Only the first wait leads to the reset; the one after the reset ends the update.
+    const bool reset = state_ == State::Restart && resetWanted_ && c_.session.Device;
+    Dispatch(reset ? Event::ResetDue : Event::WaitOver);
 }
 
-void UpdateRun::FinishUpdate()
+void UpdateRun::AskReset(const Input&)
+{
+    ticks_ = 0;
+    c_.session.Device->ResetToDefaults = false;
+    ShowStep(Step::Reset);
+    Status(QStringLiteral("Сброс параметров и перезагрузка. Ожидайте ..."));
+    c_.view.SetProgress(progressMax_, 0);
+    c_.view.SetProgressVisible(true);
+    c_.view.SetTimeLeft(kRestartTicks);
+    // Its first second counts from here; the ticks are taken once the reset's requests have returned.
+    deadlines_.Set(Deadline::RestartTick, Now() + kTick);
+    c_.webSteps.Post();
+}
+
+void UpdateRun::RunReset(const Input&)
+{
+    // A failure is told in its own box; the wait goes on either way.
+    ResetRevBToDefaults(c_.session, c_.web, c_.dialogs);
+    Dispatch(Event::ResetEnded);
+}
+
+void UpdateRun::FinishUpdate(const Input&)
 {
     c_.host.ShowNextButton(true);
     c_.host.ShowBackButton(true);

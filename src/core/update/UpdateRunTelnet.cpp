@@ -1,15 +1,27 @@
 // The console stage: packages written, the telnet connection opened (and opened again), the dialogue's
 // actions carried out in order with their pauses.
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Clock.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "update/Packages.h"
-#include "update/TelnetDialogue.h"
-#include "update/UpdateRunTexts.h"
+#include "core/Clock.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/update/Packages.h"
+#include "core/update/telnet/TelnetDialogue.h"
+#include "core/update/UpdateRunTexts.h"
 
 using namespace UpdateRunTexts;
+
+void UpdateRun::OpenConsole(const Input& in)
+{
+    if (in.event == Event::WaitOver)
+        c_.view.SetTimeLeft(-1);
+    ShowStep(Step::Connect);
+    Update();
+    if (state_ == State::Ended)
+        return;
+    c_.view.SetProgress(progressMax_, 0);
+    Status(QStringLiteral("Подключаемся по Telnet"));
+}
 
 void UpdateRun::Update()
 {
@@ -20,7 +32,6 @@ void UpdateRun::Update()
         Fail(kUpdateError, e.Message());
         return;
     }
-    state_ = State::Telnet;
     OpenTelnet();
     // The pause after opening: the console's first words wait until it is over.
     TelnetAction pause{TelnetAction::Kind::Log};
@@ -31,43 +42,52 @@ void UpdateRun::Update()
 
 void UpdateRun::OpenTelnet()
 {
-    connecting_ = true;
-    telnetOpen_ = false;
+    link_ = Link::Connecting;
     deadlines_.Set(Deadline::Connect, Now() + kConnectTimeoutMs);
     c_.telnet.Open(c_.session.DevAddr, quint16(c_.session.settings.telnetPort));
 }
 
-void UpdateRun::OnTelnetConnected()
+void UpdateRun::Connected(const Input&)
 {
-    if (state_ != State::Telnet || !connecting_)
+    if (link_ != Link::Connecting)
         return;
-    connecting_ = false;
-    telnetOpen_ = true;
+    link_ = Link::Open;
     deadlines_.Clear(Deadline::Connect);
     deadlines_.Clear(Deadline::TelnetRetry);
     // A console that never prompts must not keep the page waiting.
     if (!dialogue_->CommandSent())
         WatchFor(Watch::Prompt);
-    Rearm();
 }
 
-void UpdateRun::OnTelnetError(TelnetErrorKind kind, int code)
+void UpdateRun::TelnetBroke(const Input& in)
 {
-    if (state_ != State::Telnet || !dialogue_ || dialogue_->Finished())
+    if (dialogue_->Finished())
         return;
-    if (kind == TelnetErrorKind::Connect) {
-        if (connecting_) {
-            connecting_ = false;
+    if (in.errorKind == TelnetErrorKind::Connect) {
+        if (link_ == Link::Connecting) {
+            link_ = Link::Closed;
             deadlines_.Clear(Deadline::Connect);
             CountTelnetAttempt();
         }
-    } else if (telnetOpen_) {
+    } else if (link_ == Link::Open) {
         // The connection broke: open it again at once.
         Reconnect();
     }
-    WriteLog(QStringLiteral("Тип ошибки сокета №") + QString::number(int(kind)));
-    WriteLog(QStringLiteral("Код ошибки сокета №") + QString::number(code));
-    Rearm();
+    WriteLog(QStringLiteral("Тип ошибки сокета №") + QString::number(int(in.errorKind)));
+    WriteLog(QStringLiteral("Код ошибки сокета №") + QString::number(in.code));
+}
+
+void UpdateRun::RetryTelnet(const Input&)
+{
+    OpenTelnet();
+}
+
+void UpdateRun::ConnectTimedOut(const Input&)
+{
+    // No answer at all counts like a refused connection.
+    c_.telnet.Close();
+    link_ = Link::Closed;
+    CountTelnetAttempt();
 }
 
 void UpdateRun::CountTelnetAttempt()
@@ -103,16 +123,21 @@ void UpdateRun::Reconnect()
     OpenTelnet();
 }
 
-void UpdateRun::OnTelnetData(const QByteArray& chunk)
+void UpdateRun::ConsoleData(const Input& in)
 {
-    if (state_ == State::Ended || !telnetOpen_ || chunk.isEmpty())
+    if (link_ != Link::Open || in.bytes.isEmpty())
         return;
     // Logged at once; acted on once the reaction being carried out is done, as on the socket.
-    for (const TelnetAction& a : dialogue_->Receive(chunk))
+    for (const TelnetAction& a : dialogue_->Receive(in.bytes))
         Carry(a);
     if (actions_.empty())
         RunActions();
-    Rearm();
+}
+
+void UpdateRun::PauseOver(const Input&)
+{
+    pauseDone_ = true;
+    RunActions();
 }
 
 void UpdateRun::RunActions()
@@ -134,7 +159,7 @@ void UpdateRun::RunActions()
             Fail(std::exchange(failCaption_, QString()), std::exchange(failText_, QString()));
             return;
         }
-        if (!telnetOpen_ || !dialogue_)
+        if (link_ != Link::Open || !dialogue_)
             return;
         TelnetReaction next = dialogue_->Next();
         if (next.isEmpty())
@@ -149,7 +174,7 @@ void UpdateRun::Carry(const TelnetAction& a)
     using Kind = TelnetAction::Kind;
     switch (a.kind) {
     case Kind::Send:
-        if (telnetOpen_)
+        if (link_ == Link::Open)
             c_.telnet.Send(a.bytes);
         // An answered prompt is progress: the next prompt has its own bound. The command's bound is set
         // by CommandSent, the reboot ends the watch.
@@ -184,7 +209,7 @@ void UpdateRun::Carry(const TelnetAction& a)
         flashText_ = a.text;
         break;
     case Kind::StartRestartWait:
-        StartRestartWait();
+        Dispatch(Event::RestartWait);
         break;
     case Kind::StopSendBlock:
         deadlines_.Clear(Deadline::Retransmit);
@@ -197,7 +222,7 @@ void UpdateRun::Carry(const TelnetAction& a)
         break;
     case Kind::CloseTelnet:
         c_.telnet.Close();
-        telnetOpen_ = connecting_ = false;
+        link_ = Link::Closed;
         deadlines_.Clear(Deadline::Connect);
         break;
     case Kind::DeletePackages:

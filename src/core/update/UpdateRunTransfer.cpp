@@ -1,11 +1,11 @@
 // The TFTP stage: the server bound once the console has let us in, datagrams served, its timer and
 // failures carried out.
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Clock.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "update/TelnetDialogue.h"
+#include "core/Clock.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/update/telnet/TelnetDialogue.h"
 
 void UpdateRun::BindTftp()
 {
@@ -29,13 +29,18 @@ void UpdateRun::BindTftp()
     Reconnect();
 }
 
-void UpdateRun::OnDatagram(const QByteArray& bytes, const TftpPeer& peer)
+void UpdateRun::ServeDatagram(const Input& in)
 {
-    if (state_ == State::Ended || !tftpBound_)
+    if (!tftpBound_)
         return;
-    TftpOutput out = tftp_.HandleDatagram(bytes, peer, Now());
+    TftpOutput out = tftp_.HandleDatagram(in.bytes, in.peer, Now());
     ApplyTftp(out);
-    Rearm();
+}
+
+void UpdateRun::Retransmit(const Input&)
+{
+    TftpOutput out = tftp_.OnTimer(Now());
+    ApplyTftp(out);
 }
 
 void UpdateRun::ApplyTftp(TftpOutput& out)

@@ -1,11 +1,11 @@
 // The stall watch: while the terminal works, each stage must make its own progress within its bound.
 // Console text never counts: a console that repeats "retrying" or trickles a byte at a time ends in the
 // stall box like a silent one.
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Clock.h"
-#include "diag/Diag.h"
-#include "update/UpdateRunTexts.h"
+#include "core/Clock.h"
+#include "core/diag/Diag.h"
+#include "core/update/UpdateRunTexts.h"
 
 #include <limits>
 
@@ -64,7 +64,7 @@ void UpdateRun::NoteTftpProgress(const TftpOutput& out)
     }
 }
 
-void UpdateRun::WatchdogTick()
+void UpdateRun::Stalled(const Input&)
 {
     static const char* const stages[] = {"приглашение консоли", "запрос файла по TFTP", "передача файла по TFTP",
                                          "работа устройства после передачи", "запись ПО"};

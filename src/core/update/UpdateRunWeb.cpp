@@ -1,13 +1,13 @@
 // The KMA-RG's road to its console: telnet switched on through the web forms, then the 90 s wait for
 // the reboot that follows.
-#include "update/UpdateRun.h"
+#include "core/update/UpdateRun.h"
 
-#include "Dialogs.h"
-#include "KeepingDialogs.h"
-#include "session/Session.h"
-#include "terminal/WizardHost.h"
-#include "update/TelnetEnabling.h"
-#include "update/UpdateRunTexts.h"
+#include "core/Dialogs.h"
+#include "core/KeepingDialogs.h"
+#include "core/session/Session.h"
+#include "core/session/WizardHost.h"
+#include "core/update/TelnetEnabling.h"
+#include "core/update/UpdateRunTexts.h"
 
 using namespace UpdateRunTexts;
 
@@ -19,58 +19,64 @@ public:
         : run_(run)
     {
     }
-    // Nothing more is shown or started once the run was stopped while the requests ran.
+    // Nothing more is shown once the run was stopped while the requests ran.
     void SetStatus(const QString& text) override
     {
-        if (run_.state_ != State::Ended)
+        if (run_.state_ == State::EnablingTelnet)
             run_.Status(text);
     }
-    void RebootAccepted() override
-    {
-        if (run_.state_ != State::Ended)
-            run_.RebootAccepted();
-    }
+    void RebootAccepted() override { run_.Dispatch(Event::RebootAccepted); }
 
 private:
     UpdateRun& run_;
 };
 
-void UpdateRun::EnableTelnet()
+void UpdateRun::AskEnabling(const Input&)
 {
     ShowStep(Step::EnableTelnet);
+    c_.webSteps.Post();
+}
+
+void UpdateRun::RunEnabling(const Input&)
+{
     KeepingDialogs boxes(&c_.dialogs);
     EnablingView view(*this);
     const auto result = TelnetEnabling::EnableTelnetAndReboot(c_.session, c_.web, boxes, c_.host, view);
-    if (state_ == State::Ended) // the window was closed while the requests ran
-        return;
+    Input end{Event::EnablingFailed};
     switch (result) {
     case TelnetEnabling::Result::RebootAccepted:
+        end.event = Event::TelnetEnabled;
         break;
-    case TelnetEnabling::Result::NothingPosted: {
+    case TelnetEnabling::Result::NothingPosted:
         // The terminal offers neither form: waiting would be for ever.
-        const QString text = QStringLiteral("На странице настроек терминала нет формы включения Telnet.\n"
-                                            "Обновление ПО невозможно.");
-        CloseAll();
-        c_.dialogs.ErrorBox(kTelnetCaption, text);
-        c_.host.ShowBackButton(true);
-        End(UpdateOutcome::Result::Failed, kTelnetCaption, text);
-        return;
-    }
+        end.event = Event::NoTelnetForm;
+        end.caption = kTelnetCaption;
+        end.text = QStringLiteral("На странице настроек терминала нет формы включения Telnet.\n"
+                                  "Обновление ПО невозможно.");
+        break;
     case TelnetEnabling::Result::NoReboot:
     case TelnetEnabling::Result::Stopped:
         // Its box has been shown; the terminal was not rebooted, so nothing follows.
-        CloseAll();
-        c_.host.ShowBackButton(true);
-        End(UpdateOutcome::Result::Failed, boxes.errorCaption, boxes.errorText);
-        return;
+        end.caption = boxes.errorCaption;
+        end.text = boxes.errorText;
+        break;
     }
-    Rearm();
+    // A run stopped while the requests ran lets this end go.
+    Dispatch(end);
 }
 
-void UpdateRun::RebootAccepted()
+void UpdateRun::EnablingEnded(const Input& in)
 {
-    state_ = State::WebReboot;
-    rebootTicks_ = 0;
+    CloseAll();
+    if (in.event == Event::NoTelnetForm)
+        c_.dialogs.ErrorBox(in.caption, in.text);
+    c_.host.ShowBackButton(true);
+    End(UpdateOutcome::Result::Failed, in.caption, in.text);
+}
+
+void UpdateRun::StartRebootWait(const Input&)
+{
+    ticks_ = 0;
     progressMax_ = kWebRebootTicks;
     ShowStep(Step::WebReboot);
     c_.view.SetProgressVisible(true);
@@ -79,20 +85,15 @@ void UpdateRun::RebootAccepted()
     deadlines_.Set(Deadline::RebootTick, Now() + kTick);
 }
 
-void UpdateRun::RebootTick()
+void UpdateRun::RebootTick(const Input&)
 {
-    ++rebootTicks_;
-    c_.view.SetProgress(progressMax_, rebootTicks_);
-    if (rebootTicks_ < kWebRebootTicks) {
-        c_.view.SetTimeLeft(kWebRebootTicks - rebootTicks_);
+    ++ticks_;
+    c_.view.SetProgress(progressMax_, ticks_);
+    if (ticks_ < kWebRebootTicks) {
+        c_.view.SetTimeLeft(kWebRebootTicks - ticks_);
         deadlines_.Set(Deadline::RebootTick, Now() + kTick);
         return;
     }
     c_.view.SetTimeLeft(-1);
-    ShowStep(Step::Connect);
-    Update();
-    if (state_ == State::Ended)
-        return;
-    c_.view.SetProgress(progressMax_, 0);
-    Status(QStringLiteral("Подключаемся по Telnet"));
+    Dispatch(Event::WaitOver);
 }

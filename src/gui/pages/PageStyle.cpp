@@ -1,6 +1,7 @@
-#include "PageStyle.h"
+#include "gui/pages/PageStyle.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace PageStyle {
@@ -11,6 +12,22 @@ void SetFont(QWidget* widget, int pixelSize, bool bold)
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     widget->setFont(font);
+}
+
+void PlainTextLabels(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->textFormat() == Qt::AutoText)
+            label->setTextFormat(Qt::PlainText);
+    }
+}
+
+QString PlainToolTip(const QString& text)
+{
+    // Text that does not look like markup is shown as written already.
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QLabel* AddTitle(QWidget* page, const QString& text)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Dialogs.h"
-#include "PageContext.h"
-#include "session/Session.h"
-#include "wizard/ChoiceRules.h"
+#include "core/Dialogs.h"
+#include "gui/PageContext.h"
+#include "core/session/Session.h"
+#include "core/configure/choices/ChoiceRules.h"
 
 #include <QLineEdit>
 

@@ -1,9 +1,8 @@
-#include "AdapterNamespaces.h"
+#include "platform/AdapterNamespaces.h"
 
-#include "FileRestoreStore.h"
-#include "ProcessRunner.h"
-#include "diag/Diag.h"
-#include "diag/SafeFile.h"
+#include "platform/ProcessRunner.h"
+#include "core/diag/Diag.h"
+#include "core/diag/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,6 +167,8 @@ void Continue(const std::shared_ptr<LaterMove>& m)
     WriteLog(QStringLiteral("run: ") + command.ToText());
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // A move is finished or undone by this program, never cut by a Ctrl-C meant for it.
+    ProcessRunner::Detach(*process);
     // As a command run and waited for: one that does not end counts as failed.
     QTimer::singleShot(ProcessRunner::LimitMs, process, [process] { process->kill(); });
     QObject::connect(process, &QProcess::finished, process, [m, process, command](int code, QProcess::ExitStatus status) {
@@ -261,28 +262,51 @@ void MoveInLater(const QString& adapter, const QString& ns, const QString& termi
                 MoveStep{{ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), adapter,
                               QStringLiteral("netns"), ns})},
                          {}}};
-    m->undo = {MoveStep{NetnsNameCommands(QStringLiteral("delete"), ns), {}},
-               MoveStep{{}, [ns](QString&) { return QDir(QStringLiteral("/etc/netns/") + ns).removeRecursively(); }}};
+    // The undo brings back whatever reached the namespace (a move that went through although its command
+    // was told a failure) before the namespace goes: deleting it with a cable inside destroys the cable.
+    m->undo = {MoveStep{{}, [ns](QString& why) {
+        QStringList moved;
+        return MoveBack(ns, moved, why);
+    }}};
     m->context = context;
     m->done = std::move(done);
     Continue(m);
 }
 
+namespace {
+
+// The links of a namespace other than its loopback; false when they cannot be listed.
+bool LinksIn(const QString& ns, QStringList& names, QString& error)
+{
+    QString links;
+    if (!Ip({QStringLiteral("-n"), ns, QStringLiteral("-o"), QStringLiteral("link"), QStringLiteral("show")}, &error,
+            &links))
+        return false;
+    // "7: eth1@if6: <...> ..."; the part after "@" names the peer, not the link.
+    static const QRegularExpression linkLine(QStringLiteral("^[0-9]+: ([^:@ ]+)(@[^: ]+)?: <"));
+    for (const QString& line : links.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString name = linkLine.match(line).captured(1);
+        if (!name.isEmpty() && name != QLatin1String("lo"))
+            names << name;
+    }
+    return true;
+}
+
+} // namespace
+
 bool MoveBack(const QString& ns, QStringList& moved, QString& error)
 {
+    if (!Namespaces().contains(ns)) {
+        QDir(QStringLiteral("/etc/netns/") + ns).removeRecursively();
+        return true;
+    }
     QString pids;
     Ip({QStringLiteral("netns"), QStringLiteral("pids"), ns}, nullptr, &pids);
     for (const QString& pid : pids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         ::kill(pid_t(pid.toLongLong()), SIGKILL);
-    QString links;
-    bool ok = Ip({QStringLiteral("-n"), ns, QStringLiteral("-o"), QStringLiteral("link"), QStringLiteral("show")},
-                 &error, &links);
-    // "7: eth1@if6: <...> ..."; the part after "@" names the peer, not the link.
-    static const QRegularExpression linkLine(QStringLiteral("^[0-9]+: ([^:@ ]+)(@[^: ]+)?: <"));
-    for (const QString& line : ok ? links.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList()) {
-        const QString name = linkLine.match(line).captured(1);
-        if (name.isEmpty() || name == QLatin1String("lo"))
-            continue;
+    QStringList names;
+    bool ok = LinksIn(ns, names, error);
+    for (const QString& name : names) {
         if (Ip({QStringLiteral("-n"), ns, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), name,
                 QStringLiteral("netns"), QString::number(QCoreApplication::applicationPid())},
                &error))
@@ -290,29 +314,27 @@ bool MoveBack(const QString& ns, QStringList& moved, QString& error)
         else
             ok = false;
     }
-    if (!NetnsName(QStringLiteral("delete"), ns, ok ? &error : nullptr))
-        ok = false;
+    // Deleting a namespace destroys the virtual cables still inside it: it goes only once it is empty.
+    QStringList left;
+    if (!ok || !LinksIn(ns, left, error) || !left.isEmpty()) {
+        if (!left.isEmpty())
+            error = QStringLiteral("%1 stays in the network namespace %2, which is kept").arg(left.join(QStringLiteral(", ")), ns);
+        return false;
+    }
+    if (!NetnsName(QStringLiteral("delete"), ns, &error))
+        return false;
     QDir(QStringLiteral("/etc/netns/") + ns).removeRecursively();
-    return ok;
+    return true;
 }
 
-QStringList Stale()
+bool Exists(const QString& ns)
 {
-    QStringList stale;
-    for (const QString& ns : Namespaces()) {
-        if (!ns.startsWith(Prefix))
-            continue;
-        bool number = false;
-        const qint64 pid = ns.mid(Prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&number);
-        if (!number)
-            continue;
-        QByteArray comm;
-        SafeFile::Read(QStringLiteral("/proc/%1/comm").arg(pid), 256, comm);
-        // A pid that was reused by another program counts as ended.
-        if (FileRestoreStore::ProcessStart(pid) == 0 || comm.trimmed() != "kmctl")
-            stale << ns;
-    }
-    return stale;
+    return Namespaces().contains(ns);
+}
+
+bool Here(const QString& adapter)
+{
+    return !SysNet(adapter, "ifindex").isEmpty();
 }
 
 bool IsUp(const QString& adapter)

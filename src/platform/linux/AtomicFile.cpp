@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "platform/linux/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "FileRestoreStore.h"
+#include "platform/linux/FileRestoreStore.h"
 
-#include "AtomicFile.h"
-#include "diag/Diag.h"
-#include "diag/PrintableText.h"
-#include "diag/SafeFile.h"
+#include "platform/linux/AtomicFile.h"
+#include "core/diag/Diag.h"
+#include "core/diag/PrintableText.h"
+#include "core/diag/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +157,13 @@ QString FileRestoreStore::SetAside(const QString& adapterName, const QString& re
     return SetAsidePath(PathFor(adapterName), reason);
 }
 
+QString FileRestoreStore::NetworkNamespace() const
+{
+    char link[64] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/net", link, sizeof link - 1);
+    return n > 0 ? QString::fromLatin1(link, int(n)) : QString();
+}
+
 bool FileRestoreStore::Save(RestoreRecord& record, QString* error)
 {
     if (!QDir().mkpath(folder_)) {
@@ -183,6 +190,8 @@ bool FileRestoreStore::Save(RestoreRecord& record, QString* error)
     }
     record.pid = ::getpid();
     record.pidStart = ProcessStart(record.pid);
+    if (record.netns.isEmpty())
+        record.netns = NetworkNamespace();
     if (!record.time.isValid())
         record.time = QDateTime::currentDateTimeUtc();
     return AtomicFile::Replace(path, record.ToJson(), error, 0600);
@@ -191,6 +200,18 @@ bool FileRestoreStore::Save(RestoreRecord& record, QString* error)
 void FileRestoreStore::Remove(const QString& adapterName)
 {
     QFile::remove(PathFor(adapterName));
+}
+
+QList<RestoreRecord> FileRestoreStore::Peek()
+{
+    QList<RestoreRecord> records;
+    const QDir dir(folder_);
+    for (const QString& name : dir.entryList({QStringLiteral("adapter-*.json")}, QDir::Files | QDir::Hidden)) {
+        QString why;
+        if (auto r = Read(dir.filePath(name), why))
+            records << *r;
+    }
+    return records;
 }
 
 QList<RestoreRecord> FileRestoreStore::ListFiles(const QString& pattern, bool kept, QStringList& unusable)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netsetup/RestoreRecord.h"
+#include "core/netsetup/RestoreRecord.h"
 
 // Restore records as files "adapter-NAME.json" (kept records "kept-NAME.json") in the program's state folder: KM_STATE_DIR when set
 // (tests), else /var/lib/autoupdatekmakmb for root, else $XDG_STATE_HOME/autoupdatekmakmb (or
@@ -17,7 +17,9 @@ public:
     // a link, too large, not a record, a record filed under another adapter's name) is renamed aside
     // and named in Unusable().
     QList<RestoreRecord> List() override;
+    QList<RestoreRecord> Peek() override;
     bool OwnerRunning(const RestoreRecord& record) override;
+    QString NetworkNamespace() const override;
     QStringList Unusable() const override { return unusable_; }
     QString SetAside(const QString& adapterName, const QString& reason) override;
     bool Keep(const QString& adapterName, QString* error) override;

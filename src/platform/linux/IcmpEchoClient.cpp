@@ -1,8 +1,8 @@
-#include "IcmpEchoClient.h"
-#include "EventServing.h"
+#include "platform/linux/IcmpEchoClient.h"
+#include "platform/EventServing.h"
 
-#include "RealClock.h"
-#include "diag/Diag.h"
+#include "platform/RealClock.h"
+#include "core/diag/Diag.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

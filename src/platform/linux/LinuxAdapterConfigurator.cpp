@@ -1,13 +1,13 @@
-#include "LinuxAdapterConfigurator.h"
-#include "EventServing.h"
+#include "platform/linux/LinuxAdapterConfigurator.h"
+#include "platform/EventServing.h"
 
-#include "AtomicFile.h"
-#include "LinuxNetInfo.h"
-#include "NmcliQuery.h"
-#include "ProcessRunner.h"
-#include "diag/Diag.h"
-#include "diag/SafeFile.h"
-#include "netsetup/ResolvConf.h"
+#include "platform/linux/AtomicFile.h"
+#include "platform/linux/LinuxNetInfo.h"
+#include "platform/linux/NmcliQuery.h"
+#include "platform/ProcessRunner.h"
+#include "core/diag/Diag.h"
+#include "core/diag/SafeFile.h"
+#include "core/netsetup/ResolvConf.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "netsetup/AdapterConfigurator.h"
-#include "netsetup/IprouteCommands.h"
-#include "netsetup/NmcliCommands.h"
+#include "core/netsetup/AdapterConfigurator.h"
+#include "core/netsetup/IprouteCommands.h"
+#include "core/netsetup/NmcliCommands.h"
 
 #include <QHash>
 #include <QSet>

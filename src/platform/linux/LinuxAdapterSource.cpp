@@ -1,8 +1,8 @@
-#include "LinuxAdapterSource.h"
+#include "platform/linux/LinuxAdapterSource.h"
 
-#include "LinuxNetInfo.h"
-#include "NmcliQuery.h"
-#include "netsetup/ResolvConf.h"
+#include "platform/linux/LinuxNetInfo.h"
+#include "platform/linux/NmcliQuery.h"
+#include "core/netsetup/ResolvConf.h"
 
 #include <QFile>
 

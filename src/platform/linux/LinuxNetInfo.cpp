@@ -1,4 +1,4 @@
-#include "LinuxNetInfo.h"
+#include "platform/linux/LinuxNetInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,12 @@
 #include <unistd.h>
 
 namespace {
+
+// The payload of a netlink message: NLMSG_DATA without the C cast that drops its const.
+const void* MessageData(const nlmsghdr* h)
+{
+    return reinterpret_cast<const char*>(h) + NLMSG_HDRLEN;
+}
 QString ReadLine(const QString& path)
 {
     QFile f(path);
@@ -128,7 +134,7 @@ QHash<QString, QString> LinuxNetInfo::LinkKinds()
     NetlinkDump(RTM_GETLINK, all, [&kinds](const nlmsghdr* h) {
         if (h->nlmsg_type != RTM_NEWLINK)
             return;
-        const auto* ifi = static_cast<const ifinfomsg*>(NLMSG_DATA(h));
+        const auto* ifi = static_cast<const ifinfomsg*>(MessageData(h));
         QString name, kind;
         int attrLength = int(IFLA_PAYLOAD(h));
         for (auto* rta = IFLA_RTA(ifi); RTA_OK(rta, attrLength); rta = RTA_NEXT(rta, attrLength)) {
@@ -156,7 +162,7 @@ bool LinuxNetInfo::Addresses(QList<Address>& out)
     return NetlinkDump(RTM_GETADDR, ipv4, [&out](const nlmsghdr* h) {
         if (h->nlmsg_type != RTM_NEWADDR)
             return;
-        const auto* ifa = static_cast<const ifaddrmsg*>(NLMSG_DATA(h));
+        const auto* ifa = static_cast<const ifaddrmsg*>(MessageData(h));
         if (ifa->ifa_family != AF_INET)
             return;
         Address a;

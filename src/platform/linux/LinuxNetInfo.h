@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netsetup/IprouteCommands.h"
-#include "netsetup/WiredLinkRules.h"
+#include "core/netsetup/IprouteCommands.h"
+#include "core/netsetup/WiredLinkRules.h"
 
 #include <QHash>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "NetPlatform.h"
+#include "platform/NetPlatform.h"
 
-#include "FileRestoreStore.h"
-#include "IcmpEchoClient.h"
-#include "LinuxAdapterConfigurator.h"
-#include "LinuxAdapterSource.h"
-#include "RealClock.h"
-#include "netsetup/MyIpFinder.h"
-#include "session/Session.h"
+#include "platform/linux/FileRestoreStore.h"
+#include "platform/linux/IcmpEchoClient.h"
+#include "platform/linux/LinuxAdapterConfigurator.h"
+#include "platform/linux/LinuxAdapterSource.h"
+#include "platform/RealClock.h"
+#include "core/netsetup/MyIpFinder.h"
+#include "core/session/Session.h"
 
 std::unique_ptr<AdapterSource> NetPlatform::CreateAdapterSource()
 {

@@ -1,6 +1,6 @@
-#include "NmcliQuery.h"
+#include "platform/linux/NmcliQuery.h"
 
-#include "ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>

@@ -1,8 +1,7 @@
-#include "RecordFile.h"
+#include "platform/RecordFile.h"
 
-#include "diag/SafeFile.h"
-
-#include "FileRestoreStore.h"
+#include "platform/linux/FileRestoreStore.h"
+#include "platform/linux/PosixSafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +20,7 @@ namespace {
 
 QString Errno(const QString& path)
 {
-    return path + QStringLiteral(": ") + SafeFile::ErrorText(errno);
+    return path + QStringLiteral(": ") + PosixSafeFile::ErrorText(errno);
 }
 
 // Kernel files that pass for regular ones (/proc/self/mem, sysfs attributes): a write there is no

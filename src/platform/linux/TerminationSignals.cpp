@@ -1,4 +1,5 @@
-#include "TerminationSignals.h"
+#include "platform/TerminationSignals.h"
+#include "core/StopRequest.h"
 
 #include <QSocketNotifier>
 #include <atomic>
@@ -22,6 +23,7 @@ void OnSignal(int number)
         signal(number, SIG_DFL);
         raise(number);
     }
+    StopRequest::Raise();
     const char byte = char(number);
     [[maybe_unused]] const ssize_t n = write(g_fds[0], &byte, 1);
     errno = saved;
@@ -45,6 +47,7 @@ TerminationSignals::TerminationSignals(QObject* parent)
         sigaction(g_signals[i], &action, &g_previous[i]);
     }
     g_pending = 0;
+    StopRequest::Clear();
     installed_ = true;
 }
 

@@ -1,7 +1,7 @@
 #include "RecordingDialogs.h"
-#include "app/Startup.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
+#include "core/app/Startup.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "catalogue/FirmwareCatalogue.h"
+#include "core/catalogue/FirmwareCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "diag/Diag.h"
+#include "core/diag/Diag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "diag/PrintableText.h"
+#include "core/diag/PrintableText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,44 @@ TEST(PrintableText, ControlCharactersBecomeVisibleEscapes)
     for (const Case& c : cases) {
         const QString in = QString::fromUtf16(c.in);
         EXPECT_EQ(PrintableText::Escape(in), QString::fromUtf16(c.out)) << in.toStdString();
+    }
+}
+
+// Characters that reorder or hide the rest of a line: an override can show "exe.txt" as "txt.exe", a
+// separator starts a new line on some terminals.
+TEST(PrintableText, BidirectionalControlsAndSeparatorsBecomeVisibleEscapes)
+{
+    const Case cases[] = {
+        {u"KMA-RG\u202e7702W", u"KMA-RG\\u202e7702W"},
+        {u"\u202a\u202b\u202c\u202d", u"\\u202a\\u202b\\u202c\\u202d"},
+        {u"\u2066a\u2067b\u2068c\u2069", u"\\u2066a\\u2067b\\u2068c\\u2069"},
+        {u"\u200e\u200f\u061c", u"\\u200e\\u200f\\u061c"},
+        {u"line\u2028forged\u2029para", u"line\\u2028forged\\u2029para"},
+        {u"b\ufeffom", u"b\\ufeffom"},
+        // Neighbours that are ordinary text stay as they are.
+        {u"\u2010\u2027\u202f\u2065\u206a\u2026", u"\u2010\u2027\u202f\u2065\u206a\u2026"},
+        {u"مرحبا", u"مرحبا"},
+    };
+    for (const Case& c : cases) {
+        const QString in = QString::fromUtf16(c.in);
+        EXPECT_EQ(PrintableText::Escape(in), QString::fromUtf16(c.out)) << in.toStdString();
+    }
+}
+
+TEST(PrintableText, LinesKeepTheLineFeedsBetweenEscapedLines)
+{
+    const Case cases[] = {
+        {u"Терминал не отвечает\nПовторите", u"Терминал не отвечает\nПовторите"},
+        {u"a\rb\n\x1b"
+         u"[2Jc\n",
+         u"a\\rb\n\\x1b[2Jc\n"},
+        {u"\n\n", u"\n\n"},
+        {u"", u""},
+        {u"x\u202e\ny", u"x\\u202e\ny"},
+    };
+    for (const Case& c : cases) {
+        const QString in = QString::fromUtf16(c.in);
+        EXPECT_EQ(PrintableText::Lines(in), QString::fromUtf16(c.out)) << in.toStdString();
     }
 }
 

@@ -1,7 +1,7 @@
-#include "netsetup/IprouteCommands.h"
-#include "netsetup/NetshCommands.h"
-#include "netsetup/NmcliCommands.h"
-#include "netsetup/ResolvConf.h"
+#include "core/netsetup/IprouteCommands.h"
+#include "core/netsetup/NetshCommands.h"
+#include "core/netsetup/NmcliCommands.h"
+#include "core/netsetup/ResolvConf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "netsetup/AdapterListLogic.h"
-#include "netsetup/MyIpFinder.h"
-#include "session/Session.h"
+#include "core/netsetup/AdapterListLogic.h"
+#include "core/netsetup/MyIpFinder.h"
+#include "core/session/Session.h"
 
 #include <gtest/gtest.h>
 

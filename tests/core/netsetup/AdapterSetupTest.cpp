@@ -1,13 +1,13 @@
-#include "netsetup/AdapterSetup.h"
+#include "core/netsetup/AdapterSetup.h"
 #include "FakeEcho.h"
 #include "ManualClock.h"
 #include "RecordingDialogs.h"
 #include "RestoringCloseHost.h"
-#include "netsetup/AdapterChangePlan.h"
-#include "netsetup/AdapterListLogic.h"
-#include "netsetup/PingCounter.h"
-#include "session/CloseSequence.h"
-#include "session/Session.h"
+#include "core/netsetup/AdapterChangePlan.h"
+#include "core/netsetup/AdapterListLogic.h"
+#include "core/netsetup/PingCounter.h"
+#include "core/session/CloseSequence.h"
+#include "core/session/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -513,6 +513,8 @@ public:
     }
     QList<RestoreRecord> ListKept(QStringList*) override { return kept.values(); }
     void RemoveKept(const QString& name) override { kept.remove(name); }
+    QString NetworkNamespace() const override { return here; }
+    QString here;
 };
 
 // The adapters of the PC as the test sets them.
@@ -1078,6 +1080,51 @@ TEST_F(AdapterSetupFixture, AFailedStartUpRestoreNamesTheAdapterTheReasonAndTheW
     EXPECT_TRUE(AdapterSetup::RestoreFailedText(AdapterSetup::StaleOutcome{}).isEmpty());
 }
 
+// A record names the network namespace its adapter was taken from: a restore run in another namespace
+// acts on no adapter of the same name there, says where to run it, and keeps the record; records of the
+// same namespace and older ones that name none are restored.
+TEST_F(AdapterSetupFixture, AStaleRecordOfAnotherNetworkNamespaceIsNotRestoredHere)
+{
+    MemoryStore store;
+    store.here = QStringLiteral("net:[4026532001]");
+    SnapshotConfigurator snap;
+    AnsweringDialogs ask;
+    ask.answer = true;
+    AdapterSetup start{snap, echo, clock, ask, view};
+    start.SetRestoreStore(&store);
+    const struct
+    {
+        const char* adapter;
+        const char* netns;
+    } records[] = {{"eth0", "net:[4026531992]"}, {"eth1", "net:[4026532001]"}, {"eth2", ""}};
+    for (const auto& r : records) {
+        RestoreRecord record;
+        record.saved.AdapterName = QString::fromLatin1(r.adapter);
+        record.saved.IpAddress = QStringLiteral("10.0.0.5");
+        record.backend = QStringLiteral("iproute2");
+        record.pid = 100;
+        record.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        record.netns = QString::fromLatin1(r.netns);
+        store.records.insert(record.saved.AdapterName, record);
+    }
+    const auto outcome = start.RestoreStale(QString(), false);
+    EXPECT_EQ(outcome.restored, 2);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(store.records.keys(), QStringList{QStringLiteral("eth0")});
+    QStringList restored;
+    for (const RestoreRecord& r : snap.restoredFrom)
+        restored << r.saved.AdapterName;
+    EXPECT_EQ(restored, (QStringList{QStringLiteral("eth1"), QStringLiteral("eth2")}));
+    const QString said = outcome.report.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("eth0: the settings saved at"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("net:[4026531992]"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("run kmctl restore there"))) << said.toStdString();
+}
+
+// A record names the network namespace its adapter was taken from: a restore run in another namespace
+// acts on no adapter of the same name there, says where to run it, and keeps the record; records of the
+// same namespace and older ones that name none are restored.
+
 TEST_F(AdapterSetupFixture, AStopInterruptsTheWaitsOfTheClock)
 {
     echo.beforeSend = [this](int) { setup.RequestStop(); };
@@ -1103,8 +1150,12 @@ TEST(RestoreRecord, SurvivesItsFileAndAgesItsLifetimes)
     r.pid = 1234;
     r.pidStart = 99;
     r.time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    r.netns = QStringLiteral("net:[4026531992]");
+    r.benchNamespace = QStringLiteral("kmprov-4321-2");
     const auto back = RestoreRecord::FromJson(r.ToJson());
     ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->netns, r.netns);
+    EXPECT_EQ(back->benchNamespace, r.benchNamespace);
     EXPECT_EQ(back->saved.AdapterName, r.saved.AdapterName);
     EXPECT_TRUE(back->saved.DhcpEnabled);
     EXPECT_EQ(back->addresses, r.addresses);
@@ -1193,6 +1244,14 @@ TEST(RestoreRecord, RefusesWhatTheRestoreCouldNotCarryOut)
          same, QStringLiteral("нет пригодного имени сетевой карты")},
         {"name as an option", [](RestoreRecord& r) { r.saved.AdapterName = QStringLiteral("-f"); }, same,
          QStringLiteral("нет пригодного имени сетевой карты")},
+        {"network namespace as a path", [](RestoreRecord& r) { r.netns = QStringLiteral("/proc/1/ns/net"); }, same,
+         QStringLiteral("пространство имён сети записано не в виде")},
+        {"network namespace with a newline", [](RestoreRecord& r) { r.netns = QStringLiteral("net:[1]\nnet:[2]"); },
+         same, QStringLiteral("пространство имён сети записано не в виде")},
+        {"bench namespace of another program", [](RestoreRecord& r) { r.benchNamespace = QStringLiteral("kmpv-pc"); },
+         same, QStringLiteral("пространство имён стенда записано не в виде")},
+        {"bench namespace as an option", [](RestoreRecord& r) { r.benchNamespace = QStringLiteral("-all"); }, same,
+         QStringLiteral("пространство имён стенда записано не в виде")},
         {"pid 1e300", nullptr,
          [](const QByteArray& t) { return QByteArray(t).replace("\"pid\": 1234", "\"pid\": 1e300"); },
          QStringLiteral("нет номера процесса")},

@@ -1,5 +1,5 @@
-#include "netsetup/KeptSettings.h"
-#include "netsetup/SubnetConflict.h"
+#include "core/netsetup/KeptSettings.h"
+#include "core/netsetup/SubnetConflict.h"
 
 #include <gtest/gtest.h>
 

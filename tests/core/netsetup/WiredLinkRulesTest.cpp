@@ -1,4 +1,4 @@
-#include "netsetup/WiredLinkRules.h"
+#include "core/netsetup/WiredLinkRules.h"
 
 #include "ParamName.h"
 

@@ -1,4 +1,4 @@
-#include "session/Navigation.h"
+#include "core/session/Navigation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "session/Session.h"
-#include "session/SessionGuard.h"
+#include "core/session/Session.h"
+#include "core/session/SessionGuard.h"
 
 #include <gtest/gtest.h>
 

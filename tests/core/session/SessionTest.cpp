@@ -1,9 +1,9 @@
-#include "app/WindowsVersion.h"
-#include "session/CloseSequence.h"
-#include "session/ResetAdvice.h"
-#include "session/Session.h"
-#include "session/Settings.h"
-#include "session/TerminalType.h"
+#include "core/app/WindowsVersion.h"
+#include "core/session/CloseSequence.h"
+#include "core/session/ResetAdvice.h"
+#include "core/session/Session.h"
+#include "core/session/Settings.h"
+#include "core/session/TerminalType.h"
 
 #include <gtest/gtest.h>
 

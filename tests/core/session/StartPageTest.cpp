@@ -1,10 +1,10 @@
-#include "AddressText.h"
+#include "core/AddressText.h"
 #include "QtPrinters.h"
 #include "RecordingDialogs.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "session/StartPageLogic.h"
-#include "session/TerminalType.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/session/StartPageLogic.h"
+#include "core/session/TerminalType.h"
 
 #include <gtest/gtest.h>
 

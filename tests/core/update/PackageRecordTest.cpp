@@ -1,4 +1,4 @@
-#include "update/PackageRecord.h"
+#include "core/update/PackageRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 #include "FakeWebClient.h"
 #include "ManualClock.h"
+#include "QtFolderFileSource.h"
 #include "RecordingDialogs.h"
 #include "UpdateDoubles.h"
 
-#include "diag/Diag.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "terminal/SessionWizardHost.h"
-#include "update/UpdateRun.h"
+#include "core/diag/Diag.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/SessionWizardHost.h"
+#include "core/update/UpdateRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +81,20 @@ public:
         web = FakeWebClient();
         TelnetPages();
         Use(type, 3, 12);
+        Start();
+    }
+    // The page's entry, and then what the event loop runs after it: the web step asked for, if any.
+    void Start()
+    {
         Run().Start();
+        RunWebSteps();
+    }
+    void RunWebSteps()
+    {
+        while (!holdWebSteps && webSteps.posted > 0) {
+            --webSteps.posted;
+            Run().OnWebStep();
+        }
     }
     // The web interface of an OpenWrt terminal whose settings page leads to its telnet switch.
     void TelnetPages()
@@ -103,12 +117,12 @@ public:
     UpdateRun& Run()
     {
         if (!run)
-            run =
-                std::make_unique<UpdateRun>(UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer},
-                                            [this](const UpdateOutcome& o) {
-                                                ++ends;
-                                                outcome = o;
-                                            });
+            run = std::make_unique<UpdateRun>(
+                UpdateContext{session, web, dialogs, host, view, clock, telnet, udp, timer, webSteps, files},
+                [this](const UpdateOutcome& o) {
+                    ++ends;
+                    outcome = o;
+                });
         return *run;
     }
 
@@ -119,6 +133,7 @@ public:
         for (int guard = 0; guard < 100000 && timer.at && *timer.at <= until; ++guard) {
             clock.Advance(qMax<qint64>(0, *timer.at - clock.NowMs()));
             Run().OnTimer();
+            RunWebSteps();
         }
         clock.Advance(until - clock.NowMs());
     }
@@ -178,7 +193,7 @@ public:
     // rev.B up to the loaded image: the tftp command went out and the image was served.
     void RevBUpToLoaded()
     {
-        Run().Start();
+        Start();
         RevBLogin();
         ASSERT_EQ(Fetch(kRevBFile).size(), 704);
         Say("Firmware successfully written\r\n");
@@ -194,6 +209,9 @@ public:
     FakeTelnetLink telnet;
     FakeDatagramEndpoint udp;
     ManualDeadlineTimer timer;
+    ManualWebSteps webSteps;
+    bool holdWebSteps = false; // the event loop has not come round to the posted web step yet
+    QtFolderFileSource files{work.path()};
     std::unique_ptr<UpdateRun> run;
     int ends = 0;
     UpdateOutcome outcome;
@@ -202,7 +220,7 @@ public:
 TEST_F(UpdateRunTest, RevBRunsFromPackagesToRebootedTerminal)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     EXPECT_FALSE(host.next.Visible);
     EXPECT_FALSE(host.back.Visible);
     EXPECT_TRUE(QFile::exists(Served(kRevBFile)));
@@ -259,7 +277,7 @@ TEST_F(UpdateRunTest, KmaRgEnablesTelnetWaitsForTheRebootAndFlashes)
     web.Page(QStringLiteral("/cgi-bin/webif/user/system-netservices.sh"), QStringLiteral("ok"));
     web.Page(QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save"), QStringLiteral("ok"));
     web.Page(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1"), QStringLiteral("ok"));
-    Run().Start();
+    Start();
     EXPECT_EQ(view.status, QStringLiteral("Перезагружаем"));
     EXPECT_TRUE(Run().CloseRisk().isEmpty()) << "nothing is at stake while the terminal reboots";
     EXPECT_EQ(view.maximum, 90);
@@ -532,7 +550,7 @@ TEST_F(UpdateRunTest, MissingPackageStopsBeforeAnythingStarts)
 {
     QFile::remove(firmware.filePath(QStringLiteral("upgrader")));
     Use(QStringLiteral("KMA-RG"), 5, 0);
-    Run().Start();
+    Start();
     ASSERT_EQ(ends, 1);
     EXPECT_TRUE(web.targets.isEmpty()) << "telnet was not switched on";
     EXPECT_TRUE(telnet.opens.isEmpty());
@@ -545,7 +563,7 @@ TEST_F(UpdateRunTest, SettingsPageWithoutEitherFormEndsWithABox)
 {
     Use(QStringLiteral("KMA-RG"), 5, 0);
     web.Page(QStringLiteral("/cgi-bin/webif/user/system-settings.sh"), QStringLiteral("nothing here"));
-    Run().Start();
+    Start();
     ASSERT_EQ(ends, 1);
     EXPECT_EQ(outcome.result, UpdateOutcome::Result::Failed);
     EXPECT_EQ(dialogs.boxes.size(), 1);
@@ -557,7 +575,7 @@ TEST_F(UpdateRunTest, SettingsPageWithoutEitherFormEndsWithABox)
 TEST_F(UpdateRunTest, StopMidTransferReleasesEverythingWithoutABox)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     RevBLogin();
     Run().OnDatagram(Rrq(kRevBFile), kClient);
     ASSERT_TRUE(AnyPackageLeft());
@@ -595,7 +613,7 @@ TEST_F(UpdateRunTest, SecondUpdateStartsAfresh)
 TEST_F(UpdateRunTest, RefusedConnectionsAreRetriedEveryThirtySeconds)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     Run().OnTelnetError(TelnetErrorKind::Connect, 111);
     Pass(29999);
     EXPECT_EQ(telnet.opens.size(), 1);
@@ -612,7 +630,7 @@ TEST_F(UpdateRunTest, RefusedConnectionsAreRetriedEveryThirtySeconds)
 TEST_F(UpdateRunTest, OtherTypesAreNotUpdated)
 {
     Use(QStringLiteral("KMB-RG"), 2, 8);
-    Run().Start();
+    Start();
     ASSERT_EQ(ends, 1);
     EXPECT_EQ(dialogs.boxes,
               QStringList{QStringLiteral("AutoUpdateKmaKmb: Обновление ПО устройств данного типа не поддерживается")});
@@ -636,7 +654,7 @@ TEST_F(UpdateRunTest, StopWhileTelnetIsBeingSwitchedOnStartsNothing)
         if (target.startsWith(QLatin1String("/cgi-bin/webif/user/reboot.sh")))
             Run().Stop();
     };
-    Run().Start();
+    Start();
     ASSERT_EQ(ends, 1);
     EXPECT_EQ(outcome.result, UpdateOutcome::Result::Stopped);
     EXPECT_FALSE(timer.at.has_value());
@@ -733,7 +751,7 @@ TEST_F(UpdateRunTest, ChattyOrTricklingConsoleEndsInTheStallBoxWithinItsBound)
 TEST_F(UpdateRunTest, PromptsAndMarkersAreFoundWhateverTheCutting)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     Connect();
     for (char c : QByteArray("\r\nLogin: "))
         Say(QByteArray(1, c), 100);
@@ -776,7 +794,7 @@ TEST_F(UpdateRunTest, PasswordEchoedInPiecesNeverReachesTheLog)
         run.reset();
         telnet = FakeTelnetLink();
         Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-        Run().Start();
+        Start();
         Connect();
         Say("Login: ");
         Say("Password: ");
@@ -799,7 +817,7 @@ TEST_F(UpdateRunTest, StepsTimeLeftAndVersionsAreShown)
     Use(QStringLiteral("KMA-RG"), 5, 0);
     session.Catalogue.KmaRgEntry.Version = {6, 1, 2};
     TelnetPages();
-    Run().Start();
+    Start();
     EXPECT_EQ(view.steps, (QStringList{QStringLiteral("1/5 Включение Telnet"),
                                        QStringLiteral("2/5 Перезагрузка устройства")}));
     EXPECT_EQ(view.timeLeft, 90);
@@ -845,7 +863,7 @@ TEST_F(UpdateRunTest, StepsTimeLeftAndVersionsAreShown)
 TEST_F(UpdateRunTest, PackagesAreNotedWhileTheUpdateRuns)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     const QString note = QDir(work.path()).filePath(PackageRecord::kListName);
     ASSERT_TRUE(QFile::exists(note));
     QFile f(note);
@@ -867,7 +885,7 @@ TEST_F(UpdateRunTest, PackagesAreNotedWhileTheUpdateRuns)
 TEST_F(UpdateRunTest, StrangerAtTheTftpPortChangesNothing)
 {
     Use(QStringLiteral("KMA-RG:rev.B"), 3, 12);
-    Run().Start();
+    Start();
     RevBLogin();
     const TftpPeer stranger{QStringLiteral("192.168.0.66"), 40000};
     Run().OnDatagram(Rrq(QStringLiteral("missing.bin")), stranger);
@@ -889,6 +907,343 @@ TEST_F(UpdateRunTest, StrangerAtTheTftpPortChangesNothing)
     Say(" > ");
     Pass(120000);
     EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+}
+
+} // namespace
+
+namespace {
+
+using State = UpdateRun::State;
+
+const char* Name(State s)
+{
+    static const char* const names[] = {"Idle",    "EnableAsked", "EnablingTelnet", "WebReboot", "Telnet",
+                                        "Restart", "ResetAsked",  "Resetting",      "ResetWait", "Ended"};
+    return names[int(s)];
+}
+
+// Everything of a run that an event could change, to see that one changed nothing.
+struct Trace
+{
+    State state;
+    int ends;
+    QStringList stages, boxes, targets, opens, steps;
+    qsizetype sentTelnet, sentUdp;
+    std::optional<qint64> timerAt;
+    int position, timeLeft;
+    bool operator==(const Trace&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Trace& t)
+{
+    return os << Name(t.state) << " ends " << t.ends << " stages " << t.stages.join(u'|').toStdString() << " boxes "
+              << t.boxes.join(u'|').toStdString() << " web " << t.targets.size() << " opens " << t.opens.size()
+              << " sent " << t.sentTelnet << "/" << t.sentUdp << " timer " << (t.timerAt ? *t.timerAt : -1) << " at "
+              << t.position << " left " << t.timeLeft;
+}
+
+class UpdateRunTableTest : public UpdateRunTest
+{
+public:
+    Trace Now()
+    {
+        return Trace{Run().CurrentState(), ends,         Run().Stages(), dialogs.boxes,
+                     web.targets,          telnet.opens, view.steps,     telnet.sent.size(),
+                     udp.sent.size(),      timer.at,     view.position,  view.timeLeft};
+    }
+    void Fresh()
+    {
+        run.reset();
+        ends = 0;
+        outcome = {};
+        dialogs.Clear();
+        telnet = FakeTelnetLink();
+        udp = FakeDatagramEndpoint();
+        web = FakeWebClient();
+        view = RecordingUpdateView();
+        webSteps = ManualWebSteps();
+        holdWebSteps = false;
+        TelnetPages();
+        web.Page(QStringLiteral("/defaultsettings.html"), QStringLiteral("var sessionKey='123456789';"));
+        web.Page(QStringLiteral("/restoreinfo.cgi?sessionKey=123456789"), QStringLiteral("ok"));
+    }
+    // Every way the run reaches `state` from the page's entry; `stopInside` stops it from inside the web
+    // request of that target instead, and tells in which state the stop came.
+    void Reach(State state, const QString& stopInside = QString())
+    {
+        Fresh();
+        if (!stopInside.isEmpty()) {
+            web.onFetch = [this, stopInside](const QString& target) {
+                if (target == stopInside && !stoppedIn) {
+                    stoppedIn = Run().CurrentState();
+                    Run().Stop();
+                }
+            };
+        }
+        const QString revB = QStringLiteral("KMA-RG:rev.B");
+        switch (state) {
+        case State::EnableAsked:
+            Use(QStringLiteral("KMA-RG"), 5, 0);
+            holdWebSteps = true;
+            Start();
+            break;
+        case State::EnablingTelnet:
+        case State::WebReboot:
+            Use(QStringLiteral("KMA-RG"), 5, 0);
+            Start();
+            Pass(10500);
+            break;
+        case State::Telnet:
+            Use(revB, 3, 12);
+            Start();
+            RevBLogin();
+            break;
+        case State::Restart:
+            Use(revB, 3, 12);
+            RevBUpToLoaded();
+            Say(" > ");
+            Pass(5500);
+            break;
+        case State::ResetAsked:
+        case State::Resetting:
+        case State::ResetWait:
+            Use(revB, 3, 9, true);
+            RevBUpToLoaded();
+            Say(" > ");
+            holdWebSteps = state == State::ResetAsked;
+            Pass(state == State::ResetWait ? 125500 : 120000);
+            break;
+        case State::Idle:
+        case State::Ended:
+            break;
+        }
+    }
+
+    std::optional<State> stoppedIn;
+};
+
+// A stop in each state that runs: everything released, no box, one end; nothing that comes after it (the
+// posted web step, a timer, a late socket report, the time of the waits) starts anything again.
+TEST_F(UpdateRunTableTest, StopInEveryStateEndsItAndNothingRunsOn)
+{
+    struct Case
+    {
+        State state;
+        QString stopInside; // stopped from inside this web request
+    };
+    const QList<Case> cases = {
+        {State::EnableAsked, {}},
+        {State::EnablingTelnet, QStringLiteral("/cgi-bin/webif/user/system-settings.sh")},
+        {State::EnablingTelnet, QStringLiteral("/cgi-bin/webif/user/config.sh?mode=save")},
+        {State::WebReboot, {}},
+        {State::Telnet, {}},
+        {State::Restart, {}},
+        {State::ResetAsked, {}},
+        {State::Resetting, QStringLiteral("/defaultsettings.html")},
+        {State::ResetWait, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(Name(k.state)) + " " + k.stopInside.toStdString());
+        stoppedIn.reset();
+        Reach(k.state, k.stopInside);
+        if (k.stopInside.isEmpty()) {
+            ASSERT_EQ(Run().CurrentState(), k.state);
+            EXPECT_TRUE(Run().Running());
+            EXPECT_EQ(ends, 0);
+            Run().Stop();
+        } else {
+            ASSERT_EQ(stoppedIn, k.state);
+        }
+        ASSERT_EQ(ends, 1);
+        EXPECT_EQ(outcome.result, UpdateOutcome::Result::Stopped);
+        EXPECT_EQ(Run().CurrentState(), State::Ended);
+        EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join(u'\n').toStdString();
+        EXPECT_FALSE(AnyPackageLeft());
+        EXPECT_FALSE(telnet.open);
+        EXPECT_EQ(udp.bound, 0);
+        EXPECT_FALSE(timer.at.has_value());
+
+        const Trace stopped = Now();
+        holdWebSteps = false;
+        RunWebSteps();
+        Run().OnWebStep();
+        Run().OnTimer();
+        Run().Stop();
+        Run().OnTelnetConnected();
+        Run().OnTelnetData("Login: ");
+        Run().OnTelnetError(TelnetErrorKind::Disconnect, 1);
+        Run().OnDatagram(Rrq(kRevBFile), kClient);
+        clock.Advance(300000);
+        Run().OnTimer();
+        EXPECT_EQ(Now(), stopped);
+        if (k.state == State::EnablingTelnet) {
+            EXPECT_FALSE(Run().Stages().contains(QStringLiteral("Перезагружаем")));
+            EXPECT_NE(view.maximum, 90) << "the reboot accepted after the stop starts no wait";
+        }
+    }
+}
+
+// The timer fires before anything is due: nothing is taken, the run stays where it is and arms for the
+// same deadline, and then goes on as if the firing had not been. While a web step is asked for or runs
+// the timer is not armed at all, and a firing then takes nothing either.
+TEST_F(UpdateRunTableTest, TimerFiringEarlyTakesNothing)
+{
+    for (const State state :
+         {State::EnableAsked, State::WebReboot, State::Telnet, State::Restart, State::ResetAsked, State::ResetWait}) {
+        SCOPED_TRACE(Name(state));
+        Reach(state);
+        ASSERT_EQ(Run().CurrentState(), state);
+        const bool webStep = state == State::EnableAsked || state == State::ResetAsked;
+        EXPECT_EQ(timer.at.has_value(), !webStep);
+        if (timer.at) {
+            ASSERT_GT(*timer.at, clock.NowMs());
+        }
+        const Trace before = Now();
+        Run().OnTimer();
+        clock.Advance(webStep ? 3000 : 0);
+        Run().OnTimer();
+        Run().OnTimer();
+        Trace after = Now();
+        EXPECT_EQ(after, before);
+        if (state == State::WebReboot || state == State::Restart || state == State::ResetWait) {
+            // The next second of the wait comes when it is due, not before.
+            Pass(*timer.at - clock.NowMs() - 1);
+            EXPECT_EQ(view.position, before.position);
+            Pass(1);
+            EXPECT_EQ(view.position, before.position + 1);
+        }
+    }
+}
+
+// A web step asked for while time passes: its wait's deadlines are taken only once the step has ended,
+// and then the wait runs its whole length from where it stood.
+TEST_F(UpdateRunTableTest, TheResetWaitCountsOnceTheResetHasReturned)
+{
+    Reach(State::ResetAsked);
+    ASSERT_EQ(webSteps.posted, 1);
+    EXPECT_TRUE(web.targets.filter(QStringLiteral("restoreinfo")).isEmpty()) << "not inside the timer's tick";
+    EXPECT_EQ(view.timeLeft, 120);
+    clock.Advance(3000);
+    Run().OnTimer();
+    EXPECT_EQ(view.position, 0);
+    EXPECT_FALSE(timer.at.has_value());
+    holdWebSteps = false;
+    RunWebSteps();
+    EXPECT_EQ(Run().CurrentState(), State::ResetWait);
+    EXPECT_EQ(web.targets.filter(QStringLiteral("restoreinfo")).size(), 1);
+    Pass(0);
+    EXPECT_EQ(view.position, 1) << "the first second was due when the reset returned";
+    Pass(118999);
+    EXPECT_EQ(ends, 0);
+    Pass(1);
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Updated);
+    EXPECT_EQ(Run().Stages().count(QStringLiteral("Устройство перезагружено")), 2);
+}
+
+// Events that a state does not take change nothing: a console or a datagram before the console is open
+// or after its end, a second start, a web step delivered twice or while its own requests run, a timer
+// firing inside a web step.
+TEST_F(UpdateRunTableTest, EventsAStateDoesNotTakeAreLetGo)
+{
+    struct Case
+    {
+        const char* name;
+        State state;
+        std::function<void(UpdateRunTableTest&)> poke;
+    };
+    const auto strays = [](UpdateRunTableTest& t) {
+        t.Run().Start();
+        t.Run().OnTelnetConnected();
+        t.Run().OnTelnetData("OpenWrt login: ");
+        t.Run().OnTelnetError(TelnetErrorKind::Connect, 111);
+        t.Run().OnDatagram(Rrq(QStringLiteral("firmware.tgz")), kClient);
+    };
+    const std::vector<Case> cases = {
+        {"before the enabling", State::EnableAsked, strays},
+        {"in the reboot wait", State::WebReboot,
+         [&](UpdateRunTableTest& t) {
+             strays(t);
+             t.Run().OnWebStep();
+         }},
+        {"a web step at the console", State::Telnet, [](UpdateRunTableTest& t) { t.Run().OnWebStep(); }},
+        {"a second start at the console", State::Telnet, [](UpdateRunTableTest& t) { t.Run().Start(); }},
+        {"in the restart wait", State::Restart,
+         [](UpdateRunTableTest& t) {
+             t.Run().Start();
+             t.Run().OnWebStep();
+             t.Run().OnTelnetConnected();
+             t.Run().OnTelnetError(TelnetErrorKind::Disconnect, 1);
+             t.Run().OnTelnetData("OpenWrt login: ");
+         }},
+        {"before the reset", State::ResetAsked, strays},
+        {"in the wait after the reset", State::ResetWait,
+         [&](UpdateRunTableTest& t) {
+             strays(t);
+             t.Run().OnWebStep();
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Reach(k.state);
+        ASSERT_EQ(Run().CurrentState(), k.state);
+        const int posted = webSteps.posted;
+        const Trace before = Now();
+        k.poke(*this);
+        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(webSteps.posted, posted);
+    }
+
+    // Inside the enabling's requests the same step delivered again and the timer run nothing twice; the
+    // run goes on into its reboot wait.
+    Fresh();
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    int inside = 0;
+    web.onFetch = [&](const QString&) {
+        ++inside;
+        EXPECT_EQ(Run().CurrentState(), State::EnablingTelnet);
+        Run().OnWebStep();
+        Run().OnTimer();
+        EXPECT_FALSE(timer.at.has_value());
+    };
+    Start();
+    EXPECT_EQ(inside, web.targets.size());
+    EXPECT_EQ(web.targets.count(QStringLiteral("/cgi-bin/webif/user/system-settings.sh")), 1);
+    EXPECT_EQ(Run().CurrentState(), State::WebReboot);
+    EXPECT_EQ(view.maximum, 90);
+    Pass(90000);
+    EXPECT_EQ(Run().CurrentState(), State::Telnet);
+    EXPECT_EQ(telnet.opens.size(), 1);
+}
+
+// Stopped and started again while the enabling's first request waits: what that old step still reports,
+// and its end, belong to the stopped run and touch nothing of the new one.
+TEST_F(UpdateRunTableTest, AnOldWebStepsEndLeavesANewStartAlone)
+{
+    Fresh();
+    Use(QStringLiteral("KMA-RG"), 5, 0);
+    int fetches = 0;
+    web.onFetch = [&](const QString&) {
+        if (++fetches == 1) {
+            Run().Stop();
+            Run().Start();
+            EXPECT_EQ(Run().CurrentState(), State::EnableAsked);
+        }
+    };
+    Start();
+    EXPECT_EQ(ends, 1) << "the stopped run ended once";
+    EXPECT_EQ(outcome.result, UpdateOutcome::Result::Stopped);
+    ASSERT_EQ(Run().CurrentState(), State::WebReboot);
+    EXPECT_EQ(web.targets.count(QStringLiteral("/cgi-bin/webif/user/system-settings.sh")), 2);
+    EXPECT_EQ(Run().Stages(), (QStringList{QStringLiteral("Включаем Telnet"), QStringLiteral("Перезагружаем")}))
+        << "only the new run's texts";
+    EXPECT_EQ(view.steps.count(QStringLiteral("2/5 Перезагрузка устройства")), 1);
+    Pass(89000);
+    EXPECT_EQ(view.position, 89);
+    EXPECT_TRUE(telnet.opens.isEmpty());
+    Pass(1000);
+    EXPECT_EQ(telnet.opens.size(), 1);
+    EXPECT_EQ(ends, 1);
 }
 
 } // namespace

@@ -1,18 +1,18 @@
 // The wizard as a provisioning bench, against simulated terminals on loopback: each terminal's run ends in
 // one line of the provisioning record, "Следующий терминал" starts the next terminal with the same type
 // and choices and nothing else of the one before, and the report of page 14 can be kept (HTML, PDF, print).
-#include "RealClock.h"
+#include "platform/RealClock.h"
 #include "RecordLines.h"
 #include "SimRunner.h"
-#include "TFPage13.h"
-#include "TFPage14.h"
-#include "TFPage5.h"
-#include "TMDialog.h"
-#include "TWizardPage.h"
+#include "gui/pages/configure/TFPage13.h"
+#include "gui/pages/report/TFPage14.h"
+#include "gui/pages/identify/TFPage5.h"
+#include "gui/TMDialog.h"
+#include "gui/TWizardPage.h"
 #include "WindowRig.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,11 +4,11 @@
 // network is never touched. Root only.
 #include "Netns.h"
 #include "ProcessRun.h"
-#include "RealClock.h"
+#include "platform/RealClock.h"
 #include "RecordingDialogs.h"
-#include "TFPage3.h"
-#include "TMDialog.h"
-#include "session/Session.h"
+#include "gui/pages/adapter/TFPage3.h"
+#include "gui/TMDialog.h"
+#include "core/session/Session.h"
 
 #include <QApplication>
 #include <QComboBox>

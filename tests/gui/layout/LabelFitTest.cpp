@@ -2,14 +2,14 @@
 // both outer window heights (the start page's and the wizard's).
 #include "PageTour.h"
 #include "RecordingDialogs.h"
-#include "TApplication.h"
-#include "TFPage3.h"
-#include "TMDialog.h"
-#include "netsetup/AdapterSetup.h"
-#include "netsetup/DiscoveredAdapter.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
-#include "wizard/ChoiceRules.h"
+#include "gui/TApplication.h"
+#include "gui/pages/adapter/TFPage3.h"
+#include "gui/TMDialog.h"
+#include "core/netsetup/AdapterSetup.h"
+#include "core/netsetup/DiscoveredAdapter.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
+#include "core/configure/choices/ChoiceRules.h"
 
 #include <QAbstractButton>
 #include <QApplication>

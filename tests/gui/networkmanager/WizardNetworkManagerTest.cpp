@@ -4,12 +4,12 @@
 // is told so on page 4 before anything changes.
 #include "NmLab.h"
 #include "ProcessRun.h"
-#include "RealClock.h"
+#include "platform/RealClock.h"
 #include "RecordingDialogs.h"
-#include "TFPage3.h"
-#include "TMDialog.h"
-#include "session/Session.h"
-#include "session/StartPageLogic.h"
+#include "gui/pages/adapter/TFPage3.h"
+#include "gui/TMDialog.h"
+#include "core/session/Session.h"
+#include "core/session/StartPageLogic.h"
 
 #include <QApplication>
 #include <QDir>

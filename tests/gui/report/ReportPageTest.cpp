@@ -2,11 +2,11 @@
 // names is fetched, no script of it runs, only its web links leave the program (through the opener), and
 // they resolve against the address the page came from. A report that cannot be written says why.
 #include "FakeWebClient.h"
-#include "ReportBrowser.h"
-#include "TFPage14.h"
+#include "gui/pages/report/ReportBrowser.h"
+#include "gui/pages/report/TFPage14.h"
 #include "WindowRig.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 
 namespace {
 
@@ -34,6 +36,15 @@ QPoint AnchorPoint(ReportBrowser& browser, const QString& text)
         }
     }
     return {};
+}
+
+// How deep tables are nested in the document the browser holds.
+int TableDepth(QTextFrame* frame)
+{
+    int deepest = 0;
+    for (QTextFrame* child : frame->childFrames())
+        deepest = qMax(deepest, TableDepth(child) + (qobject_cast<QTextTable*>(child) ? 1 : 0));
+    return deepest;
 }
 
 } // namespace
@@ -89,6 +100,32 @@ private Q_SLOTS:
         QFile::remove(QDir(work.path()).filePath(QStringLiteral("temp.html")));
     }
     void cleanup() { CloseWindow(); }
+
+    // A status page built to stall the layout (nested tables cost a time that doubles per level) is given
+    // to the browser bounded: its text is shown, its tables nested only a few levels deep.
+    void aStatusPageOfNestedTablesIsBounded_data()
+    {
+        QTest::addColumn<QString>("page");
+        const QString cell = QStringLiteral("<table border=1><tr><td>");
+        const QString end = QStringLiteral("</td></tr></table>");
+        QTest::newRow("22 levels") << cell.repeated(22) + QStringLiteral("MARK") + end.repeated(22);
+        QTest::newRow("50 levels never closed") << cell.repeated(50) + QStringLiteral("MARK");
+        QTest::newRow("20 levels, two cells each") << QStringLiteral("<table><tr><td>a</td><td>").repeated(20) +
+                                                          QStringLiteral("MARK") +
+                                                          QStringLiteral("</td></tr></table>").repeated(20);
+    }
+    void aStatusPageOfNestedTablesIsBounded()
+    {
+        QFETCH(QString, page);
+        web->Page(QStringLiteral("/userwaninfo.cmd"), page);
+        window->resize(602, 600);
+        window->GoToPage(14, false);
+        QCOMPARE(session->CurPage, 14);
+        ReportBrowser* browser = Page()->Browser();
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("MARK")));
+        const int depth = TableDepth(browser->document()->rootFrame());
+        QVERIFY2(depth >= 1 && depth <= 6, qPrintable(QString::number(depth)));
+    }
 
     void nothingFetchedNoScriptRunOnlyWebLinksLeave()
     {

@@ -1,15 +1,15 @@
 // The configuration road as a user walks it, against simulated terminals on loopback: the type picked on
 // the start page, the terminal identified on page 5, the pages filled with clicks and keys, the
 // configuration written on page 13. What counts is what reached the terminal.
-#include "RealClock.h"
+#include "platform/RealClock.h"
 #include "SimFormFields.h"
 #include "SimRunner.h"
-#include "TFPage13.h"
-#include "TMDialog.h"
-#include "TWizardPage.h"
+#include "gui/pages/configure/TFPage13.h"
+#include "gui/TMDialog.h"
+#include "gui/TWizardPage.h"
 #include "WindowRig.h"
-#include "session/Session.h"
-#include "session/TerminalType.h"
+#include "core/session/Session.h"
+#include "core/session/TerminalType.h"
 
 #include <QComboBox>
 #include <QJsonArray>

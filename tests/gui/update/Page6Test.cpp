@@ -2,15 +2,15 @@
 #include "RecordLines.h"
 #include "RecordingDialogs.h"
 #include "SimRunner.h"
-#include "TMDialog.h"
-#include "TWizardPage.h"
+#include "gui/TMDialog.h"
+#include "gui/TWizardPage.h"
 
-#include "RealClock.h"
-#include "session/Navigation.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "session/SessionGuard.h"
-#include "session/TerminalType.h"
+#include "platform/RealClock.h"
+#include "core/session/Navigation.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/SessionGuard.h"
+#include "core/session/TerminalType.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // libcurl is loaded by name when the first web request is made: a missing or wrong library is refused
 // with its reason, never half-used.
-#include "CurlLibrary.h"
+#include "platform/CurlLibrary.h"
 
 #include <gtest/gtest.h>
 

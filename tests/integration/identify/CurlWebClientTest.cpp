@@ -1,10 +1,10 @@
 #include "IdentifyRig.h"
 #include "ProcessRun.h"
-#include "RealClock.h"
+#include "platform/RealClock.h"
 
-#include "terminal/BudgetExceeded.h"
-#include "terminal/HttpProtocolError.h"
-#include "terminal/MultipartBody.h"
+#include "core/web/BudgetExceeded.h"
+#include "core/web/HttpProtocolError.h"
+#include "core/web/MultipartBody.h"
 
 #include <gtest/gtest.h>
 

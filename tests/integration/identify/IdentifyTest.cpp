@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "diag/Diag.h"
+#include "core/diag/Diag.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "IdentifyRig.h"
 #include "ProcessRun.h"
-#include "wizard/ChoicesFile.h"
+#include "core/configure/choices/ChoicesFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "IdentifyRig.h"
 #include "ProcessRun.h"
+#include "core/diag/PrintableText.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "программ (uTorrent, DC++)"}},
         // A stranger's model name with an escape sequence and a line break is shown, not acted on.
         HumanCase{"hostile_model_name", "KMA-RG", "6.1.1", R"({"model": "KMA\u001b[2J\u009bRG\u0007"})",
-                  {"Терминал: KMA?[2J?RG? (тип KMA-RG)", "Версия ПО: 6.1.1", "Обновление ПО не требуется.",
+                  {"Терминал: KMA\\x1b[2J\\u009bRG\\x07 (тип KMA-RG)", "Версия ПО: 6.1.1", "Обновление ПО не требуется.",
                    "Можно настроить: типы подключения портов, доступ в интернет (PPPoE), телефонию (SIP), порты "
                    "файлообменных программ (uTorrent, DC++)"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -357,6 +358,50 @@ TEST(KmctlIdentify, AnInformationPageWithoutVersionSaysSo)
         EXPECT_EQ(run.status, 1) << row.fault.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("нет строки с версией прошивки")))
             << row.fault.toStdString() << run.err.toStdString();
+    }
+}
+
+// A terminal's text is printed for a person escaped: an escape sequence, a bell, a NUL, a C1 control or a
+// character that turns the line around reaches neither standard output nor standard error as it came.
+// The JSON keeps the text itself, escaped as JSON.
+TEST(KmctlIdentify, ControlAndBidirectionalCharactersOfATerminalArePrintedEscaped)
+{
+    struct Row
+    {
+        const char* name;
+        QString tail;    // after the model's "KMA-RG-7702W"
+        QString escaped; // how the plain output shows it
+    };
+    const Row rows[] = {
+        {"csi-clear-screen", QStringLiteral("\x1b[2J\x1b]0;pwned\x07"), QStringLiteral("\\x1b[2J\\x1b]0;pwned\\x07")},
+        {"right-to-left-override", QString(QChar(0x202e)) + QStringLiteral("exe.txt"),
+         QStringLiteral("\\u202eexe.txt")},
+        {"isolate-and-mark", QString(QChar(0x2067)) + QStringLiteral("x") + QChar(0x200f),
+         QStringLiteral("\\u2067x\\u200f")},
+        {"c1-csi", QString(QChar(0x9b)) + QStringLiteral("31m"), QStringLiteral("\\u009b31m")},
+        {"backspaces", QStringLiteral("\b\b\bOK"), QStringLiteral("\\x08\\x08\\x08OK")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString model = QStringLiteral("KMA-RG-7702W") + row.tail;
+        auto sim = SimRunner::Start(
+            Options(QStringLiteral("KMA-RG"), QStringLiteral("5.9.9"), QJsonObject{{QStringLiteral("model"), model}}));
+        const QStringList args{QStringLiteral("--type"), QStringLiteral("KMA-RG"), QStringLiteral("--address"),
+                               sim->Address()};
+        const auto plain = Kmctl(args, sim->Port());
+        ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+        const QString out = plain.Out();
+        for (const QString& text : {out, plain.err})
+            for (const QChar c : text)
+                EXPECT_FALSE(c != QLatin1Char('\n') && PrintableText::IsHidden(c.unicode()))
+                    << "U+" << std::hex << int(c.unicode()) << " printed raw";
+        EXPECT_TRUE(out.contains(QStringLiteral("Терминал: KMA-RG-7702W") + row.escaped)) << out.toStdString();
+
+        const auto json = Kmctl(args + QStringList{QStringLiteral("--json")}, sim->Port());
+        ASSERT_EQ(json.status, 0) << json.err.toStdString();
+        EXPECT_FALSE(json.out.contains('\x1b'));
+        const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+        EXPECT_EQ(o.value(QStringLiteral("DevText")).toString(), model) << json.out.toStdString();
     }
 }
 

@@ -2,7 +2,7 @@
 // arguments and answers as nmcli does (or as a broken or hostile one might). Nothing here changes an
 // adapter: the stand-in only writes down what it was asked; the addresses are read, never set.
 #include "NetnsPair.h"
-#include "linux/LinuxAdapterConfigurator.h"
+#include "platform/linux/LinuxAdapterConfigurator.h"
 
 #include <gtest/gtest.h>
 

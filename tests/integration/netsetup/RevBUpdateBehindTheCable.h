@@ -3,7 +3,7 @@
 // `kmctl update` of a rev.B terminal on the far side of a virtual cable, both ends 50 times faster than
 // real time: the terminal's start and the update run shared by the tests that put different things on
 // the cable.
-#include "../update/FirmwareFolder.h"
+#include "FirmwareFolder.h"
 #include "Netns.h"
 #include "ProcessRun.h"
 

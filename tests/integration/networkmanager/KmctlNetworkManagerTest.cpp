@@ -1,7 +1,7 @@
 // kmctl on an adapter a real NetworkManager holds, as a desktop user (nobody) and as root: the change goes
 // through the daemon on the running device only, the stored profile never changes, and the restore puts
 // the link back exactly as the profile has it. A terminal simulator sits at the far end of the cable.
-#include "../update/FirmwareFolder.h"
+#include "FirmwareFolder.h"
 #include "NmLab.h"
 #include "ProcessRun.h"
 #include "QtPrinters.h"

@@ -1,5 +1,5 @@
 // The substitute packages the build writes into the firmware folder, read back with tar.
-#include "catalogue/FirmwareCatalogue.h"
+#include "core/catalogue/FirmwareCatalogue.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -6,11 +6,15 @@
 #include "SignalProcess.h"
 #include "ProcessRun.h"
 
+#include "core/diag/PrintableText.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,8 +23,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -74,7 +81,6 @@ protected:
         choices.close();
         before = lab->PcNetwork();
         hostBefore = Netns::HostNetwork();
-        runsBefore = Netns::Named(QStringLiteral("kmprov-"));
     }
     void TearDown() override
     {
@@ -152,7 +158,23 @@ protected:
         return args;
     }
     QString RecordPath() const { return dir.filePath(QStringLiteral("record.jsonl")); }
-    QList<QJsonObject> Lines() const { return ReadRecordLines(RecordPath()); }
+    // One line per terminal: the "skipped" lines of a terminal looked at again after its reboot apart.
+    QList<QJsonObject> Lines() const
+    {
+        QList<QJsonObject> lines;
+        for (const QJsonObject& l : ReadRecordLines(RecordPath()))
+            if (l.value(QStringLiteral("Outcome")).toString() != QLatin1String("skipped"))
+                lines << l;
+        return lines;
+    }
+    QList<QJsonObject> SkippedLines() const
+    {
+        QList<QJsonObject> lines;
+        for (const QJsonObject& l : ReadRecordLines(RecordPath()))
+            if (l.value(QStringLiteral("Outcome")).toString() == QLatin1String("skipped"))
+                lines << l;
+        return lines;
+    }
     bool WaitForLines(int count, QProcess& run, int ms = 240000) const
     {
         QElapsedTimer t;
@@ -161,10 +183,24 @@ protected:
             run.waitForFinished(100);
         return Lines().size() >= count;
     }
+    // The namespaces of a run of this test: other runs on this machine have their own, never looked at.
+    static QString RunNamespaces(qint64 pid) { return QStringLiteral("kmprov-%1-").arg(pid); }
+    // Starts kmctl with `args` in the PC namespace and notes its pid ("ip netns exec" replaces itself with
+    // kmctl); with `ownGroup` in a process group of its own, as a console starts a command.
+    void StartRun(QProcess& run, const QStringList& args, bool ownGroup = false)
+    {
+        run.setProcessEnvironment(Env());
+        if (ownGroup)
+            run.setChildProcessModifier([] { ::setpgid(0, 0); });
+        run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), args));
+        ASSERT_TRUE(run.waitForStarted(5000));
+        runs << run.processId();
+    }
     void ExpectCablesAsTheyWere()
     {
         EXPECT_EQ(lab->PcNetwork(), before);
-        EXPECT_EQ(Netns::Named(QStringLiteral("kmprov-")), runsBefore);
+        for (qint64 pid : runs)
+            EXPECT_TRUE(Netns::Named(RunNamespaces(pid)).isEmpty()) << pid;
         EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("state"))).entryList({QStringLiteral("adapter-*.json")}).isEmpty());
         EXPECT_EQ(Netns::HostNetwork(), hostBefore);
     }
@@ -173,7 +209,7 @@ protected:
     QTemporaryDir dir;
     std::vector<std::unique_ptr<QProcess>> sims;
     QString before, hostBefore;
-    QStringList runsBefore; // namespaces of provisioning runs that are not the test's
+    QList<qint64> runs; // the runs this test started
 };
 
 TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
@@ -182,9 +218,7 @@ TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
     if (HasFatalFailure())
         return;
     QProcess run;
-    run.setProcessEnvironment(Env());
-    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(true)));
-    ASSERT_TRUE(run.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true)));
     const bool all = WaitForLines(12, run);
     // Ctrl-C: every worker ends, every cable comes back.
     EXPECT_TRUE(SignalProcess(run, SIGINT)) << "the process had already ended";
@@ -236,6 +270,10 @@ TEST_F(Provision, FourCablesThreeTerminalsEachWithLoop)
                                              base + QStringLiteral("102")}));
     }
     EXPECT_EQ(serials.size(), 12);
+    // A terminal looked at again after its reboot is one provisioned before it on its cable, serial and MAC.
+    for (const QJsonObject& l : SkippedLines())
+        EXPECT_TRUE(serials.contains(l.value(QStringLiteral("Mac")).toString() + l.value(QStringLiteral("Serial")).toString()))
+            << QJsonDocument(l).toJson().toStdString();
     QFile record(RecordPath());
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QByteArray bytes = record.readAll();
@@ -263,9 +301,7 @@ TEST_F(Provision, ATerminalSwappedBeforeTheConfigurationEndedIsNoticed)
     if (HasFatalFailure())
         return;
     QProcess run;
-    run.setProcessEnvironment(Env());
-    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(true, scale, 1)));
-    ASSERT_TRUE(run.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true, scale, 1)));
     const bool all = WaitForLines(3, run, 60000);
     EXPECT_TRUE(SignalProcess(run, SIGINT)) << "the process had already ended";
     ASSERT_TRUE(run.waitForFinished(60000));
@@ -295,9 +331,7 @@ TEST_F(Provision, ChoicesTheTypeDoesNotTakeAreWarnedOncePerAdapter)
     QStringList args = ProvisionArgs(true, TimeScale, 0);
     args << QStringLiteral("--adapter") << QStringLiteral("kmpa0=KMB-2");
     QProcess run;
-    run.setProcessEnvironment(Env());
-    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), args));
-    ASSERT_TRUE(run.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, args));
     const bool all = WaitForLines(2, run, 60000);
     EXPECT_TRUE(SignalProcess(run, SIGINT)) << "the process had already ended";
     ASSERT_TRUE(run.waitForFinished(60000));
@@ -316,6 +350,38 @@ TEST_F(Provision, ChoicesTheTypeDoesNotTakeAreWarnedOncePerAdapter)
     ExpectCablesAsTheyWere();
 }
 
+// A terminal whose model name carries an escape sequence, a bell and a C1 control: the bench's console
+// line shows them escaped, its record keeps the text itself, and kmctl record prints it escaped again.
+TEST_F(Provision, ATerminalsControlCharactersReachTheConsoleEscaped)
+{
+    // Within Latin-1, as the simulator's page is served.
+    const QString model = QStringLiteral("KMB-2 4W\x1b[2J\x07") + QChar(0x9b) + QStringLiteral("x");
+    StartTerminal(0, QStringLiteral("KMB-2"), 2,
+                  {QStringLiteral("--model"), model, QStringLiteral("--swap-idle"), QStringLiteral("100"),
+                   QStringLiteral("--swap-pause"), QStringLiteral("20"), QStringLiteral("--time-scale"), TimeScale});
+    if (HasFatalFailure())
+        return;
+    QStringList args = ProvisionArgs(false, TimeScale, 0);
+    args << QStringLiteral("--adapter") << QStringLiteral("kmpa0=KMB-2");
+    QProcess run;
+    run.setProcessEnvironment(Env());
+    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), args));
+    ASSERT_TRUE(run.waitForStarted(5000));
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    ASSERT_EQ(Lines().size(), 1) << err.toStdString();
+    EXPECT_EQ(Lines().first().value(QStringLiteral("Model")).toString(), model);
+    const auto summary = RunProcess(KmBin("kmctl"), {QStringLiteral("record"), RecordPath()}, Env());
+    for (const QString& text : {out, err, summary.Out(), summary.err})
+        for (const QChar c : text)
+            EXPECT_FALSE(c != QLatin1Char('\n') && PrintableText::IsHidden(c.unicode()))
+                << "U+" << std::hex << int(c.unicode()) << " printed raw in " << text.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("KMB-2 4W\\x1b[2J\\x07\\u009bx"))) << out.toStdString();
+    EXPECT_TRUE(summary.Out().contains(QStringLiteral("KMB-2 4W\\x1b[2J\\x07\\u009bx"))) << summary.Out().toStdString();
+    ExpectCablesAsTheyWere();
+}
+
 // Killed while its cables are in their namespaces: the next run brings every cable back before its own
 // work, and puts them back again at its end.
 TEST_F(Provision, AKilledRunIsRestoredByTheNext)
@@ -326,14 +392,12 @@ TEST_F(Provision, AKilledRunIsRestoredByTheNext)
     if (HasFatalFailure())
         return;
     QProcess run;
-    run.setProcessEnvironment(Env());
-    run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(true)));
-    ASSERT_TRUE(run.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true)));
     ASSERT_TRUE(WaitForLines(1, run)) << run.readAllStandardError().toStdString();
     // "ip netns exec" replaced itself with kmctl: this is the program's own pid.
     EXPECT_TRUE(SignalProcess(run, SIGKILL)) << "the process had already ended";
     ASSERT_TRUE(run.waitForFinished(10000));
-    EXPECT_EQ(Netns::Named(QStringLiteral("kmprov-")).size(), runsBefore.size() + int(std::size(Specs)));
+    EXPECT_EQ(Netns::Named(RunNamespaces(runs.last())).size(), int(std::size(Specs)));
     EXPECT_NE(lab->PcNetwork(), before);
 
     const ProcessRun next = RunProcess(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(false)), Env(),
@@ -357,9 +421,7 @@ TEST_F(Provision, ASignalWhileTheAdaptersMoveBringsEveryCableBack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.servesLines);
         QProcess run;
-        run.setProcessEnvironment(Env());
-        run.start(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), ProvisionArgs(true)));
-        ASSERT_TRUE(run.waitForStarted(5000));
+        ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true)));
         QString err;
         QElapsedTimer t;
         t.start();
@@ -376,6 +438,245 @@ TEST_F(Provision, ASignalWhileTheAdaptersMoveBringsEveryCableBack)
         EXPECT_TRUE(err.contains(QStringLiteral("ended by signal %1").arg(c.signal))) << err.toStdString();
         ExpectCablesAsTheyWere();
     }
+}
+
+// A terminal for which the choices hold nothing its type takes: recorded as the wizard records it, with
+// no setting taken, not with the last warning of the configuration as its error.
+TEST_F(Provision, NothingToWriteIsRecordedAsTheWizardRecordsIt)
+{
+    StartTerminal(0, QStringLiteral("KMB-2"), 2,
+                  {QStringLiteral("--swap-idle"), QStringLiteral("86400"), QStringLiteral("--time-scale"), TimeScale});
+    if (HasFatalFailure())
+        return;
+    QFile choices(dir.filePath(QStringLiteral("wifi-only.ini")));
+    ASSERT_TRUE(choices.open(QIODevice::WriteOnly));
+    choices.write("WifiOn=1\nSsid=bench-net\n");
+    choices.close();
+    QStringList args = ProvisionArgs(false, TimeScale, 0);
+    args[args.indexOf(dir.filePath(QStringLiteral("choices.ini")))] = choices.fileName();
+    args << QStringLiteral("--adapter") << QStringLiteral("kmpa0=KMB-2");
+    QProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, args));
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+    const QList<QJsonObject> lines = Lines();
+    ASSERT_EQ(lines.size(), 1) << err.toStdString();
+    EXPECT_EQ(lines[0].value(QStringLiteral("Outcome")).toString(), QStringLiteral("failed"));
+    EXPECT_EQ(lines[0].value(QStringLiteral("Error")).toString(), QStringLiteral("the terminal took no setting"));
+    EXPECT_FALSE(lines[0].value(QStringLiteral("ConfigSaved")).toBool());
+    const QJsonArray steps = lines[0].value(QStringLiteral("Steps")).toArray();
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last().toObject().value(QStringLiteral("Step")).toString(), QStringLiteral("configure"));
+    EXPECT_EQ(steps.last().toObject().value(QStringLiteral("Detail")).toString(),
+              QStringLiteral("the terminal took no setting"));
+    ExpectCablesAsTheyWere();
+}
+
+// Ctrl-C at the console (the whole process group) at many moments while the four adapters move into
+// their namespaces: every cable comes back whole, no namespace of the run is left, no record stays.
+TEST_F(Provision, CtrlCWhileTheAdaptersMoveNeverLosesACable)
+{
+    for (int delayMs : {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 120, 150, 200}) {
+        SCOPED_TRACE(delayMs);
+        QProcess run;
+        ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true), true));
+        // The moment of the key press: real time on purpose, the moves run in real time.
+        QThread::msleep(delayMs);
+        ASSERT_EQ(::kill(-pid_t(runs.last()), SIGINT), 0);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString err = QString::fromUtf8(run.readAllStandardError());
+        // A key pressed before kmctl could take the signal ends it before it changed anything.
+        if (run.exitStatus() == QProcess::CrashExit)
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        else
+            EXPECT_EQ(run.exitCode(), 130) << err.toStdString();
+        ExpectCablesAsTheyWere();
+        if (HasFailure())
+            break;
+    }
+}
+
+// A killed bench's adapters are not taken by a restore run in another network namespace: it refuses,
+// naming the namespace they came from, and the restore where they came from brings them back.
+TEST_F(Provision, ARestoreInAnotherNamespaceRefuses)
+{
+    QProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true)));
+    QString err;
+    QElapsedTimer t;
+    t.start();
+    while (err.count(QStringLiteral(" serves ")) < int(std::size(Specs)) && t.elapsed() < 60000 &&
+           run.state() != QProcess::NotRunning) {
+        run.waitForReadyRead(20);
+        err += QString::fromUtf8(run.readAllStandardError());
+    }
+    ASSERT_EQ(err.count(QStringLiteral(" serves ")), int(std::size(Specs))) << err.toStdString();
+    EXPECT_TRUE(SignalProcess(run, SIGKILL));
+    ASSERT_TRUE(run.waitForFinished(10000));
+
+    // Another namespace of the test's own, where the test's lab removes it.
+    const QString other = lab->pcNs.chopped(3) + QStringLiteral("-other");
+    ASSERT_TRUE(Netns::Ip({QStringLiteral("netns"), QStringLiteral("add"), other}));
+    QString records;
+    for (const QFileInfo& f : QDir(dir.filePath(QStringLiteral("state"))).entryInfoList({QStringLiteral("adapter-*.json")}))
+        records += Netns::ReadText(f.filePath());
+    const QString where = Netns::Exec(other, {QStringLiteral("readlink"), QStringLiteral("/proc/self/ns/net")});
+    const ProcessRun elsewhere = RunProcess(QStringLiteral("ip"), Netns::In(other, KmBin("kmctl"), {QStringLiteral("restore")}), Env());
+    EXPECT_EQ(elsewhere.status, 1) << elsewhere.Out().toStdString() << where.toStdString() << records.toStdString();
+    const QString said = elsewhere.Out() + elsewhere.err;
+    EXPECT_TRUE(said.contains(QStringLiteral("network namespace net:["))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("run kmctl restore there"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("brought back"))) << said.toStdString();
+    EXPECT_EQ(Netns::Exec(other, {QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("link")}).count(QStringLiteral("kmpa")), 0);
+    EXPECT_EQ(Netns::Named(RunNamespaces(runs.last())).size(), int(std::size(Specs)));
+
+    const ProcessRun home = RunProcess(QStringLiteral("ip"), lab->InPc(KmBin("kmctl"), {QStringLiteral("restore")}), Env());
+    EXPECT_EQ(home.status, 0) << home.Out().toStdString() << home.err.toStdString();
+    ExpectCablesAsTheyWere();
+}
+
+// Worker folders are private and new: a link planted under a name of the bench's form is never followed,
+// a stale folder of a killed run is cleaned only where it is ours and private, and with --log each
+// terminal's log is kept beside the bench's own, named by its adapter.
+TEST_F(Provision, WorkerFoldersArePrivateAndALinkIsNeverFollowed)
+{
+    StartTerminals(2, 86400, 20, TimeScale, 1);
+    if (HasFatalFailure())
+        return;
+    pid_t dead = 4000000;
+    while (dead > 2 && (::kill(dead, 0) == 0 || errno != ESRCH))
+        --dead;
+    const QString tag = QStringLiteral("%1-%2").arg(getpid()).arg(QDateTime::currentMSecsSinceEpoch());
+    const QString base = QDir::tempPath() + QStringLiteral("/kmctl-provision-%1-kmpa0-").arg(dead);
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    ASSERT_TRUE(QDir().mkpath(victim));
+    QFile keep(victim + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("keep");
+    keep.close();
+    const QString link = base + QStringLiteral("link") + tag;
+    ASSERT_TRUE(QFile::link(victim, link));
+    const QString stale = base + QStringLiteral("stale") + tag;
+    const QString open = base + QStringLiteral("open") + tag;
+    for (const QString& folder : {stale, open}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + QStringLiteral("/Log.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(stale).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+
+    QStringList args = ProvisionArgs(false, TimeScale, 1);
+    args << QStringLiteral("--log");
+    QProcess run;
+    run.setWorkingDirectory(work);
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, args));
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+
+    EXPECT_TRUE(QFileInfo::exists(victim + QStringLiteral("/keep.txt")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(open + QStringLiteral("/Log.txt")));
+    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("kmctl-provision-%1-*").arg(runs.last())}, QDir::AllEntries | QDir::System).isEmpty());
+    QFile log(work + QStringLiteral("/Log-kmpa0.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << QDir(work).entryList().join(QLatin1Char(' ')).toStdString();
+    const QByteArray text = log.readAll();
+    EXPECT_GT(text.size(), 100);
+    EXPECT_FALSE(QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size() / 2)
+                     .contains(QStringLiteral("Sekret-Pppoe-42")));
+    QFile::remove(link);
+    QDir(open).removeRecursively();
+    ExpectCablesAsTheyWere();
+}
+
+// --loop with boxes that were all given one serial number: each is another terminal (its MAC differs) and
+// is provisioned with a line of its own; none is skipped as the one done before.
+TEST_F(Provision, ASerialSeenBeforeWithAnotherMacIsAnotherTerminal)
+{
+    const QStringList firmwares = QString::fromLatin1(Specs[0].firmwares).split(QLatin1Char(','));
+    StartTerminal(0, QString::fromLatin1(Specs[0].type), 3,
+                  {QStringLiteral("--same-serial"), QStringLiteral("--firmware"), firmwares.first(),
+                   QStringLiteral("--swap-idle"), QStringLiteral("100"), QStringLiteral("--swap-pause"),
+                   QStringLiteral("20"), QStringLiteral("--time-scale"), TimeScale});
+    if (HasFatalFailure())
+        return;
+    QProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true, TimeScale, 1)));
+    const bool all = WaitForLines(3, run, 120000);
+    EXPECT_TRUE(SignalProcess(run, SIGINT)) << "the process had already ended";
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    ASSERT_TRUE(all) << err.toStdString();
+    QSet<QString> macs;
+    for (const QJsonObject& l : Lines()) {
+        EXPECT_EQ(l.value(QStringLiteral("Outcome")).toString(), QStringLiteral("provisioned"))
+            << QJsonDocument(l).toJson().toStdString();
+        EXPECT_EQ(l.value(QStringLiteral("Serial")).toString(), QString::fromLatin1(Specs[0].serialBase));
+        macs << l.value(QStringLiteral("Mac")).toString();
+    }
+    EXPECT_EQ(macs.size(), 3);
+    ExpectCablesAsTheyWere();
+}
+
+// How many running processes have a command line that holds every one of `pieces`.
+int ProcessesWith(const QList<QByteArray>& pieces)
+{
+    int count = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = f.read(65536);
+        bool all = true;
+        for (const QByteArray& p : pieces)
+            all = all && line.contains(p);
+        count += all;
+    }
+    return count;
+}
+
+// Ctrl-C at the console while two terminals are being configured: the key reaches the bench, its workers
+// and their configure verbs at once, and whichever saw it first, both terminals are "interrupted".
+TEST_F(Provision, CtrlCDuringTheConfigurationIsInterruptedWhicheverProcessSawItFirst)
+{
+    const QString scale = QStringLiteral("0.1");
+    StartTerminals(2, 86400, 20, scale, 2);
+    if (HasFatalFailure())
+        return;
+    QProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRun(run, ProvisionArgs(true, scale, 2), true));
+    const QByteArray choices = QFile::encodeName(dir.filePath(QStringLiteral("choices.ini")));
+    QElapsedTimer t;
+    t.start();
+    int configuring = 0;
+    while (t.elapsed() < 60000 && run.state() != QProcess::NotRunning) {
+        // The verbs of both workers: "kmctl configure ... --choices FILE".
+        configuring = ProcessesWith({QByteArray("\0configure\0", 11), choices});
+        if (configuring == 2)
+            break;
+        QThread::msleep(2);
+    }
+    ASSERT_EQ(configuring, 2) << run.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(-pid_t(runs.last()), SIGINT), 0);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 130) << err.toStdString();
+    const QList<QJsonObject> lines = Lines();
+    ASSERT_EQ(lines.size(), 2) << err.toStdString();
+    for (const QJsonObject& l : lines)
+        EXPECT_EQ(l.value(QStringLiteral("Outcome")).toString(), QStringLiteral("interrupted"))
+            << QJsonDocument(l).toJson().toStdString();
+    ExpectCablesAsTheyWere();
 }
 
 // Wrong usage is refused before any adapter is touched.

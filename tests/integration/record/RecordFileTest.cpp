@@ -1,7 +1,7 @@
 // The record file on disk: a line goes in whole or not at all, whatever the disk does, and nothing but a
 // regular file on a disk takes one. The full disk is a small tmpfs mounted in a mount namespace of the
 // test's own child (gone with it); the size limit is the child's RLIMIT_FSIZE.
-#include "RecordFile.h"
+#include "platform/RecordFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // kmctl record over record files as a bench leaves them: cut lines, lines glued to fragments, files far
 // larger than memory should hold, and names that are no file.
 #include "ProcessRun.h"
-#include "provision/ProvisionRecord.h"
+#include "core/record/ProvisionRecord.h"
 
 #include <gtest/gtest.h>
 

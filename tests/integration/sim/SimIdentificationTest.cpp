@@ -3,13 +3,13 @@
 #include "SimRunner.h"
 
 #include "RecordingDialogs.h"
-#include "catalogue/FirmwareCatalogue.h"
-#include "session/Session.h"
-#include "session/TDevice.h"
-#include "terminal/Page5Visit.h"
-#include "terminal/SessionWizardHost.h"
+#include "core/catalogue/FirmwareCatalogue.h"
+#include "core/session/Session.h"
+#include "core/session/TDevice.h"
+#include "core/identify/Page5Visit.h"
+#include "core/session/SessionWizardHost.h"
 
-#include "CurlWebClient.h"
+#include "platform/CurlWebClient.h"
 
 #include "ParamName.h"
 

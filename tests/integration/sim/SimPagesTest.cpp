@@ -2,7 +2,7 @@
 #include "SimHttp.h"
 #include "SimRunner.h"
 
-#include "terminal/SessionKeyScanner.h"
+#include "core/web/SessionKeyScanner.h"
 
 #include "ParamName.h"
 

@@ -1,8 +1,8 @@
-#include "../tftp/TftpServeProcess.h"
+#include "TftpServeProcess.h"
 #include "FirmwareFolder.h"
 #include "SimRunner.h"
-#include "session/Settings.h"
-#include "update/TelnetDialogue.h"
+#include "core/session/Settings.h"
+#include "core/update/telnet/TelnetDialogue.h"
 
 #include <gtest/gtest.h>
 

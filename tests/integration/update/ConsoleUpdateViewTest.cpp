@@ -1,4 +1,4 @@
-#include "ConsoleUpdateView.h"
+#include "cli/ConsoleUpdateView.h"
 
 #include <gtest/gtest.h>
 

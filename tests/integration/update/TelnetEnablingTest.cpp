@@ -1,10 +1,10 @@
-#include "update/TelnetEnabling.h"
-#include "CurlWebClient.h"
+#include "core/update/TelnetEnabling.h"
+#include "platform/CurlWebClient.h"
 #include "RecordingDialogs.h"
 #include "SimRunner.h"
-#include "diag/Diag.h"
-#include "session/Session.h"
-#include "terminal/SessionWizardHost.h"
+#include "core/diag/Diag.h"
+#include "core/session/Session.h"
+#include "core/session/SessionWizardHost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 #include "SimRunner.h"
 #include "UpdateDoubles.h"
 
-#include "CurlWebClient.h"
-#include "RealClock.h"
-#include "UpdateDriver.h"
-#include "catalogue/FirmwareCatalogue.h"
-#include "session/Pages.h"
-#include "session/Session.h"
-#include "terminal/SessionWizardHost.h"
+#include "platform/CurlWebClient.h"
+#include "platform/RealClock.h"
+#include "platform/UpdateDriver.h"
+#include "core/catalogue/FirmwareCatalogue.h"
+#include "core/session/Pages.h"
+#include "core/session/Session.h"
+#include "core/session/SessionWizardHost.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +127,46 @@ TEST(UpdateSim, KmaRgFromWebFormsToTheNewFirmware)
     EXPECT_EQ(rig.Firmware(), QStringLiteral("6.1.1"));
     EXPECT_FALSE(rig.PackagesLeft());
     EXPECT_TRUE(rig.host.next.Visible);
+}
+
+// The enabling's requests run from the event loop once Start has returned, never inside it: a stop before
+// the loop comes round to them, or a driver dropped meanwhile, leaves the terminal's web pages untouched.
+TEST(UpdateSim, WebStepRunsFromTheEventLoopAndAStopBeforeItSendsNothing)
+{
+    Rig rig(QStringLiteral("KMA-RG"), QStringLiteral("5.0.2"), {});
+    const auto turns = [] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    };
+    {
+        UpdateDriver driver(rig.session, rig.web, rig.dialogs, rig.host, rig.view, ProgramClock());
+        driver.Start();
+        EXPECT_EQ(driver.Run().CurrentState(), UpdateRun::State::EnableAsked);
+        EXPECT_TRUE(driver.Run().Stages().isEmpty()) << "no request inside Start";
+        driver.Stop();
+        turns();
+        EXPECT_EQ(driver.Run().Outcome().result, UpdateOutcome::Result::Stopped);
+        EXPECT_TRUE(driver.Run().Stages().isEmpty());
+    }
+    {
+        UpdateDriver dropped(rig.session, rig.web, rig.dialogs, rig.host, rig.view, ProgramClock());
+        dropped.Start();
+    }
+    turns();
+    EXPECT_TRUE(rig.sim->JournalTargets().isEmpty()) << rig.sim->JournalTargets().join(u' ').toStdString();
+    EXPECT_FALSE(rig.PackagesLeft());
+    EXPECT_TRUE(rig.dialogs.boxes.isEmpty()) << rig.dialogs.boxes.join(u'\n').toStdString();
+
+    // Left to the loop, the same start reaches the terminal's forms; stopped once the reboot is accepted.
+    rig.view.onStatus = [&rig](const QString& text) {
+        if (text == QStringLiteral("Перезагружаем") && rig.stop)
+            rig.stop();
+    };
+    ASSERT_TRUE(rig.Update());
+    EXPECT_EQ(rig.outcome.result, UpdateOutcome::Result::Stopped);
+    EXPECT_EQ(rig.stages.first(), QStringLiteral("Включаем Telnet"));
+    EXPECT_TRUE(rig.sim->JournalTargets().contains(QStringLiteral("/cgi-bin/webif/user/reboot.sh?reboot=1")))
+        << rig.sim->JournalTargets().join(u' ').toStdString();
 }
 
 TEST(UpdateSim, RevBResetsOnlyWhenCrossingFromOldFirmware)
