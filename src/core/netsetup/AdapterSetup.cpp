@@ -228,8 +228,8 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
         const QString here = store_->NetworkNamespace();
         if (!record.netns.isEmpty() && !here.isEmpty() && record.netns != here) {
             ++out.failed;
-            out.report << QStringLiteral("%1: the settings saved at %2 belong to the adapter of network namespace %3, "
-                                         "not of this one (%4): run kmctl restore there; the record stays")
+            out.report << QStringLiteral("%1: настройки, сохранённые %2, принадлежат сетевой карте пространства имён "
+                                         "сети %3, а не этого (%4): запустите kmctl restore там; запись о них осталась")
                               .arg(name, saved, record.netns, here);
             continue;
         }

@@ -1116,9 +1116,9 @@ TEST_F(AdapterSetupFixture, AStaleRecordOfAnotherNetworkNamespaceIsNotRestoredHe
         restored << r.saved.AdapterName;
     EXPECT_EQ(restored, (QStringList{QStringLiteral("eth1"), QStringLiteral("eth2")}));
     const QString said = outcome.report.join(QLatin1Char('\n'));
-    EXPECT_TRUE(said.contains(QStringLiteral("eth0: the settings saved at"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("eth0: настройки, сохранённые"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("net:[4026531992]"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("run kmctl restore there"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("запустите kmctl restore там"))) << said.toStdString();
 }
 
 // A record names the network namespace its adapter was taken from: a restore run in another namespace
