@@ -96,7 +96,8 @@ QString ApplyAddresses(CliContext& c)
 // A refusal before the verb runs: told on standard error and, with --json, as the one object.
 int Refuse(QTextStream& out, QTextStream& err, bool json, const QString& text)
 {
-    err << "kmctl: " << PrintableText::Lines(text) << Qt::endl;
+    // One line: a name typed on the command line cannot start a line of its own.
+    err << "kmctl: " << Verb::TerminalText(text) << Qt::endl;
     const QJsonObject refusal{{QStringLiteral("Error"), text}};
     Verb::HandOver(refusal);
     if (json)
