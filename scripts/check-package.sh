@@ -6,7 +6,8 @@
 #
 # Checked: apt-get install ./PACKAGE.deb pulls everything the programs need; kmctl --version; the wizard
 # starts on a virtual display and shows its main window with no error box beside it; man kmctl and man
-# AutoUpdateKmaKmb show their pages; desktop-file-validate and appstreamcli validate pass; kmctl reaches
+# AutoUpdateKmaKmb show their pages, man -L ru kmctl the Russian one; desktop-file-validate and appstreamcli
+# validate pass; kmctl reaches
 # a simulated terminal and identifies it; an update finds no firmware in the installed firmware folder
 # and says so before it sends anything (the substitute packages of the simulator package are never
 # served by default). KM_CHROOT_DIR (default /var/tmp/km-check-package), KM_CHROOT_KEEP=1 as in
@@ -57,6 +58,7 @@ km_chroot_run "$dir" useradd -m kmuser
 check "kmctl --version" runuser -u kmuser -- kmctl --version
 check "kmctl --help lists the verbs" sh -c 'runuser -u kmuser -- kmctl --help | grep -q "^  identify"'
 check "man kmctl" sh -c 'MANWIDTH=80 man kmctl | grep -q "EXIT STATUS"'
+check "man -L ru kmctl" sh -c 'LANG=C.UTF-8 MANWIDTH=80 man -L ru kmctl | grep -q "КОД ЗАВЕРШЕНИЯ"'
 check "man AutoUpdateKmaKmb" sh -c 'LANG=C.UTF-8 MANWIDTH=80 man AutoUpdateKmaKmb | grep -q "Обновление ПО терминала"'
 check "desktop-file-validate" sh -c 'desktop-file-validate /usr/share/applications/*.AutoUpdateKmaKmb.desktop'
 check "appstreamcli validate" sh -c 'appstreamcli validate --no-net /usr/share/metainfo/*.AutoUpdateKmaKmb.metainfo.xml'

@@ -4,12 +4,13 @@
 # dpkg-dev (dpkg-shlibdeps) and file let cpack read the packages' dependencies off the programs; x11-utils
 # (xdpyinfo, xwininfo) lets the demo wait for its X server and the benchmark find the window; openbox frames
 # the window on the demo's own X server; libxcb1-dev lets the wizard see its X connection break;
-# libxcb-damage0-dev builds the watcher with which bench/first_window.sh sees the first window's first drawing.
+# libxcb-damage0-dev builds the watcher with which bench/first_window.sh sees the first window's first drawing;
+# groff-base lets the tests render the manual pages with every warning on.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libboost-regex-dev
           libcurl4-openssl-dev libxcb1-dev libgtest-dev libgmock-dev fonts-dejavu-core iproute2 iputils-ping xvfb xauth x11-utils
           busybox tftp-hpa atftp tftpd-hpa time clang-14 libfuzzer-14-dev libclang-rt-14-dev ccache dpkg-dev file
-          qt6-translations-l10n libxcb-damage0-dev openbox)
+          qt6-translations-l10n libxcb-damage0-dev openbox groff-base)
 # One query for all: a second run with everything installed costs a few milliseconds and never calls apt-get.
 installed=" $({ dpkg-query -W -f='${Package}:${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
     sed -n 's/^\([^:]*\):install ok installed$/\1/p' | tr '\n' ' ') "

@@ -70,7 +70,7 @@ int AdapterVerb::Execute(CliContext& c)
         return Run(c);
     Session& session = c.session;
     if (session.DevType.isEmpty())
-        return Fail(c, ExitStatus::Refused, QStringLiteral("--adapter needs --type"));
+        return Fail(c, ExitStatus::Refused, QStringLiteral("для --adapter нужен --type"));
     const auto configurator = NetPlatform::CreateConfigurator();
     const auto echo = NetPlatform::CreateEchoClient();
     const auto store = NetPlatform::CreateRestoreStore();
@@ -85,7 +85,7 @@ int AdapterVerb::Execute(CliContext& c)
 
     QList<DiscoveredAdapter> found;
     if (!NetPlatform::CreateAdapterSource()->Discover(found))
-        return Fail(c, ExitStatus::Failed, QStringLiteral("the adapters of this PC cannot be read"));
+        return Fail(c, ExitStatus::Failed, QStringLiteral("не удалось прочитать список сетевых карт этого компьютера"));
     AdapterListLogic::Append(session.AdapterList, found);
     std::shared_ptr<SIfcInfo> chosen;
     if (session.AdapterList)
@@ -96,7 +96,7 @@ int AdapterVerb::Execute(CliContext& c)
     if (!chosen) {
         session.AdapterList.reset();
         return Fail(c, ExitStatus::Refused,
-                    QStringLiteral("no wired adapter named %1 (see kmctl adapters)").arg(c.adapterName));
+                    QStringLiteral("проводной сетевой карты %1 нет (список: kmctl adapters)").arg(c.adapterName));
     }
     chosen->Selected = true;
     ConsoleGuardHost host(setup, session, c);
@@ -119,7 +119,7 @@ int AdapterVerb::Execute(CliContext& c)
     c.guard = &guard;
     const auto ended = [this, &c, &guard] {
         c.out.flush();
-        return Fail(c, ExitStatus::Interrupted, QStringLiteral("ended by signal %1").arg(guard.EndSignal()));
+        return Fail(c, ExitStatus::Interrupted, QStringLiteral("прервано сигналом %1").arg(guard.EndSignal()));
     };
 
     const bool reachable =
@@ -130,17 +130,16 @@ int AdapterVerb::Execute(CliContext& c)
         // The box said why and what to do; nothing was sent or changed.
         guard.Close();
         return Fail(c, ExitStatus::Refused,
-                    QStringLiteral("not allowed to change %1; nothing was changed").arg(chosen->AdapterName));
+                    QStringLiteral("менять настройки %1 нельзя; ничего не изменено").arg(chosen->AdapterName));
     }
     if (!reachable) {
         guard.Close();
         // A pinger that could not run says nothing about the terminal: the line above says why.
-        return Fail(
-            c, ExitStatus::Failed,
-            setup.EchoFailed()
-                ? QStringLiteral("the terminal %1 on %2 could not be checked: no ping possible")
-                      .arg(session.DevAddr, chosen->AdapterName)
-                : QStringLiteral("the terminal %1 does not answer on %2").arg(session.DevAddr, chosen->AdapterName));
+        return Fail(c, ExitStatus::Failed,
+                    setup.EchoFailed()
+                        ? QStringLiteral("терминал %1 через %2 проверить не удалось: ping невозможен")
+                              .arg(session.DevAddr, chosen->AdapterName)
+                        : QStringLiteral("терминал %1 не отвечает через %2").arg(session.DevAddr, chosen->AdapterName));
     }
     int status = 0;
     try {
@@ -152,17 +151,19 @@ int AdapterVerb::Execute(CliContext& c)
         return ended();
     guard.Close();
     if (c.adapterOutcome == QLatin1String("kept")) {
-        c.err << "kmctl: the configuration was written; " << chosen->AdapterName << " keeps its new settings"
-              << Qt::endl;
+        c.err << "kmctl: настройки записаны в терминал; сетевая карта " << TerminalText(chosen->AdapterName)
+              << " сохраняет настройки для терминала" << Qt::endl;
         if (host.kept)
             c.err << "kmctl: "
-                  << (host.recorded ? KeptSettings::Console(*host.kept) : KeptSettings::ConsoleNotSaved(*host.kept))
+                  << TerminalText(host.recorded ? KeptSettings::Console(*host.kept)
+                                                : KeptSettings::ConsoleNotSaved(*host.kept))
                   << Qt::endl;
     }
     else if (c.adapterOutcome == QLatin1String("restored"))
-        c.err << "kmctl: " << chosen->AdapterName << " has its settings back" << Qt::endl;
-    else if (c.adapterOutcome == QLatin1String("not restored"))
-        c.err << "kmctl: " << chosen->AdapterName << " could not be given its settings back (kmctl restore)"
+        c.err << "kmctl: сетевой карте " << TerminalText(chosen->AdapterName) << " возвращены прежние настройки"
               << Qt::endl;
+    else if (c.adapterOutcome == QLatin1String("not restored"))
+        c.err << "kmctl: сетевой карте " << TerminalText(chosen->AdapterName)
+              << " не удалось вернуть прежние настройки; повторите командой kmctl restore" << Qt::endl;
     return status;
 }

@@ -13,7 +13,7 @@ int AdaptersVerb::Execute(CliContext& c)
 {
     QList<DiscoveredAdapter> found;
     if (!NetPlatform::CreateAdapterSource()->Discover(found)) {
-        c.err << "kmctl: the adapters of this PC cannot be read" << Qt::endl;
+        c.err << "kmctl adapters: не удалось прочитать список сетевых карт этого компьютера" << Qt::endl;
         return ExitStatus::Failed;
     }
     std::unique_ptr<AdapterListType> list;
@@ -35,13 +35,13 @@ int AdaptersVerb::Execute(CliContext& c)
         return ExitStatus::Done;
     }
     if (adapters.isEmpty()) {
-        c.out << "No wired adapters." << Qt::endl;
+        c.out << "Проводных сетевых карт нет." << Qt::endl;
         return ExitStatus::Done;
     }
     // Each column as wide as its longest cell: a long adapter name must not push its row out of line.
-    QList<QStringList> rows{{QStringLiteral("NAME"), QStringLiteral("ADDRESS"), QStringLiteral("MASK"),
-                             QStringLiteral("GATEWAY"), QStringLiteral("DNS"), QStringLiteral("DHCP"),
-                             QStringLiteral("CAPTION")}};
+    QList<QStringList> rows{{QStringLiteral("ИМЯ"), QStringLiteral("АДРЕС"), QStringLiteral("МАСКА"),
+                             QStringLiteral("ШЛЮЗ"), QStringLiteral("DNS"), QStringLiteral("DHCP"),
+                             QStringLiteral("ОПИСАНИЕ")}};
     for (const auto& a : adapters)
         // An adapter's name and caption are the system's words, printed escaped as every console line.
         rows << QStringList{PrintableText::Escape(a->AdapterName),
@@ -49,7 +49,7 @@ int AdaptersVerb::Execute(CliContext& c)
                             a->IpMask,
                             a->Gateway.isEmpty() ? QStringLiteral("-") : a->Gateway,
                             a->Dns.isEmpty() ? QStringLiteral("-") : a->Dns,
-                            a->DhcpEnabled ? QStringLiteral("yes") : QStringLiteral("no"),
+                            a->DhcpEnabled ? QStringLiteral("да") : QStringLiteral("нет"),
                             PrintableText::Escape(a->Caption)};
     QList<qsizetype> widths(rows.first().size(), 0);
     for (const QStringList& row : rows)
@@ -59,7 +59,7 @@ int AdaptersVerb::Execute(CliContext& c)
         QString line;
         for (qsizetype i = 0; i < row.size(); ++i)
             line += i + 1 < row.size() ? row[i].leftJustified(widths[i]) + QLatin1Char(' ') : row[i];
-        c.out << line << Qt::endl;
+        c.out << PrintableText::Escape(line) << Qt::endl;
     }
     return ExitStatus::Done;
 }

@@ -9,8 +9,8 @@ public:
     QString Name() const override { return QStringLiteral("adapters"); }
     QString Summary() const override
     {
-        return QStringLiteral("List the wired network adapters of this PC (Ethernet cards and veth cables), as the "
-                              "adapter page lists them.");
+        return QStringLiteral("Перечислить проводные сетевые карты этого компьютера (карты Ethernet и кабели veth), "
+                              "как их перечисляет страница выбора сетевой карты.");
     }
     QString Example() const override { return QStringLiteral("kmctl adapters --json"); }
     int Execute(CliContext& context) override;

@@ -30,7 +30,7 @@ protected:
         visit.Identify();
         web.Disconnect();
         if (!visit.Identified()) {
-            c.err << "kmctl choices: the terminal at " << session.DevAddr << " could not be identified" << Qt::endl;
+            c.err << "kmctl choices: терминал по адресу " << session.DevAddr << " определить не удалось" << Qt::endl;
             return ExitStatus::Failed;
         }
         c.out << ChoicesFile::Template(session.DevType, session.Device.get());
@@ -47,20 +47,20 @@ QList<QCommandLineOption> ChoicesVerb::Options() const
            QList<QCommandLineOption>{
                VerbOptions::Adapter(),
                {QStringLiteral("from-device"),
-                QStringLiteral("Identify the terminal at --address first and fill the template with what it found "
-                               "(with --adapter through that adapter).")}};
+                QStringLiteral("Сначала определить терминал по адресу --address и заполнить шаблон найденным "
+                               "(с --adapter — через эту сетевую карту).")}};
 }
 
 int ChoicesVerb::Execute(CliContext& c)
 {
     Session& session = c.session;
     if (session.DevType.isEmpty()) {
-        c.err << "kmctl choices: --type is required" << Qt::endl;
+        c.err << "kmctl choices: нужен параметр --type" << Qt::endl;
         return ExitStatus::Refused;
     }
     if (!c.parser.isSet(QStringLiteral("from-device"))) {
         if (!c.adapterName.isEmpty()) {
-            c.err << "kmctl choices: --adapter needs --from-device" << Qt::endl;
+            c.err << "kmctl choices: для --adapter нужен --from-device" << Qt::endl;
             return ExitStatus::Refused;
         }
         c.out << ChoicesFile::Template(session.DevType, nullptr);

@@ -13,7 +13,7 @@ public:
     QString Name() const override { return QStringLiteral("choices"); }
     QString Summary() const override
     {
-        return QStringLiteral("Print a template of the configuration choices of a terminal type, or of the terminal at hand.");
+        return QStringLiteral("Вывести шаблон файла настроек для типа терминала или для подключённого терминала.");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override { return QStringLiteral("kmctl choices --type KMB-RG:rev.C > terminal.ini"); }

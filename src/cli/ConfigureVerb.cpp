@@ -107,6 +107,20 @@ QJsonArray WritesJson(const PlannedWrites& planned)
     return writes;
 }
 
+// The run's result in words; the JSON keeps the documented English value.
+QString ResultText(const QString& result)
+{
+    if (result == QLatin1String("written"))
+        return QStringLiteral("настройки записаны");
+    if (result == QLatin1String("planned"))
+        return QStringLiteral("записи показаны, ничего не отправлено");
+    if (result == QLatin1String("nothing to write"))
+        return QStringLiteral("записывать нечего");
+    if (result == QLatin1String("interrupted"))
+        return QStringLiteral("прервано");
+    return QStringLiteral("не удалось");
+}
+
 // The reboot wait after the writer, in ticks of a second until the terminal answers again or the run is
 // told to end; the time it took.
 qint64 WaitForReboot(Clock& clock, const std::function<bool()>& interrupted, ProgressHandOver& progress)
@@ -138,7 +152,7 @@ void AddAreas(const UploadSteps& steps, QJsonObject& report, QStringList& lines)
         if (!reason.isEmpty())
             o.insert(QStringLiteral("Reason"), reason);
         areas.insert(StatusRowKey(area), o);
-        lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaWord(outcome) +
+        lines << StatusRowCaption(area) + QStringLiteral(": ") + UploadAreaText(outcome) +
                      (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
     }
     QJsonArray stepList;
@@ -209,8 +223,8 @@ int Finish(CliContext& c, QJsonObject& report, bool saved, int status, const QSt
     Verb::HandOver(report);
     for (const QString& line : lines)
         c.out << PrintableText::Escape(line) << "\n";
-    c.out << "ConfigSaved: " << (saved ? "yes" : "no") << "\n";
-    c.out << "Result: " << result << Qt::endl;
+    c.out << (saved ? "Терминал принял настройки." : "Терминал настройки не принял.") << "\n";
+    c.out << "Итог: " << ResultText(result) << Qt::endl;
     if (!error.isEmpty())
         c.err << "kmctl configure: " << PrintableText::Lines(error) << Qt::endl;
     c.reported = true;
@@ -241,53 +255,55 @@ QList<QCommandLineOption> ConfigureVerb::Options() const
            QList<QCommandLineOption>{
                VerbOptions::Adapter(),
                {QStringLiteral("choices"),
-                QStringLiteral("The choices file (Key=Value lines, see kmctl choices). An area none of whose keys "
-                               "the file gives is left as the terminal has it."),
+                QStringLiteral("Файл настроек (строки Ключ=Значение, см. kmctl choices). Настройка, ни одного "
+                               "ключа которой нет в файле, остаётся такой, какая она в терминале."),
                 QStringLiteral("FILE")},
                {QStringLiteral("dry-run"),
-                QStringLiteral("Send only the reads; print the writes that would be sent. Nothing is written, the "
-                               "adapter is always restored.")},
+                QStringLiteral("Отправлять только чтения и вывести записи, которые были бы отправлены. Ничего "
+                               "не записывается, сетевой карте всегда возвращаются прежние настройки.")},
                {QStringLiteral("accept-model"),
-                QStringLiteral("Configure the terminal as --type even when its own model text names another type "
-                               "(without it such a terminal is refused with exit status 1).")},
+                QStringLiteral("Настраивать терминал как --type, даже если его модель называет другой тип "
+                               "(без этого такой терминал отклоняется с кодом завершения 1).")},
                {QStringLiteral("budget"),
-                QStringLiteral("Seconds the writer's sequence may take in all, its requests and pauses (default "
-                               "KM_CONFIGURE_BUDGET, else 180); past it the writing stops and the run fails. "
-                               "Identification before it has its own (KM_IDENTIFY_BUDGET, else 90); the reboot "
-                               "wait after it is 91 s."),
+                QStringLiteral("Сколько секунд всего может длиться запись настроек, с запросами и паузами (по "
+                               "умолчанию KM_CONFIGURE_BUDGET, иначе 180); после этого запись останавливается и запуск "
+                               "не удаётся. У определения перед ней свой предел (KM_IDENTIFY_BUDGET, иначе 90); "
+                               "ожидание перезагрузки после неё — 91 с."),
                 QStringLiteral("S")}};
 }
 
 QString ConfigureVerb::OutputHelp() const
 {
     return QStringLiteral(
-        "  Without --json each step is printed as it ends (\"area: request: outcome (reason)\"), then one line\n"
-        "  per area and \"ConfigSaved: yes|no\"; with --json one object on every outcome:\n"
-        "  Result       \"written\", \"planned\" (dry run), \"nothing to write\", \"failed\" or \"interrupted\"\n"
-        "  Error        what failed (present only when something did)\n"
-        "  Warnings     [text]: the terminal's model names another type than --type (present only then)\n"
-        "  ConfigSaved  the terminal took the configuration (some area's writes all went through)\n"
-        "  Adapter      with --adapter: \"kept\" (configuration written), \"restored\" or \"not restored\"\n"
+        "  Без --json каждый шаг выводится, когда он закончен (\"настройка: запрос: итог (причина)\"), затем\n"
+        "  по строке на настройку и строка о том, приняты ли настройки; с --json — один объект при любом исходе:\n"
+        "  Result       \"written\", \"planned\" (пробный запуск), \"nothing to write\", \"failed\" или\n"
+        "               \"interrupted\"\n"
+        "  Error        что не удалось (только если что-то не удалось)\n"
+        "  Warnings     [текст]: модель терминала называет другой тип, чем --type (только тогда)\n"
+        "  ConfigSaved  терминал принял настройки (все записи какой-либо настройки прошли)\n"
+        "  Adapter      с --adapter: \"kept\" (настройки записаны), \"restored\" или \"not restored\"\n"
         "  Areas        Ports, Internet, FileSharing, Phones, WiFi, Apply, Reboot: {Outcome: \"ok\", \"failed\",\n"
-        "               \"skipped\" or \"planned\", Reason when not ok}\n"
-        "  Steps        every step in order: {Area, Request (\"GET /path\", no query), Outcome (\"done\",\n"
+        "               \"skipped\" или \"planned\", Reason, если не ok}\n"
+        "  Steps        каждый шаг по порядку: {Area, Request (\"GET /путь\", без запроса), Outcome (\"done\",\n"
         "               \"failed\", \"skipped\", \"planned\"), Reason}\n"
-        "  Writes       dry run: the writes that would be sent, secrets as ***\n"
-        "  PausedMs     the pauses the writer made, in program time\n"
-        "  Debug        internals for diagnosis (writer class, the rows as the wizard draws them); not stable\n"
-        "  A refused choices file gives {Error, Problems: [\"file:line: reason\", ...]} before anything moves.\n");
+        "  Writes       пробный запуск: записи, которые были бы отправлены, секреты как ***\n"
+        "  PausedMs     паузы, которые сделала запись, во времени программы\n"
+        "  Debug        внутренние сведения для диагностики (класс записи, строки, как их рисует мастер);\n"
+        "               не постоянны\n"
+        "  Отклонённый файл настроек даёт {Error, Problems: [\"файл:строка: причина\", ...]} до любых изменений.\n");
 }
 
 int ConfigureVerb::Prepare(CliContext& c)
 {
     if (c.session.DevType.isEmpty() || !c.parser.isSet(QStringLiteral("choices")))
-        return Fail(c, ExitStatus::Refused, QStringLiteral("--type and --choices are required"));
+        return Fail(c, ExitStatus::Refused, QStringLiteral("нужны параметры --type и --choices"));
     budgetMs_ = c.session.settings.configureBudgetMs;
     if (c.parser.isSet(QStringLiteral("budget"))) {
         bool ok = false;
         const double seconds = c.parser.value(QStringLiteral("budget")).toDouble(&ok);
         if (!ok || !(seconds > 0) || seconds > 24 * 3600)
-            return Fail(c, ExitStatus::Refused, QStringLiteral("--budget needs a number of seconds above 0"));
+            return Fail(c, ExitStatus::Refused, QStringLiteral("для --budget нужно число секунд больше 0"));
         budgetMs_ = qMax(1, int(seconds * 1000));
     }
     ChoicesFile file = ChoicesFile::Read(c.parser.value(QStringLiteral("choices")));
@@ -330,7 +346,7 @@ int ConfigureVerb::Run(CliContext& c)
     };
     const auto stopped = [&] {
         return finish(ExitStatus::Interrupted, WriterVerdict{WriterVerdict::Result::Stopped, {}}.Word(),
-                      QStringLiteral("interrupted by signal %1; nothing was sent after it").arg(stops.Signal()));
+                      QStringLiteral("прервано сигналом %1; после него ничего не отправлено").arg(stops.Signal()));
     };
 
     // Page 5 as the configuration road enters it.
@@ -350,21 +366,21 @@ int ConfigureVerb::Run(CliContext& c)
     }
     const QStringList warnings = IdentifyVerb::Warnings(session, visit.Result());
     for (const QString& w : warnings)
-        c.err << "kmctl configure: " << w << Qt::endl;
+        c.err << "kmctl configure: " << TerminalText(w) << Qt::endl;
     if (!warnings.isEmpty())
         report.insert(QStringLiteral("Warnings"), QJsonArray::fromStringList(warnings));
     if (!visit.Identified()) {
         web.Disconnect();
         return finish(ExitStatus::Failed, QStringLiteral("failed"),
-                      dialogs.HasError() ? QStringLiteral("the terminal was not identified: ") + dialogs.ErrorLine()
-                                         : QStringLiteral("the terminal was not identified"));
+                      dialogs.HasError() ? QStringLiteral("терминал не определён: ") + dialogs.ErrorLine()
+                                         : QStringLiteral("терминал не определён"));
     }
     // Another type's writer sends requests this terminal reads otherwise: nothing goes out unless told.
     if (!visit.Result().looksLike.isEmpty() && !c.parser.isSet(QStringLiteral("accept-model"))) {
         web.Disconnect();
         return finish(ExitStatus::Failed, QStringLiteral("failed"),
-                      QStringLiteral("the terminal looks like %1, not %2; nothing was written (--accept-model "
-                                     "configures it as %2)")
+                      QStringLiteral("терминал похож на %1, а не на %2; ничего не записано (с --accept-model "
+                                     "он будет настроен как %2)")
                           .arg(visit.Result().looksLike, session.DevType));
     }
     const ChoicesFile::Outcome applied = choices.ApplyTo(*session.Device, session.DevType);
@@ -400,14 +416,14 @@ int ConfigureVerb::Run(CliContext& c)
     try {
         writer = UploadRun::Run(upload);
         if (writer.isEmpty())
-            error = QStringLiteral("no writer fits the terminal type %1").arg(session.DevType);
+            error = QStringLiteral("для типа терминала %1 нет подходящей записи настроек").arg(session.DevType);
     } catch (const BudgetExceeded&) {
-        error = QStringLiteral("the writing stopped: the writer's sequence took more than its %1 s (--budget)")
-                    .arg(budgetMs / 1000.0);
+        error =
+            QStringLiteral("запись остановлена: она длилась дольше отведённых %1 с (--budget)").arg(budgetMs / 1000.0);
     } catch (const OperationCancelled&) {
     } catch (const std::exception& e) {
         // The sequence ends where it stood.
-        error = QStringLiteral("the writing stopped: ") + ExceptionText(e);
+        error = QStringLiteral("запись остановлена: ") + ExceptionText(e);
     }
     web.SetBudget(0);
     if (rows.rebootWaitStarted && !dryRun && error.isEmpty() && !interrupted()) {

@@ -18,7 +18,7 @@ public:
     QString Name() const override { return QStringLiteral("configure"); }
     QString Summary() const override
     {
-        return QStringLiteral("Write a configuration from a choices file into the terminal (as pages 7 to 13 do).");
+        return QStringLiteral("Записать в терминал настройки из файла настроек (как страницы 7–13 мастера).");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override

@@ -20,7 +20,7 @@ void ConsoleDialogs::Message(const QString& caption, const QString& text, Icon)
 
 bool ConsoleDialogs::Question(const QString& caption, const QString& text, bool)
 {
-    err_ << PrintableText::Escape(Caption(caption)) << ": " << PrintableText::Lines(text) << (yes_ ? " [yes]" : " [no]")
+    err_ << PrintableText::Escape(Caption(caption)) << ": " << PrintableText::Lines(text) << (yes_ ? " [да]" : " [нет]")
          << Qt::endl;
     return yes_;
 }

@@ -13,7 +13,7 @@ void ConsoleRows::Print(int index)
     rows_[index].printed = true;
     if (out_)
         *out_ << StatusRowCaption(static_cast<StatusRow>(index)) << ": "
-              << PrintableText::Escape(State(static_cast<StatusRow>(index))) << Qt::endl;
+              << PrintableText::Escape(Shown(static_cast<StatusRow>(index))) << Qt::endl;
 }
 
 void ConsoleRows::SetRowText(StatusRow row, const QString& text)
@@ -64,6 +64,21 @@ QString ConsoleRows::State(StatusRow row) const
         break;
     }
     return r.text;
+}
+
+QString ConsoleRows::Shown(StatusRow row) const
+{
+    switch (rows_[static_cast<int>(row)].end) {
+    case End::Ok:
+        return QStringLiteral("готово");
+    case End::Failed:
+        return QStringLiteral("не удалось");
+    case End::Hidden:
+        return QStringLiteral("скрыто");
+    case End::None:
+        break;
+    }
+    return rows_[static_cast<int>(row)].text;
 }
 
 QJsonObject ConsoleRows::Json() const

@@ -28,7 +28,9 @@ public:
     void StartRebootWait() override;
     void GoToReport() override { movedOn = true; }
 
+    // The row as the JSON names it ("ok", "failed", "hidden" or its text) and as a person reads it.
     QString State(StatusRow row) const;
+    QString Shown(StatusRow row) const;
     QJsonObject Json() const;
 
     bool rebootWaitStarted = false;

@@ -24,29 +24,31 @@ QList<QCommandLineOption> IdentifyVerb::Options() const
            QList<QCommandLineOption>{
                VerbOptions::Adapter(),
                {QStringLiteral("update-mode"),
-                QStringLiteral("Judge the firmware as the update road does (KMA-RG and KMA-RG:rev.B).")},
+                QStringLiteral("Оценить прошивку так, как её оценивает режим обновления (KMA-RG и KMA-RG:rev.B).")},
                {QStringLiteral("budget"),
-                QStringLiteral("Seconds identification with its probes may take in all (default KM_IDENTIFY_BUDGET, "
-                               "else 90)."),
+                QStringLiteral("Сколько секунд всего может длиться определение с проверками прав (по умолчанию "
+                               "KM_IDENTIFY_BUDGET, иначе 90)."),
                 QStringLiteral("S")}};
 }
 
 QString IdentifyVerb::OutputHelp() const
 {
     return QStringLiteral(
-        "  In Russian sentences: the terminal, its firmware version, the update verdict and the pages its web\n"
-        "  account may configure. With --json one object on every outcome:\n"
-        "  DevType, Name, DevText, VersionText  the terminal as page 5 shows it\n"
-        "  Verdict      the update verdict (\"update needed\", \"up to date\", ...)\n"
-        "  FwMajor, FwMinor, KmbFwMajor, KmbFwMinor, KmbFwBuild  the firmware version read\n"
+        "  Русскими предложениями: терминал, версия его прошивки, нужно ли обновление и какие настройки\n"
+        "  разрешает его учётная запись. С --json — один объект при любом исходе:\n"
+        "  DevType, Name, DevText, VersionText  терминал, как его показывает страница 5\n"
+        "  Verdict      вывод об обновлении (\"update needed\", \"up to date\", ...)\n"
+        "  FwMajor, FwMinor, KmbFwMajor, KmbFwMinor, KmbFwBuild  прочитанная версия прошивки\n"
         "  HasPhone, PhonePorts, HasWifi, WifiOn, Ssid, WifiSecMode, UseInternet, UseP2p, UsePortRoles\n"
-        "               what the terminal has and what its web account may configure\n"
-        "  Chain        the configuration pages the wizard would show, in order\n"
-        "  ProbeErrors  [{Page, Error}]: pages a permission probe could not read\n"
-        "  Warnings     [text]: what the terminal's answer says against the choice (present only when it does),\n"
-        "               e.g. a model of another type than --type\n"
-        "  Error        what failed (present only when something did); ErrorBox {Caption, Text} when a box said it\n"
-        "  Debug        internals for diagnosis (page 5's attention text, the probe class); not stable\n");
+        "               что есть у терминала и что разрешает настраивать его учётная запись\n"
+        "  Chain        страницы настройки, которые показал бы мастер, по порядку\n"
+        "  ProbeErrors  [{Page, Error}]: страницы, которые проверка прав не смогла прочитать\n"
+        "  Warnings     [текст]: что в ответе терминала говорит против выбора (только если есть),\n"
+        "               например модель другого типа, чем --type\n"
+        "  Error        что не удалось (только если что-то не удалось); ErrorBox {Caption, Text}, если это\n"
+        "               сказало окно сообщения\n"
+        "  Debug        внутренние сведения для диагностики (текст внимания страницы 5, класс проверки);\n"
+        "               не постоянны\n");
 }
 
 QJsonObject IdentifyVerb::Facts(const Session& session, const Page5State& page, const Identification& identification,
@@ -98,17 +100,16 @@ int IdentifyVerb::Run(CliContext& c)
 {
     Session& session = c.session;
     if (session.DevType.isEmpty())
-        return Fail(c, ExitStatus::Refused, QStringLiteral("--type is required"));
+        return Fail(c, ExitStatus::Refused, QStringLiteral("нужен параметр --type"));
     session.UpdateMode = c.parser.isSet(QStringLiteral("update-mode"));
     if (session.UpdateMode && !IsUpdateType(session.DevType))
-        return Fail(c, ExitStatus::Refused,
-                    QStringLiteral("the update road is offered for KMA-RG and KMA-RG:rev.B only"));
+        return Fail(c, ExitStatus::Refused, QStringLiteral("режим обновления есть только для KMA-RG и KMA-RG:rev.B"));
     int budgetMs = session.settings.identifyBudgetMs;
     if (c.parser.isSet(QStringLiteral("budget"))) {
         bool ok = false;
         const double seconds = c.parser.value(QStringLiteral("budget")).toDouble(&ok);
         if (!ok || !(seconds > 0) || seconds > 24 * 3600)
-            return Fail(c, ExitStatus::Refused, QStringLiteral("--budget needs a number of seconds above 0"));
+            return Fail(c, ExitStatus::Refused, QStringLiteral("для --budget нужно число секунд больше 0"));
         budgetMs = qMax(1, int(seconds * 1000));
     }
 
@@ -131,8 +132,8 @@ int IdentifyVerb::Run(CliContext& c)
     web.Disconnect();
     if (visit.Result().budgetExceeded)
         return Fail(c, ExitStatus::Failed,
-                    QStringLiteral("the terminal %1 gave no complete answer within %2 s (--budget); identification "
-                                   "stopped")
+                    QStringLiteral("терминал %1 не дал полного ответа за %2 с (--budget); определение "
+                                   "остановлено")
                         .arg(session.DevAddr)
                         .arg(budgetMs / 1000.0));
 
@@ -145,12 +146,12 @@ int IdentifyVerb::Run(CliContext& c)
         facts.insert(QStringLiteral("ErrorBox"), QJsonObject{{QStringLiteral("Caption"), dialogs.errorCaption},
                                                              {QStringLiteral("Text"), dialogs.errorText}});
     } else if (outcome == Identification::Outcome::NoVersion) {
-        error = QStringLiteral("the terminal's information page %1 holds no firmware version line")
+        error = QStringLiteral("на информационной странице терминала %1 нет строки с версией прошивки")
                     .arg(visit.identification.InfoPath(false));
     } else if (outcome != Identification::Outcome::VersionFound) {
-        error = QStringLiteral("the terminal was not identified");
+        error = QStringLiteral("терминал не определён");
     } else if (!visit.ident.ProbeErrors.isEmpty()) {
-        error = QStringLiteral("the permission probe could not read %1: %2")
+        error = QStringLiteral("проверка прав не смогла прочитать %1: %2")
                     .arg(visit.ident.ProbeErrors.first().page, visit.ident.ProbeErrors.first().error);
     }
     if (!error.isEmpty())
@@ -167,13 +168,13 @@ int IdentifyVerb::Run(CliContext& c)
         c.reported = true;
     }
     if (outcome == Identification::Outcome::NoVersion)
-        c.err << "kmctl identify: the terminal's information page "
-              << PrintableText::Escape(visit.identification.InfoPath(false)) << " holds no firmware version line"
+        c.err << "kmctl identify: на информационной странице терминала "
+              << PrintableText::Escape(visit.identification.InfoPath(false)) << " нет строки с версией прошивки"
               << Qt::endl;
     for (const QString& w : warnings)
         c.err << "kmctl identify: " << PrintableText::Escape(w) << Qt::endl;
     for (const ProbeError& e : visit.ident.ProbeErrors)
-        c.err << "kmctl identify: the permission probe could not read " << PrintableText::Escape(e.page) << ": "
+        c.err << "kmctl identify: проверка прав не смогла прочитать " << PrintableText::Escape(e.page) << ": "
               << PrintableText::Escape(e.error) << Qt::endl;
     // A probe that could not read its page leaves answers that are guesses: not a success.
     return outcome == Identification::Outcome::VersionFound && visit.ident.ProbeErrors.isEmpty() ? ExitStatus::Done

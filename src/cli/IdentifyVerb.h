@@ -23,7 +23,7 @@ public:
     QString Name() const override { return QStringLiteral("identify"); }
     QString Summary() const override
     {
-        return QStringLiteral("Identify the terminal: model, firmware, update verdict and the pages it allows.");
+        return QStringLiteral("Определить терминал: модель, прошивку, нужно ли обновление и какие настройки доступны.");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,28 +22,48 @@ QList<QCommandLineOption> CommonOptions()
 {
     return {
         {QStringLiteral("log"),
-         QStringLiteral("Write Log.txt (like -logl1): in the current folder, or the state folder when installed.")},
-        {QStringLiteral("dump"), QStringLiteral("Append fetched pages to info.html (like -logkma).")},
-        {QStringLiteral("json"), QStringLiteral("Print the result as one JSON object.")},
-        {QStringLiteral("time-scale"), QStringLiteral("Scale every wait and timer (e.g. 0.01 in tests)."),
-         QStringLiteral("X")},
-        {QStringLiteral("help"), QStringLiteral("Show the help (kmctl VERB --help: the verb's own).")},
-        {QStringLiteral("version"), QStringLiteral("Show the program version.")},
+         QStringLiteral("Вести журнал Log.txt (как -logl1): в текущей папке, а в установленной программе — в папке "
+                        "состояния.")},
+        {QStringLiteral("dump"), QStringLiteral("Дописывать полученные страницы в info.html (как -logkma).")},
+        {QStringLiteral("json"), QStringLiteral("Вывести итог одним объектом JSON.")},
+        {QStringLiteral("time-scale"),
+         QStringLiteral("Умножить каждое ожидание и таймер на X (например, 0.01 в тестах)."), QStringLiteral("X")},
+        {QStringLiteral("help"), QStringLiteral("Показать справку (kmctl КОМАНДА --help — справку команды).")},
+        {QStringLiteral("version"), QStringLiteral("Показать версию программы.")},
     };
 }
 
 QString UsageText(const std::vector<std::unique_ptr<Verb>>& verbs)
 {
-    QString text = QStringLiteral("Usage: kmctl VERB [options]\n\nSets up and updates KMA/KMB GPON terminals without a "
-                                  "window.\n\nVerbs:\n");
+    QString text = QStringLiteral("Вызов: kmctl КОМАНДА [параметры]\n\nНастраивает и обновляет GPON-терминалы KMA/KMB "
+                                  "без окна.\n\nКоманды:\n");
     for (const auto& verb : verbs)
         text += QStringLiteral("  %1  %2\n").arg(verb->Name(), -10).arg(verb->Summary());
-    text += QStringLiteral("\nCommon options:\n") + Verb::OptionLines(CommonOptions());
+    text += QStringLiteral("\nОбщие параметры:\n") + Verb::OptionLines(CommonOptions());
     text += QStringLiteral("\n") + ExitStatus::HelpText();
-    text += QStringLiteral("\nkmctl VERB --help lists the verb's own options with an example.\n"
-                           "Passwords come from the environment (KM_WEB_USER_PASSWORD, KM_WEB_ADMIN_PASSWORD, "
-                           "KM_TELNET_ROOT_PASSWORD, KM_TELNET_ADMIN_PASSWORD), never from the command line.\n");
+    text += QStringLiteral("\nkmctl КОМАНДА --help перечисляет параметры команды и даёт пример.\n"
+                           "Пароли берутся из окружения (KM_WEB_USER_PASSWORD, KM_WEB_ADMIN_PASSWORD, "
+                           "KM_TELNET_ROOT_PASSWORD, KM_TELNET_ADMIN_PASSWORD), никогда из командной строки.\n"
+                           "Подробно: man kmctl.\n");
     return text;
+}
+
+// The parser's refusal in words: Qt's own texts are English and untranslated here.
+QString ParserError(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("неизвестный параметр: %1%2")
+            .arg(unknown.first().size() > 1 ? QStringLiteral("--") : QStringLiteral("-"), unknown.first());
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    const QRegularExpressionMatch m = missing.match(parser.errorText());
+    if (m.hasMatch())
+        return QStringLiteral("после параметра %1 не хватает значения").arg(m.captured(1));
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    const QRegularExpressionMatch u = unexpected.match(parser.errorText());
+    if (u.hasMatch())
+        return QStringLiteral("параметр %1 не принимает значения").arg(u.captured(1));
+    return QStringLiteral("командная строка не разобрана: %1").arg(parser.errorText());
 }
 
 // Whether the option was given; an option the verb does not take was refused by the parser already.
@@ -58,7 +79,7 @@ QString ApplyAddresses(CliContext& c)
         return QString();
     const QString type = c.parser.value(QStringLiteral("type"));
     if (!FindTerminalType(type))
-        return QStringLiteral("unknown terminal type: ") + type;
+        return QStringLiteral("неизвестный тип терминала: %1").arg(type);
     StartPageLogic logic(c.session, &c.dialogs);
     logic.SelectType(type);
     logic.EnableEditing();
@@ -67,7 +88,7 @@ QString ApplyAddresses(CliContext& c)
     if (Given(c.parser, QStringLiteral("pc-address")))
         logic.SetCompAddr(c.parser.value(QStringLiteral("pc-address")));
     if (!logic.ConfigEnabled())
-        return QStringLiteral("the terminal address %1, mask %2 and PC address %3 do not fit together")
+        return QStringLiteral("адрес терминала %1, маска %2 и адрес компьютера %3 не подходят друг к другу")
             .arg(logic.DevAddrText(), logic.NetMaskText(), logic.CompAddrText());
     return QString();
 }
@@ -75,7 +96,8 @@ QString ApplyAddresses(CliContext& c)
 // A refusal before the verb runs: told on standard error and, with --json, as the one object.
 int Refuse(QTextStream& out, QTextStream& err, bool json, const QString& text)
 {
-    err << "kmctl: " << PrintableText::Lines(text) << Qt::endl;
+    // One line: a name typed on the command line cannot start a line of its own.
+    err << "kmctl: " << Verb::TerminalText(text) << Qt::endl;
     const QJsonObject refusal{{QStringLiteral("Error"), text}};
     Verb::HandOver(refusal);
     if (json)
@@ -97,7 +119,8 @@ int RunKmctl(const QStringList& arguments)
             if (v->Name() == arguments.at(1))
                 verb = v.get();
         if (!verb) {
-            err << "kmctl: unknown verb: " << PrintableText::Escape(arguments.at(1), 200) << "\n\n" << UsageText(verbs);
+            err << "kmctl: неизвестная команда: " << PrintableText::Escape(arguments.at(1), 200) << "\n\n"
+                << UsageText(verbs);
             return ExitStatus::Refused;
         }
     }
@@ -108,9 +131,9 @@ int RunKmctl(const QStringList& arguments)
     if (verb)
         parser.addOptions(verb->Options());
     if (!parser.parse(arguments)) {
-        err << "kmctl: " << PrintableText::Lines(parser.errorText()) << "\n"
-            << (verb ? QStringLiteral("kmctl %1 --help lists its options.").arg(verb->Name())
-                     : QStringLiteral("kmctl --help lists the verbs."))
+        err << "kmctl: " << PrintableText::Lines(ParserError(parser)) << "\n"
+            << (verb ? QStringLiteral("Параметры команды перечисляет kmctl %1 --help.").arg(verb->Name())
+                     : QStringLiteral("Команды перечисляет kmctl --help."))
             << Qt::endl;
         return ExitStatus::Refused;
     }
@@ -133,8 +156,8 @@ int RunKmctl(const QStringList& arguments)
         double scale = 1.0;
         if (!RealClock::ParseScale(parser.value(QStringLiteral("time-scale")), scale))
             return Refuse(out, err, json,
-                          QStringLiteral("--time-scale needs a finite number above 0, not ") +
-                              parser.value(QStringLiteral("time-scale")));
+                          QStringLiteral("для --time-scale нужно конечное число больше 0, а не «%1»")
+                              .arg(parser.value(QStringLiteral("time-scale"))));
         SetProgramTimeScale(scale);
     }
     StartupOptions options;

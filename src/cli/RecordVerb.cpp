@@ -40,7 +40,7 @@ qint64 FeedFile(QFile& file, RecordSummary& summary, qint64 until, QString* erro
 
 QList<QCommandLineOption> RecordVerb::Options() const
 {
-    return {{QStringLiteral("csv"), QStringLiteral("Print one row per terminal as CSV, a header first.")}};
+    return {{QStringLiteral("csv"), QStringLiteral("Вывести по строке CSV на терминал, первой — строку заголовка.")}};
 }
 
 int RecordVerb::Execute(CliContext& c)
@@ -48,7 +48,7 @@ int RecordVerb::Execute(CliContext& c)
     const QStringList files = c.parser.positionalArguments().mid(1);
     const bool csv = c.parser.isSet(QStringLiteral("csv"));
     if (files.size() > 1 || (c.json && csv)) {
-        c.err << "kmctl record: one FILE, and --json or --csv, not both" << Qt::endl;
+        c.err << "kmctl record: нужен один ФАЙЛ и либо --json, либо --csv, но не оба" << Qt::endl;
         return 2;
     }
     const QString path = files.isEmpty() ? ProvisionVerb::DefaultRecordFile() : files.first();
@@ -68,7 +68,7 @@ int RecordVerb::Execute(CliContext& c)
     }
     const qint64 read = FeedFile(file, summary, -1, &error);
     if (read < 0) {
-        c.err << "kmctl record: " << path << ": " << error << Qt::endl;
+        c.err << "kmctl record: " << TerminalText(path) << ": " << TerminalText(error) << Qt::endl;
         return 1;
     }
     if (!csv) {
@@ -92,7 +92,7 @@ int RecordVerb::Execute(CliContext& c)
         }
         if (summary.FailureCount() > 0 && FeedFile(file, failures, read, &error) < 0) {
             c.out.flush();
-            c.err << "kmctl record: " << path << ": " << error << Qt::endl;
+            c.err << "kmctl record: " << TerminalText(path) << ": " << TerminalText(error) << Qt::endl;
             return 1;
         }
         if (c.json)
@@ -102,12 +102,12 @@ int RecordVerb::Execute(CliContext& c)
     }
     c.out.flush();
     for (const RecordSummary::Skipped& s : summary.SkippedLines())
-        c.err << "kmctl record: " << path << ':' << s.line << " (byte " << s.offset << "): "
-              << (s.fragment ? "the start of a cut line, skipped; the record glued after it is read"
-                             : "no record, skipped")
+        c.err << "kmctl record: " << TerminalText(path) << ':' << s.line << " (байт " << s.offset << "): "
+              << (s.fragment ? "начало оборванной строки пропущено; запись, приклеенная после него, прочитана"
+                             : "это не запись, строка пропущена")
               << Qt::endl;
     if (summary.Unreadable() > 0)
-        c.err << "kmctl record: " << summary.Unreadable() << " line(s) of " << PrintableText::Escape(path)
-              << " are no record and were skipped" << Qt::endl;
+        c.err << "kmctl record: строк файла " << PrintableText::Escape(path)
+              << ", которые не являются записью и пропущены: " << summary.Unreadable() << Qt::endl;
     return 0;
 }

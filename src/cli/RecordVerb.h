@@ -11,7 +11,7 @@ public:
     QString Name() const override { return QStringLiteral("record"); }
     QString Summary() const override
     {
-        return QStringLiteral("Summarise a provisioning record: outcomes, models, firmware, failures.");
+        return QStringLiteral("Подвести итог журнала подготовки: итоги, модели, прошивки, неудачи.");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override { return QStringLiteral("kmctl record bench.jsonl --csv > bench.csv"); }

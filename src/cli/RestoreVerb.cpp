@@ -14,8 +14,9 @@
 QList<QCommandLineOption> RestoreVerb::Options() const
 {
     return {{QStringLiteral("adapter"),
-             QStringLiteral("Restore only this adapter, its kept settings included (default: every adapter a "
-                            "killed run left changed; kept settings are only listed)."),
+             QStringLiteral("Восстановить только эту сетевую карту, включая оставленные настройки (по "
+                            "умолчанию — каждую карту, оставленную изменённой прерванным запуском; оставленные "
+                            "настройки только перечисляются)."),
              QStringLiteral("NAME")}};
 }
 
@@ -39,7 +40,7 @@ int RestoreVerb::Execute(CliContext& c)
         // Named, the adapter's kept settings (a configuration that was written left it changed) come back too.
         const auto kept = setup.RestoreKept(adapter, false);
         for (const QString& line : kept.report)
-            lines << "kmctl: " << line << Qt::endl;
+            lines << "kmctl: " << TerminalText(line) << Qt::endl;
         said = said || !kept.report.isEmpty();
         outcome.restored += kept.restored;
         outcome.failed += kept.failed;
@@ -49,16 +50,19 @@ int RestoreVerb::Execute(CliContext& c)
         // Kept settings are the user's to ask for, adapter by adapter.
         QStringList unusable;
         for (const RestoreRecord& r : setup.KeptRecords(&unusable)) {
-            lines << "kmctl: " << KeptSettings::Console(r.saved) << Qt::endl;
+            lines << "kmctl: " << TerminalText(KeptSettings::Console(r.saved)) << Qt::endl;
             said = true;
         }
         for (const QString& line : unusable)
-            lines << "kmctl: " << line << Qt::endl;
+            lines << "kmctl: " << TerminalText(line) << Qt::endl;
         said = said || !unusable.isEmpty();
         outcome.unusable += int(unusable.size());
     }
     if (!said)
-        lines << "kmctl: nothing to restore" << (adapter.isEmpty() ? QString() : QStringLiteral(" for ") + adapter)
+        lines << "kmctl: "
+              << TerminalText(adapter.isEmpty()
+                                  ? QStringLiteral("восстанавливать нечего")
+                                  : QStringLiteral("у сетевой карты %1 восстанавливать нечего").arg(adapter))
               << Qt::endl;
     if (c.json)
         PrintJson(c, QJsonObject{{QStringLiteral("Restored"), outcome.restored},

@@ -14,16 +14,17 @@ public:
     QString Name() const override { return QStringLiteral("restore"); }
     QString Summary() const override
     {
-        return QStringLiteral("Restore the adapter settings a killed or crashed run left changed.");
+        return QStringLiteral(
+            "Вернуть настройки сетевых карт, оставленные изменёнными прерванным или упавшим запуском.");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override { return QStringLiteral("kmctl restore --adapter eth1"); }
     QString OutputHelp() const override
     {
         return QStringLiteral(
-            "  One line per record; with --json the lines go to standard error and one object to standard\n"
-            "  output: Restored, Failed, Busy (records of runs still going), Unusable (set aside) and\n"
-            "  Report (the lines).\n");
+            "  По строке на запись; с --json строки идут в стандартный поток ошибок, а в стандартный вывод —\n"
+            "  один объект: Restored, Failed, Busy (записи ещё идущих запусков), Unusable (отложенные в\n"
+            "  сторону) и Report (сами строки).\n");
     }
     int Execute(CliContext& context) override;
 };

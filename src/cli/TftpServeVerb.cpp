@@ -1,5 +1,7 @@
 #include "cli/TftpServeVerb.h"
 
+#include "core/diag/PrintableText.h"
+
 #include "platform/FileAccess.h"
 #include "platform/RealClock.h"
 #include "platform/TerminationSignals.h"
@@ -15,12 +17,13 @@
 QList<QCommandLineOption> TftpServeVerb::Options() const
 {
     return {
-        {QStringLiteral("address"), QStringLiteral("tftp-serve: IP address of this PC to listen on."),
+        {QStringLiteral("address"), QStringLiteral("tftp-serve: IP-адрес этого компьютера, на котором ждать запросы."),
          QStringLiteral("A")},
         {QStringLiteral("port"),
-         QStringLiteral("tftp-serve: UDP port (default: the first free of 50100, 50110 ... 50190; 0: any free port)."),
+         QStringLiteral("tftp-serve: порт UDP (по умолчанию — первый свободный из 50100, 50110 ... 50190; 0 — "
+                        "любой свободный)."),
          QStringLiteral("P")},
-        {QStringLiteral("dir"), QStringLiteral("tftp-serve: folder whose files are served by their bare names."),
+        {QStringLiteral("dir"), QStringLiteral("tftp-serve: папка, файлы которой раздаются по их именам без пути."),
          QStringLiteral("D")},
     };
 }
@@ -30,11 +33,11 @@ int TftpServeVerb::Execute(CliContext& c)
     const QString address = c.parser.value(QStringLiteral("address"));
     const QString dir = c.parser.value(QStringLiteral("dir"));
     if (address.isEmpty() || QHostAddress(address).isNull()) {
-        c.err << "kmctl: tftp-serve needs --address with the IP address to listen on" << Qt::endl;
+        c.err << "kmctl tftp-serve: нужен параметр --address с IP-адресом, на котором ждать запросы" << Qt::endl;
         return ExitStatus::Refused;
     }
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
-        c.err << "kmctl: tftp-serve needs --dir with an existing folder" << Qt::endl;
+        c.err << "kmctl tftp-serve: нужен параметр --dir с существующей папкой" << Qt::endl;
         return ExitStatus::Refused;
     }
     int port = -1;
@@ -42,7 +45,7 @@ int TftpServeVerb::Execute(CliContext& c)
         bool ok = false;
         port = c.parser.value(QStringLiteral("port")).toInt(&ok);
         if (!ok || port < 0 || port > 65535) {
-            c.err << "kmctl: --port needs a number from 0 to 65535" << Qt::endl;
+            c.err << "kmctl tftp-serve: для --port нужно число от 0 до 65535" << Qt::endl;
             return ExitStatus::Refused;
         }
     }
@@ -58,22 +61,26 @@ int TftpServeVerb::Execute(CliContext& c)
     if (port >= 0) {
         QString error;
         if (!runner.BindPort(address, quint16(port), &error)) {
-            c.err << "kmctl: cannot listen on " << address << ':' << port << ": " << error << Qt::endl;
+            c.err << "kmctl tftp-serve: не удалось занять " << address << ':' << port << ": "
+                  << Verb::TerminalText(error) << Qt::endl;
             return ExitStatus::Failed;
         }
     } else if (!runner.Bind(address)) {
-        c.err << "kmctl: cannot listen on " << address << ", ports " << TftpServerRunner::kFirstPort << " to "
-              << TftpServerRunner::kPortLimit - TftpServerRunner::kPortStep << " are all taken" << Qt::endl;
+        c.err << "kmctl tftp-serve: не удалось занять адрес " << address << ": все порты с "
+              << TftpServerRunner::kFirstPort << " по " << TftpServerRunner::kPortLimit - TftpServerRunner::kPortStep
+              << " заняты" << Qt::endl;
         return ExitStatus::Failed;
     }
-    c.err << "kmctl: serving " << folder << " on " << address << ':' << runner.Port() << Qt::endl;
+    c.err << "kmctl tftp-serve: папка " << PrintableText::Escape(folder) << " раздаётся на " << address << ':'
+          << runner.Port() << Qt::endl;
 
     QObject::connect(&runner, &TftpServerRunner::TransferFinished, [&](const TftpTransfer& t) {
-        c.out << t.name << ' ' << t.bytes << " bytes " << QString::number(double(t.durationMs) / 1000.0, 'f', 3)
-              << " s " << t.retransmissions << " retransmissions" << Qt::endl;
+        c.out << Verb::TerminalText(t.name) << ": передано " << t.bytes << " байт за "
+              << QString::number(double(t.durationMs) / 1000.0, 'f', 3) << " с, повторов: " << t.retransmissions
+              << Qt::endl;
     });
     QObject::connect(&runner, &TftpServerRunner::Failed, [&](const TftpFailure& f) {
-        c.err << "kmctl: " << (f.name.isEmpty() ? QStringLiteral("-") : f.name) << ": " << f.caption << ": "
+        c.err << "kmctl tftp-serve: " << (f.name.isEmpty() ? QStringLiteral("-") : f.name) << ": " << f.caption << ": "
               << QString(f.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (!f.path.isEmpty())
             c.err << " (" << f.path << ')';

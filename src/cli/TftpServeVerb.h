@@ -11,9 +11,9 @@ public:
     QString Name() const override { return QStringLiteral("tftp-serve"); }
     QString Summary() const override
     {
-        return QStringLiteral("Serve the files of a folder over TFTP, read-only, until Ctrl-C (--address A "
-                              "[--port P] --dir D). At most 32 transfers at once, 4 per client address; a "
-                              "request over a cap gets a busy ERROR.");
+        return QStringLiteral("Раздавать файлы папки по TFTP, только чтение, до Ctrl-C (--address A "
+                              "[--port P] --dir D). Не больше 32 передач сразу и 4 на адрес клиента; запрос сверх "
+                              "предела получает ERROR «занято».");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override

@@ -72,7 +72,7 @@ public:
             unanswered = true;
             return false;
         }
-        err_ << caption << ": " << text << " [y/N] " << Qt::flush;
+        err_ << Verb::TerminalText(caption) << ": " << PrintableText::Lines(text) << " [y/N] " << Qt::flush;
         char line[64] = {};
         if (!fgets(line, sizeof line, stdin))
             return false;
@@ -87,6 +87,27 @@ private:
     bool yes_;
 };
 
+// The report for a person: the JSON's facts in sentences, its English result word in Russian.
+void PrintLines(QTextStream& out, const QJsonObject& report)
+{
+    const auto value = [&report](const char* key) {
+        return Verb::TerminalText(report.value(QLatin1String(key)).toString());
+    };
+    const QString result = report.value(QStringLiteral("Result")).toString();
+    out << "Тип терминала: " << value("DevType") << Qt::endl;
+    if (!value("FwBefore").isEmpty())
+        out << "Версия прошивки до обновления: " << value("FwBefore") << Qt::endl;
+    if (!value("FwAfter").isEmpty())
+        out << "Версия прошивки после обновления: " << value("FwAfter") << Qt::endl;
+    const QString said = result == QLatin1String("updated") ? QStringLiteral("прошивка обновлена")
+                         : result == QLatin1String("not needed") ? QStringLiteral("обновление не требуется")
+                         : result == QLatin1String("not supported") ? QStringLiteral("обновление не поддерживается")
+                                                                    : QStringLiteral("обновить не удалось");
+    out << "Итог: " << said << Qt::endl;
+    if (!value("Error").isEmpty())
+        out << "Причина: " << value("Error") << Qt::endl;
+}
+
 } // namespace
 
 QList<QCommandLineOption> UpdateVerb::Options() const
@@ -98,7 +119,7 @@ int UpdateVerb::Run(CliContext& c)
 {
     Session& session = c.session;
     if (session.DevType.isEmpty()) {
-        c.err << "kmctl update: --type is required" << Qt::endl;
+        c.err << "kmctl update: нужен параметр --type" << Qt::endl;
         return ExitStatus::Refused;
     }
     QJsonObject report{{QStringLiteral("DevType"), session.DevType}, {QStringLiteral("FwBefore"), QString()},
@@ -111,8 +132,7 @@ int UpdateVerb::Run(CliContext& c)
         if (c.json)
             c.out << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
         else
-            for (const char* key : {"DevType", "FwBefore", "FwAfter", "Result", "Error"})
-                c.out << key << ": " << PrintableText::Lines(report.value(QLatin1String(key)).toString()) << Qt::endl;
+            PrintLines(c.out, report);
         return status;
     };
     if (!IsUpdateType(session.DevType))
@@ -137,9 +157,9 @@ int UpdateVerb::Run(CliContext& c)
         return finish(QStringLiteral("not needed"), QString(), ExitStatus::NothingToDo);
     if (!UpdateDecision::ConfirmUpdate(session, dialogs)) {
         return finish(QStringLiteral("failed"),
-                      dialogs.unanswered ? QStringLiteral("the update resets the terminal's settings; run with --yes "
-                                                          "to agree")
-                                         : QStringLiteral("the update was not confirmed"),
+                      dialogs.unanswered ? QStringLiteral("обновление сбрасывает настройки терминала; "
+                                                          "чтобы согласиться, запустите с --yes")
+                                         : QStringLiteral("обновление не подтверждено"),
                       ExitStatus::Failed);
     }
 
@@ -173,7 +193,7 @@ int UpdateVerb::Run(CliContext& c)
     const UpdateOutcome outcome = driver.Run().Outcome();
     if (outcome.result == UpdateOutcome::Result::Stopped) {
         const int number = c.guard ? c.guard->EndSignal() : signal;
-        finish(QStringLiteral("failed"), QStringLiteral("stopped by signal %1").arg(number), 1);
+        finish(QStringLiteral("failed"), QStringLiteral("остановлено сигналом %1").arg(number), 1);
         return number ? ExitStatus::Interrupted : ExitStatus::Failed;
     }
     if (outcome.result != UpdateOutcome::Result::Updated)
@@ -191,7 +211,7 @@ int UpdateVerb::Run(CliContext& c)
     if (!foundAfter)
         return finish(QStringLiteral("failed"), dialogs.error, ExitStatus::Failed);
     if (visit.page.BtnUpdateEnabled && after == before)
-        return finish(QStringLiteral("failed"), QStringLiteral("the terminal still runs the firmware it had"),
+        return finish(QStringLiteral("failed"), QStringLiteral("терминал работает на прежней прошивке"),
                       ExitStatus::Failed);
     return finish(QStringLiteral("updated"), QString(), ExitStatus::Done);
 }

@@ -15,7 +15,7 @@ public:
     QString Name() const override { return QStringLiteral("update"); }
     QString Summary() const override
     {
-        return QStringLiteral("Update the firmware of a KMA-RG or KMA-RG:rev.B terminal (identify, flash, read back).");
+        return QStringLiteral("Обновить прошивку терминала KMA-RG или KMA-RG:rev.B (определить, прошить, проверить).");
     }
     QList<QCommandLineOption> Options() const override;
     QString Example() const override { return QStringLiteral("kmctl update --type KMA-RG:rev.B --yes --json"); }

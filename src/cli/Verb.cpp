@@ -1,19 +1,19 @@
 #include "cli/Verb.h"
 
+#include "core/diag/PrintableText.h"
 #include "core/diag/SafeFile.h"
 
-#include "core/diag/PrintableText.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 
 QString ExitStatus::HelpText()
 {
-    return QStringLiteral("Exit status (every verb):\n"
-                          "  0    done\n"
-                          "  1    failed (the output says what; with --json its Error member)\n"
-                          "  2    wrong usage, or input refused before anything was sent\n"
-                          "  3    nothing to do (for example no update needed)\n"
-                          "  130  interrupted by Ctrl-C or SIGTERM (the work stopped, the adapter restored)\n");
+    return QStringLiteral("Код завершения (у всех команд):\n"
+                          "  0    сделано\n"
+                          "  1    не удалось (вывод говорит, что именно; с --json — член Error)\n"
+                          "  2    неверный вызов или ввод отклонён до того, как что-либо отправлено\n"
+                          "  3    делать нечего (например, обновление не требуется)\n"
+                          "  130  прервано по Ctrl-C или SIGTERM (работа остановлена, сетевая карта восстановлена)\n");
 }
 
 QString Verb::OptionLines(const QList<QCommandLineOption>& options)
@@ -31,13 +31,13 @@ QString Verb::OptionLines(const QList<QCommandLineOption>& options)
 QString Verb::Help(const QList<QCommandLineOption>& common) const
 {
     const auto own = Options();
-    QString text = QStringLiteral("Usage: kmctl %1 [options]\n\n%2\n").arg(Name(), Summary());
+    QString text = QStringLiteral("Вызов: kmctl %1 [параметры]\n\n%2\n").arg(Name(), Summary());
     if (!own.isEmpty())
-        text += QStringLiteral("\nOptions:\n") + OptionLines(own);
-    text += QStringLiteral("\nCommon options:\n") + OptionLines(common);
+        text += QStringLiteral("\nПараметры:\n") + OptionLines(own);
+    text += QStringLiteral("\nОбщие параметры:\n") + OptionLines(common);
     if (!OutputHelp().isEmpty())
-        text += QStringLiteral("\nOutput:\n") + OutputHelp();
-    text += QStringLiteral("\nExample:\n  %1\n").arg(Example());
+        text += QStringLiteral("\nВывод:\n") + OutputHelp();
+    text += QStringLiteral("\nПример:\n  %1\n").arg(Example());
     return text;
 }
 
@@ -54,6 +54,16 @@ int Verb::Fail(CliContext& c, int status, const QString& text) const
             HandOver(o);
     }
     return status;
+}
+
+QString Verb::TerminalText(const QString& text)
+{
+    // One line: a text's own line breaks (a box's two sentences) become spaces, and every other control
+    // character is shown escaped, so nothing a peer or the command line supplied forges a line.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = PrintableText::Escape(line);
+    return lines.join(QLatin1Char(' '));
 }
 
 void Verb::HandOver(const QJsonObject& object)

@@ -62,6 +62,8 @@ public:
     // A failure before or around the verb's own work: "kmctl VERB: text" on standard error and, with
     // --json, the one object {"Error": text} (unless the verb has printed its own). Returns `status`.
     int Fail(CliContext& context, int status, const QString& text) const;
+    // Text for one line of a person's terminal: line breaks become spaces, other control characters escaped.
+    static QString TerminalText(const QString& text);
     // Prints the verb's one JSON object and marks the outcome reported; hands it over as well.
     static void PrintJson(CliContext& context, const QJsonObject& object);
     // With KMCTL_OUTCOME=FILE in the environment the verb's one JSON object is written to FILE (never

@@ -6,16 +6,17 @@ QList<QCommandLineOption> Terminal()
 {
     return {
         {QStringLiteral("type"),
-         QStringLiteral("Terminal type: KMA-RG, KMA-RG:rev.B, KMB-RG, KMB-RG:rev.B, KMB-RG:rev.C, KMB-2."),
+         QStringLiteral("Тип терминала: KMA-RG, KMA-RG:rev.B, KMB-RG, KMB-RG:rev.B, KMB-RG:rev.C, KMB-2."),
          QStringLiteral("TYPE")},
-        {QStringLiteral("address"), QStringLiteral("Terminal address (default: the type's factory address)."),
+        {QStringLiteral("address"), QStringLiteral("Адрес терминала (по умолчанию — заводской адрес типа)."),
          QStringLiteral("A")},
         {QStringLiteral("pc-address"),
-         QStringLiteral("Address of this PC in the terminal's subnet (default: terminal + 1)."), QStringLiteral("A")},
+         QStringLiteral("Адрес этого компьютера в подсети терминала (по умолчанию — адрес терминала + 1)."),
+         QStringLiteral("A")},
         {QStringLiteral("admin-account"),
-         QStringLiteral("KMB types: use the web admin account (implies --no-user-account).")},
-        {QStringLiteral("no-user-account"), QStringLiteral("KMB types: do not use the web user account.")},
-        {QStringLiteral("firmware-dir"), QStringLiteral("Folder with the firmware catalogue and packages."),
+         QStringLiteral("Типы KMB: входить под учётной записью администратора (включает --no-user-account).")},
+        {QStringLiteral("no-user-account"), QStringLiteral("Типы KMB: не входить под учётной записью пользователя.")},
+        {QStringLiteral("firmware-dir"), QStringLiteral("Папка с каталогом и пакетами прошивок."),
          QStringLiteral("DIR")},
     };
 }
@@ -23,14 +24,14 @@ QList<QCommandLineOption> Terminal()
 QCommandLineOption Adapter()
 {
     return {QStringLiteral("adapter"),
-            QStringLiteral("Move this wired adapter into the terminal's subnet first, restore it afterwards "
-                           "(as root; see kmctl adapters)."),
+            QStringLiteral("Сначала перевести эту проводную сетевую карту в подсеть терминала, потом вернуть ей "
+                           "прежние настройки (от root; см. kmctl adapters)."),
             QStringLiteral("NAME")};
 }
 
 QCommandLineOption Yes()
 {
-    return {QStringLiteral("yes"), QStringLiteral("Answer every question with yes.")};
+    return {QStringLiteral("yes"), QStringLiteral("Отвечать «да» на каждый вопрос.")};
 }
 
 } // namespace VerbOptions

@@ -21,7 +21,7 @@ public:
                       QStringList{QStringLiteral("tftp-serve"), QStringLiteral("--address"), address,
                                   QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--dir"), dir} +
                           extra);
-        const QRegularExpression listening(QStringLiteral(" on [0-9.]+:([0-9]+)\\n"));
+        const QRegularExpression listening(QStringLiteral(" раздаётся на [0-9.]+:([0-9]+)\\n"));
         while (port == 0 && process.waitForReadyRead(10000)) {
             err += QString::fromUtf8(process.readAllStandardError());
             const auto m = listening.match(err);

@@ -58,13 +58,13 @@ bool Read(const QString& path, qint64 maxBytes, QByteArray& out, QString* error)
     if (!OpenForReading(path, file, error))
         return false;
     if (file.size() > maxBytes) {
-        Tell(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
+        Tell(error, QStringLiteral("%1 больше %2 байт").arg(path).arg(maxBytes));
         return false;
     }
     out = file.read(maxBytes + 1);
     if (out.size() > maxBytes) {
         out.clear();
-        Tell(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
+        Tell(error, QStringLiteral("%1 больше %2 байт").arg(path).arg(maxBytes));
         return false;
     }
     return true;

@@ -170,14 +170,15 @@ QString AdapterSetup::AdapterRefusal(const RestoreRecord& record, bool& present)
     QList<DiscoveredAdapter> adapters;
     if (!source_->Discover(adapters)) {
         present = false;
-        return QStringLiteral("the adapters of this PC cannot be read");
+        return QStringLiteral("список сетевых карт этого компьютера не удалось прочитать");
     }
     for (const DiscoveredAdapter& a : adapters)
         if (a.SystemName == record.saved.AdapterName)
-            return AdapterListLogic::CaptionFor(a) ? QString()
-                                                   : QStringLiteral("not a wired adapter this program changes");
+            return AdapterListLogic::CaptionFor(a)
+                       ? QString()
+                       : QStringLiteral("это не проводная сетевая карта, которую меняет эта программа");
     present = false;
-    return QStringLiteral("no such adapter on this PC now");
+    return QStringLiteral("этой сетевой карты сейчас нет на компьютере");
 }
 
 QString AdapterSetup::RestoreFailedText(const StaleOutcome& outcome)
@@ -216,7 +217,7 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
         const QString saved = record.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (store_->OwnerRunning(record)) {
             ++out.busy;
-            out.report << QStringLiteral("%1: being changed by process %2 (since %3), left alone")
+            out.report << QStringLiteral("%1: её меняет процесс %2 (с %3), карта не тронута")
                               .arg(name)
                               .arg(record.pid)
                               .arg(saved);
@@ -227,8 +228,8 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
         const QString here = store_->NetworkNamespace();
         if (!record.netns.isEmpty() && !here.isEmpty() && record.netns != here) {
             ++out.failed;
-            out.report << QStringLiteral("%1: the settings saved at %2 belong to the adapter of network namespace %3, "
-                                         "not of this one (%4): run kmctl restore there; the record stays")
+            out.report << QStringLiteral("%1: настройки, сохранённые %2, принадлежат сетевой карте пространства имён "
+                                         "сети %3, а не этого (%4): запустите kmctl restore там; запись о них осталась")
                               .arg(name, saved, record.netns, here);
             continue;
         }
@@ -243,9 +244,10 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
         }
         if (!refusal.isEmpty()) {
             ++out.failed;
-            out.report << QStringLiteral("%1: the settings saved at %2 were not restored (%3); the record stays")
+            out.report << QStringLiteral("%1: настройки, сохранённые %2, не восстановлены (%3); запись о них осталась")
                               .arg(name, saved, refusal);
-            const bool unreadable = source_ && refusal == QStringLiteral("the adapters of this PC cannot be read");
+            const bool unreadable =
+                source_ && refusal == QStringLiteral("список сетевых карт этого компьютера не удалось прочитать");
             out.failures << StaleOutcome::Failure{
                 name,
                 unreadable ? QStringLiteral("список сетевых карт этого компьютера не удалось прочитать")
@@ -255,19 +257,20 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreStale(const QString& adapterName
         }
         if (ask && !dialogs_.Question(QStringLiteral("Восстановление настроек"), RestoreQuestion(record), false)) {
             ++out.declined;
-            out.report << QStringLiteral("%1: the settings saved at %2 were not restored (declined)").arg(name, saved);
+            out.report << QStringLiteral("%1: настройки, сохранённые %2, не восстановлены (отказ)").arg(name, saved);
             continue;
         }
         if (RestoreFromRecord(record)) {
             ++out.restored;
-            out.report << QStringLiteral("%1: restored the settings saved at %2 by process %3 (%4)")
+            out.report << QStringLiteral("%1: восстановлены настройки, сохранённые %2 процессом %3 (%4)")
                               .arg(name, saved)
                               .arg(record.pid)
                               .arg(record.backend);
         } else {
             ++out.failed;
             const QString failure = configurator_.LastFailure();
-            out.report << QStringLiteral("%1: the settings saved at %2 could not be restored%3; the record stays")
+            out.report << QStringLiteral(
+                              "%1: настройки, сохранённые %2, восстановить не удалось%3; запись о них осталась")
                               .arg(name, saved,
                                    failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
             out.failures << StaleOutcome::Failure{
@@ -301,22 +304,25 @@ AdapterSetup::StaleOutcome AdapterSetup::RestoreKept(const QString& adapterName,
         const QString refusal = AdapterRefusal(record, present);
         if (!refusal.isEmpty()) {
             ++out.failed;
-            out.report << QStringLiteral("%1: the settings kept since %2 were not restored (%3); the kept record stays")
+            out.report << QStringLiteral(
+                              "%1: настройки, оставленные с %2, не восстановлены (%3); запись о них осталась")
                               .arg(name, saved, refusal);
             continue;
         }
         if (ask && !dialogs_.Question(KeptSettings::Caption(), KeptSettings::Question(record.saved), false)) {
             ++out.declined;
-            out.report << QStringLiteral("%1: the settings kept since %2 were not restored (declined)").arg(name, saved);
+            out.report << QStringLiteral("%1: настройки, оставленные с %2, не восстановлены (отказ)").arg(name, saved);
             continue;
         }
         if (RestoreFromRecord(record, true)) {
             ++out.restored;
-            out.report << QStringLiteral("%1: restored the settings kept since %2 (%3)").arg(name, saved, record.backend);
+            out.report << QStringLiteral("%1: восстановлены настройки, оставленные с %2 (%3)")
+                              .arg(name, saved, record.backend);
         } else {
             ++out.failed;
             const QString failure = configurator_.LastFailure();
-            out.report << QStringLiteral("%1: the settings kept since %2 could not be restored%3; the kept record stays")
+            out.report << QStringLiteral(
+                              "%1: настройки, оставленные с %2, восстановить не удалось%3; запись о них осталась")
                               .arg(name, saved,
                                    failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
         }

@@ -175,17 +175,17 @@ std::optional<RestoreRecord> Refuse(QString* why, const QString& reason)
 std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json, QString* why)
 {
     if (json.size() > MaxFileBytes)
-        return Refuse(why, QStringLiteral("larger than %1 bytes").arg(MaxFileBytes));
+        return Refuse(why, QStringLiteral("больше %1 байт").arg(MaxFileBytes));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return Refuse(why, QStringLiteral("not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
+        return Refuse(why, QStringLiteral("не JSON (ошибка разбора в байте %1)").arg(error.offset));
     if (!doc.isObject())
-        return Refuse(why, QStringLiteral("not a JSON object"));
+        return Refuse(why, QStringLiteral("не объект JSON"));
     const QJsonObject o = doc.object();
     const QJsonValue adapterValue = o.value(QStringLiteral("adapter"));
     if (!adapterValue.isObject())
-        return Refuse(why, QStringLiteral("no adapter"));
+        return Refuse(why, QStringLiteral("нет сетевой карты"));
     const QJsonObject adapter = adapterValue.toObject();
     RestoreRecord r;
     r.saved.AdapterName = adapter.value(QStringLiteral("name")).toString();
@@ -202,57 +202,59 @@ std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json, QSt
     const QJsonValue routesValue = o.value(QStringLiteral("routes"));
     if (!(addressesValue.isArray() || addressesValue.isUndefined()) ||
         !(routesValue.isArray() || routesValue.isUndefined()))
-        return Refuse(why, QStringLiteral("addresses or routes are not lists"));
+        return Refuse(why, QStringLiteral("адреса или маршруты — не списки"));
     const QJsonArray addressList = addressesValue.toArray();
     const QJsonArray routeList = routesValue.toArray();
     // Counted before anything is taken: a flood is refused at once.
     if (addressList.size() > MaxAddresses)
-        return Refuse(why, QStringLiteral("holds %1 addresses, at most %2").arg(addressList.size()).arg(MaxAddresses));
+        return Refuse(
+            why, QStringLiteral("адресов в ней: %1, а можно не больше %2").arg(addressList.size()).arg(MaxAddresses));
     if (routeList.size() > MaxRoutes)
-        return Refuse(why, QStringLiteral("holds %1 routes, at most %2").arg(routeList.size()).arg(MaxRoutes));
+        return Refuse(why,
+                      QStringLiteral("маршрутов в ней: %1, а можно не больше %2").arg(routeList.size()).arg(MaxRoutes));
     for (const auto& v : addressList) {
         const QJsonObject a = v.toObject();
         Address address{a.value(QStringLiteral("cidr")).toString()};
         if (!v.isObject() || !Lifetime(a.value(QStringLiteral("valid")), address.valid) ||
             !Lifetime(a.value(QStringLiteral("preferred")), address.preferred))
-            return Refuse(why, QStringLiteral("an address entry is malformed"));
+            return Refuse(why, QStringLiteral("запись адреса искажена"));
         r.addresses << address;
     }
     for (const auto& v : routeList) {
         const QJsonObject a = v.toObject();
         const auto metric = Whole(a.value(QStringLiteral("metric")), 0, INT_MAX);
         if (!v.isObject() || !metric)
-            return Refuse(why, QStringLiteral("a route entry is malformed"));
+            return Refuse(why, QStringLiteral("запись маршрута искажена"));
         r.routes << Route{a.value(QStringLiteral("destination")).toString(),
                           a.value(QStringLiteral("gateway")).toString(), int(*metric)};
     }
     const auto pid = Whole(o.value(QStringLiteral("pid")), 1, MaxPid);
     if (!pid)
-        return Refuse(why, QStringLiteral("no process id from 1 to %1").arg(MaxPid));
+        return Refuse(why, QStringLiteral("нет номера процесса от 1 до %1").arg(MaxPid));
     r.pid = *pid;
     const QJsonValue start = o.value(QStringLiteral("pidStart"));
     const auto pidStart = start.isUndefined() ? std::optional<qint64>(0) : Whole(start, 0, qint64(1) << 53);
     if (!pidStart)
-        return Refuse(why, QStringLiteral("the start time of its process is no whole number"));
+        return Refuse(why, QStringLiteral("время запуска её процесса — не целое число"));
     r.pidStart = *pidStart;
     r.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODate);
     if (!r.time.isValid())
-        return Refuse(why, QStringLiteral("no time"));
+        return Refuse(why, QStringLiteral("нет времени"));
     static const QRegularExpression netnsForm(QStringLiteral("^net:\\[[0-9]{1,20}\\]$"));
     static const QRegularExpression benchForm(QStringLiteral("^kmprov-[0-9]{1,10}-[0-9]{1,4}$"));
     r.netns = o.value(QStringLiteral("netns")).toString();
     if (!r.netns.isEmpty() && !netnsForm.match(r.netns).hasMatch())
-        return Refuse(why, QStringLiteral("its network namespace is not of the form net:[NUMBER]"));
+        return Refuse(why, QStringLiteral("пространство имён сети записано не в виде net:[ЧИСЛО]"));
     r.benchNamespace = o.value(QStringLiteral("benchNamespace")).toString();
     if (!r.benchNamespace.isEmpty() && !benchForm.match(r.benchNamespace).hasMatch())
-        return Refuse(why, QStringLiteral("its bench namespace is not of the form kmprov-PID-N"));
+        return Refuse(why, QStringLiteral("пространство имён стенда записано не в виде kmprov-PID-N"));
     const QJsonValue resolverValue = o.value(QStringLiteral("resolver"));
     if (!resolverValue.isUndefined()) {
         const QJsonObject resolver = resolverValue.toObject();
         const QString text = resolver.value(QStringLiteral("text")).toString();
         // Base64 of the limit, and a little room.
         if (text.size() > MaxResolverBytes / 3 * 4 + 8)
-            return Refuse(why, QStringLiteral("its resolver file is larger than %1 bytes").arg(MaxResolverBytes));
+            return Refuse(why, QStringLiteral("её файл DNS больше %1 байт").arg(MaxResolverBytes));
         r.hasResolver = true;
         r.resolverPath = resolver.value(QStringLiteral("path")).toString();
         r.resolverText = QByteArray::fromBase64(text.toLatin1());
@@ -266,50 +268,49 @@ std::optional<RestoreRecord> RestoreRecord::FromJson(const QByteArray& json, QSt
 QString RestoreRecord::Problem() const
 {
     if (!AdapterNameSound(saved.AdapterName))
-        return QStringLiteral("no usable adapter name");
+        return QStringLiteral("нет пригодного имени сетевой карты");
     static const QStringList backends{QStringLiteral("iproute2"), QStringLiteral("nmcli"), QStringLiteral("netsh"),
                                       QStringLiteral("settings")};
     if (!backends.contains(backend))
-        return QStringLiteral("unknown way of changing the adapter \"%1\"").arg(PrintableText::Escape(backend, 40));
+        return QStringLiteral("неизвестный способ изменения сетевой карты «%1»")
+            .arg(PrintableText::Escape(backend, 40));
     if (!OptionalAddress(saved.IpAddress) || !Mask(saved.IpMask) || !OptionalAddress(saved.Gateway) ||
         !(saved.Dns.isEmpty() || Dotted(saved.Dns)))
-        return QStringLiteral("the adapter's listed settings are no addresses");
+        return QStringLiteral("записанные настройки сетевой карты — не адреса");
     if (addresses.size() > MaxAddresses)
-        return QStringLiteral("holds %1 addresses, at most %2").arg(addresses.size()).arg(MaxAddresses);
+        return QStringLiteral("адресов в ней: %1, а можно не больше %2").arg(addresses.size()).arg(MaxAddresses);
     if (routes.size() > MaxRoutes)
-        return QStringLiteral("holds %1 routes, at most %2").arg(routes.size()).arg(MaxRoutes);
+        return QStringLiteral("маршрутов в ней: %1, а можно не больше %2").arg(routes.size()).arg(MaxRoutes);
     QList<Prefix> subnets;
     for (const Address& a : addresses) {
         const auto p = Cidr(a.cidr, 1);
         if (!p || !Unicast(p->address))
-            return QStringLiteral("the address \"%1\" cannot be given to an adapter")
-                .arg(PrintableText::Escape(a.cidr, 40));
+            return QStringLiteral("адрес «%1» нельзя дать сетевой карте").arg(PrintableText::Escape(a.cidr, 40));
         // "ip address add" refuses the second one, after the flush.
         if (std::any_of(subnets.cbegin(), subnets.cend(), [&](const Prefix& s) { return s.address == p->address; }))
-            return QStringLiteral("holds the address %1 twice").arg(a.cidr);
+            return QStringLiteral("адрес %1 в ней дважды").arg(a.cidr);
         if (a.valid != Forever && a.preferred != Forever && a.preferred > a.valid)
-            return QStringLiteral("the address %1 would be preferred longer than valid").arg(a.cidr);
+            return QStringLiteral("адрес %1 был бы предпочтительным дольше, чем действителен").arg(a.cidr);
         subnets << *p;
     }
     for (const Route& r : routes) {
         const auto destination = Cidr(r.destination, 0);
         const auto gateway = Dotted(r.gateway);
         if (!destination || (destination->address & ~destination->Mask()) != 0)
-            return QStringLiteral("the route destination \"%1\" is no network")
-                .arg(PrintableText::Escape(r.destination, 40));
+            return QStringLiteral("назначение маршрута «%1» — не сеть").arg(PrintableText::Escape(r.destination, 40));
         if (!gateway || !Unicast(*gateway))
-            return QStringLiteral("the gateway \"%1\" is no host address").arg(PrintableText::Escape(r.gateway, 40));
+            return QStringLiteral("шлюз «%1» — не адрес узла").arg(PrintableText::Escape(r.gateway, 40));
         // The restore adds the addresses first; a gateway outside all of them would be refused half-way.
         if (std::none_of(subnets.cbegin(), subnets.cend(), [&](const Prefix& s) { return s.Holds(*gateway); }))
-            return QStringLiteral("the gateway %1 lies outside the adapter's addresses").arg(r.gateway);
+            return QStringLiteral("шлюз %1 лежит вне адресов сетевой карты").arg(r.gateway);
         if (r.metric < 0)
-            return QStringLiteral("a route metric is negative");
+            return QStringLiteral("метрика маршрута отрицательна");
     }
     if (hasResolver) {
         if (!resolverPath.startsWith(QLatin1Char('/')))
-            return QStringLiteral("its resolver file has no absolute path");
+            return QStringLiteral("у её файла DNS нет абсолютного пути");
         if (resolverText.size() > MaxResolverBytes)
-            return QStringLiteral("its resolver file is larger than %1 bytes").arg(MaxResolverBytes);
+            return QStringLiteral("её файл DNS больше %1 байт").arg(MaxResolverBytes);
     }
     return QString();
 }

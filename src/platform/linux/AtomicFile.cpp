@@ -48,7 +48,7 @@ bool OverwriteInPlace(const QString& path, const QByteArray& bytes, QString* err
     }
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Tell(error, path + QStringLiteral(" is not a regular file"));
+        Tell(error, path + QStringLiteral(" — не обычный файл"));
         ::close(fd);
         return false;
     }

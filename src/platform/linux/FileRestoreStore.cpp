@@ -87,11 +87,11 @@ std::optional<RestoreRecord> FileRestoreStore::Read(const QString& path, QString
         return std::nullopt;
     }
     if (S_ISLNK(st.st_mode)) {
-        why = QStringLiteral("a symbolic link, not a record");
+        why = QStringLiteral("символическая ссылка, а не запись");
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
-        why = QStringLiteral("not a regular file");
+        why = QStringLiteral("не обычный файл");
         return std::nullopt;
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -102,10 +102,10 @@ std::optional<RestoreRecord> FileRestoreStore::Read(const QString& path, QString
     QByteArray json;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!ok)
-        why = QStringLiteral("not a regular file");
+        why = QStringLiteral("не обычный файл");
     else if (st.st_size > RestoreRecord::MaxFileBytes) {
         ok = false;
-        why = QStringLiteral("larger than %1 bytes").arg(RestoreRecord::MaxFileBytes);
+        why = QStringLiteral("больше %1 байт").arg(RestoreRecord::MaxFileBytes);
     }
     // One byte beyond the limit tells a file that grew while it was read.
     json.resize(ok ? qsizetype(RestoreRecord::MaxFileBytes + 1) : 0);
@@ -128,7 +128,7 @@ std::optional<RestoreRecord> FileRestoreStore::Read(const QString& path, QString
     json.truncate(qsizetype(done));
     auto record = RestoreRecord::FromJson(json, &why);
     if (record && (kept ? KeptPathFor(record->saved.AdapterName) : PathFor(record->saved.AdapterName)) != path) {
-        why = QStringLiteral("it names the adapter %1, not the one of its file")
+        why = QStringLiteral("в ней названа сетевая карта %1, а не карта её файла")
                   .arg(PrintableText::Escape(record->saved.AdapterName, 40));
         return std::nullopt;
     }
@@ -144,9 +144,9 @@ QString FileRestoreStore::SetAsidePath(const QString& path, const QString& reaso
     // rename() moves a link or a FIFO itself, never what it points to.
     const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
     const QString line =
-        moved ? QStringLiteral("%1: unusable restore record (%2); kept as %3")
+        moved ? QStringLiteral("%1: запись для восстановления непригодна (%2); она сохранена как %3")
                     .arg(PrintableText::Escape(path), reason, PrintableText::Escape(aside))
-              : QStringLiteral("%1: unusable restore record (%2); it could not be renamed: %3")
+              : QStringLiteral("%1: запись для восстановления непригодна (%2); переименовать её не удалось: %3")
                     .arg(PrintableText::Escape(path), reason, QString::fromLocal8Bit(std::strerror(errno)));
     WriteLog(line);
     return line;

@@ -16,7 +16,7 @@ void Tell(QString* error, const QString& text)
 
 QString Errno()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return PosixSafeFile::ErrorText(errno);
 }
 
 // Opens without blocking (a FIFO with no reader would wait for ever) and checks what was opened.
@@ -25,13 +25,13 @@ int OpenRegular(const QString& path, int flags, QString* error)
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Tell(error, errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(path)
+        Tell(error, errno == ELOOP ? QStringLiteral("%1 — символическая ссылка").arg(path)
                                    : path + QStringLiteral(": ") + Errno());
         return -1;
     }
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Tell(error, QStringLiteral("%1 is not a regular file").arg(path));
+        Tell(error, QStringLiteral("%1 — не обычный файл").arg(path));
         ::close(fd);
         return -1;
     }
@@ -80,4 +80,36 @@ bool PosixSafeFile::OpenForReading(const QString& path, QFile& file, QString* er
         return false;
     }
     return true;
+}
+
+QString PosixSafeFile::ErrorText(int number)
+{
+    switch (number) {
+    case ENOENT:
+        return QStringLiteral("нет такого файла или папки");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет доступа");
+    case EISDIR:
+        return QStringLiteral("это папка");
+    case ENOTDIR:
+        return QStringLiteral("часть пути — не папка");
+    case ENOSPC:
+        return QStringLiteral("на диске нет места");
+    case EDQUOT:
+        return QStringLiteral("превышена квота диска");
+    case EROFS:
+        return QStringLiteral("файловая система только для чтения");
+    case EFBIG:
+        return QStringLiteral("файл слишком большой");
+    case ELOOP:
+        return QStringLiteral("слишком много символических ссылок");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя");
+    case EIO:
+        return QStringLiteral("ошибка ввода-вывода");
+    default:
+        break;
+    }
+    return QString::fromLocal8Bit(std::strerror(number));
 }

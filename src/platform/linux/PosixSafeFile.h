@@ -10,4 +10,8 @@ class PosixSafeFile : public SafeFileBackend
 public:
     bool Write(const QString& path, const QByteArray& bytes, SafeFile::Mode mode, QString* error) override;
     bool OpenForReading(const QString& path, QFile& file, QString* error) override;
+
+    // A system error number in words, in Russian for the errors a person meets with files (the C library's
+    // texts are English); others keep the library's text.
+    static QString ErrorText(int number);
 };

@@ -1,6 +1,7 @@
 #include "platform/RecordFile.h"
 
 #include "platform/linux/FileRestoreStore.h"
+#include "platform/linux/PosixSafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ namespace {
 
 QString Errno(const QString& path)
 {
-    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return path + QStringLiteral(": ") + PosixSafeFile::ErrorText(errno);
 }
 
 // Kernel files that pass for regular ones (/proc/self/mem, sysfs attributes): a write there is no
@@ -43,14 +44,14 @@ int Open(const QString& path, bool& created, QString* error)
     const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error)
-            *error = errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(path) : Errno(path);
+            *error = errno == ELOOP ? QStringLiteral("%1 — символическая ссылка").arg(path) : Errno(path);
         return -1;
     }
     struct stat st{};
     struct statfs fs{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fstatfs(fd, &fs) != 0 || PseudoFileSystem(long(fs.f_type))) {
         if (error)
-            *error = QStringLiteral("%1 is not a regular file").arg(path);
+            *error = QStringLiteral("%1 — не обычный файл").arg(path);
         ::close(fd);
         return -1;
     }
@@ -100,7 +101,7 @@ bool Append(const QString& path, const QByteArray& line, QString* error)
         if (n <= 0) {
             ok = false;
             if (error)
-                *error = n < 0 ? Errno(path) : QStringLiteral("%1: short write").arg(path);
+                *error = n < 0 ? Errno(path) : QStringLiteral("%1: записано не всё").arg(path);
             break;
         }
         done += n;
@@ -113,8 +114,8 @@ bool Append(const QString& path, const QByteArray& line, QString* error)
     if (!ok && ::ftruncate(fd, before) != 0) {
         // Both taken together: what was written could not be taken back.
         if (error)
-            *error += QStringLiteral("; the part written could not be taken back: ") +
-                      QString::fromLocal8Bit(std::strerror(errno));
+            *error +=
+                QStringLiteral("; записанную часть убрать не удалось: ") + QString::fromLocal8Bit(std::strerror(errno));
     } else if (!ok) {
         ::fsync(fd);
     }
@@ -143,7 +144,7 @@ bool Writable(const QString& path, QString* error)
         const QFileInfo folder(QFileInfo(path).absolutePath());
         if (!folder.isDir() || !folder.isWritable()) {
             if (error)
-                *error = QStringLiteral("%1: the folder does not exist or cannot be written").arg(path);
+                *error = QStringLiteral("%1: папки нет или в неё нельзя писать").arg(path);
             return false;
         }
         return true;
@@ -152,7 +153,7 @@ bool Writable(const QString& path, QString* error)
     if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode) || ::statfs(name.constData(), &fs) != 0 ||
         PseudoFileSystem(long(fs.f_type))) {
         if (error)
-            *error = QStringLiteral("%1 is not a regular file").arg(path);
+            *error = QStringLiteral("%1 — не обычный файл").arg(path);
         return false;
     }
     if (::access(name.constData(), W_OK) != 0) {

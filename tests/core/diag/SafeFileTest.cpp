@@ -86,7 +86,7 @@ TEST_F(SafeFileInstall, CallsGoToTheInstalledBackend)
     EXPECT_EQ(out, QByteArray("12345"));
     EXPECT_FALSE(SafeFile::Read(path, 4, out, &error));
     EXPECT_TRUE(out.isEmpty());
-    EXPECT_EQ(error, path + QStringLiteral(" is larger than 4 bytes"));
+    EXPECT_EQ(error, path + QStringLiteral(" больше 4 байт"));
 }
 
 } // namespace

@@ -1116,9 +1116,9 @@ TEST_F(AdapterSetupFixture, AStaleRecordOfAnotherNetworkNamespaceIsNotRestoredHe
         restored << r.saved.AdapterName;
     EXPECT_EQ(restored, (QStringList{QStringLiteral("eth1"), QStringLiteral("eth2")}));
     const QString said = outcome.report.join(QLatin1Char('\n'));
-    EXPECT_TRUE(said.contains(QStringLiteral("eth0: the settings saved at"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("eth0: настройки, сохранённые"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("net:[4026531992]"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("run kmctl restore there"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("запустите kmctl restore там"))) << said.toStdString();
 }
 
 // A record names the network namespace its adapter was taken from: a restore run in another namespace
@@ -1211,62 +1211,62 @@ TEST(RestoreRecord, RefusesWhatTheRestoreCouldNotCarryOut)
     const Row rows[] = {
         {"address out of range",
          [](RestoreRecord& r) { r.addresses << RestoreRecord::Address{QStringLiteral("300.1.1.1/24")}; }, same,
-         QStringLiteral("\"300.1.1.1/24\" cannot be given")},
+         QStringLiteral("«300.1.1.1/24» нельзя дать")},
         {"loopback address", [](RestoreRecord& r) { r.addresses = {{QStringLiteral("127.0.0.2/8")}}; }, same,
-         QStringLiteral("cannot be given")},
+         QStringLiteral("нельзя дать")},
         {"address twice", [](RestoreRecord& r) { r.addresses << r.addresses.first(); }, same,
-         QStringLiteral("10.9.8.7/24 twice")},
+         QStringLiteral("10.9.8.7/24 в ней дважды")},
         {"33 addresses",
          [](RestoreRecord& r) {
              for (int i = 0; i < 32; ++i)
                  r.addresses << RestoreRecord::Address{QStringLiteral("10.1.%1.1/24").arg(i)};
          },
-         same, QStringLiteral("holds 33 addresses, at most 32")},
+         same, QStringLiteral("адресов в ней: 33, а можно не больше 32")},
         {"33 routes",
          [](RestoreRecord& r) {
              for (int i = 0; i < 32; ++i)
                  r.routes << RestoreRecord::Route{QStringLiteral("172.16.%1.0/24").arg(i), QStringLiteral("10.9.8.1"),
                                                   0};
          },
-         same, QStringLiteral("holds 33 routes, at most 32")},
+         same, QStringLiteral("маршрутов в ней: 33, а можно не больше 32")},
         {"gateway off the adapter", [](RestoreRecord& r) { r.routes.first().gateway = QStringLiteral("10.0.0.1"); },
-         same, QStringLiteral("outside the adapter's addresses")},
+         same, QStringLiteral("вне адресов сетевой карты")},
         {"route with host bits", [](RestoreRecord& r) { r.routes.first().destination = QStringLiteral("10.9.8.7/8"); },
-         same, QStringLiteral("is no network")},
+         same, QStringLiteral("— не сеть")},
         {"resolver too large",
          [](RestoreRecord& r) {
              r.hasResolver = true;
              r.resolverPath = QStringLiteral("/etc/resolv.conf");
              r.resolverText = QByteArray(RestoreRecord::MaxResolverBytes + 1, 'n');
          },
-         same, QStringLiteral("resolver file is larger")},
+         same, QStringLiteral("файл DNS больше")},
         {"name with a newline", [](RestoreRecord& r) { r.saved.AdapterName = QStringLiteral("eth1\nkmctl: forged"); },
-         same, QStringLiteral("no usable adapter name")},
+         same, QStringLiteral("нет пригодного имени сетевой карты")},
         {"name as an option", [](RestoreRecord& r) { r.saved.AdapterName = QStringLiteral("-f"); }, same,
-         QStringLiteral("no usable adapter name")},
+         QStringLiteral("нет пригодного имени сетевой карты")},
         {"network namespace as a path", [](RestoreRecord& r) { r.netns = QStringLiteral("/proc/1/ns/net"); }, same,
-         QStringLiteral("network namespace is not of the form")},
+         QStringLiteral("пространство имён сети записано не в виде")},
         {"network namespace with a newline", [](RestoreRecord& r) { r.netns = QStringLiteral("net:[1]\nnet:[2]"); },
-         same, QStringLiteral("network namespace is not of the form")},
+         same, QStringLiteral("пространство имён сети записано не в виде")},
         {"bench namespace of another program", [](RestoreRecord& r) { r.benchNamespace = QStringLiteral("kmpv-pc"); },
-         same, QStringLiteral("bench namespace is not of the form")},
+         same, QStringLiteral("пространство имён стенда записано не в виде")},
         {"bench namespace as an option", [](RestoreRecord& r) { r.benchNamespace = QStringLiteral("-all"); }, same,
-         QStringLiteral("bench namespace is not of the form")},
+         QStringLiteral("пространство имён стенда записано не в виде")},
         {"pid 1e300", nullptr,
          [](const QByteArray& t) { return QByteArray(t).replace("\"pid\": 1234", "\"pid\": 1e300"); },
-         QStringLiteral("no process id")},
+         QStringLiteral("нет номера процесса")},
         {"pid start 1e300", nullptr,
          [](const QByteArray& t) { return QByteArray(t).replace("\"pidStart\": 0", "\"pidStart\": 1e300"); },
-         QStringLiteral("start time")},
+         QStringLiteral("время запуска")},
         {"metric 1e300", nullptr,
          [](const QByteArray& t) { return QByteArray(t).replace("\"metric\": 0", "\"metric\": 1e300"); },
-         QStringLiteral("route entry is malformed")},
+         QStringLiteral("запись маршрута искажена")},
         {"addresses not a list", nullptr,
          [](const QByteArray& t) { return QByteArray(t).replace("\"addresses\": [", "\"addresses\": 5, \"x\": ["); },
-         QStringLiteral("not lists")},
-        {"truncated", nullptr, [](const QByteArray& t) { return t.left(t.size() / 2); }, QStringLiteral("not JSON")},
+         QStringLiteral("не списки")},
+        {"truncated", nullptr, [](const QByteArray& t) { return t.left(t.size() / 2); }, QStringLiteral("не JSON")},
         {"too large", nullptr, [](const QByteArray& t) { return t + QByteArray(RestoreRecord::MaxFileBytes, ' '); },
-         QStringLiteral("larger than")},
+         QStringLiteral("больше")},
     };
     for (const Row& row : rows) {
         RestoreRecord r = sound;

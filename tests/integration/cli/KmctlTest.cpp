@@ -40,21 +40,22 @@ TEST(Kmctl, HelpSaysOnlyWhatExists)
         QStringList hasNot;
     } cases[] = {
         {{"--help"},
-         {"  adapters  ", "  identify  ", "--log", "--dump", "--json", "--time-scale X", "kmctl VERB --help",
-          "Exit status (every verb):\n  0    done\n  1    failed", "  3    nothing to do", "  130  interrupted"},
-         {"--adapter", "--yes", "--firmware-dir", "--type", "Example:"}},
+         {"  adapters  ", "  identify  ", "--log", "--dump", "--json", "--time-scale X", "kmctl КОМАНДА --help",
+          "Код завершения (у всех команд):\n  0    сделано\n  1    не удалось", "  3    делать нечего",
+          "  130  прервано", "man kmctl"},
+         {"--adapter", "--yes", "--firmware-dir", "--type", "Пример:"}},
         {{"adapters", "--help"},
-         {"Usage: kmctl adapters [options]", "Common options:\n  --log", "Example:\n  kmctl adapters --json\n"},
-         {"Options:\n\n", "\nOptions:", "--type", "--adapter", "--yes", "identify", "Verbs:"}},
+         {"Вызов: kmctl adapters [параметры]", "Общие параметры:\n  --log", "Пример:\n  kmctl adapters --json\n"},
+         {"Параметры:\n\n", "\nПараметры:", "--type", "--adapter", "--yes", "identify", "Команды:"}},
         {{"identify", "--help"},
-         {"Usage: kmctl identify [options]", "\nOptions:\n  --type TYPE", "--adapter NAME", "--firmware-dir DIR",
-          "--update-mode", "Common options:", "Example:\n  kmctl identify --type KMB-RG", "\nOutput:\n",
+         {"Вызов: kmctl identify [параметры]", "\nПараметры:\n  --type TYPE", "--adapter NAME", "--firmware-dir DIR",
+          "--update-mode", "Общие параметры:", "Пример:\n  kmctl identify --type KMB-RG", "\nВывод:\n",
           "  Error        "},
-         {"--yes", "Verbs:"}},
+         {"--yes", "Команды:"}},
         {{"configure", "--help"},
-         {"Usage: kmctl configure [options]", "--choices FILE", "--dry-run", "\nOutput:\n", "  Steps        ",
-          "  Areas        ", "  Adapter      ", "implies --no-user-account"},
-         {"--yes", "Verbs:"}},
+         {"Вызов: kmctl configure [параметры]", "--choices FILE", "--dry-run", "\nВывод:\n", "  Steps        ",
+          "  Areas        ", "  Adapter      ", "включает --no-user-account"},
+         {"--yes", "Команды:"}},
     };
     for (const auto& c : cases) {
         const KmctlRun r = Kmctl(c.args);
@@ -72,14 +73,15 @@ TEST(Kmctl, EveryVerbsExampleParses)
 {
     const KmctlRun general = Kmctl({"--help"});
     QStringList verbs;
-    for (const QString& line : general.out.section(QStringLiteral("Verbs:\n"), 1).section(QStringLiteral("\n\n"), 0, 0)
+    for (const QString& line : general.out.section(QStringLiteral("Команды:\n"), 1)
+                                   .section(QStringLiteral("\n\n"), 0, 0)
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         verbs << line.trimmed().section(QLatin1Char(' '), 0, 0);
     ASSERT_GE(verbs.size(), 2) << general.out.toStdString();
     for (const QString& verb : verbs) {
         SCOPED_TRACE(verb.toStdString());
         const KmctlRun help = Kmctl({verb, "--help"});
-        const QString example = help.out.section(QStringLiteral("Example:\n  "), 1).section(QLatin1Char('\n'), 0, 0);
+        const QString example = help.out.section(QStringLiteral("Пример:\n  "), 1).section(QLatin1Char('\n'), 0, 0);
         QStringList args = example.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         ASSERT_FALSE(args.isEmpty());
         EXPECT_EQ(args.takeFirst(), QStringLiteral("kmctl"));

@@ -99,8 +99,9 @@ TEST(KmctlConfigureOutcome, TheWritersBudgetEndsASequenceOfLateAnswers)
         EXPECT_EQ(run.status, 1) << run.err.toStdString();
         const QJsonObject o = Json(run);
         EXPECT_EQ(o.value(QStringLiteral("Result")).toString(), QStringLiteral("failed"));
-        EXPECT_TRUE(o.value(QStringLiteral("Error")).toString().contains(
-            QStringLiteral("the writer's sequence took more than its 1.5 s (--budget)")))
+        EXPECT_TRUE(o.value(QStringLiteral("Error"))
+                        .toString()
+                        .contains(QStringLiteral("запись остановлена: она длилась дольше отведённых 1.5 с (--budget)")))
             << run.out.constData();
         EXPECT_NE(AreaOutcome(o, "WiFi"), QStringLiteral("ok")) << run.out.constData();
         EXPECT_FALSE(JournalHas(*rig.sim, QStringLiteral("/wlsecurity.wl"))) << "no write after the budget";
@@ -111,7 +112,7 @@ TEST(KmctlConfigureOutcome, TheWritersBudgetEndsASequenceOfLateAnswers)
         SCOPED_TRACE(bad);
         const ProcessRun run = rig.Run({QStringLiteral("--budget"), QString::fromLatin1(bad)});
         EXPECT_EQ(run.status, 2) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("--budget needs a number of seconds above 0")));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("для --budget нужно число секунд больше 0")));
     }
     EXPECT_TRUE(rig.sim->Journal().isEmpty());
 }

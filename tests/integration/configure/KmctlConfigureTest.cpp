@@ -86,13 +86,14 @@ TEST(KmctlConfigureRun, PrintsEachStepAsItEndsThenEachArea)
     const ProcessRun run = rig.Run({});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QString out = QString::fromUtf8(run.out);
-    EXPECT_TRUE(out.contains(QStringLiteral("Настройка доступа в Интернет: GET /pppsettings/set/: done\n")))
+    EXPECT_TRUE(out.contains(QStringLiteral("Настройка доступа в Интернет: GET /pppsettings/set/: выполнено\n")))
         << out.toStdString();
-    EXPECT_LT(out.indexOf(QStringLiteral("Настройка доступа в Интернет: GET /pppsettings/set/: done")),
-              out.indexOf(QStringLiteral("Настройка uTorrent/DC++: GET /scvrtsrv.cmd: done")));
-    EXPECT_TRUE(out.contains(QStringLiteral("Конфигурация портов: skipped (у этого терминала такого шага нет)\n")));
-    EXPECT_TRUE(out.contains(QStringLiteral("Настройка доступа в Интернет: ok\n")));
-    EXPECT_TRUE(out.endsWith(QStringLiteral("ConfigSaved: yes\nResult: written\n"))) << out.toStdString();
+    EXPECT_LT(out.indexOf(QStringLiteral("Настройка доступа в Интернет: GET /pppsettings/set/: выполнено")),
+              out.indexOf(QStringLiteral("Настройка uTorrent/DC++: GET /scvrtsrv.cmd: выполнено")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Конфигурация портов: пропущено (у этого терминала такого шага нет)\n")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Настройка доступа в Интернет: готово\n")));
+    EXPECT_TRUE(out.endsWith(QStringLiteral("Терминал принял настройки.\nИтог: настройки записаны\n")))
+        << out.toStdString();
 }
 
 TEST(KmctlConfigureRun, ProtocolErrorExitsOneWithTheRowsAsLeft)

@@ -74,14 +74,14 @@ TEST_F(SafeFileTest, WriteRefusesWhatIsNoRegularFileOfItsOwnName)
              EXPECT_TRUE(QFile::link(t.victim, p));
              return p;
          },
-         "is a symbolic link"},
+         "— символическая ссылка"},
         {"dangling link",
          [](SafeFileTest& t) {
              const QString p = t.Path("dangling");
              EXPECT_TRUE(QFile::link(t.Path("created-through-the-link"), p));
              return p;
          },
-         "is a symbolic link"},
+         "— символическая ссылка"},
         {"link to a FIFO",
          [](SafeFileTest& t) {
              if (!QFileInfo::exists(t.Path("fifo-target")))
@@ -90,7 +90,7 @@ TEST_F(SafeFileTest, WriteRefusesWhatIsNoRegularFileOfItsOwnName)
              EXPECT_TRUE(QFile::link(t.Path("fifo-target"), p));
              return p;
          },
-         "is a symbolic link"},
+         "— символическая ссылка"},
         {"FIFO without a reader",
          [](SafeFileTest& t) {
              const QString p = t.Path("fifo");
@@ -106,8 +106,8 @@ TEST_F(SafeFileTest, WriteRefusesWhatIsNoRegularFileOfItsOwnName)
              EXPECT_GE(t.readers.back(), 0);
              return p;
          },
-         "is not a regular file"},
-        {"device", [](SafeFileTest&) { return QStringLiteral("/dev/null"); }, "is not a regular file"},
+         "— не обычный файл"},
+        {"device", [](SafeFileTest&) { return QStringLiteral("/dev/null"); }, "— не обычный файл"},
         {"folder",
          [](SafeFileTest& t) {
              const QString p = t.Path("folder");
@@ -121,7 +121,7 @@ TEST_F(SafeFileTest, WriteRefusesWhatIsNoRegularFileOfItsOwnName)
             const QString path = c.plant(*this);
             QString error;
             EXPECT_FALSE(SafeFile::Write(path, "overwritten", mode, &error)) << c.label;
-            EXPECT_TRUE(error.startsWith(path) && error.contains(QString::fromLatin1(c.reason)))
+            EXPECT_TRUE(error.startsWith(path) && error.contains(QString::fromUtf8(c.reason)))
                 << c.label << ": " << error.toStdString();
             if (path.startsWith(dir.path() + u'/')) { // never a device of the machine
                 QFile::remove(path);
@@ -180,13 +180,13 @@ TEST_F(SafeFileTest, ReadTakesRegularFilesOfBoundedSizeOnly)
     const std::vector<Case> cases = {
         {victim, 8, true, "precious", {}},
         {Path("link"), 8, true, "precious", {}},
-        {victim, 7, false, {}, victim + QStringLiteral(" is larger than 7 bytes")},
-        {Path("fifo"), 1 << 20, false, {}, Path("fifo") + QStringLiteral(" is not a regular file")},
-        {Path("to-fifo"), 1 << 20, false, {}, Path("to-fifo") + QStringLiteral(" is not a regular file")},
-        {Path("to-zero"), 1 << 20, false, {}, Path("to-zero") + QStringLiteral(" is not a regular file")},
-        {QStringLiteral("/dev/zero"), 1 << 20, false, {}, QStringLiteral("/dev/zero is not a regular file")},
-        {dir.path(), 1 << 20, false, {}, dir.path() + QStringLiteral(" is not a regular file")},
-        {bigPath, 1 << 20, false, {}, bigPath + QStringLiteral(" is larger than 1048576 bytes")},
+        {victim, 7, false, {}, victim + QStringLiteral(" больше 7 байт")},
+        {Path("fifo"), 1 << 20, false, {}, Path("fifo") + QStringLiteral(" — не обычный файл")},
+        {Path("to-fifo"), 1 << 20, false, {}, Path("to-fifo") + QStringLiteral(" — не обычный файл")},
+        {Path("to-zero"), 1 << 20, false, {}, Path("to-zero") + QStringLiteral(" — не обычный файл")},
+        {QStringLiteral("/dev/zero"), 1 << 20, false, {}, QStringLiteral("/dev/zero — не обычный файл")},
+        {dir.path(), 1 << 20, false, {}, dir.path() + QStringLiteral(" — не обычный файл")},
+        {bigPath, 1 << 20, false, {}, bigPath + QStringLiteral(" больше 1048576 байт")},
     };
     for (const Case& c : cases) {
         QByteArray out = "stale";
@@ -218,7 +218,7 @@ TEST_F(SafeFileTest, OpenForReadingHandsOverTheCheckedFile)
     QFile fifo;
     EXPECT_FALSE(SafeFile::OpenForReading(Path("fifo"), fifo, &error));
     EXPECT_FALSE(fifo.isOpen());
-    EXPECT_EQ(error, Path("fifo") + QStringLiteral(" is not a regular file"));
+    EXPECT_EQ(error, Path("fifo") + QStringLiteral(" — не обычный файл"));
 }
 
 } // namespace

@@ -254,7 +254,8 @@ TEST(KmctlIdentify, AProbeThatCannotReadItsPageIsAFailure)
         EXPECT_EQ(e.toObject().value(QStringLiteral("Page")).toString(), QStringLiteral("main.html"));
         EXPECT_TRUE(e.toObject().value(QStringLiteral("Error")).toString().startsWith(QStringLiteral("socket error")));
     }
-    EXPECT_TRUE(run.err.contains(QStringLiteral("the permission probe could not read main.html"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("проверка прав не смогла прочитать main.html")))
+        << run.err.toStdString();
     EXPECT_FALSE(o.value(QStringLiteral("Error")).toString().isEmpty()) << run.out.constData();
 }
 
@@ -288,7 +289,7 @@ TEST(KmctlIdentify, TheBudgetEndsARunOfStallingProbes)
                              : Kmctl(args + QStringList{QStringLiteral("--budget"), QStringLiteral("1.5")}, sim->Port());
         EXPECT_LT(t.elapsed(), 20000);
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.err.contains(QStringLiteral("gave no complete answer within 1.5 s"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("не дал полного ответа за 1.5 с"))) << run.err.toStdString();
     }
 }
 
@@ -355,8 +356,8 @@ TEST(KmctlIdentify, AnInformationPageWithoutVersionSaysSo)
         const auto run = Kmctl({QStringLiteral("--type"), row.type, QStringLiteral("--address"), sim->Address()},
                                sim->Port());
         EXPECT_EQ(run.status, 1) << row.fault.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("holds no firmware version line"))) << row.fault.toStdString()
-                                                                                          << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("нет строки с версией прошивки")))
+            << row.fault.toStdString() << run.err.toStdString();
     }
 }
 

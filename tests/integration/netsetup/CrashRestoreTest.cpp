@@ -116,7 +116,7 @@ TEST_F(CrashRestore, KilledInTheSettleWaitTheNextRunRestoresFirst)
         return;
     ASSERT_TRUE(pair->SetTerminalLink(false));
     const ProcessRun next = Kmctl(IdentifyArgs() + QStringList{QStringLiteral("--time-scale"), QStringLiteral("0.01")});
-    EXPECT_TRUE(next.err.contains(QStringLiteral("kmctl: kmlan0: restored the settings saved at")))
+    EXPECT_TRUE(next.err.contains(QStringLiteral("kmctl: kmlan0: восстановлены настройки, сохранённые")))
         << next.err.toStdString();
     ExpectOriginalSettings();
 }
@@ -136,13 +136,13 @@ TEST_F(CrashRestore, KilledDuringAStalledFetchKmctlRestoreBringsItBack)
         return;
     const ProcessRun r = Kmctl({QStringLiteral("restore")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.Out().contains(QStringLiteral("kmctl: kmlan0: restored the settings saved at")))
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("kmctl: kmlan0: восстановлены настройки, сохранённые")))
         << r.Out().toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
     ExpectOriginalSettings();
     const ProcessRun again = Kmctl({QStringLiteral("restore")});
     EXPECT_EQ(again.status, 0);
-    EXPECT_TRUE(again.Out().contains(QStringLiteral("nothing to restore"))) << again.Out().toStdString();
+    EXPECT_TRUE(again.Out().contains(QStringLiteral("восстанавливать нечего"))) << again.Out().toStdString();
 }
 
 // An address a DHCP client handed out comes back with what is left of its lifetime, not as a
@@ -155,7 +155,8 @@ TEST_F(CrashRestore, DhcpAdapterComesBackDynamic)
         return;
     const ProcessRun other =
         Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmother0")});
-    EXPECT_TRUE(other.Out().contains(QStringLiteral("nothing to restore for kmother0"))) << other.Out().toStdString();
+    EXPECT_TRUE(other.Out().contains(QStringLiteral("у сетевой карты kmother0 восстанавливать нечего")))
+        << other.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
 
     const ProcessRun r =
@@ -180,7 +181,7 @@ TEST_F(CrashRestore, ARecordOfARunningProcessIsLeftAlone)
            t.elapsed() < 20000)
         QThread::msleep(20);
     const ProcessRun r = Kmctl({QStringLiteral("restore")});
-    EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: being changed by process"))) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: её меняет процесс"))) << r.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
     EXPECT_TRUE(SignalProcess(p, SIGTERM)) << "the process had already ended";
     EXPECT_TRUE(p.waitForFinished(30000));

@@ -122,24 +122,24 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
 
     const Case cases[] = {
         {"loopback", QStringLiteral("adapter-lo.json"), write(Json(lo)),
-         QStringLiteral("lo: not a wired adapter this program changes")},
-        {"refused address", file, write(Json(refused)), QStringLiteral("\"300.1.1.1/24\" cannot be given")},
-        {"address twice", file, write(Json(twice)), QStringLiteral("10.9.8.7/24 twice")},
-        {"10000 addresses", file, write(Json(flood)), QStringLiteral("larger than 262144 bytes")},
+         QStringLiteral("lo: это не проводная сетевая карта, которую меняет эта программа")},
+        {"refused address", file, write(Json(refused)), QStringLiteral("«300.1.1.1/24» нельзя дать")},
+        {"address twice", file, write(Json(twice)), QStringLiteral("10.9.8.7/24 в ней дважды")},
+        {"10000 addresses", file, write(Json(flood)), QStringLiteral("больше 262144 байт")},
         {"garbage", file,
          write(QByteArray("\x7f"
                           "ELF\x01\x02 garbage {{{")),
-         QStringLiteral("not JSON")},
-        {"truncated", file, write(whole.left(whole.size() / 2)), QStringLiteral("not JSON")},
+         QStringLiteral("не JSON")},
+        {"truncated", file, write(whole.left(whole.size() / 2)), QStringLiteral("не JSON")},
         {"symbolic link", file, [&](const QString& path) { return QFile::link(linked, path); },
-         QStringLiteral("a symbolic link")},
+         QStringLiteral("символическая ссылка")},
         {"fifo", file, [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         QStringLiteral("not a regular file")},
+         QStringLiteral("не обычный файл")},
         {"2 MB", file, write(Json(SoundRecord()) + QByteArray(2 * 1024 * 1024, ' ')),
-         QStringLiteral("larger than 262144 bytes")},
-        {"pid 1e300", file, write(hugePidText), QStringLiteral("no process id")},
+         QStringLiteral("больше 262144 байт")},
+        {"pid 1e300", file, write(hugePidText), QStringLiteral("нет номера процесса")},
         {"filed under another name", file, write(Json(SoundRecord(QStringLiteral("lo")))),
-         QStringLiteral("names the adapter lo, not the one of its file")},
+         QStringLiteral("названа сетевая карта lo, а не карта её файла")},
     };
     const QString addressesBefore = pair->PcAddresses();
     const QString routesBefore = pair->PcRoutes();
@@ -157,7 +157,7 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
         const ProcessRun r = Restore(state.path());
         EXPECT_EQ(r.status, 1) << r.Out().toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.Out().contains(c.said)) << r.Out().toStdString();
-        EXPECT_TRUE(r.Out().contains(QStringLiteral("kept as"))) << r.Out().toStdString();
+        EXPECT_TRUE(r.Out().contains(QStringLiteral("она сохранена как"))) << r.Out().toStdString();
         // Put aside under another name, never deleted; no record is left under a record's name.
         const QDir dir(state.path());
         const auto all = QDir::Files | QDir::System | QDir::Hidden;
@@ -171,7 +171,7 @@ TEST_F(HostileRecord, UnusableRecordsAreNamedPutAsideAndChangeNothing)
         // Asked again, the record put aside is not taken up.
         const ProcessRun again = Restore(state.path());
         EXPECT_EQ(again.status, 0);
-        EXPECT_TRUE(again.Out().contains(QStringLiteral("nothing to restore"))) << again.Out().toStdString();
+        EXPECT_TRUE(again.Out().contains(QStringLiteral("восстанавливать нечего"))) << again.Out().toStdString();
     }
     EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")))
         << pair->PcRoutes().toStdString();
@@ -205,15 +205,19 @@ TEST_F(HostileRecord, UnusableKeptRecordsAreNamedPutAsideAndChangeNothing)
         QString said;
     };
     const Case cases[] = {
-        {"garbage", write(QByteArray("\x00\x01" "binary{{{", 11)), QStringLiteral("not JSON")},
-        {"truncated", write(whole.left(whole.size() / 2)), QStringLiteral("not JSON")},
+        {"garbage",
+         write(QByteArray("\x00\x01"
+                          "binary{{{",
+                          11)),
+         QStringLiteral("не JSON")},
+        {"truncated", write(whole.left(whole.size() / 2)), QStringLiteral("не JSON")},
         {"symbolic link", [&](const QString& path) { return QFile::link(linked, path); },
-         QStringLiteral("a symbolic link")},
+         QStringLiteral("символическая ссылка")},
         {"fifo", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         QStringLiteral("not a regular file")},
-        {"2 MB", write(whole + QByteArray(2 * 1024 * 1024, ' ')), QStringLiteral("larger than 262144 bytes")},
+         QStringLiteral("не обычный файл")},
+        {"2 MB", write(whole + QByteArray(2 * 1024 * 1024, ' ')), QStringLiteral("больше 262144 байт")},
         {"filed under another name", write(Json(SoundRecord(QStringLiteral("lo")))),
-         QStringLiteral("names the adapter lo, not the one of its file")},
+         QStringLiteral("названа сетевая карта lo, а не карта её файла")},
     };
     // Moved first: a record that were used would bring 10.9.8.7 back.
     ASSERT_EQ(NetnsPair::Exec(pair->pcNs, {QStringLiteral("ip"), QStringLiteral("address"), QStringLiteral("add"),
@@ -258,8 +262,9 @@ TEST_F(HostileRecord, UnusableKeptRecordsAreNamedPutAsideAndChangeNothing)
         pair->InPc(KmBin("kmctl"), {QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("lo")}), env,
         {}, 30000);
     EXPECT_EQ(r.status, 1) << r.Out().toStdString();
-    EXPECT_TRUE(r.Out().contains(QStringLiteral("lo: the settings kept since"))) << r.Out().toStdString();
-    EXPECT_TRUE(r.Out().contains(QStringLiteral("not a wired adapter this program changes"))) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("lo: настройки, оставленные с"))) << r.Out().toStdString();
+    EXPECT_TRUE(r.Out().contains(QStringLiteral("это не проводная сетевая карта, которую меняет эта программа")))
+        << r.Out().toStdString();
     EXPECT_EQ(LoAddresses(), loBefore);
     EXPECT_TRUE(QFileInfo::exists(QDir(state.path()).filePath(QStringLiteral("kept-lo.json"))));
 }
@@ -287,7 +292,7 @@ TEST_F(HostileRecord, ALivePidWithoutItsStartTimeIsNoOwner)
         f.close();
         const ProcessRun r = Restore(state.path());
         EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-        EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: restored the settings saved at")))
+        EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: восстановлены настройки, сохранённые")))
             << r.Out().toStdString();
         EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
         EXPECT_TRUE(pair->PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")));

@@ -166,7 +166,7 @@ TEST_F(KeptRecordNetns, AKeptRecordSurvivesRestartsAndComesBackOnRequest)
     const ProcessRun listed = Kmctl({QStringLiteral("restore")});
     EXPECT_EQ(listed.status, 0) << listed.Out().toStdString();
     EXPECT_TRUE(listed.Out().contains(QStringLiteral("kmctl restore --adapter kmlan0"))) << listed.Out().toStdString();
-    EXPECT_FALSE(listed.Out().contains(QStringLiteral("nothing to restore"))) << listed.Out().toStdString();
+    EXPECT_FALSE(listed.Out().contains(QStringLiteral("восстанавливать нечего"))) << listed.Out().toStdString();
     EXPECT_EQ(lab.Addresses(QStringLiteral("kmlan0")), QStringLiteral("192.168.1.2/24"));
     EXPECT_TRUE(lab.Resolver().contains(QStringLiteral("nameserver 192.168.1.1")));
     EXPECT_EQ(Records(QStringLiteral("kept-kmlan0.json")).size(), 1);
@@ -174,13 +174,15 @@ TEST_F(KeptRecordNetns, AKeptRecordSurvivesRestartsAndComesBackOnRequest)
     const ProcessRun back =
         Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmlan0")});
     EXPECT_EQ(back.status, 0) << back.Out().toStdString() << back.err.toStdString();
-    EXPECT_TRUE(back.Out().contains(QStringLiteral("kmlan0: restored the settings kept since"))) << back.Out().toStdString();
+    EXPECT_TRUE(back.Out().contains(QStringLiteral("kmlan0: восстановлены настройки, оставленные с")))
+        << back.Out().toStdString();
     ExpectFirstAdapterAsFound();
     EXPECT_TRUE(Records(QStringLiteral("*.json")).isEmpty()) << Records("*").join(' ').toStdString();
     const ProcessRun again =
         Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmlan0")});
     EXPECT_EQ(again.status, 0);
-    EXPECT_TRUE(again.Out().contains(QStringLiteral("nothing to restore for kmlan0"))) << again.Out().toStdString();
+    EXPECT_TRUE(again.Out().contains(QStringLiteral("у сетевой карты kmlan0 восстанавливать нечего")))
+        << again.Out().toStdString();
 }
 
 // The adapter a configuration kept in the subnet: kmctl's question is answered no (it takes no --yes for
@@ -200,7 +202,7 @@ TEST_F(KeptRecordNetns, TheKeptAdapterIsNamedWithItsWayBackThenTheMoveGoesOn)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("Сетевая карта kmlan0 осталась в подсети терминала с адресом "
                                                     "192.168.1.2/24")))
         << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("[no]"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("[нет]"))) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("kmlan0 с адресом 192.168.1.2/24 (вернуть её прежние настройки")))
         << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("kmctl restore --adapter kmlan0"))) << refused.err.toStdString();

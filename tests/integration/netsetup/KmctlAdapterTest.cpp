@@ -165,8 +165,8 @@ TEST_F(KmctlNetns, TheAdapterTableAlignsLongNames)
     const QStringList lines = r.Out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << r.Out().toStdString();
     EXPECT_TRUE(r.Out().contains(QStringLiteral("kmverylongname0 "))) << r.Out().toStdString();
-    const QString columns[] = {QStringLiteral("ADDRESS"), QStringLiteral("MASK"), QStringLiteral("GATEWAY"),
-                               QStringLiteral("DNS"),     QStringLiteral("DHCP"), QStringLiteral("CAPTION")};
+    const QString columns[] = {QStringLiteral("АДРЕС"), QStringLiteral("МАСКА"), QStringLiteral("ШЛЮЗ"),
+                               QStringLiteral("DNS"),   QStringLiteral("DHCP"),  QStringLiteral("ОПИСАНИЕ")};
     for (const QString& column : columns) {
         const qsizetype at = lines[0].indexOf(column);
         ASSERT_GT(at, 0);
@@ -187,8 +187,7 @@ TEST_F(KmctlNetns, ATerminalThatDoesNotAnswerEndsTheRunAndTheAdapterComesBack)
                                     QStringLiteral("KMB-RG"), QStringLiteral("--time-scale"), QStringLiteral("0.01")}));
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Ошибка"))) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("the terminal 192.168.1.1 does not answer on kmlan0")))
-        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("терминал 192.168.1.1 не отвечает через kmlan0"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
     EXPECT_TRUE(r.Out().isEmpty()) << r.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
@@ -202,7 +201,7 @@ TEST_F(KmctlNetns, AnAdapterThatDoesNotExistIsRefused)
         pair->InPc(KmBin("kmctl"), {QStringLiteral("identify"), QStringLiteral("--adapter"), QStringLiteral("nosuch0"),
                                     QStringLiteral("--type"), QStringLiteral("KMB-RG")}));
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("no wired adapter named nosuch0"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("проводной сетевой карты nosuch0 нет"))) << r.err.toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("10.9.8.7/24"));
 }
 

@@ -101,7 +101,7 @@ TEST_F(KmctlConfigureNetns, ADryRunAlwaysPutsTheAdapterBack)
     EXPECT_EQ(o.value(QStringLiteral("Result")).toString(), QStringLiteral("planned")) << r.Out().toStdString();
     EXPECT_FALSE(o.value(QStringLiteral("ConfigSaved")).toBool());
     EXPECT_EQ(o.value(QStringLiteral("Adapter")).toString(), QStringLiteral("restored"));
-    EXPECT_FALSE(r.err.contains(QStringLiteral("keeps its new settings"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("сохраняет настройки для терминала"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Сетевые настройки: Восстановлены"))) << r.err.toStdString();
     EXPECT_FALSE(JournalText().contains("/pppsettings/set/"));
     ExpectAdapterAsFound();
@@ -118,7 +118,8 @@ TEST_F(KmctlConfigureNetns, EveryWriteFailingPutsTheAdapterBack)
     EXPECT_EQ(o.value(QStringLiteral("Result")).toString(), QStringLiteral("failed")) << r.Out().toStdString();
     EXPECT_FALSE(o.value(QStringLiteral("ConfigSaved")).toBool());
     EXPECT_EQ(o.value(QStringLiteral("Adapter")).toString(), QStringLiteral("restored"));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0 has its settings back"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки")))
+        << r.err.toStdString();
     ExpectAdapterAsFound();
 }
 

@@ -207,7 +207,8 @@ TEST_P(KmctlNetworkManager, AStaticProfileComesBackWhole)
         const ProcessRun r = Kmctl(c.arguments);
         EXPECT_EQ(lab->Reapplies() - reapplies, 2) << "one change and one restore";
         EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0 has its settings back"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки")))
+            << r.err.toStdString();
         ExpectAsBefore(before);
         EXPECT_EQ(Records(), QStringList());
     }
@@ -216,7 +217,8 @@ TEST_P(KmctlNetworkManager, AStaticProfileComesBackWhole)
     EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value(QStringLiteral("Adapter")).toString(),
               QStringLiteral("kept"));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0 keeps its new settings"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("сетевая карта kmlan0 сохраняет настройки для терминала")))
+        << r.err.toStdString();
     const Seen kept = Look();
     EXPECT_EQ(kept.addresses, QStringLiteral("192.168.1.2/24"));
     EXPECT_EQ(kept.profile, before.profile);
@@ -294,7 +296,7 @@ TEST_P(KmctlNetworkManager, AKilledRunIsPutBackByRestore)
         const QJsonObject o = QJsonDocument::fromJson(r.out).object();
         EXPECT_EQ(o.value(QStringLiteral("Restored")).toInt(), 1) << r.Out().toStdString();
         EXPECT_EQ(o.value(QStringLiteral("Failed")).toInt(), 0) << r.Out().toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0: restored the settings"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0: восстановлены настройки"))) << r.err.toStdString();
         ExpectAsBefore(before);
         EXPECT_EQ(Records(), QStringList());
     }
@@ -314,7 +316,7 @@ TEST_P(KmctlNetworkManager, AKilledRunIsPutBackByTheNextRun)
     ASSERT_TRUE(k.waitForFinished(10000));
     const ProcessRun r = Kmctl(Configure({QStringLiteral("--dry-run")}));
     EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0: restored the settings"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0: восстановлены настройки"))) << r.err.toStdString();
     ExpectAsBefore(before);
     EXPECT_EQ(Records(), QStringList());
 }
@@ -354,7 +356,8 @@ TEST_P(KmctlNetworkManager, ADhcpProfileWithNoServerLeftIsOnDhcpAgain)
     t.start();
     const ProcessRun r = Kmctl(Identify());
     EXPECT_EQ(r.status, 0) << r.Out().toStdString() << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0 has its settings back"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки")))
+        << r.err.toStdString();
     EXPECT_LT(t.elapsed(), 20000);
     // No static address is left beside DHCP; the profile stays active while its DHCP client asks for a lease.
     EXPECT_EQ(lab->Addresses(), QString()) << lab->AddressDetails().toStdString();
@@ -381,7 +384,7 @@ TEST_P(KmctlNetworkManager, AUserTheDaemonRefusesIsToldBeforeAnyChange)
         EXPECT_LT(t.elapsed(), 8000) << "refused at once, not after waiting for the terminal";
         for (const char* word : {"Недостаточно прав", "pkexec", "NetworkManager", "kmlan0", "network-control"})
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(word))) << word << " in " << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QStringLiteral("does not answer"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("не отвечает"))) << r.err.toStdString();
         EXPECT_TRUE(JournalText().isEmpty()) << "nothing was sent to the terminal";
     }
     ExpectAsBefore(before);
@@ -401,7 +404,8 @@ TEST_P(KmctlNetworkManager, AnAdapterWithoutAConnectionOrNotManaged)
         const ProcessRun r = Kmctl(Identify());
         if (GetParam() == User::Root) {
             EXPECT_EQ(r.status, 0) << r.err.toStdString();
-            EXPECT_TRUE(r.err.contains(QStringLiteral("kmlan0 has its settings back"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("сетевой карте kmlan0 возвращены прежние настройки")))
+                << r.err.toStdString();
         } else {
             EXPECT_EQ(r.status, 2) << r.err.toStdString();
             const char* way = unconnected ? "nmcli device connect kmlan0" : "не управляет NetworkManager";
@@ -433,9 +437,9 @@ TEST_P(KmctlNetworkManager, AnIcmpSocketRefusedNamesTheSetting)
     } else {
         EXPECT_EQ(r.status, 1) << r.err.toStdString();
         for (const char* word :
-             {"ping_group_range", "(1 0)", "192.168.1.1", "could not be checked", "Сетевые настройки: Восстановлены"})
+             {"ping_group_range", "(1 0)", "192.168.1.1", "проверить не удалось", "Сетевые настройки: Восстановлены"})
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(word))) << word << " in " << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QStringLiteral("does not answer"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("не отвечает"))) << r.err.toStdString();
     }
     ExpectAsBefore(before);
     EXPECT_EQ(Records(), QStringList());

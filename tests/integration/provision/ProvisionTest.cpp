@@ -406,7 +406,7 @@ TEST_F(Provision, AKilledRunIsRestoredByTheNext)
     EXPECT_EQ(next.status, 0) << next.Out().toStdString() << next.err.toStdString();
     EXPECT_EQ(next.err.count(QStringLiteral(": возвращены адаптеры: ")), int(std::size(Specs)))
         << next.err.toStdString();
-    EXPECT_EQ(next.err.count(QStringLiteral("restored the settings saved at")), int(std::size(Specs)))
+    EXPECT_EQ(next.err.count(QStringLiteral("восстановлены настройки, сохранённые")), int(std::size(Specs)))
         << next.err.toStdString();
     ExpectCablesAsTheyWere();
 }

@@ -136,7 +136,7 @@ TEST(RecordFile, AFullDiskLeavesNoFragment)
         const QByteArray big = Line('b', 20000);
         if (RecordFile::Append(path, big, &error))
             return QStringLiteral("a line larger than the space left was said to be written");
-        if (!error.contains(QStringLiteral("No space")))
+        if (!error.contains(QStringLiteral("на диске нет места")))
             return QStringLiteral("the reason does not say the disk is full: ") + error;
         if (ReadAll(path) != first + '\n')
             return QStringLiteral("the file was left as: ") + QString::fromLatin1(ReadAll(path).right(80));

@@ -56,9 +56,10 @@ TEST(RecordVerb, AFragmentCostsOnlyItselfAndIsToldByPlace)
     EXPECT_EQ(s.value(QStringLiteral("PerOutcome")).toObject().value(QStringLiteral("provisioned")).toInt(), 2);
     EXPECT_EQ(s.value(QStringLiteral("UnreadableLines")).toInt(), 2);
     EXPECT_EQ(s.value(QStringLiteral("Failures")).toArray().size(), 1);
-    EXPECT_TRUE(json.err.contains(QStringLiteral("%1:2 (byte %2): the start of a cut line").arg(path).arg(a.size() + 1)))
+    EXPECT_TRUE(json.err.contains(
+        QStringLiteral("%1:2 (байт %2): начало оборванной строки пропущено").arg(path).arg(a.size() + 1)))
         << json.err.toStdString();
-    EXPECT_TRUE(json.err.contains(QStringLiteral("%1:4 (byte %2): no record")
+    EXPECT_TRUE(json.err.contains(QStringLiteral("%1:4 (байт %2): это не запись")
                                       .arg(path)
                                       .arg(a.size() + 1 + 100 + c.size() + 1 + b.size() + 1)))
         << json.err.toStdString();
@@ -93,7 +94,7 @@ TEST(RecordVerb, ALargeFileIsReadInBoundedMemoryAndNoFifoOrDeviceIsRead)
     const QJsonObject s = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(s.value(QStringLiteral("Terminals")).toInt(), 1);
     EXPECT_EQ(s.value(QStringLiteral("UnreadableLines")).toInt(), 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("%1:1 (byte 0): no record").arg(path))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("%1:1 (байт 0): это не запись").arg(path))) << run.err.toStdString();
     // The largest of this test's children so far: the kmctl runs.
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
@@ -105,7 +106,7 @@ TEST(RecordVerb, ALargeFileIsReadInBoundedMemoryAndNoFifoOrDeviceIsRead)
         SCOPED_TRACE(name.toStdString());
         const ProcessRun refused = RunProcess(Kmctl(), {QStringLiteral("record"), name}, {}, {}, 10000);
         EXPECT_EQ(refused.status, 1) << refused.err.toStdString();
-        EXPECT_TRUE(refused.err.contains(QStringLiteral("not a regular file"))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("не обычный файл"))) << refused.err.toStdString();
     }
 }
 

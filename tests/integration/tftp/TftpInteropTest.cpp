@@ -82,7 +82,7 @@ TEST_P(TftpInteropTest, ClientReceivesTheFileByteForByte)
     EXPECT_EQ(Sha256(local), Sha256(source));
     EXPECT_EQ(server.Stop(), 0) << server.err.toStdString();
     // One line per finished transfer: name, bytes, seconds, retransmissions.
-    const QRegularExpression line(QStringLiteral("^%1 %2 bytes [0-9]+\\.[0-9]{3} s [0-9]+ retransmissions\\n$")
+    const QRegularExpression line(QStringLiteral("^%1: передано %2 байт за [0-9]+\\.[0-9]{3} с, повторов: [0-9]+\\n$")
                                       .arg(QString::fromLatin1(c.file))
                                       .arg(QFileInfo(source).size()));
     EXPECT_TRUE(line.match(server.out).hasMatch()) << server.out.toStdString();

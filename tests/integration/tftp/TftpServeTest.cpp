@@ -117,11 +117,13 @@ TEST_F(TftpServeTest, SilentClientGetsFourRetransmissionsThenTheServerGoesOn)
     client.SendTo(transfer, Header(4, 3));
 
     EXPECT_EQ(server.Stop(), 0);
-    EXPECT_TRUE(server.err.contains(QStringLiteral("kmctl: upgrader.tgz: Ошибка загрузки по TFTP: Не удалось загрузить "
-                                                   "файлы по TFTP Необходимо закрыть программу и попробовать снова")))
+    EXPECT_TRUE(server.err.contains(
+        QStringLiteral("kmctl tftp-serve: upgrader.tgz: Ошибка загрузки по TFTP: Не удалось загрузить "
+                       "файлы по TFTP Необходимо закрыть программу и попробовать снова")))
         << server.err.toStdString();
-    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz 1000 bytes "))) << server.out.toStdString();
-    EXPECT_TRUE(server.out.endsWith(QStringLiteral(" s 0 retransmissions\n"))) << server.out.toStdString();
+    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz: передано 1000 байт за ")))
+        << server.out.toStdString();
+    EXPECT_TRUE(server.out.endsWith(QStringLiteral(" с, повторов: 0\n"))) << server.out.toStdString();
 }
 
 TEST_F(TftpServeTest, RefusedRequestsGetNoAnswerAndNothingIsWritten)
@@ -156,7 +158,7 @@ TEST_F(TftpServeTest, RefusedRequestsGetNoAnswerAndNothingIsWritten)
     for (const char* name : {"missing.tgz", "absolute", "relative", "inside"})
         EXPECT_TRUE(server.err.contains(QStringLiteral("Файл обновления не найден (%1/%2)").arg(dir.path(), name)))
             << name << server.err.toStdString();
-    EXPECT_TRUE(server.err.contains(QStringLiteral("kmctl: x\\nkmctl: forged line\\x1b[31m: ")))
+    EXPECT_TRUE(server.err.contains(QStringLiteral("kmctl tftp-serve: x\\nkmctl: forged line\\x1b[31m: ")))
         << server.err.toStdString();
     EXPECT_FALSE(server.err.contains(QLatin1Char('\x1b')));
     EXPECT_FALSE(server.err.contains(QStringLiteral("\nkmctl: forged line")));
@@ -204,7 +206,7 @@ TEST_F(TftpServeTest, TransfersArePinnedToTheirClients)
     }
     EXPECT_TRUE(stranger.Receive(300).isEmpty());
     EXPECT_EQ(server.Stop(), 0);
-    EXPECT_EQ(server.out.count(QStringLiteral("upgrader.tgz 1000 bytes ")), 2) << server.out.toStdString();
+    EXPECT_EQ(server.out.count(QStringLiteral("upgrader.tgz: передано 1000 байт за ")), 2) << server.out.toStdString();
 }
 
 int Threads(qint64 pid)
@@ -302,7 +304,8 @@ TEST_F(TftpServeTest, AFloodOfReadRequestsIsCappedAndAnotherClientIsServed)
     EXPECT_EQ(busy, 8);
     EXPECT_LE(Threads(server.process.processId()), idle + 33);
     EXPECT_EQ(server.Stop(), 0);
-    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz 1000 bytes "))) << server.out.toStdString();
+    EXPECT_TRUE(server.out.startsWith(QStringLiteral("upgrader.tgz: передано 1000 байт за ")))
+        << server.out.toStdString();
 }
 
 // A client fetches its files one after another, each from a new port, and leaves each transfer
@@ -324,7 +327,7 @@ TEST_F(TftpServeTest, AClientFetchingFileAfterFileIsNeverRefused)
         client.SendTo(client.from, Header(4, 2)); // the empty block 3 that follows is never acknowledged
     }
     EXPECT_EQ(server.Stop(), 0);
-    EXPECT_EQ(server.out.count(QStringLiteral("upgrader.tgz 1000 bytes ")), 10) << server.out.toStdString();
+    EXPECT_EQ(server.out.count(QStringLiteral("upgrader.tgz: передано 1000 байт за ")), 10) << server.out.toStdString();
 }
 
 // The closing block of a file of whole blocks is lost: the client's repeated ACK brings it again.
@@ -374,7 +377,7 @@ TEST_F(TftpServeTest, BindSkipsTakenPortsAndLogsEach)
         } else {
             while (!err.contains(QLatin1Char('\n')) && p.waitForReadyRead(10000))
                 err += QString::fromUtf8(p.readAllStandardError());
-            EXPECT_TRUE(err.contains(QStringLiteral(" on 127.77.0.1:50190\n"))) << err.toStdString();
+            EXPECT_TRUE(err.contains(QStringLiteral(" раздаётся на 127.77.0.1:50190\n"))) << err.toStdString();
             p.kill();
             p.waitForFinished(5000);
         }

@@ -26,6 +26,26 @@ QString UploadAreaWord(UploadStep::Outcome outcome)
     return outcome == UploadStep::Outcome::Done ? QStringLiteral("ok") : UploadOutcomeName(outcome);
 }
 
+QString UploadOutcomeText(UploadStep::Outcome outcome)
+{
+    switch (outcome) {
+    case UploadStep::Outcome::Done:
+        return QStringLiteral("выполнено");
+    case UploadStep::Outcome::Failed:
+        return QStringLiteral("не удалось");
+    case UploadStep::Outcome::Skipped:
+        return QStringLiteral("пропущено");
+    case UploadStep::Outcome::Planned:
+        return QStringLiteral("запланировано");
+    }
+    return QString();
+}
+
+QString UploadAreaText(UploadStep::Outcome outcome)
+{
+    return outcome == UploadStep::Outcome::Done ? QStringLiteral("готово") : UploadOutcomeText(outcome);
+}
+
 QJsonObject UploadStepJson(const UploadStep& s)
 {
     QJsonObject o{{QStringLiteral("Area"), StatusRowKey(s.area)},
@@ -41,7 +61,7 @@ QString UploadStepLine(const UploadStep& s)
     QString line = StatusRowCaption(s.area) + QStringLiteral(": ");
     if (!s.request.isEmpty())
         line += s.request + QStringLiteral(": ");
-    line += UploadOutcomeName(s.outcome);
+    line += UploadOutcomeText(s.outcome);
     if (!s.reason.isEmpty())
         line += QStringLiteral(" (") + s.reason + QLatin1Char(')');
     return line;

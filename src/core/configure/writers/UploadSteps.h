@@ -31,9 +31,12 @@ QString UploadOutcomeName(UploadStep::Outcome outcome);
 // How an area's outcome is named in kmctl's JSON and the provisioning record: only an area whose writes all
 // went through is "ok"; otherwise the step's word.
 QString UploadAreaWord(UploadStep::Outcome outcome);
+// The same outcomes in words, for a person: a step's ("выполнено", ...) and an area's ("готово", ...).
+QString UploadOutcomeText(UploadStep::Outcome outcome);
+QString UploadAreaText(UploadStep::Outcome outcome);
 // One step as kmctl's JSON and the provisioning record hold it: {Area, Request, Outcome, Reason when given}.
 QJsonObject UploadStepJson(const UploadStep& step);
-// "caption: request: outcome (reason)": how a failed step is told.
+// "caption: request: outcome in words (reason)": how a step is told to a person.
 QString UploadStepLine(const UploadStep& step);
 
 // What one writer run did, step by step, in order. Filled by the writers; read by the front end when the
