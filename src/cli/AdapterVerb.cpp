@@ -60,6 +60,30 @@ AdapterSetup::StaleOutcome AdapterVerb::RestoreStaleAdapters(AdapterSetup& setup
     return outcome;
 }
 
+namespace {
+
+// What became of the adapter at the end of the verb, for a person: kept with the way back, or restored.
+void TellAdapterOutcome(CliContext& c, const SIfcInfo& chosen, const ConsoleGuardHost& host)
+{
+    if (c.adapterOutcome == QLatin1String("kept")) {
+        c.err << "kmctl: настройки записаны в терминал; сетевая карта " << Verb::TerminalText(chosen.AdapterName)
+              << " сохраняет настройки для терминала" << Qt::endl;
+        if (host.kept)
+            c.err << "kmctl: "
+                  << Verb::TerminalText(host.recorded ? KeptSettings::Console(*host.kept)
+                                                : KeptSettings::ConsoleNotSaved(*host.kept))
+                  << Qt::endl;
+    }
+    else if (c.adapterOutcome == QLatin1String("restored"))
+        c.err << "kmctl: сетевой карте " << Verb::TerminalText(chosen.AdapterName) << " возвращены прежние настройки"
+              << Qt::endl;
+    else if (c.adapterOutcome == QLatin1String("not restored"))
+        c.err << "kmctl: сетевой карте " << Verb::TerminalText(chosen.AdapterName)
+              << " не удалось вернуть прежние настройки; повторите командой kmctl restore" << Qt::endl;
+}
+
+} // namespace
+
 int AdapterVerb::Execute(CliContext& c)
 {
     // What needs no terminal is refused before the adapter moves.
@@ -150,20 +174,6 @@ int AdapterVerb::Execute(CliContext& c)
     if (guard.EndRequested())
         return ended();
     guard.Close();
-    if (c.adapterOutcome == QLatin1String("kept")) {
-        c.err << "kmctl: настройки записаны в терминал; сетевая карта " << TerminalText(chosen->AdapterName)
-              << " сохраняет настройки для терминала" << Qt::endl;
-        if (host.kept)
-            c.err << "kmctl: "
-                  << TerminalText(host.recorded ? KeptSettings::Console(*host.kept)
-                                                : KeptSettings::ConsoleNotSaved(*host.kept))
-                  << Qt::endl;
-    }
-    else if (c.adapterOutcome == QLatin1String("restored"))
-        c.err << "kmctl: сетевой карте " << TerminalText(chosen->AdapterName) << " возвращены прежние настройки"
-              << Qt::endl;
-    else if (c.adapterOutcome == QLatin1String("not restored"))
-        c.err << "kmctl: сетевой карте " << TerminalText(chosen->AdapterName)
-              << " не удалось вернуть прежние настройки; повторите командой kmctl restore" << Qt::endl;
+    TellAdapterOutcome(c, *chosen, host);
     return status;
 }

@@ -326,6 +326,52 @@ int ConfigureVerb::Prepare(CliContext& c)
     return -1;
 }
 
+namespace {
+
+// The choices put into the identified terminal's record, their warnings said. False when the file does not
+// fit the terminal: its problems said and in the report, the first in `error`.
+bool ApplyChoices(CliContext& c, const ChoicesFile& choices, Session& session, QJsonObject& report, QString& error)
+{
+    const ChoicesFile::Outcome applied = choices.ApplyTo(*session.Device, session.DevType);
+    for (const ChoicesProblem& p : applied.warnings)
+        c.err << PrintableText::Lines(p.Text()) << Qt::endl;
+    if (applied.Ok())
+        return true;
+    QJsonArray texts;
+    for (const ChoicesProblem& p : applied.errors) {
+        c.err << PrintableText::Lines(p.Text()) << Qt::endl;
+        texts.append(p.Text());
+    }
+    report.insert(QStringLiteral("Problems"), texts);
+    error = applied.errors.first().Text();
+    return false;
+}
+
+// The writer's sequence with a bound of its own: a terminal that answers each request just inside the
+// request's time-out would otherwise keep the run going for as many minutes as it has requests. The error
+// that ended it early, if one did.
+QString RunWriter(UploadContext& upload, CurlWebClient& web, int budgetMs, QString& writer)
+{
+    QString error;
+    web.SetBudget(budgetMs);
+    try {
+        writer = UploadRun::Run(upload);
+        if (writer.isEmpty())
+            error = QStringLiteral("для типа терминала %1 нет подходящей записи настроек").arg(upload.session.DevType);
+    } catch (const BudgetExceeded&) {
+        error =
+            QStringLiteral("запись остановлена: она длилась дольше отведённых %1 с (--budget)").arg(budgetMs / 1000.0);
+    } catch (const OperationCancelled&) {
+    } catch (const std::exception& e) {
+        // The sequence ends where it stood.
+        error = QStringLiteral("запись остановлена: ") + ExceptionText(e);
+    }
+    web.SetBudget(0);
+    return error;
+}
+
+} // namespace
+
 int ConfigureVerb::Run(CliContext& c)
 {
     Session& session = c.session;
@@ -383,18 +429,10 @@ int ConfigureVerb::Run(CliContext& c)
                                      "он будет настроен как %2)")
                           .arg(visit.Result().looksLike, session.DevType));
     }
-    const ChoicesFile::Outcome applied = choices.ApplyTo(*session.Device, session.DevType);
-    for (const ChoicesProblem& p : applied.warnings)
-        c.err << PrintableText::Lines(p.Text()) << Qt::endl;
-    if (!applied.Ok()) {
-        QJsonArray texts;
-        for (const ChoicesProblem& p : applied.errors) {
-            c.err << PrintableText::Lines(p.Text()) << Qt::endl;
-            texts.append(p.Text());
-        }
+    QString refused;
+    if (!ApplyChoices(c, choices, session, report, refused)) {
         web.Disconnect();
-        report.insert(QStringLiteral("Problems"), texts);
-        return finish(ExitStatus::Refused, QStringLiteral("failed"), applied.errors.first().Text());
+        return finish(ExitStatus::Refused, QStringLiteral("failed"), refused);
     }
     ChoiceAreas::DropUngivenRules(*session.Device, choices);
 
@@ -409,23 +447,7 @@ int ConfigureVerb::Run(CliContext& c)
     ProgressHandOver progress(QStringLiteral("configure"));
     progress.FollowSteps(upload.steps);
     QString writer;
-    QString error;
-    // The writer's sequence has a bound of its own: a terminal that answers each request just inside the
-    // request's time-out would otherwise keep the run going for as many minutes as it has requests.
-    web.SetBudget(budgetMs);
-    try {
-        writer = UploadRun::Run(upload);
-        if (writer.isEmpty())
-            error = QStringLiteral("для типа терминала %1 нет подходящей записи настроек").arg(session.DevType);
-    } catch (const BudgetExceeded&) {
-        error =
-            QStringLiteral("запись остановлена: она длилась дольше отведённых %1 с (--budget)").arg(budgetMs / 1000.0);
-    } catch (const OperationCancelled&) {
-    } catch (const std::exception& e) {
-        // The sequence ends where it stood.
-        error = QStringLiteral("запись остановлена: ") + ExceptionText(e);
-    }
-    web.SetBudget(0);
+    const QString error = RunWriter(upload, web, budgetMs, writer);
     if (rows.rebootWaitStarted && !dryRun && error.isEmpty() && !interrupted()) {
         clock.pausedMs += WaitForReboot(realClock, interrupted, progress);
         if (!interrupted())

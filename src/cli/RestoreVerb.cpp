@@ -70,6 +70,17 @@ int RestoreVerb::Execute(CliContext& c)
                                  {QStringLiteral("Busy"), outcome.busy},
                                  {QStringLiteral("Unusable"), outcome.unusable},
                                  {QStringLiteral("Report"), QJsonArray::fromStringList(outcome.report)}});
-    // A record that could not be used is a failure too: the adapter it meant may still be changed.
-    return outcome.failed > 0 || outcome.unusable > 0 ? ExitStatus::Failed : ExitStatus::Done;
+    // A named adapter a running program still holds is not back: that program puts it back when it ends (the
+    // wizard on its close or "Следующий терминал", after which the kept settings can be asked for here).
+    if (!adapter.isEmpty() && outcome.busy > 0 && outcome.restored == 0)
+        lines << "kmctl: "
+              << TerminalText(QStringLiteral("сетевая карта %1 не восстановлена: её настройки ещё держит работающая "
+                                             "программа; завершите её (или перейдите к следующему терминалу) и "
+                                             "повторите kmctl restore --adapter %1")
+                                  .arg(adapter))
+              << Qt::endl;
+    // A record that could not be used is a failure too: the adapter it meant may still be changed; and so is a
+    // named adapter left alone because another program holds it.
+    const bool namedBusy = !adapter.isEmpty() && outcome.busy > 0;
+    return outcome.failed > 0 || outcome.unusable > 0 || namedBusy ? ExitStatus::Failed : ExitStatus::Done;
 }

@@ -182,6 +182,11 @@ TEST_F(CrashRestore, ARecordOfARunningProcessIsLeftAlone)
         QThread::msleep(20);
     const ProcessRun r = Kmctl({QStringLiteral("restore")});
     EXPECT_TRUE(r.Out().contains(QStringLiteral("kmlan0: её меняет процесс"))) << r.Out().toStdString();
+    EXPECT_EQ(r.status, 0) << "left alone when no adapter was asked for";
+    // Asked for by name, an adapter that stays changed is no success.
+    const ProcessRun named = Kmctl({QStringLiteral("restore"), QStringLiteral("--adapter"), QStringLiteral("kmlan0")});
+    EXPECT_EQ(named.status, 1) << named.Out().toStdString();
+    EXPECT_TRUE(named.Out().contains(QStringLiteral("сетевая карта kmlan0 не восстановлена"))) << named.Out().toStdString();
     EXPECT_EQ(pair->PcAddresses(), QStringLiteral("192.168.1.2/24"));
     EXPECT_TRUE(SignalProcess(p, SIGTERM)) << "the process had already ended";
     EXPECT_TRUE(p.waitForFinished(30000));
