@@ -65,6 +65,15 @@ make() {
     [ "$(id -u)" -eq 0 ] || { echo "the virtual cables need root" >&2; exit 1; }
     [ -x "$bin/kmsim" ] || { echo "$bin/kmsim is not built" >&2; exit 1; }
     down
+    # The new cables start at their ordinary addresses: the settings a record kept from the old ones (a
+    # written configuration, a killed demo) describe cables that are gone, and put back onto these they
+    # would be wrong (a wizard would say a cable was left in a terminal's subnet, or take the KMA-RG's cable
+    # off the update road).
+    local state=${KM_STATE_DIR:-$PWD/build/demo/state} old old_short
+    for old in "${cables[@]}"; do
+        read -r _ old_short _ _ <<<"$old"
+        rm -f "$state/adapter-$prefix-$old_short.json" "$state/kept-$prefix-$old_short.json"
+    done
     mkdir -p "$journal_dir"
     ip netns add "$pc_ns"
     ip -n "$pc_ns" link set lo up
