@@ -78,8 +78,8 @@ make() {
     mkdir -p "$journal_dir"
     # The simulators' time scale, for the commands run beside them later (run, demo-kmctl.sh): a KMA-RG
     # that reboots in 9 s must not be waited for 90 s, nor one that takes 90 s for 9.
-    rm -f "$journal_dir/time-scale"
-    [ -z "${KM_TIME_SCALE:-}" ] || printf '%s\n' "$KM_TIME_SCALE" >"$journal_dir/time-scale"
+    rm -f "$journal_dir/$prefix.time-scale"
+    [ -z "${KM_TIME_SCALE:-}" ] || printf '%s\n' "$KM_TIME_SCALE" >"$journal_dir/$prefix.time-scale"
     ip netns add "$pc_ns"
     ip -n "$pc_ns" link set lo up
     # "ip netns exec" shows this file as /etc/resolv.conf inside the demo PC: the wizard's DNS change
@@ -154,8 +154,8 @@ ready() {
 
 # Beside a running demo a command waits as its simulators do, unless KM_TIME_SCALE says otherwise.
 same_time_scale() {
-    [ -z "${KM_TIME_SCALE:-}" ] && [ -s "$journal_dir/time-scale" ] || return 0
-    KM_TIME_SCALE=$(tr -dc '0-9.' <"$journal_dir/time-scale")
+    [ -z "${KM_TIME_SCALE:-}" ] && [ -s "$journal_dir/$prefix.time-scale" ] || return 0
+    KM_TIME_SCALE=$(tr -dc '0-9.' <"$journal_dir/$prefix.time-scale")
     export KM_TIME_SCALE
     echo "Time scale $KM_TIME_SCALE, as the demo's simulated terminals (KM_TIME_SCALE=1 for real waits)" >&2
 }

@@ -17,7 +17,7 @@ mkdir -p "$KM_STATE_DIR"
 if ip netns list 2>/dev/null | grep -q "^$pc_ns\b"; then
     [ "$(id -u)" -eq 0 ] || { echo "the demo's namespace needs root: sudo bash $0 $*" >&2; exit 2; }
     # kmctl waits as the demo's simulated terminals do (a --fast demo's KMA-RG reboots in 9 s, not 90 s).
-    scale_file=${KM_DEMO_JOURNALS:-build/demo}/time-scale
+    scale_file=${KM_DEMO_JOURNALS:-build/demo}/${pc_ns%-pc}.time-scale
     if [ -z "${KM_TIME_SCALE:-}" ] && [ -s "$scale_file" ]; then
         KM_TIME_SCALE=$(tr -dc '0-9.' <"$scale_file")
         export KM_TIME_SCALE
