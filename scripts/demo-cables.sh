@@ -16,6 +16,7 @@
 # KM_DEMO_OWN_CABLES=1 (the demo's own run) refuses to share the cables of a demo that runs.
 # The KMA-RG's cable starts in its terminal's subnet (192.168.0.10/24), so that the update road, which
 # moves no adapter, reaches a terminal; KM_DEMO_UPDATE_ROAD=0 starts it outside like the others.
+# KM_TIME_SCALE scales the simulators' waits; a command run on a running demo's cables takes their scale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix=${KM_DEMO_PREFIX:-kmdemo}
@@ -65,7 +66,20 @@ make() {
     [ "$(id -u)" -eq 0 ] || { echo "the virtual cables need root" >&2; exit 1; }
     [ -x "$bin/kmsim" ] || { echo "$bin/kmsim is not built" >&2; exit 1; }
     down
+    # The new cables start at their ordinary addresses: the settings a record kept from the old ones (a
+    # written configuration, a killed demo) describe cables that are gone, and put back onto these they
+    # would be wrong (a wizard would say a cable was left in a terminal's subnet, or take the KMA-RG's cable
+    # off the update road).
+    local state=${KM_STATE_DIR:-$PWD/build/demo/state} old old_short
+    for old in "${cables[@]}"; do
+        read -r _ old_short _ _ <<<"$old"
+        rm -f "$state/adapter-$prefix-$old_short.json" "$state/kept-$prefix-$old_short.json"
+    done
     mkdir -p "$journal_dir"
+    # The simulators' time scale, for the commands run beside them later (run, demo-kmctl.sh): a KMA-RG
+    # that reboots in 9 s must not be waited for 90 s, nor one that takes 90 s for 9.
+    rm -f "$journal_dir/$prefix.time-scale"
+    [ -z "${KM_TIME_SCALE:-}" ] || printf '%s\n' "$KM_TIME_SCALE" >"$journal_dir/$prefix.time-scale"
     ip netns add "$pc_ns"
     ip -n "$pc_ns" link set lo up
     # "ip netns exec" shows this file as /etc/resolv.conf inside the demo PC: the wizard's DNS change
@@ -138,6 +152,14 @@ ready() {
     done
 }
 
+# Beside a running demo a command waits as its simulators do, unless KM_TIME_SCALE says otherwise.
+same_time_scale() {
+    [ -z "${KM_TIME_SCALE:-}" ] && [ -s "$journal_dir/$prefix.time-scale" ] || return 0
+    KM_TIME_SCALE=$(tr -dc '0-9.' <"$journal_dir/$prefix.time-scale")
+    export KM_TIME_SCALE
+    echo "Time scale $KM_TIME_SCALE, as the demo's simulated terminals (KM_TIME_SCALE=1 for real waits)" >&2
+}
+
 up() {
     make
     ready || { down; exit 1; }
@@ -165,6 +187,7 @@ run)
         # Never pulled from under a running demo's wizard: the command gets the same cables and terminals,
         # which stay when it ends.
         echo "The demo's cables are up ($pc_ns): $1 runs on them; they stay as they are when it ends" >&2
+        same_time_scale
         ip netns exec "$pc_ns" "$@" &
         child=$!
         trap 'kill -TERM "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; exit 130' INT
@@ -189,7 +212,7 @@ run)
     exit $status
     ;;
 *)
-    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -16,6 +16,13 @@ export KM_STATE_DIR=${KM_STATE_DIR:-$PWD/build/demo/state}
 mkdir -p "$KM_STATE_DIR"
 if ip netns list 2>/dev/null | grep -q "^$pc_ns\b"; then
     [ "$(id -u)" -eq 0 ] || { echo "the demo's namespace needs root: sudo bash $0 $*" >&2; exit 2; }
+    # kmctl waits as the demo's simulated terminals do (a --fast demo's KMA-RG reboots in 9 s, not 90 s).
+    scale_file=${KM_DEMO_JOURNALS:-build/demo}/${pc_ns%-pc}.time-scale
+    if [ -z "${KM_TIME_SCALE:-}" ] && [ -s "$scale_file" ]; then
+        KM_TIME_SCALE=$(tr -dc '0-9.' <"$scale_file")
+        export KM_TIME_SCALE
+        echo "Time scale $KM_TIME_SCALE, as the demo's simulated terminals (KM_TIME_SCALE=1 for real waits)" >&2
+    fi
     exec ip netns exec "$pc_ns" env -C build/demo "$kmctl" "$@"
 fi
 # The loopback demo: the same per-type addresses the demo gave the wizard.
