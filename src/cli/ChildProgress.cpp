@@ -1,4 +1,4 @@
-#include "ChildProgress.h"
+#include "cli/ChildProgress.h"
 
 #include "platform/ProgressFile.h"
 

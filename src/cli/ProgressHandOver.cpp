@@ -1,4 +1,4 @@
-#include "ProgressHandOver.h"
+#include "cli/ProgressHandOver.h"
 
 #include "platform/ProgressFile.h"
 #include "core/configure/writers/StatusRowSink.h"

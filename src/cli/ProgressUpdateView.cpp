@@ -1,4 +1,4 @@
-#include "ProgressUpdateView.h"
+#include "cli/ProgressUpdateView.h"
 
 #include "core/update/UpdateProgressText.h"
 

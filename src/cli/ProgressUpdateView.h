@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgressHandOver.h"
+#include "cli/ProgressHandOver.h"
 #include "core/update/UpdateIo.h"
 
 // The update's view as kmctl shows it, with its progress handed over as well (KMCTL_PROGRESS).

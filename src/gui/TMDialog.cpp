@@ -32,10 +32,10 @@
 #include "core/diag/Diag.h"
 #include "core/netsetup/KeptSettings.h"
 #include "core/session/CloseSequence.h"
-#include "Art.h"
-#include "GuiDialogs.h"
-#include "TAboutBox.h"
-#include "benchview/TBenchView.h"
+#include "gui/Art.h"
+#include "gui/GuiDialogs.h"
+#include "gui/TAboutBox.h"
+#include "gui/benchview/TBenchView.h"
 #include "core/session/TerminalType.h"
 
 #include <QCloseEvent>

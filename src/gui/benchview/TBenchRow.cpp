@@ -1,4 +1,4 @@
-#include "TBenchRow.h"
+#include "gui/benchview/TBenchRow.h"
 
 #include "core/bench/BenchProgress.h"
 

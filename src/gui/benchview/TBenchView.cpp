@@ -1,4 +1,4 @@
-#include "TBenchView.h"
+#include "gui/benchview/TBenchView.h"
 
 #include "platform/AdapterNamespaces.h"
 #include "core/Dialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TBenchRow.h"
+#include "gui/benchview/TBenchRow.h"
 #include "core/bench/BenchEvents.h"
 
 #include <QDateTime>
