@@ -368,6 +368,10 @@ TBenchView* TMDialog::OpenBench()
                 return std::nullopt;
             return TBenchView::PageChoices{session_.DevType, *session_.Device};
         };
+        bench_->openPages = [this] {
+            raise();
+            activateWindow();
+        };
         connect(bench_, &TBenchView::Finished, this, [this] {
             if (std::exchange(closeAfterBench_, false))
                 close();

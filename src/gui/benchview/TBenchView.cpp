@@ -164,7 +164,21 @@ void TBenchView::BuildSetup()
                                            "для терминалов того же типа"));
     noneRadio_->setChecked(true);
     inConfig->addWidget(noneRadio_);
-    inConfig->addWidget(pagesRadio_);
+    auto* pagesRow = new QHBoxLayout;
+    pagesRow->addWidget(pagesRadio_);
+    pagesState_ = new QLabel(config);
+    pagesState_->setObjectName(QStringLiteral("LPagesState"));
+    pagesState_->setWordWrap(true);
+    pagesRow->addWidget(pagesState_, 1);
+    auto* openPages = new QPushButton(QStringLiteral("Открыть страницы мастера"), config);
+    openPages->setObjectName(QStringLiteral("BtnPages"));
+    pagesRow->addWidget(openPages);
+    inConfig->addLayout(pagesRow);
+    connect(openPages, &QPushButton::clicked, this, [this] {
+        pagesRadio_->setChecked(true);
+        if (this->openPages)
+            this->openPages();
+    });
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileRadio_);
     choicesEdit_ = new QLineEdit(config);
@@ -588,6 +602,27 @@ void TBenchView::Stop()
     for (auto& run : runs_)
         if (run->process && run->process->state() != QProcess::NotRunning)
             AdapterNamespaces::Terminate(run->process->processId());
+}
+
+void TBenchView::RefreshPageChoices()
+{
+    const std::optional<PageChoices> given = pageChoices ? pageChoices() : std::nullopt;
+    pagesState_->setText(given ? QStringLiteral("заданы для %1").arg(given->type)
+                               : QStringLiteral("ещё не заданы: пройдите страницы настройки до сводки"));
+}
+
+void TBenchView::showEvent(QShowEvent* event)
+{
+    RefreshPageChoices();
+    QDialog::showEvent(event);
+}
+
+void TBenchView::changeEvent(QEvent* event)
+{
+    // Back from the wizard's pages: what they hold now.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshPageChoices();
+    QDialog::changeEvent(event);
 }
 
 void TBenchView::closeEvent(QCloseEvent* event)

@@ -56,6 +56,8 @@ public:
         TDevice device;
     };
     std::function<std::optional<PageChoices>()> pageChoices;
+    // Brings the wizard's pages forward, so the choices can be given there and the view taken up again.
+    std::function<void()> openPages;
 
     // True while any cable's work (or its end) runs.
     bool Running() const;
@@ -88,6 +90,8 @@ public Q_SLOTS:
     bool StartClick();
     void ShowDetails(int row);
     void SaveClick();
+    // Tells under its option whether the pages' choices are there, and for which type.
+    void RefreshPageChoices();
 
 Q_SIGNALS:
     // Every cable's work ended and every adapter is back.
@@ -95,6 +99,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Run;
@@ -120,6 +126,7 @@ private:
     QRadioButton* pagesRadio_ = nullptr;
     QLineEdit* choicesEdit_ = nullptr;
     QLabel* problems_ = nullptr;
+    QLabel* pagesState_ = nullptr;
     QCheckBox* loop_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* stop_ = nullptr;

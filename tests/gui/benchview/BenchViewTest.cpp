@@ -675,10 +675,18 @@ private Q_SLOTS:
         QVERIFY(item);
         item->trigger();
         auto* view = window.findChild<TBenchView*>();
-        QVERIFY(view && view->pageChoices);
+        QVERIFY(view && view->pageChoices && view->openPages);
+        auto* state = view->findChild<QLabel*>(QStringLiteral("LPagesState"));
+        // Shown from the start page: nothing given yet, and the view says so.
+        QVERIFY2(state->text().startsWith(QStringLiteral("ещё не заданы")), qPrintable(state->text()));
         session.CurPage = Pages::P2p;
         QVERIFY(!view->pageChoices());
+        // Off to the pages: the option is the one taken, and the window comes forward.
+        view->findChild<QPushButton*>(QStringLiteral("BtnPages"))->click();
+        QVERIFY(view->PagesRadio()->isChecked());
         session.CurPage = Pages::Summary;
+        view->RefreshPageChoices();
+        QCOMPARE(state->text(), QStringLiteral("заданы для KMB-RG"));
         const auto taken = view->pageChoices();
         QVERIFY(taken);
         QCOMPARE(taken->type, QStringLiteral("KMB-RG"));
