@@ -24,12 +24,11 @@ class QRadioButton;
 class QTimer;
 class QTreeWidget;
 
-// The bench in the window: several cables at once, a terminal after another on each. The technician
-// checks the PC's wired adapters (as page 3 lists them), gives each its terminal type and update choice
-// and the configuration (the wizard's own pages' choices, a choices file, or none), and starts; the work runs as kmctl provision runs it
-// (kmctl beside the program, its workers in the adapters' own namespaces), whose report comes back as
-// event lines into one row per cable. Closing while work runs asks first, then ends every cable's work
-// and waits until every adapter is back.
+// The bench in the window: several cables at once, a terminal after another on each. The technician checks the PC's
+// wired adapters (as page 3 lists them), gives each its terminal type and update choice and the configuration (the
+// wizard's own pages' choices, a choices file, or none), and starts; the work runs as kmctl provision runs it (kmctl
+// beside the program, its workers in the adapters' own namespaces), whose report comes back as event lines into one row
+// per cable. Closing while work runs asks first, then ends every cable's work and waits until every adapter is back.
 class TBenchView : public QDialog
 {
     Q_OBJECT

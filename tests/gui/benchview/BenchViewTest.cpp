@@ -597,7 +597,8 @@ private Q_SLOTS:
         const QString path = calls[0].section(QStringLiteral("--choices "), 1).section(QLatin1Char(' '), 0, 0);
         QCOMPARE(calls[1].section(QStringLiteral("--choices "), 1).section(QLatin1Char(' '), 0, 0), path);
         QVERIFY(!path.startsWith(dir->path()));
-        struct stat file{}, folder{};
+        struct stat file = {};
+        struct stat folder = {};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &file), 0);
         QVERIFY(S_ISREG(file.st_mode));
         QCOMPARE(file.st_mode & 07777, mode_t(0600));
@@ -631,10 +632,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("pages not walked through") << false << QString() << QString() << "пройдите в мастере";
         QTest::newRow("a cable of another type") << true << "KMB-RG:rev.C" << QString() << "выбран тип KMB-RG:rev.C";
-        QTest::newRow("a line end in the login") << true << QString() << "login" << "PppoeLogin: управляющий символ";
+        QTest::newRow("a line end in the login") << true << QString() << "login"
+                                                 << "PppoeLogin: управляющий символ";
         QTest::newRow("a used telephone without its domain")
-            << true << QString() << "domain" << "для используемого телефонного порта не заданы: SipDomain";
-        QTest::newRow("a port pair reversed") << true << QString() << "ports" << "max меньше min";
+            << true << QString() << "domain"
+            << "для используемого телефонного порта не заданы: SipDomain";
+        QTest::newRow("a port pair reversed") << true << QString() << "ports"
+                                              << "max меньше min";
     }
     void pagesChoicesThatCannotBeTakenStartNothing()
     {

@@ -87,9 +87,9 @@ TEST(ChoicesWriter, RoundTripForEveryTypeTerminalAndChoices)
         const QString& type = info.type;
         for (const Terminal& terminal : kTerminals) {
             for (const char* choices : kChoices) {
-                SCOPED_TRACE(qPrintable(QStringLiteral("%1 / %2 / %3")
-                                            .arg(type, QLatin1String(terminal.name),
-                                                 QString::fromLatin1(choices).left(40))));
+                SCOPED_TRACE(
+                    qPrintable(QStringLiteral("%1 / %2 / %3")
+                                   .arg(type, QLatin1String(terminal.name), QString::fromLatin1(choices).left(40))));
                 const TDevice identified = Identified(type, terminal);
                 TDevice session = identified;
                 const ChoicesFile given = ChoicesFile::Parse(QByteArray(choices), QStringLiteral("given.ini"));
@@ -100,8 +100,7 @@ TEST(ChoicesWriter, RoundTripForEveryTypeTerminalAndChoices)
                 const ChoicesFile::Written written = ChoicesFile::FromDevice(session, type, kFile);
                 ASSERT_TRUE(written.Ok()) << qPrintable(written.errors.first().Text());
                 const ChoicesFile back = ChoicesFile::Parse(written.text.toUtf8(), kFile);
-                ASSERT_TRUE(back.Ok()) << qPrintable(back.Errors().first().Text()) << "\n"
-                                       << qPrintable(written.text);
+                ASSERT_TRUE(back.Ok()) << qPrintable(back.Errors().first().Text()) << "\n" << qPrintable(written.text);
                 TDevice replayed = identified;
                 const ChoicesFile::Outcome r = back.ApplyTo(replayed, type);
                 ASSERT_TRUE(r.Ok()) << qPrintable(r.errors.first().Text()) << "\n" << qPrintable(written.text);
@@ -175,10 +174,10 @@ TEST(ChoicesWriter, RefusesValuesNoFileCanCarry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TDevice d = Identified(DevTypes::KmbRg, kTerminals[0]);
-        ASSERT_TRUE(ChoicesFile::Parse("PhoneRole1=1\nPhoneNumber1=1\nPhonePass1=p\nSipDomain=d\nWifiKey=abcdefgh\n",
-                                       kFile)
-                        .ApplyTo(d, DevTypes::KmbRg)
-                        .Ok());
+        ASSERT_TRUE(
+            ChoicesFile::Parse("PhoneRole1=1\nPhoneNumber1=1\nPhonePass1=p\nSipDomain=d\nWifiKey=abcdefgh\n", kFile)
+                .ApplyTo(d, DevTypes::KmbRg)
+                .Ok());
         c.spoil(d);
         const ChoicesFile::Written w = ChoicesFile::FromDevice(d, DevTypes::KmbRg, kFile);
         ASSERT_FALSE(w.Ok());
