@@ -361,6 +361,17 @@ TBenchView* TMDialog::OpenBench()
         const QString type = session_.DevType.isEmpty() ? TerminalTypes().first().type : session_.DevType;
         bench_ = new TBenchView(*dialogs_, type, RecordPath(), this);
         bench_->RefreshAdapters();
+        // The pages' choices once they have all been walked through (the summary or later): a page not
+        // shown yet has not written its defaults into the record.
+        bench_->pageChoices = [this]() -> std::optional<TBenchView::PageChoices> {
+            if (!session_.Device || session_.DevType.isEmpty() || session_.CurPage < Pages::Summary)
+                return std::nullopt;
+            return TBenchView::PageChoices{session_.DevType, *session_.Device};
+        };
+        bench_->openPages = [this] {
+            raise();
+            activateWindow();
+        };
         connect(bench_, &TBenchView::Finished, this, [this] {
             if (std::exchange(closeAfterBench_, false))
                 close();

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -33,13 +34,47 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
 
 const QString Caption = QStringLiteral("Несколько терминалов");
+
+// A new file only (never one that is there, never through a link), readable by its owner alone: the
+// choices hold the passwords.
+bool WritePrivateFile(const QString& path, const QByteArray& bytes, QString& why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            ::unlink(name.constData());
+            return false;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(name.constData());
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -123,8 +158,27 @@ void TBenchView::BuildSetup()
     noneRadio_->setObjectName(QStringLiteral("RBNone"));
     fileRadio_ = new QRadioButton(QStringLiteral("Настройки из файла выбора:"), config);
     fileRadio_->setObjectName(QStringLiteral("RBFile"));
+    pagesRadio_ = new QRadioButton(QStringLiteral("Настройки, заданные на страницах мастера"), config);
+    pagesRadio_->setObjectName(QStringLiteral("RBPages"));
+    pagesRadio_->setToolTip(QStringLiteral("Выбор, сделанный на страницах настройки мастера в этом сеансе, "
+                                           "для терминалов того же типа"));
     noneRadio_->setChecked(true);
     inConfig->addWidget(noneRadio_);
+    auto* pagesRow = new QHBoxLayout;
+    pagesRow->addWidget(pagesRadio_);
+    pagesState_ = new QLabel(config);
+    pagesState_->setObjectName(QStringLiteral("LPagesState"));
+    pagesState_->setWordWrap(true);
+    pagesRow->addWidget(pagesState_, 1);
+    auto* openPages = new QPushButton(QStringLiteral("Открыть страницы мастера"), config);
+    openPages->setObjectName(QStringLiteral("BtnPages"));
+    pagesRow->addWidget(openPages);
+    inConfig->addLayout(pagesRow);
+    connect(openPages, &QPushButton::clicked, this, [this] {
+        pagesRadio_->setChecked(true);
+        if (this->openPages)
+            this->openPages();
+    });
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileRadio_);
     choicesEdit_ = new QLineEdit(config);
@@ -258,8 +312,55 @@ bool TBenchView::Running() const
     return false;
 }
 
-QString TBenchView::ChoicesPath(QString& why)
+QString TBenchView::PageChoicesPath(const QStringList& types, QString& why)
 {
+    const std::optional<PageChoices> given = pageChoices ? pageChoices() : std::nullopt;
+    if (!given) {
+        why = QStringLiteral("На страницах мастера настройки ещё не заданы: пройдите в мастере страницы настройки "
+                             "до сводки и вернитесь в это окно.");
+        return QString();
+    }
+    // The pages are those of one type: another type's terminal would take other keys, or refuse them.
+    for (const QString& type : types)
+        if (type != given->type) {
+            why = QStringLiteral("Настройки на страницах мастера заданы для терминала %1, а у отмеченного кабеля "
+                                 "выбран тип %2.")
+                      .arg(given->type, type);
+            return QString();
+        }
+    scratch_ = std::make_unique<QTemporaryDir>();
+    if (!scratch_->isValid()) {
+        why = QStringLiteral("Не удалось создать временную папку для файла выбора.");
+        return QString();
+    }
+    const QString path = scratch_->filePath(QStringLiteral("pages.ini"));
+    const ChoicesFile::Written written = ChoicesFile::FromDevice(given->device, given->type, path);
+    QStringList lines;
+    for (const ChoicesProblem& p : written.errors)
+        lines << p.Text();
+    QString error;
+    if (written.Ok() && !WritePrivateFile(path, written.text.toUtf8(), error))
+        lines << QStringLiteral("%1: не удалось записать файл: %2").arg(path, error);
+    if (lines.isEmpty()) {
+        // Read back as any choices file is, and the choices tried on the type before anything moves.
+        const ChoicesFile back = ChoicesFile::Read(path);
+        for (const ChoicesProblem& p : back.Errors())
+            lines << p.Text();
+        if (back.Ok())
+            for (const ChoicesProblem& p : back.CheckForType(given->type).errors)
+                lines << p.Text();
+    }
+    if (!lines.isEmpty()) {
+        why = lines.join(QLatin1Char('\n'));
+        return QString();
+    }
+    return path;
+}
+
+QString TBenchView::ChoicesPath(const QStringList& types, QString& why)
+{
+    if (pagesRadio_->isChecked())
+        return PageChoicesPath(types, why);
     if (fileRadio_->isChecked()) {
         const QString path = choicesEdit_->text().trimmed();
         if (path.isEmpty()) {
@@ -321,12 +422,17 @@ bool TBenchView::StartClick()
         dialogs_.ErrorBox(Caption, text);
         return false;
     }
+    QStringList types;
+    for (const Chosen& c : chosen)
+        types << c.type;
     QString why;
-    const QString choices = ChoicesPath(why);
+    const QString choices = ChoicesPath(types, why);
     if (choices.isEmpty()) {
         problems_->setText(why);
         problems_->show();
-        status_->setText(QStringLiteral("Работа не начата: исправьте файл выбора."));
+        status_->setText(pagesRadio_->isChecked()
+                             ? QStringLiteral("Работа не начата: настройки страниц мастера не подходят.")
+                             : QStringLiteral("Работа не начата: исправьте файл выбора."));
         return false;
     }
     if (!QFileInfo(kmctl_).isExecutable() && QStandardPaths::findExecutable(kmctl_).isEmpty()) {
@@ -496,6 +602,27 @@ void TBenchView::Stop()
     for (auto& run : runs_)
         if (run->process && run->process->state() != QProcess::NotRunning)
             AdapterNamespaces::Terminate(run->process->processId());
+}
+
+void TBenchView::RefreshPageChoices()
+{
+    const std::optional<PageChoices> given = pageChoices ? pageChoices() : std::nullopt;
+    pagesState_->setText(given ? QStringLiteral("заданы для %1").arg(given->type)
+                               : QStringLiteral("ещё не заданы: пройдите страницы настройки до сводки"));
+}
+
+void TBenchView::showEvent(QShowEvent* event)
+{
+    RefreshPageChoices();
+    QDialog::showEvent(event);
+}
+
+void TBenchView::changeEvent(QEvent* event)
+{
+    // Back from the wizard's pages: what they hold now.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshPageChoices();
+    QDialog::changeEvent(event);
 }
 
 void TBenchView::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "gui/benchview/TBenchRow.h"
 #include "core/bench/BenchEvents.h"
+#include "core/session/TDevice.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AdapterSource;
@@ -22,12 +24,11 @@ class QRadioButton;
 class QTimer;
 class QTreeWidget;
 
-// The bench in the window: several cables at once, a terminal after another on each. The technician
-// checks the PC's wired adapters (as page 3 lists them), gives each its terminal type and update choice
-// and the configuration (a choices file, or none), and starts; the work runs as kmctl provision runs it
-// (kmctl beside the program, its workers in the adapters' own namespaces), whose report comes back as
-// event lines into one row per cable. Closing while work runs asks first, then ends every cable's work
-// and waits until every adapter is back.
+// The bench in the window: several cables at once, a terminal after another on each. The technician checks the PC's
+// wired adapters (as page 3 lists them), gives each its terminal type and update choice and the configuration (the
+// wizard's own pages' choices, a choices file, or none), and starts; the work runs as kmctl provision runs it (kmctl
+// beside the program, its workers in the adapters' own namespaces), whose report comes back as event lines into one row
+// per cable. Closing while work runs asks first, then ends every cable's work and waits until every adapter is back.
 class TBenchView : public QDialog
 {
     Q_OBJECT
@@ -46,6 +47,16 @@ public:
     // that starts it: "ip netns exec NS kmctl" in tests) and after them (a time scale, an address).
     void SetKmctl(const QString& program, const QStringList& before = {}, const QStringList& after = {});
     std::function<bool()> isRoot;
+    // The choices the wizard's configuration pages hold this run, for the type they were given for; none
+    // while the pages have not been walked through. The bench writes them as a choices file of its own.
+    struct PageChoices
+    {
+        QString type;
+        TDevice device;
+    };
+    std::function<std::optional<PageChoices>()> pageChoices;
+    // Brings the wizard's pages forward, so the choices can be given there and the view taken up again.
+    std::function<void()> openPages;
 
     // True while any cable's work (or its end) runs.
     bool Running() const;
@@ -68,6 +79,7 @@ public:
     QLineEdit* ChoicesEdit() const { return choicesEdit_; }
     QRadioButton* ChoicesRadio() const { return fileRadio_; }
     QRadioButton* NoneRadio() const { return noneRadio_; }
+    QRadioButton* PagesRadio() const { return pagesRadio_; }
     QCheckBox* ContinuousBox() const { return loop_; }
     QPushButton* StartButton() const { return start_; }
     QLabel* StatusLabel() const { return status_; }
@@ -77,6 +89,8 @@ public Q_SLOTS:
     bool StartClick();
     void ShowDetails(int row);
     void SaveClick();
+    // Tells under its option whether the pages' choices are there, and for which type.
+    void RefreshPageChoices();
 
 Q_SIGNALS:
     // Every cable's work ended and every adapter is back.
@@ -84,6 +98,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Run;
@@ -93,7 +109,8 @@ private:
     void ReadErrors(Run& run);
     void RunEnded();
     TBenchRow* RowOf(const QString& adapter) const;
-    QString ChoicesPath(QString& why);
+    QString ChoicesPath(const QStringList& types, QString& why);
+    QString PageChoicesPath(const QStringList& types, QString& why);
 
     DialogSink& dialogs_;
     QString defaultType_;
@@ -105,8 +122,10 @@ private:
     QTreeWidget* setup_ = nullptr;
     QRadioButton* noneRadio_ = nullptr;
     QRadioButton* fileRadio_ = nullptr;
+    QRadioButton* pagesRadio_ = nullptr;
     QLineEdit* choicesEdit_ = nullptr;
     QLabel* problems_ = nullptr;
+    QLabel* pagesState_ = nullptr;
     QCheckBox* loop_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* stop_ = nullptr;

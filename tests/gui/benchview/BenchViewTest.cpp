@@ -10,7 +10,9 @@
 #include "gui/benchview/TBenchRow.h"
 #include "gui/benchview/TBenchView.h"
 #include "core/netsetup/DiscoveredAdapter.h"
+#include "core/session/Pages.h"
 #include "core/session/Session.h"
+#include "core/configure/choices/ChoicesFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -146,6 +148,31 @@ public:
         return true;
     }
 };
+
+// A KMB-RG terminal as identification leaves it, with the pages' choices given on it.
+TDevice PagesDevice(const char* choices)
+{
+    TDevice d;
+    d.Name = QStringLiteral("KMB-RG");
+    d.HasPhone = true;
+    d.PhonePorts = 2;
+    d.UseInternet = true;
+    d.HasWifi = true;
+    d.WifiOn = true;
+    d.UseP2p = true;
+    d.UsePortRoles = true;
+    d.WifiSecMode = 3;
+    d.Ssid = QStringLiteral("VORNA_1");
+    d.WifiKey = QStringLiteral("factory-key");
+    const ChoicesFile::Outcome r = ChoicesFile::Parse(QByteArray(choices), QStringLiteral("t")).ApplyTo(d, d.Name);
+    if (!r.Ok())
+        qFatal("choices of the test refused: %s", qPrintable(r.errors.first().Text()));
+    return d;
+}
+
+const char* const kPagesChoices = "LanRole3=2\nPhoneRole1=1\nPhoneNumber1=4951234\nPhonePass1=sip#1=2\n"
+                                  "SipDomain=sip.example\nPppoeLogin=user@isp\nPppoePass= s3cret \nSsid=Home_1\n"
+                                  "WifiKey=wifi key 123\nTorrentPortMin=6881\nTorrentPortMax=6889\n";
 
 QByteArray RecordLine(const QString& adapter, const QString& serial, ProvisionRecord::Outcome outcome,
                       const QString& error = {})
@@ -550,6 +577,127 @@ private Q_SLOTS:
         QVERIFY(!view->Running());
         QCOMPARE(view->Rows()[0]->Now(), TBenchRow::State::Stopped);
         QFile::remove(Path(QStringLiteral("hang")));
+    }
+
+    // The pages' choices become the bench's choices file: written privately, in a folder of its own, and it
+    // replays into the record the pages left.
+    void thePagesChoicesAreTheFileTheBenchRunsWith()
+    {
+        auto view = View();
+        const TDevice device = PagesDevice(kPagesChoices);
+        view->pageChoices = [&device] { return TBenchView::PageChoices{QStringLiteral("KMB-RG"), device}; };
+        Check(*view, 0);
+        Check(*view, 1, QString(), 1);
+        view->PagesRadio()->setChecked(true);
+        QSignalSpy finished(view.get(), &TBenchView::Finished);
+        QVERIFY(view->StartClick());
+        QVERIFY(finished.wait(10000));
+        const QStringList calls = Calls().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(calls.size(), 2);
+        const QString path = calls[0].section(QStringLiteral("--choices "), 1).section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(calls[1].section(QStringLiteral("--choices "), 1).section(QLatin1Char(' '), 0, 0), path);
+        QVERIFY(!path.startsWith(dir->path()));
+        struct stat file = {};
+        struct stat folder = {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &file), 0);
+        QVERIFY(S_ISREG(file.st_mode));
+        QCOMPARE(file.st_mode & 07777, mode_t(0600));
+        QCOMPARE(::lstat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder), 0);
+        QCOMPARE(folder.st_mode & 077, mode_t(0));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QCOMPARE(text, ChoicesFile::FromDevice(device, QStringLiteral("KMB-RG"), path).text);
+        // The secrets too, as the pages hold them.
+        QVERIFY(text.contains(QStringLiteral("\nPppoePass= s3cret \n")));
+        QVERIFY(text.contains(QStringLiteral("\nPhonePass1=sip#1=2\n")));
+        QVERIFY(text.contains(QStringLiteral("\nWifiKey=wifi key 123\n")));
+        // Replayed on the same terminal, the pages' record.
+        TDevice replayed = PagesDevice("");
+        const ChoicesFile back = ChoicesFile::Read(path);
+        QVERIFY(back.ApplyTo(replayed, QStringLiteral("KMB-RG")).Ok());
+        QCOMPARE(replayed.PppoePass, device.PppoePass);
+        QCOMPARE(replayed.LanRole, device.LanRole);
+        QCOMPARE(replayed.PhonePass, device.PhonePass);
+        QCOMPARE(replayed.TorrentPortMax, device.TorrentPortMax);
+        QCOMPARE(replayed.WifiKey, device.WifiKey);
+    }
+
+    // Pages' choices that cannot be taken start nothing, and say why.
+    void pagesChoicesThatCannotBeTakenStartNothing_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<QString>("cableType");
+        QTest::addColumn<QString>("spoil");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pages not walked through") << false << QString() << QString() << "пройдите в мастере";
+        QTest::newRow("a cable of another type") << true << "KMB-RG:rev.C" << QString() << "выбран тип KMB-RG:rev.C";
+        QTest::newRow("a line end in the login") << true << QString() << "login"
+                                                 << "PppoeLogin: управляющий символ";
+        QTest::newRow("a used telephone without its domain")
+            << true << QString() << "domain"
+            << "для используемого телефонного порта не заданы: SipDomain";
+        QTest::newRow("a port pair reversed") << true << QString() << "ports"
+                                              << "max меньше min";
+    }
+    void pagesChoicesThatCannotBeTakenStartNothing()
+    {
+        QFETCH(bool, given);
+        QFETCH(QString, cableType);
+        QFETCH(QString, spoil);
+        QFETCH(QString, reason);
+        auto view = View();
+        TDevice device = PagesDevice(kPagesChoices);
+        if (spoil == QLatin1String("login"))
+            device.PppoeLogin = QStringLiteral("user\nWifiOn=0");
+        else if (spoil == QLatin1String("domain"))
+            device.SipDomain.clear();
+        else if (spoil == QLatin1String("ports"))
+            device.TorrentPortMax = QStringLiteral("100");
+        view->pageChoices = [&] {
+            return given ? std::optional(TBenchView::PageChoices{QStringLiteral("KMB-RG"), device}) : std::nullopt;
+        };
+        Check(*view, 0, cableType);
+        view->PagesRadio()->setChecked(true);
+        QVERIFY(!view->StartClick());
+        const QString problems = view->findChild<QLabel*>(QStringLiteral("LChoicesProblems"))->text();
+        QVERIFY2(problems.contains(reason), qPrintable(problems));
+        QVERIFY(view->StatusLabel()->text().contains(QStringLiteral("Работа не начата")));
+        QTest::qWait(100);
+        QCOMPARE(Calls(), QString());
+    }
+
+    // From the main window: the session's choices once its pages were walked up to the summary, not before.
+    void theWindowGivesTheSessionsChoices()
+    {
+        Session session;
+        TMDialog window(session, &dialogs);
+        window.FormCreate();
+        session.DevType = QStringLiteral("KMB-RG");
+        session.EnsureDevice() = PagesDevice(kPagesChoices);
+        auto* item = window.findChild<QAction*>(QStringLiteral("NBench"));
+        QVERIFY(item);
+        item->trigger();
+        auto* view = window.findChild<TBenchView*>();
+        QVERIFY(view && view->pageChoices && view->openPages);
+        auto* state = view->findChild<QLabel*>(QStringLiteral("LPagesState"));
+        // Shown from the start page: nothing given yet, and the view says so.
+        QVERIFY2(state->text().startsWith(QStringLiteral("ещё не заданы")), qPrintable(state->text()));
+        session.CurPage = Pages::P2p;
+        QVERIFY(!view->pageChoices());
+        // Off to the pages: the option is the one taken, and the window comes forward.
+        view->findChild<QPushButton*>(QStringLiteral("BtnPages"))->click();
+        QVERIFY(view->PagesRadio()->isChecked());
+        session.CurPage = Pages::Summary;
+        view->RefreshPageChoices();
+        QCOMPARE(state->text(), QStringLiteral("заданы для KMB-RG"));
+        const auto taken = view->pageChoices();
+        QVERIFY(taken);
+        QCOMPARE(taken->type, QStringLiteral("KMB-RG"));
+        QCOMPARE(taken->device.PppoePass, QStringLiteral(" s3cret "));
+        session.Device.reset();
+        QVERIFY(!view->pageChoices());
+        view->close();
     }
 
     // The main window's close waits for the bench: asked once, the cables' work ended, then both close.

@@ -588,3 +588,67 @@ QString ChoicesFile::Template(const QString& devType, const TDevice* device)
     }
     return out.join(u'\n') + u'\n';
 }
+
+ChoicesFile::Written ChoicesFile::FromDevice(const TDevice& device, const QString& devType, const QString& fileName)
+{
+    // Which keys the pages take follows ApplyTo: the port roles page is shown first, it decides what the
+    // rest of the chain offers.
+    TDevice shown = device;
+    ConfigChoices::PortRolesShown(shown, devType, ConfigChoices::DesignPortBoxes(PortLayoutFor(devType)));
+    const QList<int> pages = VisitedConfigPages(shown, devType);
+    const TDevice& d = device;
+
+    Written out;
+    QStringList lines;
+    lines << QStringLiteral("# Настройки терминала %1, заданные на страницах мастера.").arg(devType);
+    auto put = [&](const QString& key, const QString& value) {
+        const QString problem = ValueProblem(key, value);
+        if (!problem.isEmpty()) {
+            out.errors << ChoicesProblem{fileName, 0, QStringLiteral("%1: %2").arg(key, problem)};
+            return;
+        }
+        lines << key + u'=' + value;
+    };
+    for (int port = 1; port <= 4; ++port)
+        if (LanRoleOffered(shown, devType, port))
+            put(Numbered("LanRole", port), QString::number(d.LanRole[port - 1]));
+    const bool phoneRoles = PhoneRolesOffered(shown, devType);
+    if (phoneRoles)
+        for (int port = 1; port <= 2; ++port)
+            put(Numbered("PhoneRole", port), QString::number(d.PhoneRole[port - 1]));
+    if (pages.contains(8)) {
+        put(QStringLiteral("PppoeLogin"), d.PppoeLogin);
+        put(QStringLiteral("PppoePass"), d.PppoePass);
+    }
+    if (pages.contains(9) && devType != DevTypes::Kmb2) {
+        // The roles the replay leaves: the file's where the type offers them, else the page's own.
+        const auto& role = phoneRoles ? d.PhoneRole : shown.PhoneRole;
+        bool anyUsed = false;
+        for (int port = 1; port <= 2; ++port) {
+            if (role[port - 1] == 0)
+                continue;
+            anyUsed = true;
+            put(Numbered("PhoneNumber", port), d.PhoneNumber[port - 1]);
+            put(Numbered("PhonePass", port), d.PhonePass[port - 1]);
+        }
+        if (anyUsed)
+            put(QStringLiteral("SipDomain"), d.SipDomain);
+    }
+    if (pages.contains(10) && devType != DevTypes::Kmb2) {
+        put(QStringLiteral("WifiOn"), d.WifiOn ? QStringLiteral("1") : QStringLiteral("0"));
+        if (d.WifiOn) {
+            put(QStringLiteral("WifiSecMode"), QString::number(d.WifiSecMode));
+            put(QStringLiteral("Ssid"), d.Ssid);
+            if (d.WifiSecMode != 0)
+                put(QStringLiteral("WifiKey"), d.WifiKey);
+        }
+    }
+    if (pages.contains(11) && shown.UseP2p)
+        for (const PortKeys& p : PortKeyTable()) {
+            put(p.min, ConfigChoices::PortMin(d, p.pair));
+            put(p.max, ConfigChoices::PortMax(d, p.pair));
+        }
+    if (out.Ok())
+        out.text = lines.join(u'\n') + u'\n';
+    return out;
+}

@@ -99,6 +99,18 @@ public:
     // key the type may take is listed commented out with its default.
     static QString Template(const QString& devType, const TDevice* device);
 
+    struct Written
+    {
+        QString text;
+        QList<ChoicesProblem> errors; // a value no choices file can carry; the text is then empty
+        bool Ok() const { return errors.isEmpty(); }
+    };
+    // The choices the record holds, as a file that ApplyTo replays for the type into the same record:
+    // every key the record's pages take, active, passwords and the WiFi key included (the file is a
+    // secret). A value the file could not carry as it is (a control character, a line end, a value the
+    // pages refuse) is an error naming its key rather than a line the reader would take otherwise.
+    static Written FromDevice(const TDevice& device, const QString& devType, const QString& fileName);
+
 private:
     QString file_;
     QList<ChoiceEntry> entries_;
