@@ -67,7 +67,8 @@ public:
             std::exchange(duringFirstCommand, nullptr)();
         return addressFailure.isEmpty() ? Result::Ok : Result::Failed;
     }
-    QString LastFailure() const override { return addressFailure; }
+    QString restoreFailure; // what the restore of an address says when it fails
+    QString LastFailure() const override { return restoreFailure.isEmpty() ? addressFailure : restoreFailure; }
     Result SetDns(const SIfcInfo& a, const QString& dns) override
     {
         *calls << QStringLiteral("dns %1 %2").arg(a.AdapterName, dns);
@@ -79,7 +80,7 @@ public:
         *calls << QStringLiteral("restore address %1 %2").arg(a.AdapterName, a.IpAddress);
         if (restored)
             restored(a);
-        return Result::Ok;
+        return restoreFailure.isEmpty() ? Result::Ok : Result::Failed;
     }
     Result RestoreDns(const SIfcInfo& a) override
     {
@@ -671,6 +672,140 @@ private Q_SLOTS:
         // Without a change kept, the farewell page says nothing of one.
         window->GoToPage(15, false);
         QVERIFY(!Find<QLabel>("KeptText")->isVisible());
+    }
+
+    // A written configuration with the wizard still on the status or the farewell page: the change is still
+    // this run's own (its record the restore record, no kept one yet), and the menu item offers it all the
+    // same. Yes puts the old settings back once; the end of the terminal then neither keeps nor restores.
+    void theKeptChangeComesBackFromTheMenuBeforeTheTerminalEnds_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("restoreFailure");
+        QTest::addColumn<bool>("closeWhileRestoring");
+        QTest::addColumn<bool>("nextTerminal");
+        QTest::newRow("farewell, yes, then closed") << 15 << true << QString() << false << false;
+        QTest::newRow("farewell, yes, then the next terminal") << 15 << true << QString() << false << true;
+        QTest::newRow("status page, yes") << 14 << true << QString() << false << false;
+        QTest::newRow("farewell, no") << 15 << false << QString() << false << false;
+        QTest::newRow("farewell, yes, the restore refused")
+            << 15 << true << QStringLiteral("RTNETLINK answers: Operation not permitted") << false << false;
+        QTest::newRow("farewell, yes, closed while it runs") << 15 << true << QString() << true << false;
+        QTest::newRow("farewell, yes, closed while a refused restore runs")
+            << 15 << true << QStringLiteral("RTNETLINK answers: Operation not permitted") << true << false;
+    }
+    void theKeptChangeComesBackFromTheMenuBeforeTheTerminalEnds()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, answer);
+        QFETCH(QString, restoreFailure);
+        QFETCH(bool, closeWhileRestoring);
+        QFETCH(bool, nextTerminal);
+        QTemporaryDir state;
+        Start(EchoClient::Echo::Reply);
+        const QByteArray folder = qgetenv("KM_STATE_DIR");
+        qputenv("KM_STATE_DIR", QFile::encodeName(state.path()));
+        static_cast<TFPage4*>(window->Page(4))->SetRestoreStore(NetPlatform::CreateRestoreStore());
+        qputenv("KM_STATE_DIR", folder);
+        const QDir dir(state.path());
+        const auto records = [&dir](const char* pattern) {
+            return dir.entryList({QString::fromLatin1(pattern)}, QDir::Files).size();
+        };
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        ReportChanged(1);
+        config->restoreFailure = restoreFailure;
+        int menuInside = 0;
+        config->restored = [&](const SIfcInfo& a) {
+            if (restoreFailure.isEmpty() && a.AdapterName == QStringLiteral("{A}"))
+                source->adapters[1].IpAddress = a.IpAddress;
+            // The menu again while the commands run: the restore under way is not started a second time.
+            if (std::exchange(menuInside, 1) == 0)
+                window->findChild<QAction*>(QStringLiteral("NKept"))->trigger();
+            if (closeWhileRestoring)
+                window->close();
+        };
+        session->ConfigSaved = true;
+        if (page == 15) {
+            window->GoToPage(15, false);
+            QVERIFY(Find<QLabel>("KeptText")->text().contains(QStringLiteral("оставлена с настройками для терминала")));
+        } else {
+            window->PreviewPage(page); // the page's links, without its requests to the terminal
+        }
+        const bool nextShown = window->NextButton()->isVisible();
+        QCOMPARE(nextShown, page == 14);
+        QCOMPARE(records("adapter-*.json"), 1);
+        QCOMPARE(records("kept-*.json"), 0);
+
+        calls.clear();
+        dialogs.Clear();
+        dialogs.answers = {answer};
+        window->findChild<QAction*>(QStringLiteral("NKept"))->trigger();
+        QVERIFY2(dialogs.boxes.value(0).startsWith(
+                     QStringLiteral("Прежние настройки сетевой карты: Сетевая карта {A} оставлена с настройками для "
+                                    "терминала.\nВернуть её прежние настройки (адрес 10.0.0.5, маска 255.255.255.0, "
+                                    "шлюз 10.0.0.1, DNS 10.0.0.53)?")),
+                 qPrintable(BoxesLine(dialogs)));
+        const bool restored = answer && restoreFailure.isEmpty();
+        if (!answer) {
+            QVERIFY2(calls.isEmpty(), qPrintable(calls.join(u',')));
+            QCOMPARE(dialogs.boxes.size(), 1);
+        } else {
+            // Once: the menu item inside the restore found nothing of this terminal's to offer.
+            QVERIFY2(calls == (QStringList{QStringLiteral("restore address {A} 10.0.0.5"),
+                                           QStringLiteral("restore dns {A} 10.0.0.53")}),
+                     qPrintable(calls.join(u',')));
+            QCOMPARE(dialogs.boxes.filter(QStringLiteral("Вернуть её прежние настройки")).size(), 1);
+            if (restored && !closeWhileRestoring)
+                QCOMPARE(dialogs.boxes.last(),
+                         QStringLiteral("Прежние настройки сетевой карты: Прежние настройки сетевой карты восстановлены."));
+            if (!restored && !closeWhileRestoring)
+                QVERIFY2(dialogs.boxes.last().contains(QStringLiteral("{A}: прежние настройки восстановить не удалось "
+                                                                      "(RTNETLINK answers: Operation not permitted)")),
+                         qPrintable(BoxesLine(dialogs)));
+        }
+        // Nothing is left to put back; a change that stays has its record, kept once the wizard has closed.
+        QCOMPARE(records("adapter-*.json"), restored || closeWhileRestoring ? 0 : 1);
+        QCOMPARE(records("kept-*.json"), !restored && closeWhileRestoring ? 1 : 0);
+        if (closeWhileRestoring) {
+            QVERIFY(session->Closing);
+            return;
+        }
+        if (page == 14) {
+            QVERIFY(window->NextButton()->isVisible());
+            window->GoToPage(15, false);
+        }
+        const QString farewell = Find<QLabel>("KeptText")->text();
+        if (restored)
+            QCOMPARE(farewell, QStringLiteral("Прежние настройки сетевой карты {A} восстановлены: адрес 10.0.0.5, маска "
+                                              "255.255.255.0, шлюз 10.0.0.1, DNS 10.0.0.53."));
+        else
+            QVERIFY2(farewell.startsWith(QStringLiteral("Сетевая карта {A} оставлена с настройками для терминала.")),
+                     qPrintable(farewell));
+        QVERIFY(Find<QLabel>("KeptText")->isVisible());
+        // Once back, the menu has nothing more to offer.
+        if (restored) {
+            dialogs.Clear();
+            window->findChild<QAction*>(QStringLiteral("NKept"))->trigger();
+            QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Прежние настройки сетевой карты: Сохранённых прежних "
+                                                               "настроек сетевых карт нет.")});
+        }
+
+        calls.clear();
+        config->restored = nullptr;
+        if (nextTerminal) {
+            QTest::mouseClick(Find<QPushButton>("BtnNextTerminal"), Qt::LeftButton);
+            QCOMPARE(session->CurPage, 3);
+            // The next terminal's farewell says nothing of the one before.
+            session->ConfigSaved = true;
+            window->GoToPage(15, false);
+            QVERIFY(!Find<QLabel>("KeptText")->isVisible());
+        }
+        window->close();
+        QVERIFY2(calls.isEmpty(), qPrintable(calls.join(u',')));
+        QCOMPARE(records("adapter-*.json"), 0);
+        QCOMPARE(records("kept-*.json"), restored ? 0 : 1);
     }
 
     // A batch with two cables: the first terminal configured (its adapter kept in the subnet), "Следующий

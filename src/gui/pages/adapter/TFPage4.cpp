@@ -118,6 +118,12 @@ void TFPage4::RestoreKeptOnRequest()
     const bool own = ctx.Guard().KeepsChange();
     if (own)
         RestoreOwnKept(outcome);
+    if (ctx.Guard().StopRequested()) {
+        // The program ends: its close came while the restore ran, and nothing more is asked.
+        for (const QString& line : outcome.report)
+            WriteLog(line);
+        return;
+    }
     if (Setup().KeptRecords().isEmpty()) {
         if (!own)
             ctx.dialogs().Message(caption, QStringLiteral("Сохранённых прежних настроек сетевых карт нет."),
