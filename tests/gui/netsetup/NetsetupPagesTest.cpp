@@ -187,6 +187,17 @@ int WizardChild(int argc, char** argv)
                     qPrintable(edit("EDNS")));
         window.BtnNextClick();
         std::printf("changed again %s\n", qPrintable(label("MainResLabel")));
+    } else if (path == "kept-menu") {
+        // A configuration written through the cable: the farewell page, then the menu item, answered
+        // KM_WIZARD_ANSWER.
+        session.ConfigSaved = true;
+        window.GoToPage(15, false);
+        const auto kept = [&] { return label("KeptText").replace(QLatin1Char('\n'), u' '); };
+        std::printf("kept %s\n", qPrintable(kept()));
+        dialogs.answer = qgetenv("KM_WIZARD_ANSWER") == "yes";
+        window.findChild<QAction*>(QStringLiteral("NKept"))->trigger();
+        std::printf("then %s\n", qPrintable(kept()));
+        std::printf("boxes %s\n", qPrintable(BoxesLine(dialogs)));
     } else if (path == "box") {
         // A real box open when the display goes: it is the test's own to end, by ending the display.
         UnansweredModal::Expect();
@@ -950,6 +961,63 @@ private Q_SLOTS:
         QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
         // An address from DHCP is still the DHCP client's: it runs out unless the client renews it.
         QCOMPARE(pair.PcAddressDetails().contains(QStringLiteral("dynamic")), dhcp);
+    }
+
+    // The wizard in a namespace reaches the farewell page with a written configuration and the adapter kept
+    // in the terminal's subnet; the menu item puts the cable's old settings back there and then, or, answered
+    // no, leaves them kept for later.
+    void theKeptCableComesBackFromTheFarewellPageInANamespace_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("yes") << QByteArray("yes");
+        QTest::newRow("no") << QByteArray("no");
+    }
+    void theKeptCableComesBackFromTheFarewellPageInANamespace()
+    {
+        QFETCH(QByteArray, answer);
+        const bool yes = answer == "yes";
+        NetnsPair pair;
+        QString why;
+        if (!pair.Create(why))
+            QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here, adapter tests skipped: ") + why));
+        QTemporaryDir state;
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard"));
+        env.insert(QStringLiteral("KM_WIZARD_PATH"), QStringLiteral("kept-menu"));
+        env.insert(QStringLiteral("KM_WIZARD_ANSWER"), QString::fromLatin1(answer));
+        env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("ip"), pair.InPc(QCoreApplication::applicationFilePath(), {}));
+        QVERIFY(child.waitForStarted(5000));
+        QVERIFY(child.waitForFinished(60000));
+        const QString said = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 0);
+        const QString old = QStringLiteral("адрес 10.9.8.7, маска 255.255.255.0, шлюз 10.9.8.1, DNS 10.9.8.53");
+        QVERIFY2(said.contains(QStringLiteral("changed Изменены (KMB-RG)\nkept Сетевая карта kmlan0 оставлена с "
+                                              "настройками для терминала. Прежние настройки: ") + old),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Вернуть её прежние настройки (") + old + QStringLiteral(")?")),
+                 qPrintable(said));
+        const QDir dir(state.path());
+        if (yes) {
+            QVERIFY2(said.contains(QStringLiteral("then Прежние настройки сетевой карты kmlan0 восстановлены: ") + old),
+                     qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("Прежние настройки сетевой карты восстановлены.\n")), qPrintable(said));
+            QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+            QVERIFY2(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")),
+                     qPrintable(pair.PcRoutes()));
+            QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+            QVERIFY2(dir.entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty(),
+                     qPrintable(dir.entryList().join(u' ')));
+        } else {
+            QVERIFY2(said.contains(QStringLiteral("then Сетевая карта kmlan0 оставлена с настройками для терминала.")),
+                     qPrintable(said));
+            QCOMPARE(pair.PcAddresses(), QStringLiteral("192.168.1.2/24"));
+            QCOMPARE(dir.entryList({QStringLiteral("kept-*.json")}, QDir::Files), QStringList{QStringLiteral("kept-kmlan0.json")});
+            QVERIFY(dir.entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
+        }
     }
 
     void sigtermEndsTheWizardWithTheRestoreInANamespace()
