@@ -49,7 +49,8 @@ QString KeptSettings::Farewell(const SIfcInfo& saved)
 
 QString KeptSettings::Restored(const SIfcInfo& saved)
 {
-    return QStringLiteral("Прежние настройки сетевой карты %1 восстановлены: %2.").arg(saved.AdapterName, Describe(saved));
+    return QStringLiteral("Прежние настройки сетевой карты %1 восстановлены: %2.")
+        .arg(saved.AdapterName, Describe(saved));
 }
 
 QString KeptSettings::Console(const SIfcInfo& saved)

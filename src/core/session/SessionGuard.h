@@ -82,8 +82,7 @@ public:
     // A written configuration makes this terminal's adapter change the intended one: its end keeps the
     // change instead of restoring it.
     bool KeepsChange() const;
-    enum class KeptRestore
-    {
+    enum class KeptRestore {
         None,     // no change is kept
         Refused,  // a change or an operation runs, or the end began: nothing done
         Restored, // the old settings are back: the end has nothing left to keep or restore

@@ -159,14 +159,16 @@ void TFPage4::RestoreOwnKept(AdapterSetup::StaleOutcome& outcome)
         [this](const std::shared_ptr<SIfcInfo>& adapter) { return Setup().RestoreAdapter(adapter); })) {
     case SessionGuard::KeptRestore::Restored:
         ++outcome.restored;
-        outcome.report << QStringLiteral("%1: восстановлены прежние настройки (%2)").arg(name, KeptSettings::Describe(saved));
+        outcome.report
+            << QStringLiteral("%1: восстановлены прежние настройки (%2)").arg(name, KeptSettings::Describe(saved));
         break;
     case SessionGuard::KeptRestore::Failed: {
         ++outcome.failed;
         const QString failure = configurator_ ? configurator_->LastFailure() : QString();
         outcome.report << QStringLiteral("%1: прежние настройки восстановить не удалось%2; сетевая карта оставлена с "
                                          "настройками для терминала")
-                              .arg(name, failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
+                              .arg(name,
+                                   failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
         break;
     }
     case SessionGuard::KeptRestore::None:
