@@ -114,8 +114,8 @@ void TFPage4::RestoreKeptOnRequest()
     const QString caption = KeptSettings::Caption();
     AdapterSetup::StaleOutcome outcome;
     // This terminal's own kept change first: until the terminal ends its record is still the restore record
-    // of this run, not yet a kept one on disk.
-    const bool own = ctx.Guard().KeepsChange();
+    // of this run, not yet a kept one on disk. Not offered while an operation runs: the guard would refuse it.
+    const bool own = ctx.Guard().KeepsChange() && !ctx.Guard().OperationRunning();
     if (own)
         RestoreOwnKept(outcome);
     if (ctx.Guard().StopRequested()) {
