@@ -51,6 +51,6 @@ public:
     // type and choices.
     virtual void NextTerminal() = 0;
     // What the farewell page says of an adapter the written configuration keeps changed (its old settings
-    // and the way back); empty when none is.
+    // and the way back, or that they are back once the user had them put back); empty when none is.
     virtual QString KeptAdapterText() = 0;
 };

@@ -80,8 +80,7 @@ TMDialog::TMDialog(Session& session, DialogSink* dialogs, QWidget* parent)
     connect(bench, &QAction::triggered, this, [this] { OpenBench(); });
     QAction* kept = fileMenu->addAction(KeptSettings::MenuItem());
     kept->setObjectName(QStringLiteral("NKept"));
-    connect(kept, &QAction::triggered, this,
-            [this] { static_cast<TFPage4*>(Page(Pages::AdapterChange))->RestoreKeptOnRequest(); });
+    connect(kept, &QAction::triggered, this, &TMDialog::RestoreKeptOnRequest);
     fileMenu->addSeparator();
     QAction* n6 = fileMenu->addAction(QStringLiteral("Выход"));
     n6->setObjectName(QStringLiteral("N6"));
@@ -458,6 +457,22 @@ void TMDialog::DisconnectWebClient()
 {
     if (webDisconnect_)
         webDisconnect_();
+}
+
+void TMDialog::RestoreKeptOnRequest()
+{
+    // The restore hides the panel's buttons while it works, as page 4 does; the page in view keeps its own.
+    const NavButtonState next = nextState_;
+    const NavButtonState back = backState_;
+    static_cast<TFPage4*>(Page(Pages::AdapterChange))->RestoreKeptOnRequest();
+    if (guard_.StopRequested())
+        return;
+    nextState_ = next;
+    backState_ = back;
+    BtnNext->setVisible(next.Visible);
+    BtnReturn->setVisible(back.Visible);
+    if (session_.CurPage == Pages::Farewell)
+        static_cast<TFPage15*>(Page(Pages::Farewell))->ShowKeptText();
 }
 
 void TMDialog::KeepAdapterChange(const std::shared_ptr<SIfcInfo>& saved)

@@ -99,6 +99,8 @@ public Q_SLOTS:
     void N3Click();
     // "Несколько терминалов…": the bench view, one per window.
     TBenchView* OpenBench();
+    // "Файл" → "Вернуть прежние настройки сетевой карты".
+    void RestoreKeptOnRequest();
     // Runs the close sequence; safe to call more than once.
     void FormClose();
 

@@ -109,7 +109,7 @@ bool AdapterSetup::KeepChange(const SIfcInfo& adapter)
 QString AdapterSetup::KeptText(const Session& session) const
 {
     if (!session.AdapterChanged || !session.ConfigSaved || !session.SavedAdapter)
-        return QString();
+        return session.RestoredAdapter ? KeptSettings::Restored(*session.RestoredAdapter) : QString();
     const SIfcInfo& saved = *session.SavedAdapter;
     return store_ && recorded_.contains(saved.AdapterName) ? KeptSettings::Farewell(saved)
                                                            : KeptSettings::NotSaved(saved);

@@ -75,7 +75,8 @@ public:
     // True when the old settings are in the kept record (false: they could not be written before the change).
     bool KeepChange(const SIfcInfo& adapter);
     // What the end of a terminal says of an adapter a written configuration keeps changed: its old settings
-    // and the way back, or that they could not be saved; empty when no change is kept.
+    // and the way back, or that they could not be saved; that they are back when the user had them put back
+    // before the end; empty when no change is kept.
     QString KeptText(const Session& session) const;
     // Restores an adapter from a record a process left behind that ended without its restore, or from its
     // kept record (`kept`); on success the record goes. Shows the restore as RestoreAdapter does.

@@ -47,6 +47,12 @@ QString KeptSettings::Farewell(const SIfcInfo& saved)
         .arg(saved.AdapterName, Describe(saved), MenuItem(), RestoreCommand(saved.AdapterName));
 }
 
+QString KeptSettings::Restored(const SIfcInfo& saved)
+{
+    return QStringLiteral("Прежние настройки сетевой карты %1 восстановлены: %2.")
+        .arg(saved.AdapterName, Describe(saved));
+}
+
 QString KeptSettings::Console(const SIfcInfo& saved)
 {
     return QStringLiteral("сетевая карта %1 оставлена с настройками для терминала; прежние настройки (%2) "

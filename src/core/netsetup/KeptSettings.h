@@ -16,6 +16,8 @@ public:
     static QString MenuItem();
     // The farewell page's words: the adapter keeps the terminal's settings, what it had, how to get it back.
     static QString Farewell(const SIfcInfo& saved);
+    // The farewell page's words once the user had the old settings put back before the end of the terminal.
+    static QString Restored(const SIfcInfo& saved);
     // kmctl's words at the end of a run that kept the change.
     static QString Console(const SIfcInfo& saved);
     // The change is kept but its old settings could not be written down before it: said, not promised.

@@ -33,6 +33,7 @@ void ResetForNextTerminal(Session& session)
     session.KmbFwBuild = 0;
     session.ConfigSaved = false;
     session.AdapterChanged = false;
+    session.RestoredAdapter.reset();
     session.PingReplies = 0;
     session.PingMisses = 0;
     session.UpdateMode = false;

@@ -70,6 +70,9 @@ struct AdapterChangeState
     // adapter page refills with what the change left.
     std::shared_ptr<SIfcInfo> SavedAdapter;
     bool AdapterChanged = false;
+    // The settings put back on request before the end of the terminal, after a written configuration had
+    // kept the change: what the farewell page then says came back.
+    std::shared_ptr<SIfcInfo> RestoredAdapter;
     int32_t PingReplies = 0;
     int32_t PingMisses = 0;
     int32_t PingSettleMs = 6000;

@@ -60,6 +60,36 @@ bool SessionGuard::NextTerminal()
     return true;
 }
 
+bool SessionGuard::KeepsChange() const
+{
+    return session_.AdapterChanged && session_.ConfigSaved && session_.SavedAdapter;
+}
+
+SessionGuard::KeptRestore
+SessionGuard::RestoreKeptChange(const std::function<bool(const std::shared_ptr<SIfcInfo>&)>& restore)
+{
+    if (!KeepsChange())
+        return KeptRestore::None;
+    if (state_ != State::Open || changing_ || stopOperation_ || pendingEnd_ || endSignal_)
+        return KeptRestore::Refused;
+    auto saved = session_.SavedAdapter;
+    // Taken off first, as the close sequence takes it before its restore.
+    session_.AdapterChanged = false;
+    restoring_ = saved;
+    const bool ok = restore(saved);
+    restoring_.reset();
+    if (ok) {
+        session_.SavedAdapter.reset();
+        session_.RestoredAdapter = saved;
+        return KeptRestore::Restored;
+    }
+    if (state_ == State::Open)
+        session_.AdapterChanged = true;
+    else
+        host_.KeepAdapterChange(saved);
+    return KeptRestore::Failed;
+}
+
 void SessionGuard::RequestEnd(int signalNumber)
 {
     if (changing_) {

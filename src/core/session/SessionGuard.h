@@ -79,6 +79,21 @@ public:
     // caller ends the program itself afterwards (EndProgram is not called).
     void EndAbandoned(int signalNumber);
 
+    // A written configuration makes this terminal's adapter change the intended one: its end keeps the
+    // change instead of restoring it.
+    bool KeepsChange() const;
+    enum class KeptRestore {
+        None,     // no change is kept
+        Refused,  // a change or an operation runs, or the end began: nothing done
+        Restored, // the old settings are back: the end has nothing left to keep or restore
+        Failed,   // the change stays kept, as before
+    };
+    // The user asks for the old settings of the kept change before this terminal ends. `restore` puts them
+    // back as the close's restore does and says whether it did. A close that comes while its commands run
+    // finds nothing to restore or keep; when the restore then fails, the change is kept as that close would
+    // have kept it.
+    KeptRestore RestoreKeptChange(const std::function<bool(const std::shared_ptr<SIfcInfo>&)>& restore);
+
     bool Changing() const { return changing_; }
     // The close sequence is under way (its restore waits serve events) or done.
     bool CloseRunning() const { return state_ == State::Closing; }

@@ -282,3 +282,114 @@ TEST(SessionGuard, NextTerminalIsRefusedWhileWorkRunsOrOnceClosing)
     EXPECT_FALSE(rig.guard.NextTerminal());
     EXPECT_TRUE(rig.host.events.isEmpty());
 }
+
+// The user has the kept change of this terminal put back before its end: once, only while nothing else
+// holds the adapter, and whatever the restore meets (a close, a signal, the display going) the adapter is
+// neither restored twice nor left changed without a record of the way back.
+TEST(SessionGuard, KeptChangePutBackOnRequestLeavesTheEndNothingToDo)
+{
+    using KR = SessionGuard::KeptRestore;
+    struct Row
+    {
+        const char* name;
+        bool configSaved;
+        bool restoreOk;
+        std::function<void(GuardRig&)> during; // what comes while the restore's commands run
+        std::function<KR(GuardRig&, const std::function<KR()>&)> around; // how the request is made
+        KR result;
+        QStringList events; // the request's, then a close's
+        bool keptAfter;     // the session still keeps the change
+    };
+    const auto plain = [](GuardRig&, const std::function<KR()>& request) { return request(); };
+    const Row rows[] = {
+        {"put back", true, true, {}, plain, KR::Restored, {"put back eth1", "close", "disconnect"}, false},
+        {"the restore fails: still kept", true, false, {}, plain, KR::Failed,
+         {"put back eth1", "close", "disconnect", "keep"}, true},
+        {"nothing written: nothing kept to offer", false, true, {}, plain, KR::None,
+         {"close", "disconnect", "restore eth1"}, false},
+        {"a close meanwhile finds nothing to do", true, true, [](GuardRig& r) { r.guard.Close(); }, plain,
+         KR::Restored, {"put back eth1", "close", "disconnect"}, false},
+        {"a close meanwhile, then the restore fails: kept as the close would", true, false,
+         [](GuardRig& r) { r.guard.Close(); }, plain, KR::Failed, {"put back eth1", "close", "disconnect", "keep"},
+         false},
+        {"a signal meanwhile ends the program once", true, true, [](GuardRig& r) { r.guard.RequestEnd(15); }, plain,
+         KR::Restored, {"put back eth1", "close", "disconnect", "end 15"}, false},
+        {"the display goes meanwhile: the cut restore runs again", true, true,
+         [](GuardRig& r) { r.guard.EndAbandoned(1); }, plain, KR::Restored,
+         {"put back eth1", "close", "disconnect", "restore eth1"}, false},
+        {"asked again meanwhile: refused", true, true,
+         [](GuardRig& r) {
+             EXPECT_EQ(r.guard.RestoreKeptChange([&r](const std::shared_ptr<SIfcInfo>&) {
+                 r.host.events << QStringLiteral("second");
+                 return true;
+             }),
+                       KR::None);
+         },
+         plain, KR::Restored, {"put back eth1", "close", "disconnect"}, false},
+        {"refused inside the change", true, true, {},
+         [](GuardRig& r, const std::function<KR()>& request) {
+             KR inside = KR::None;
+             r.Change([&] { inside = request(); });
+             r.host.events.removeAll(QStringLiteral("change"));
+             r.host.events.removeAll(QStringLiteral("change done"));
+             return inside;
+         },
+         KR::Refused, {"close", "disconnect", "keep"}, true},
+        {"refused while an operation runs", true, true, {},
+         [](GuardRig& r, const std::function<KR()>& request) {
+             r.guard.BeginOperation([] {});
+             const KR result = request();
+             r.guard.EndOperation();
+             return result;
+         },
+         KR::Refused, {"close", "disconnect", "keep"}, true},
+        {"refused once closed", true, true, {},
+         [](GuardRig& r, const std::function<KR()>& request) {
+             r.session.AdapterChanged = true;
+             r.guard.Close();
+             r.session.AdapterChanged = true; // a stale flag after the end must not start a restore
+             r.session.SavedAdapter = std::make_shared<SIfcInfo>();
+             r.session.SavedAdapter->AdapterName = QStringLiteral("eth1");
+             return request();
+         },
+         KR::Refused, {"close", "disconnect", "keep"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GuardRig rig;
+        rig.host.recordKeep = true;
+        rig.session.AdapterChanged = true;
+        rig.session.ConfigSaved = row.configSaved;
+        const auto saved = rig.session.SavedAdapter;
+        const KR result = row.around(rig, [&] {
+            return rig.guard.RestoreKeptChange([&](const std::shared_ptr<SIfcInfo>& adapter) {
+                rig.host.events << QStringLiteral("put back ") + adapter->AdapterName;
+                if (row.during)
+                    row.during(rig);
+                return row.restoreOk;
+            });
+        });
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(rig.guard.KeepsChange(), row.keptAfter);
+        EXPECT_EQ(bool(rig.session.RestoredAdapter), result == KR::Restored);
+        if (result == KR::Restored) {
+            EXPECT_EQ(rig.session.RestoredAdapter, saved);
+            EXPECT_FALSE(rig.session.AdapterChanged);
+        }
+        rig.guard.Close();
+        EXPECT_EQ(rig.host.events, row.events) << rig.host.events.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// What the farewell page says came back belongs to the terminal before: the next one starts without it.
+TEST(SessionGuard, TheNextTerminalForgetsTheSettingsPutBackForTheOneBefore)
+{
+    GuardRig rig;
+    rig.session.AdapterChanged = true;
+    rig.session.ConfigSaved = true;
+    ASSERT_EQ(rig.guard.RestoreKeptChange([](const std::shared_ptr<SIfcInfo>&) { return true; }),
+              SessionGuard::KeptRestore::Restored);
+    ASSERT_TRUE(rig.guard.NextTerminal());
+    EXPECT_FALSE(rig.session.RestoredAdapter);
+    EXPECT_EQ(rig.host.events, QStringList{QStringLiteral("disconnect")});
+}

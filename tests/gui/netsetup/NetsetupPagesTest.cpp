@@ -67,7 +67,8 @@ public:
             std::exchange(duringFirstCommand, nullptr)();
         return addressFailure.isEmpty() ? Result::Ok : Result::Failed;
     }
-    QString LastFailure() const override { return addressFailure; }
+    QString restoreFailure; // what the restore of an address says when it fails
+    QString LastFailure() const override { return restoreFailure.isEmpty() ? addressFailure : restoreFailure; }
     Result SetDns(const SIfcInfo& a, const QString& dns) override
     {
         *calls << QStringLiteral("dns %1 %2").arg(a.AdapterName, dns);
@@ -79,7 +80,7 @@ public:
         *calls << QStringLiteral("restore address %1 %2").arg(a.AdapterName, a.IpAddress);
         if (restored)
             restored(a);
-        return Result::Ok;
+        return restoreFailure.isEmpty() ? Result::Ok : Result::Failed;
     }
     Result RestoreDns(const SIfcInfo& a) override
     {
@@ -186,6 +187,17 @@ int WizardChild(int argc, char** argv)
                     qPrintable(edit("EDNS")));
         window.BtnNextClick();
         std::printf("changed again %s\n", qPrintable(label("MainResLabel")));
+    } else if (path == "kept-menu") {
+        // A configuration written through the cable: the farewell page, then the menu item, answered
+        // KM_WIZARD_ANSWER.
+        session.ConfigSaved = true;
+        window.GoToPage(15, false);
+        const auto kept = [&] { return label("KeptText").replace(QLatin1Char('\n'), u' '); };
+        std::printf("kept %s\n", qPrintable(kept()));
+        dialogs.answer = qgetenv("KM_WIZARD_ANSWER") == "yes";
+        window.findChild<QAction*>(QStringLiteral("NKept"))->trigger();
+        std::printf("then %s\n", qPrintable(kept()));
+        std::printf("boxes %s\n", qPrintable(BoxesLine(dialogs)));
     } else if (path == "box") {
         // A real box open when the display goes: it is the test's own to end, by ending the display.
         UnansweredModal::Expect();
@@ -673,6 +685,140 @@ private Q_SLOTS:
         QVERIFY(!Find<QLabel>("KeptText")->isVisible());
     }
 
+    // A written configuration with the wizard still on the status or the farewell page: the change is still
+    // this run's own (its record the restore record, no kept one yet), and the menu item offers it all the
+    // same. Yes puts the old settings back once; the end of the terminal then neither keeps nor restores.
+    void theKeptChangeComesBackFromTheMenuBeforeTheTerminalEnds_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("restoreFailure");
+        QTest::addColumn<bool>("closeWhileRestoring");
+        QTest::addColumn<bool>("nextTerminal");
+        QTest::newRow("farewell, yes, then closed") << 15 << true << QString() << false << false;
+        QTest::newRow("farewell, yes, then the next terminal") << 15 << true << QString() << false << true;
+        QTest::newRow("status page, yes") << 14 << true << QString() << false << false;
+        QTest::newRow("farewell, no") << 15 << false << QString() << false << false;
+        QTest::newRow("farewell, yes, the restore refused")
+            << 15 << true << QStringLiteral("RTNETLINK answers: Operation not permitted") << false << false;
+        QTest::newRow("farewell, yes, closed while it runs") << 15 << true << QString() << true << false;
+        QTest::newRow("farewell, yes, closed while a refused restore runs")
+            << 15 << true << QStringLiteral("RTNETLINK answers: Operation not permitted") << true << false;
+    }
+    void theKeptChangeComesBackFromTheMenuBeforeTheTerminalEnds()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, answer);
+        QFETCH(QString, restoreFailure);
+        QFETCH(bool, closeWhileRestoring);
+        QFETCH(bool, nextTerminal);
+        QTemporaryDir state;
+        Start(EchoClient::Echo::Reply);
+        const QByteArray folder = qgetenv("KM_STATE_DIR");
+        qputenv("KM_STATE_DIR", QFile::encodeName(state.path()));
+        static_cast<TFPage4*>(window->Page(4))->SetRestoreStore(NetPlatform::CreateRestoreStore());
+        qputenv("KM_STATE_DIR", folder);
+        const QDir dir(state.path());
+        const auto records = [&dir](const char* pattern) {
+            return dir.entryList({QString::fromLatin1(pattern)}, QDir::Files).size();
+        };
+        ChooseRow(0);
+        QTest::mouseClick(window->NextButton(), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>("MainResLabel")->text(), QStringLiteral("Изменены (KMB-RG)"));
+        ReportChanged(1);
+        config->restoreFailure = restoreFailure;
+        int menuInside = 0;
+        config->restored = [&](const SIfcInfo& a) {
+            if (restoreFailure.isEmpty() && a.AdapterName == QStringLiteral("{A}"))
+                source->adapters[1].IpAddress = a.IpAddress;
+            // The menu again while the commands run: the restore under way is not started a second time.
+            if (std::exchange(menuInside, 1) == 0)
+                window->findChild<QAction*>(QStringLiteral("NKept"))->trigger();
+            if (closeWhileRestoring)
+                window->close();
+        };
+        session->ConfigSaved = true;
+        if (page == 15) {
+            window->GoToPage(15, false);
+            QVERIFY(Find<QLabel>("KeptText")->text().contains(QStringLiteral("оставлена с настройками для терминала")));
+        } else {
+            window->PreviewPage(page); // the page's links, without its requests to the terminal
+        }
+        const bool nextShown = window->NextButton()->isVisible();
+        QCOMPARE(nextShown, page == 14);
+        QCOMPARE(records("adapter-*.json"), 1);
+        QCOMPARE(records("kept-*.json"), 0);
+
+        calls.clear();
+        dialogs.Clear();
+        dialogs.answers = {answer};
+        window->findChild<QAction*>(QStringLiteral("NKept"))->trigger();
+        QVERIFY2(dialogs.boxes.value(0).startsWith(
+                     QStringLiteral("Прежние настройки сетевой карты: Сетевая карта {A} оставлена с настройками для "
+                                    "терминала.\nВернуть её прежние настройки (адрес 10.0.0.5, маска 255.255.255.0, "
+                                    "шлюз 10.0.0.1, DNS 10.0.0.53)?")),
+                 qPrintable(BoxesLine(dialogs)));
+        const bool restored = answer && restoreFailure.isEmpty();
+        if (!answer) {
+            QVERIFY2(calls.isEmpty(), qPrintable(calls.join(u',')));
+            QCOMPARE(dialogs.boxes.size(), 1);
+        } else {
+            // Once: the menu item inside the restore found nothing of this terminal's to offer.
+            QVERIFY2(calls == (QStringList{QStringLiteral("restore address {A} 10.0.0.5"),
+                                           QStringLiteral("restore dns {A} 10.0.0.53")}),
+                     qPrintable(calls.join(u',')));
+            QCOMPARE(dialogs.boxes.filter(QStringLiteral("Вернуть её прежние настройки")).size(), 1);
+            if (restored && !closeWhileRestoring)
+                QCOMPARE(dialogs.boxes.last(),
+                         QStringLiteral("Прежние настройки сетевой карты: Прежние настройки сетевой карты восстановлены."));
+            if (!restored && !closeWhileRestoring)
+                QVERIFY2(dialogs.boxes.last().contains(QStringLiteral("{A}: прежние настройки восстановить не удалось "
+                                                                      "(RTNETLINK answers: Operation not permitted)")),
+                         qPrintable(BoxesLine(dialogs)));
+        }
+        // Nothing is left to put back; a change that stays has its record, kept once the wizard has closed.
+        QCOMPARE(records("adapter-*.json"), restored || closeWhileRestoring ? 0 : 1);
+        QCOMPARE(records("kept-*.json"), !restored && closeWhileRestoring ? 1 : 0);
+        if (closeWhileRestoring) {
+            QVERIFY(session->Closing);
+            return;
+        }
+        if (page == 14) {
+            QVERIFY(window->NextButton()->isVisible());
+            window->GoToPage(15, false);
+        }
+        const QString farewell = Find<QLabel>("KeptText")->text();
+        if (restored)
+            QCOMPARE(farewell, QStringLiteral("Прежние настройки сетевой карты {A} восстановлены: адрес 10.0.0.5, маска "
+                                              "255.255.255.0, шлюз 10.0.0.1, DNS 10.0.0.53."));
+        else
+            QVERIFY2(farewell.startsWith(QStringLiteral("Сетевая карта {A} оставлена с настройками для терминала.")),
+                     qPrintable(farewell));
+        QVERIFY(Find<QLabel>("KeptText")->isVisible());
+        // Once back, the menu has nothing more to offer.
+        if (restored) {
+            dialogs.Clear();
+            window->findChild<QAction*>(QStringLiteral("NKept"))->trigger();
+            QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("Прежние настройки сетевой карты: Сохранённых прежних "
+                                                               "настроек сетевых карт нет.")});
+        }
+
+        calls.clear();
+        config->restored = nullptr;
+        if (nextTerminal) {
+            QTest::mouseClick(Find<QPushButton>("BtnNextTerminal"), Qt::LeftButton);
+            QCOMPARE(session->CurPage, 3);
+            // The next terminal's farewell says nothing of the one before.
+            session->ConfigSaved = true;
+            window->GoToPage(15, false);
+            QVERIFY(!Find<QLabel>("KeptText")->isVisible());
+        }
+        window->close();
+        QVERIFY2(calls.isEmpty(), qPrintable(calls.join(u',')));
+        QCOMPARE(records("adapter-*.json"), 0);
+        QCOMPARE(records("kept-*.json"), restored ? 0 : 1);
+    }
+
     // A batch with two cables: the first terminal configured (its adapter kept in the subnet), "Следующий
     // терминал", another adapter chosen. The wizard offers the kept adapter's old settings back before it
     // moves the second one; without that both would be in the subnet and the first terminal would answer.
@@ -815,6 +961,63 @@ private Q_SLOTS:
         QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
         // An address from DHCP is still the DHCP client's: it runs out unless the client renews it.
         QCOMPARE(pair.PcAddressDetails().contains(QStringLiteral("dynamic")), dhcp);
+    }
+
+    // The wizard in a namespace reaches the farewell page with a written configuration and the adapter kept
+    // in the terminal's subnet; the menu item puts the cable's old settings back there and then, or, answered
+    // no, leaves them kept for later.
+    void theKeptCableComesBackFromTheFarewellPageInANamespace_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("yes") << QByteArray("yes");
+        QTest::newRow("no") << QByteArray("no");
+    }
+    void theKeptCableComesBackFromTheFarewellPageInANamespace()
+    {
+        QFETCH(QByteArray, answer);
+        const bool yes = answer == "yes";
+        NetnsPair pair;
+        QString why;
+        if (!pair.Create(why))
+            QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here, adapter tests skipped: ") + why));
+        QTemporaryDir state;
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KM_NETNS_CHILD"), QStringLiteral("wizard"));
+        env.insert(QStringLiteral("KM_WIZARD_PATH"), QStringLiteral("kept-menu"));
+        env.insert(QStringLiteral("KM_WIZARD_ANSWER"), QString::fromLatin1(answer));
+        env.insert(QStringLiteral("KM_STATE_DIR"), state.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("ip"), pair.InPc(QCoreApplication::applicationFilePath(), {}));
+        QVERIFY(child.waitForStarted(5000));
+        QVERIFY(child.waitForFinished(60000));
+        const QString said = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 0);
+        const QString old = QStringLiteral("адрес 10.9.8.7, маска 255.255.255.0, шлюз 10.9.8.1, DNS 10.9.8.53");
+        QVERIFY2(said.contains(QStringLiteral("changed Изменены (KMB-RG)\nkept Сетевая карта kmlan0 оставлена с "
+                                              "настройками для терминала. Прежние настройки: ") + old),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Вернуть её прежние настройки (") + old + QStringLiteral(")?")),
+                 qPrintable(said));
+        const QDir dir(state.path());
+        if (yes) {
+            QVERIFY2(said.contains(QStringLiteral("then Прежние настройки сетевой карты kmlan0 восстановлены: ") + old),
+                     qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("Прежние настройки сетевой карты восстановлены.\n")), qPrintable(said));
+            QCOMPARE(pair.PcAddresses(), QStringLiteral("10.9.8.7/24"));
+            QVERIFY2(pair.PcRoutes().contains(QStringLiteral("default via 10.9.8.1 dev kmlan0")),
+                     qPrintable(pair.PcRoutes()));
+            QCOMPARE(pair.PcResolver(), QString::fromLatin1(NetnsPair::ResolverText));
+            QVERIFY2(dir.entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty(),
+                     qPrintable(dir.entryList().join(u' ')));
+        } else {
+            QVERIFY2(said.contains(QStringLiteral("then Сетевая карта kmlan0 оставлена с настройками для терминала.")),
+                     qPrintable(said));
+            QCOMPARE(pair.PcAddresses(), QStringLiteral("192.168.1.2/24"));
+            QCOMPARE(dir.entryList({QStringLiteral("kept-*.json")}, QDir::Files), QStringList{QStringLiteral("kept-kmlan0.json")});
+            QVERIFY(dir.entryList({QStringLiteral("adapter-*.json")}, QDir::Files).isEmpty());
+        }
     }
 
     void sigtermEndsTheWizardWithTheRestoreInANamespace()

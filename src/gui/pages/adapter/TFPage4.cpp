@@ -112,12 +112,30 @@ void TFPage4::RestoreKeptOnRequest()
     if (ctx.Guard().Changing() || ctx.Guard().StopRequested())
         return;
     const QString caption = KeptSettings::Caption();
-    if (Setup().KeptRecords().isEmpty()) {
-        ctx.dialogs().Message(caption, QStringLiteral("Сохранённых прежних настроек сетевых карт нет."),
-                              DialogSink::Icon::Information);
+    AdapterSetup::StaleOutcome outcome;
+    // This terminal's own kept change first: until the terminal ends its record is still the restore record
+    // of this run, not yet a kept one on disk. Not offered while an operation runs: the guard would refuse it.
+    const bool own = ctx.Guard().KeepsChange() && !ctx.Guard().OperationRunning();
+    if (own)
+        RestoreOwnKept(outcome);
+    if (ctx.Guard().StopRequested()) {
+        // The program ends: its close came while the restore ran, and nothing more is asked.
+        for (const QString& line : outcome.report)
+            WriteLog(line);
         return;
     }
-    const auto outcome = Setup().RestoreKept(QString(), true);
+    if (Setup().KeptRecords().isEmpty()) {
+        if (!own)
+            ctx.dialogs().Message(caption, QStringLiteral("Сохранённых прежних настроек сетевых карт нет."),
+                                  DialogSink::Icon::Information);
+    } else {
+        const auto onDisk = Setup().RestoreKept(QString(), true);
+        outcome.restored += onDisk.restored;
+        outcome.failed += onDisk.failed;
+        outcome.declined += onDisk.declined;
+        outcome.unusable += onDisk.unusable;
+        outcome.report << onDisk.report;
+    }
     for (const QString& line : outcome.report)
         WriteLog(line);
     if (outcome.failed > 0 || outcome.unusable > 0)
@@ -126,6 +144,37 @@ void TFPage4::RestoreKeptOnRequest()
     else if (outcome.restored > 0)
         ctx.dialogs().Message(caption, QStringLiteral("Прежние настройки сетевой карты восстановлены."),
                               DialogSink::Icon::Information);
+}
+
+void TFPage4::RestoreOwnKept(AdapterSetup::StaleOutcome& outcome)
+{
+    const SIfcInfo saved = *ctx.session().SavedAdapter;
+    const QString& name = saved.AdapterName;
+    if (!ctx.dialogs().Question(KeptSettings::Caption(), KeptSettings::Question(saved), false)) {
+        ++outcome.declined;
+        outcome.report << QStringLiteral("%1: прежние настройки не восстановлены (отказ)").arg(name);
+        return;
+    }
+    switch (ctx.Guard().RestoreKeptChange(
+        [this](const std::shared_ptr<SIfcInfo>& adapter) { return Setup().RestoreAdapter(adapter); })) {
+    case SessionGuard::KeptRestore::Restored:
+        ++outcome.restored;
+        outcome.report
+            << QStringLiteral("%1: восстановлены прежние настройки (%2)").arg(name, KeptSettings::Describe(saved));
+        break;
+    case SessionGuard::KeptRestore::Failed: {
+        ++outcome.failed;
+        const QString failure = configurator_ ? configurator_->LastFailure() : QString();
+        outcome.report << QStringLiteral("%1: прежние настройки восстановить не удалось%2; сетевая карта оставлена с "
+                                         "настройками для терминала")
+                              .arg(name,
+                                   failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
+        break;
+    }
+    case SessionGuard::KeptRestore::None:
+    case SessionGuard::KeptRestore::Refused:
+        break;
+    }
 }
 
 QString TFPage4::KeptText()

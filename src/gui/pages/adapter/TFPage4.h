@@ -36,7 +36,9 @@ public:
     bool RestoreLeftChanges();
     // A written configuration made the change the intended one: its old settings stay as a kept record.
     void KeepChange(const std::shared_ptr<SIfcInfo>& saved);
-    // The "Файл" menu's request: the kept settings of adapters are put back, each after the user said yes.
+    // The "Файл" menu's request: the kept settings of adapters are put back, each after the user said yes:
+    // first those of the change this terminal's written configuration keeps, then the kept records of earlier
+    // terminals and runs.
     void RestoreKeptOnRequest();
     // What the farewell page says of the adapter a written configuration keeps changed.
     QString KeptText();
@@ -57,6 +59,8 @@ private:
     void ShowNext(bool visible) override;
     void ShowBack(bool visible) override;
     AdapterSetup& Setup();
+    // The change this terminal keeps, put back now when the user says yes; counted into `outcome`.
+    void RestoreOwnKept(AdapterSetup::StaleOutcome& outcome);
 
     std::unique_ptr<Ui::TFPage4> ui;
     std::unique_ptr<AdapterConfigurator> configurator_;

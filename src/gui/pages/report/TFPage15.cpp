@@ -60,14 +60,8 @@ void TFPage15::Enter(bool)
 {
     ctx.CloseButton()->hide();
     ctx.CloseButton()->setEnabled(false);
+    ShowKeptText();
     auto* record = findChild<QLabel*>(QStringLiteral("RecordText"));
-    auto* kept = findChild<QLabel*>(QStringLiteral("KeptText"));
-    const QString keptText = ctx.KeptAdapterText();
-    kept->setText(keptText);
-    kept->setVisible(!keptText.isEmpty());
-    // Every line of it: the layout would give a wrapped label only the height of its first guess.
-    const int margins = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 0;
-    kept->setMinimumHeight(keptText.isEmpty() ? 0 : kept->heightForWidth(width() - margins));
     const WizardRecord& r = ctx.Record();
     if (!r.writeError.isEmpty()) {
         record->setStyleSheet(QStringLiteral("color: #c62828;"));
@@ -78,6 +72,17 @@ void TFPage15::Enter(bool)
     }
     // An empty line would take the room the words above need.
     record->setVisible(!record->text().isEmpty());
+}
+
+void TFPage15::ShowKeptText()
+{
+    auto* kept = findChild<QLabel*>(QStringLiteral("KeptText"));
+    const QString keptText = ctx.KeptAdapterText();
+    kept->setText(keptText);
+    kept->setVisible(!keptText.isEmpty());
+    // Every line of it: the layout would give a wrapped label only the height of its first guess.
+    const int margins = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 0;
+    kept->setMinimumHeight(keptText.isEmpty() ? 0 : kept->heightForWidth(width() - margins));
 }
 
 void TFPage15::BtnNextTerminalClick()

@@ -17,6 +17,8 @@ public:
     ~TFPage15() override;
     void Enter(bool back) override;
     void MainImageClick();
+    // What the page says of the adapter a written configuration keeps changed, as it stands now.
+    void ShowKeptText();
     // "Следующий терминал": the next terminal of a batch, same type and choices, from the adapter page.
     void BtnNextTerminalClick();
 
