@@ -3,10 +3,7 @@
 #include "core/bench/BenchReport.h"
 #include "core/bench/BenchSteps.h"
 #include "core/record/ProvisionRecord.h"
-#include "core/bench/BenchReport.h"
-#include "core/bench/BenchSteps.h"
 #include "core/bench/ProgressPacing.h"
-#include "core/record/ProvisionRecord.h"
 
 #include <QList>
 #include <QPair>

@@ -32,9 +32,6 @@
 #include "core/diag/Diag.h"
 #include "core/netsetup/KeptSettings.h"
 #include "core/session/CloseSequence.h"
-#include "gui/Art.h"
-#include "gui/GuiDialogs.h"
-#include "gui/TAboutBox.h"
 #include "gui/benchview/TBenchView.h"
 #include "core/session/TerminalType.h"
 

@@ -5,10 +5,6 @@
 #include "core/session/TerminalType.h"
 #include "core/configure/writers/WriterVerdict.h"
 #include "core/bench/BenchProgress.h"
-#include "core/bench/BenchReport.h"
-#include "core/bench/BenchSteps.h"
-#include "core/session/TerminalType.h"
-#include "core/configure/writers/WriterVerdict.h"
 
 #include <QJsonArray>
 

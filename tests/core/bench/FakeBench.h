@@ -6,9 +6,6 @@
 #include "core/bench/BenchSteps.h"
 #include "core/record/ProvisionRecord.h"
 #include "core/bench/BenchProgress.h"
-#include "core/bench/BenchReport.h"
-#include "core/bench/BenchSteps.h"
-#include "core/record/ProvisionRecord.h"
 
 #include <QJsonObject>
 #include <QList>
