@@ -24,38 +24,12 @@
 #include "core/session/SessionWizardHost.h"
 #include "core/web/WebClient.h"
 #include "core/configure/choices/ChoicesFile.h"
-#include "cli/IdentifyVerb.h"
-#include "cli/Verb.h"
 #include "core/bench/BenchEvents.h"
-#include "platform/AdapterNamespaces.h"
 #include "cli/ChildProgress.h"
-#include "platform/CurlWebClient.h"
-#include "core/Dialogs.h"
-#include "cli/IdentifyVerb.h"
 #include "core/KeepingDialogs.h"
-#include "platform/NetPlatform.h"
-#include "platform/ProcessRunner.h"
 #include "cli/ProgressHandOver.h"
-#include "platform/RealClock.h"
-#include "platform/RecordFile.h"
-#include "platform/TerminationSignals.h"
-#include "cli/Verb.h"
 #include "core/bench/BenchProgress.h"
 #include "core/bench/BenchWords.h"
-#include "core/bench/ProvisionRun.h"
-#include "core/diag/PrintableText.h"
-#include "core/netsetup/IprouteCommands.h"
-#include "core/session/SIfcInfo.h"
-#include "core/bench/CableProbe.h"
-#include "core/record/NotingWebClient.h"
-#include "core/bench/TerminalPresence.h"
-#include "core/session/Session.h"
-#include "core/session/TerminalType.h"
-#include "core/web/BudgetExceeded.h"
-#include "core/identify/Page5Visit.h"
-#include "core/session/SessionWizardHost.h"
-#include "core/web/WebClient.h"
-#include "core/configure/choices/ChoicesFile.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -312,15 +286,7 @@ void ProvisionWorker::Event(const QByteArray& line)
 void ProvisionWorker::StepStarted(const QString& step)
 {
     pacing_ = ProgressPacing();
-    QString text;
-    if (step == QLatin1String("identify"))
-        text = QStringLiteral("терминал опознаётся");
-    else if (step == QLatin1String("update"))
-        text = QStringLiteral("ПО терминала обновляется");
-    else if (step == QLatin1String("configure"))
-        text = QStringLiteral("в терминал записываются настройки");
-    else
-        text = ProgressPacing::StepWords(step);
+    const QString text = BenchWords::StepStarted(step);
     err_ << s_.adapter << ": " << text << Qt::endl;
     Event(BenchEvents::StepStarted(s_.adapter, step));
 }

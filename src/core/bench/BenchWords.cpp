@@ -7,6 +7,28 @@
 
 namespace BenchWords {
 
+QString Step(const QString& step)
+{
+    if (step == QLatin1String("identify"))
+        return QStringLiteral("определение терминала");
+    if (step == QLatin1String("update"))
+        return QStringLiteral("обновление ПО");
+    if (step == QLatin1String("configure"))
+        return QStringLiteral("запись настроек");
+    return step;
+}
+
+QString StepStarted(const QString& step)
+{
+    if (step == QLatin1String("identify"))
+        return QStringLiteral("терминал опознаётся");
+    if (step == QLatin1String("update"))
+        return QStringLiteral("ПО терминала обновляется");
+    if (step == QLatin1String("configure"))
+        return QStringLiteral("в терминал записываются настройки");
+    return Step(step);
+}
+
 QString Outcome(const ProvisionRecord& r)
 {
     switch (r.outcome) {

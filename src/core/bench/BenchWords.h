@@ -9,6 +9,11 @@ struct ProvisionRecord;
 // values.
 namespace BenchWords {
 
+// A bench step as a noun, for a row's state and a progress line: "определение терминала", "обновление ПО",
+// "запись настроек"; an unknown step as it is.
+QString Step(const QString& step);
+// The same step as the sentence kmctl prints when it starts: "терминал опознаётся", ...
+QString StepStarted(const QString& step);
 // "подготовлен", "не подготовлен", "прерван", "пропущен".
 QString Outcome(const ProvisionRecord& record);
 // "KMA-RG 7702W (серийный номер VRN0A0000001), ПО 6.1.1 → 6.1.1; выполнено: Настройка WiFi, ...;

@@ -1,19 +1,10 @@
 #include "core/bench/ProgressPacing.h"
 
+#include "core/bench/BenchWords.h"
+
 #include "core/update/UpdateProgressText.h"
 
 #include <QStringList>
-
-QString ProgressPacing::StepWords(const QString& step)
-{
-    if (step == QLatin1String("identify"))
-        return QStringLiteral("опознание терминала");
-    if (step == QLatin1String("update"))
-        return QStringLiteral("обновление ПО");
-    if (step == QLatin1String("configure"))
-        return QStringLiteral("запись настроек");
-    return step;
-}
 
 QString ProgressPacing::Text(const BenchProgress& p)
 {
@@ -29,7 +20,7 @@ QString ProgressPacing::Text(const BenchProgress& p)
         left[0] = left[0].toLower();
         parts << left;
     }
-    return StepWords(p.step) + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
+    return BenchWords::Step(p.step) + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
 std::optional<QString> ProgressPacing::Take(const BenchProgress& p, qint64 nowMs)

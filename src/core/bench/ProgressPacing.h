@@ -20,8 +20,6 @@ public:
     std::optional<QString> Take(const BenchProgress& progress, qint64 nowMs);
     // "обновление ПО: Шаг 5 из 5: Перезапуск устройства; Ожидайте; осталось 1 мин 20 с".
     static QString Text(const BenchProgress& progress);
-    // What a step is, in words: "обновление ПО".
-    static QString StepWords(const QString& step);
 
 private:
     std::optional<BenchProgress> printed_;

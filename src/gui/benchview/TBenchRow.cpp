@@ -1,6 +1,7 @@
 #include "gui/benchview/TBenchRow.h"
 
 #include "core/bench/BenchProgress.h"
+#include "core/bench/BenchWords.h"
 
 #include "core/update/UpdateProgressText.h"
 
@@ -150,9 +151,9 @@ QString TBenchRow::StateText() const
     case State::Waiting:
         return QStringLiteral("ждёт терминал");
     case State::Identifying:
-        return QStringLiteral("определение терминала");
+        return BenchWords::Step(QStringLiteral("identify"));
     case State::Updating: {
-        QString text = QStringLiteral("обновление ПО");
+        QString text = BenchWords::Step(QStringLiteral("update"));
         if (percent_ >= 0)
             text += QStringLiteral(": %1%").arg(percent_);
         if (secondsLeft_ >= 0)
@@ -161,7 +162,7 @@ QString TBenchRow::StateText() const
         return text;
     }
     case State::Writing:
-        return QStringLiteral("запись настроек");
+        return BenchWords::Step(QStringLiteral("configure"));
     case State::Ended:
         return last_ ? OutcomeText(*last_) : QString();
     case State::Same:
