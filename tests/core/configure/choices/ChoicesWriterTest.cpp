@@ -1,6 +1,7 @@
 // A choices file written from a record: read back and replayed for the same type on the same identified
 // terminal, it leaves the record as it was, for every type, terminal and set of choices; a value no file
 // can carry is refused by its key, never written as a line the reader would take otherwise.
+#include "DeviceFields.h"
 #include "core/configure/choices/ChoicesFile.h"
 #include "core/session/TDevice.h"
 #include "core/session/TerminalType.h"
@@ -10,25 +11,6 @@
 namespace {
 
 const QString kFile = QStringLiteral("session.ini");
-
-std::string Fields(const TDevice& d)
-{
-    QStringList f;
-    for (int i = 0; i < 4; ++i)
-        f << QStringLiteral("LanRole%1=%2").arg(i + 1).arg(d.LanRole[i]);
-    for (int i = 0; i < 2; ++i)
-        f << QStringLiteral("PhoneRole%1=%2").arg(i + 1).arg(d.PhoneRole[i])
-          << QStringLiteral("PhoneNumber%1=%2").arg(i + 1).arg(d.PhoneNumber[i])
-          << QStringLiteral("PhonePass%1=%2").arg(i + 1).arg(d.PhonePass[i]);
-    f << QStringLiteral("PppoeLogin=") + d.PppoeLogin << QStringLiteral("PppoePass=") + d.PppoePass
-      << QStringLiteral("SipDomain=") + d.SipDomain << QStringLiteral("WifiOn=%1").arg(int(d.WifiOn))
-      << QStringLiteral("Ssid=") + d.Ssid << QStringLiteral("WifiSecMode=%1").arg(d.WifiSecMode)
-      << QStringLiteral("WifiSecName=") + d.WifiSecName << QStringLiteral("WifiKey=") + d.WifiKey
-      << QStringLiteral("Torrent=") + d.TorrentPortMin + u'/' + d.TorrentPortMax
-      << QStringLiteral("DcTcp=") + d.DcTcpPortMin + u'/' + d.DcTcpPortMax
-      << QStringLiteral("DcUdp=") + d.DcUdpPortMin + u'/' + d.DcUdpPortMax;
-    return f.join(u'\n').toStdString();
-}
 
 struct Terminal
 {
@@ -111,7 +93,8 @@ TEST(ChoicesWriter, RoundTripForEveryTypeTerminalAndChoices)
                 // page untouched) gets the mode's own text back.
                 if (session.WifiSecName.isEmpty())
                     replayed.WifiSecName.clear();
-                EXPECT_EQ(Fields(replayed), Fields(session)) << qPrintable(written.text);
+                EXPECT_EQ(Fields(replayed).join(u'\n').toStdString(), Fields(session).join(u'\n').toStdString())
+                    << qPrintable(written.text);
                 // Written again, the same file.
                 EXPECT_EQ(ChoicesFile::FromDevice(replayed, type, kFile).text, written.text);
                 ++checked;
